@@ -1,0 +1,214 @@
+// The editor model over 1,000,000 lines of 40 characters: loading and
+// setting the text, typing in the middle, word wrap and an edit under it,
+// and select all, copy, paste and undo of the whole text.
+#include "PlainEditModel.h"
+#include "PlainEditView.h"
+
+#include "ScriptedServices.h"
+#include "Services.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLines = 1000000;
+constexpr int kLineLength = 40;
+
+// A window of an ordinary size.
+class BenchView : public IPlainEditView {
+public:
+    int ClientWidth() const override { return 800; }
+    int ClientHeight() const override { return 600; }
+    bool Focused() const override { return true; }
+};
+
+// The clipboard in memory, without the scripted double's record of calls.
+class MemoryClipboard : public plat::ScriptedServices {
+public:
+    QString ClipboardText() override { return m_text; }
+    void SetClipboardText(const QString& text) override
+    {
+        m_text = text;
+        m_data.clear();
+    }
+    bool ClipboardHasFormat(const QString& format) override { return format == m_format && !m_data.isNull(); }
+    QByteArray ClipboardData(const QString& format) override { return format == m_format ? m_data : QByteArray(); }
+    void SetClipboardData(const QString& format, const QByteArray& data, const QString& text) override
+    {
+        m_format = format;
+        m_data = data;
+        m_text = text;
+    }
+
+private:
+    QString m_text;
+    QString m_format;
+    QByteArray m_data;
+};
+
+// A window narrower than the lines, so that each takes two rows.
+class NarrowView : public BenchView {
+public:
+    int ClientWidth() const override { return 300; }
+};
+
+const QString& bigText()
+{
+    static const QString text = [] {
+        QString t;
+        t.reserve(qsizetype(kLines) * (kLineLength + 2));
+        for (int i = 0; i < kLines; ++i) {
+            QString line = QStringLiteral("%1 ").arg(i, 8, 10, QLatin1Char('0'));
+            line += QString(kLineLength - line.size(), QLatin1Char('a' + i % 26));
+            t += line;
+            t += QStringLiteral("\r\n");
+        }
+        return t;
+    }();
+    return text;
+}
+
+std::unique_ptr<TCustomPlainEdit> bigEditor(BenchView& view)
+{
+    auto e = std::make_unique<TCustomPlainEdit>();
+    e->SetView(&view);
+    e->SetText(bigText());
+    return e;
+}
+
+void BM_LoadFromFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.txt"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bigText().toLatin1());
+    }
+    BenchView view;
+    TCustomPlainEdit e;
+    e.SetView(&view);
+    for (auto _ : state) {
+        e.Lines()->LoadFromFile(path);
+        benchmark::DoNotOptimize(e.LineCount());
+    }
+}
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SetText(benchmark::State& state)
+{
+    BenchView view;
+    TCustomPlainEdit e;
+    e.SetView(&view);
+    const QString& text = bigText();
+    for (auto _ : state) {
+        e.SetText(text);
+        benchmark::DoNotOptimize(e.LineCount());
+    }
+}
+BENCHMARK(BM_SetText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TypeAtLine500000(benchmark::State& state)
+{
+    BenchView view;
+    auto e = bigEditor(view);
+    e->MoveCaret({20, kLines / 2});
+    for (auto _ : state)
+        e->CommandProcessor(ecChar, QChar(u'x'));
+}
+BENCHMARK(BM_TypeAtLine500000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_WordWrapAll(benchmark::State& state)
+{
+    NarrowView view;
+    auto e = bigEditor(view);
+    int rows = 0;
+    for (auto _ : state) {
+        e->SetWordWrap(true);
+        state.PauseTiming();
+        rows = e->RowCount();
+        e->SetWordWrap(false);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_WordWrapAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TypeWrappedAtLine500000(benchmark::State& state)
+{
+    NarrowView view;
+    auto e = bigEditor(view);
+    e->SetWordWrap(true);
+    e->MoveCaret({20, kLines / 2});
+    for (auto _ : state)
+        e->CommandProcessor(ecChar, QChar(u'x'));
+    state.counters["rows"] = e->RowCount();
+}
+BENCHMARK(BM_TypeWrappedAtLine500000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_SelectAll(benchmark::State& state)
+{
+    BenchView view;
+    auto e = bigEditor(view);
+    for (auto _ : state) {
+        e->CommandProcessor(ecSelectAll, QChar());
+        state.PauseTiming();
+        e->MoveCaretAndCollapse({1, 1});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Copy(benchmark::State& state)
+{
+    MemoryClipboard clipboard;
+    plat::ScopedServices scope(clipboard);
+    BenchView view;
+    auto e = bigEditor(view);
+    e->SelectAll();
+    for (auto _ : state)
+        e->CommandProcessor(ecCopy, QChar());
+}
+BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Pasting the whole text over all of it and undoing the paste; only the
+// step asked for is timed.
+enum class PasteStep { Paste, Undo };
+
+void pasteOverAll(benchmark::State& state, PasteStep timed)
+{
+    MemoryClipboard clipboard;
+    plat::ScopedServices scope(clipboard);
+    BenchView view;
+    auto e = bigEditor(view);
+    e->SelectAll();
+    e->CopyToClipboard();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e->SelectAll();
+        if (timed == PasteStep::Paste)
+            state.ResumeTiming();
+        e->CommandProcessor(ecPaste, QChar());
+        if (timed == PasteStep::Paste)
+            state.PauseTiming();
+        else
+            state.ResumeTiming();
+        e->CommandProcessor(ecUndo, QChar());
+        if (timed == PasteStep::Paste)
+            state.ResumeTiming();
+    }
+    state.counters["lines"] = e->LineCount();
+}
+
+void BM_PasteOverAll(benchmark::State& state) { pasteOverAll(state, PasteStep::Paste); }
+BENCHMARK(BM_PasteOverAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UndoPaste(benchmark::State& state) { pasteOverAll(state, PasteStep::Undo); }
+BENCHMARK(BM_UndoPaste)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
