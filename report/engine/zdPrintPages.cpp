@@ -43,22 +43,21 @@ long double clampSize(long double value, long double fallback)
     return std::min(value, kLargestPage);
 }
 
-// Ends the preview's pause however the job ends.
+// Pauses the preview's drawing while the job reads the pages, and ends the
+// pause (which repaints) however the job ends. The pages are printed as
+// they stand: preparing them again would lose a prepared report loaded
+// from a file and the page settings changed in the preview.
 class PreviewLock {
 public:
     explicit PreviewLock(TzdCustomPreview* preview) : m_preview(preview)
     {
-        if (m_preview) {
+        if (m_preview)
             m_preview->Lock();
-            m_preview->Reprepare();
-        }
     }
     ~PreviewLock()
     {
-        if (m_preview) {
+        if (m_preview)
             m_preview->Unlock();
-            m_preview->Reprepare();
-        }
     }
     PreviewLock(const PreviewLock&) = delete;
     PreviewLock& operator=(const PreviewLock&) = delete;

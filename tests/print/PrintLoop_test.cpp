@@ -1,6 +1,6 @@
 // The print loop over a synthetic five-page store, printed on the private
 // scheduler's queues and checked on the captured jobs with poppler and PIL.
-#include "CupsSandbox.h"
+#include "CapturedPdf.h"
 #include "ScriptedServices.h"
 #include "SyntheticPages.h"
 
@@ -14,61 +14,15 @@
 
 using namespace plat;
 using printtest::CapturedJob;
+using printtest::jobInfo;
+using printtest::jobPageCount;
+using printtest::jobPageSizes;
+using printtest::jobTexts;
+using printtest::saveJob;
 using printtest::SyntheticPages;
 using printtest::paperOf;
 
 namespace {
-
-QString jobInfo(const QString& file)
-{
-    QByteArray out;
-    printtest::Run(QStringLiteral("pdfinfo -f 1 -l 999 '%1'").arg(file), &out);
-    return QString::fromUtf8(out);
-}
-
-int jobPageCount(const QString& info)
-{
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// "595 x 842" for every page, in order.
-QStringList jobPageSizes(const QString& info)
-{
-    QStringList sizes;
-    QRegularExpressionMatchIterator it =
-        QRegularExpression(QStringLiteral("^Page\\s+\\d+ size:\\s+([0-9.]+) x ([0-9.]+) pts"),
-                           QRegularExpression::MultilineOption)
-            .globalMatch(info);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        sizes << QStringLiteral("%1 x %2").arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble()));
-    }
-    return sizes;
-}
-
-// The text of each page, simplified; "" for an empty side.
-QStringList jobTexts(const QString& file)
-{
-    QByteArray out;
-    printtest::Run(QStringLiteral("pdftotext -enc UTF-8 '%1' -").arg(file), &out);
-    QStringList pages = QString::fromUtf8(out).split(QChar(0x0c));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    for (QString& p : pages)
-        p = p.simplified();
-    return pages;
-}
-
-QString saveJob(const CapturedJob& job, const QTemporaryDir& dir)
-{
-    const QString path = dir.filePath(QStringLiteral("job-%1.pdf").arg(job.id));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(job.data);
-    return path;
-}
 
 QString numbers(std::initializer_list<int> pages)
 {
@@ -428,7 +382,7 @@ TEST_F(PrintLoop, APageWithoutASizeIsLeftOutWithAnError)
     EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).size(), 2u);
 }
 
-TEST_F(PrintLoop, ThePreviewIsPausedAndResumedAroundTheJob)
+TEST_F(PrintLoop, ThePreviewIsPausedAndResumedAroundTheJobWithoutPreparingAgain)
 {
     printtest::CountingPreview preview;
     SyntheticPages store(2);
@@ -437,7 +391,8 @@ TEST_F(PrintLoop, ThePreviewIsPausedAndResumedAroundTheJob)
     ASSERT_TRUE(store.Print());
     EXPECT_EQ(preview.Locks, 1);
     EXPECT_EQ(preview.Unlocks, 1);
-    EXPECT_EQ(preview.Refreshes, 2);
+    // The pages print as they stand.
+    EXPECT_EQ(preview.Reprepares, 0);
     EXPECT_EQ(store.BeforeEvents, 1);
     EXPECT_EQ(store.AfterEvents, 1);
     printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
