@@ -249,9 +249,11 @@ TEST_F(PrintLoop, ScaleFitsAnA5PageToAnA4Sheet)
     EXPECT_EQ(jobTexts(pdf).join(u'|'), numbers({1}));
 }
 
-TEST_F(PrintLoop, SplitPrintsAnA3PageOnTurnedA4SheetsWithTheLineAcrossEverySeam)
+TEST_F(PrintLoop, SplitPrintsA3PagesOnTurnedA4SheetsWithTheLineAcrossEverySeam)
 {
-    SyntheticPages store(1, paperOf(DMPAPER_A3));
+    // Two pages on the same tray and sides: the second is cut for the
+    // same turned sheets as the first.
+    SyntheticPages store(2, paperOf(DMPAPER_A3));
     store.Options.ShowDialog = false;
     store.Options.PrintMode = pmSplit;
     store.Options.PrintOnSheet = DMPAPER_A4;
@@ -262,13 +264,15 @@ TEST_F(PrintLoop, SplitPrintsAnA3PageOnTurnedA4SheetsWithTheLineAcrossEverySeam)
     QTemporaryDir dir;
     const QString pdf = saveJob(jobs[0], dir);
     // 420 mm of page on landscape sheets of 200 printable millimetres that
-    // share 3 mm: three sheets, where portrait ones would take four.
+    // share 3 mm: three sheets a page, where portrait ones would take four.
     const QStringList sizes = jobPageSizes(jobInfo(pdf));
-    EXPECT_EQ(sizes, QStringList(3, QStringLiteral("842 x 595")));
-    EXPECT_EQ(jobTexts(pdf).value(0), numbers({1}));
+    EXPECT_EQ(sizes.join(u'|').toStdString(), QStringList(6, QStringLiteral("842 x 595")).join(u'|').toStdString());
+    const QStringList texts = jobTexts(pdf);
+    EXPECT_EQ(texts.value(0), numbers({1}));
+    EXPECT_EQ(texts.value(3), numbers({2}));
     // The vertical line at 100 mm crosses both seams: it runs over the
-    // whole printable height of the first two sheets and on the third to
-    // the page's end (420 mm less two tiles of 200 mm that share 3 mm).
+    // whole printable height of a page's first two sheets and on the third
+    // to the page's end (420 mm less two tiles of 200 mm that share 3 mm).
     for (int sheet = 1; sheet <= sizes.size(); ++sheet) {
         const QImage im = renderSheet(pdf, sheet, 50, dir);
         ASSERT_FALSE(im.isNull());
@@ -276,7 +280,7 @@ TEST_F(PrintLoop, SplitPrintsAnA3PageOnTurnedA4SheetsWithTheLineAcrossEverySeam)
         for (int x = 0; x < im.width(); ++x)
             longest = std::max(longest, darkInColumn(im, x));
         const double mm = longest * 25.4 / 50;
-        if (sheet < 3)
+        if (sheet % 3 != 0)
             EXPECT_NEAR(mm, 200, 2) << "sheet " << sheet;
         else
             EXPECT_NEAR(mm, 420 - 2 * 197 + 0, 2) << "sheet " << sheet;
