@@ -2,6 +2,13 @@
 
 #include "EngineFixture.h"
 
+#include "Canvas.h"
+#include "zdBarcodeView.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
 using namespace enginetest;
 
 TEST(EngineFaults, KeepBlockMovedToTheNextColumnKeepsItsOutlinePage)
@@ -68,4 +75,47 @@ TEST(EngineFaults, RunRefusesToStartWhileRunning)
     EXPECT_TRUE(refused);
     EXPECT_FALSE(preparedInside);
     EXPECT_EQ(f.store()->GetPageCount(), 1);
+}
+
+TEST(EngineFaults, ObjectsOutsideBandsPrintWithTheirValues)
+{
+    Fixture f;
+    f.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 25)->SetRowCount(1);
+    auto* loose = new TzdMemoView(f.page);
+    loose->SetParent(f.page);
+    loose->SetName(QStringLiteral("Loose"));
+    loose->SetBounds(10, 200, 100, 20);
+    loose->SetText(QStringLiteral("[2+3]"));
+    auto* code = new TzdBarCodeView(f.page);
+    code->SetParent(f.page);
+    code->SetName(QStringLiteral("Code"));
+    code->BarType = bcCode128;
+    code->SetBounds(10, 240, 200, 70);
+    code->Expression = QStringLiteral("'ZD-' + IntToStr(40 + 2)");
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    const QString dump = zdtool::dumpPages(*f.store());
+    const QStringList memo = objectLines(dump, 1, QStringLiteral("Loose"));
+    ASSERT_EQ(memo.size(), 1) << dump.toStdString();
+    EXPECT_TRUE(memo[0].endsWith(QStringLiteral("\"5\""))) << memo[0].toStdString();
+    // The objects are back on the template's page, not on a band of their own.
+    for (const QString& name : {QStringLiteral("Loose"), QStringLiteral("Code")}) {
+        TzdComponent* object = f.report.FindObject(name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(dynamic_cast<TzdReportPage*>(object->Parent())) << name.toStdString();
+    }
+
+    const QSize size = f.store()->GetPageSize(0);
+    QImage image(size * 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        plat::TCanvas canvas(&image);
+        ASSERT_TRUE(f.store()->DrawPage(0, &canvas, 3, 3, 0, 0));
+    }
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(image.save(png));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png});
+    ASSERT_TRUE(zbar.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("ZD-42"));
 }
