@@ -119,3 +119,38 @@ TEST(EngineFaults, ObjectsOutsideBandsPrintWithTheirValues)
     ASSERT_TRUE(zbar.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("ZD-42"));
 }
+
+TEST(EngineFaults, MultiColumnRowsWithAChildBreakToTheNextPageTogether)
+{
+    Fixture f;
+    f.band<TzdPageFooter>(QStringLiteral("PageFooter1"), 350, 30);
+    auto* data = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 30, 100);
+    data->SetRowCount(6);
+    data->Columns = 2;
+    data->ColumnWidth = 150;
+    data->ColumnGap = 10;
+    data->SetWidth(150);
+    f.memo(data, QStringLiteral("Cell"), 0, 0, 100, 20, QStringLiteral("[Line]"));
+    auto* child = f.band<TzdChild>(QStringLiteral("Child1"), 200, 30);
+    data->SetChild(child);
+    const QString dump = f.dump();
+    ASSERT_EQ(f.store()->GetPageCount(), 2) << dump.toStdString();
+    const long double footerTop = kPageHeight - 30;
+    for (const QString& line : dump.split(u'\n')) {
+        const QStringList w = line.split(u' ');
+        if (w.size() < 8 || w[1].contains(u'/') || w[3] == u"PageFooter1")
+            continue;
+        EXPECT_LE(w[5].toDouble() + w[7].toDouble(), double(footerTop) + 0.01) << line.toStdString();
+    }
+    // Rows 1 to 4 on the first page, each pair with one child below; the
+    // third pair starts the next page at its top, its child below it.
+    EXPECT_EQ(objectLines(dump, 1, QStringLiteral("MasterData1")).size(), 4);
+    const QStringList second = objectLines(dump, 2, QStringLiteral("MasterData1"));
+    ASSERT_EQ(second.size(), 2) << dump.toStdString();
+    EXPECT_EQ(second[0].section(u' ', 5, 5), QStringLiteral("0.00"));
+    EXPECT_EQ(second[1].section(u' ', 5, 5), QStringLiteral("0.00"));
+    const QStringList children = objectLines(dump, 2, QStringLiteral("Child1"));
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children[0].section(u' ', 5, 5), QStringLiteral("100.00"));
+    EXPECT_EQ(objectLines(dump, 1, QStringLiteral("Child1")).size(), 2);
+}
