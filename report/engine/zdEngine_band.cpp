@@ -433,8 +433,11 @@ void TzdEngine::splitBand(TzdBand* Band)
                     }
                 }
                 if (fits) {
+                    // A stretchable laid out into the room left keeps no more
+                    // of it than its full height.
                     if (p.stretch)
-                        R->SetHeight(p.stretch->SplitHeight);
+                        R->SetHeight(R->Top() < F ? std::min(p.stretch->SplitHeight, F - R->Top())
+                                                  : p.stretch->SplitHeight);
                     R->SetParent(Band);
                     pending.erase(pending.begin() + long(i));
                     progress = anyPlaced = true;

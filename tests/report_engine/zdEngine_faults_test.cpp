@@ -154,3 +154,32 @@ TEST(EngineFaults, MultiColumnRowsWithAChildBreakToTheNextPageTogether)
     EXPECT_EQ(children[0].section(u' ', 5, 5), QStringLiteral("100.00"));
     EXPECT_EQ(objectLines(dump, 1, QStringLiteral("Child1")).size(), 2);
 }
+TEST(EngineFaults, SplitMemoWhoseTextAllFitsLeavesNoEmptyPart)
+{
+    // Headers that leave room for the memo's ten lines but not for the gap
+    // below the last one.
+    for (const long double header : {222.0L, 223.5L, 225.25L}) {
+        SCOPED_TRACE(double(header));
+        Fixture f;
+        f.band<TzdPageHeader>(QStringLiteral("PageHeader1"), 0, header);
+        auto* data = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 400, 30);
+        data->SetRowCount(1);
+        data->AllowSplit = true;
+        data->Stretched = true;
+        QStringList lines;
+        for (int i = 1; i <= 10; ++i)
+            lines << QStringLiteral("Řádek %1").arg(i);
+        f.memo(data, QStringLiteral("Long"), 0, 0, 300, 30, lines.join(QStringLiteral("\r\n")))
+            ->SetStretchMode(smActualHeight);
+        const QString dump = f.dump();
+        const QStringList parts = objectLines(dump, 1, QStringLiteral("Long"));
+        ASSERT_EQ(parts.size(), 1) << dump.toStdString();
+        EXPECT_EQ(f.store()->GetPageCount(), 1) << dump.toStdString();
+        EXPECT_EQ(parts[0].section(u'"', 1).chopped(1), lines.join(QStringLiteral("\\n")));
+        // The memo ends within the page.
+        const QStringList band = objectLines(dump, 1, QStringLiteral("MasterData1"));
+        ASSERT_EQ(band.size(), 1);
+        EXPECT_LE(band[0].section(u' ', 5, 5).toDouble() + parts[0].section(u' ', 7, 7).toDouble(),
+                  double(kPageHeight) + 0.01);
+    }
+}
