@@ -124,6 +124,17 @@ TEST(PreviewWindow, PointerOverALinkShowsItsValueAndTheHand)
     QCoreApplication::sendEvent(area->viewport(), &move);
     EXPECT_EQ(form.PanelText(1), QStringLiteral("https://example.com/x"));
     EXPECT_EQ(area->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    // The value stands beside the page position, not over it; the two
+    // panels after the first share the rest of the bar.
+    const QWidget* position = form.findChild<QWidget*>(QStringLiteral("Panel0"));
+    const QWidget* value = form.findChild<QWidget*>(QStringLiteral("Panel1"));
+    const QWidget* hint = form.findChild<QWidget*>(QStringLiteral("Panel2"));
+    EXPECT_EQ(position->width(), 200);
+    EXPECT_GE(value->x(), position->geometry().right());
+    EXPECT_GE(hint->x(), value->geometry().right());
+    EXPECT_NEAR(value->width(), hint->width(), 1);
+    EXPECT_NEAR(value->width(), (form.width() - 200) / 2, 10);
+    EXPECT_EQ(form.PanelText(0), QStringLiteral("Strana 1 z 2"));
     // Clicking opens it through the services.
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
@@ -206,3 +217,4 @@ TEST(PreviewWindow, CloseIsRefusedWhileExporting)
     EXPECT_FALSE(form.Preview()->Busy());
     EXPECT_TRUE(form.close()); // afterwards it closes
 }
+
