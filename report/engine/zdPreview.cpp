@@ -723,7 +723,7 @@ void TzdPreview::PrepareStarted()
     if (m_refreshing)
         return;
     ClearPages();
-    m_toggledDrillNames.clear();
+    ToggledDrillNames().clear();
     m_running = true;
     updateWindowControls();
 }
@@ -1321,6 +1321,11 @@ void TzdPreview::RepaintPreview()
 }
 
 void TzdPreview::RepaintPages() { m_workspace->viewport()->update(); }
+
+QStringList& TzdPreview::ToggledDrillNames()
+{
+    return m_report ? m_report->ToggledDrillNames : m_noReportDrillNames;
+}
 
 void TzdPreview::ShowProgressText(const QString& Text, bool SecondPanel)
 {

@@ -253,7 +253,8 @@ public:
     void RepaintPages() override;
     TzdReport* Report() override { return m_report; }
     void ShowProgressText(const QString& Text, bool SecondPanel) override;
-    QStringList& ToggledDrillNames() override { return m_toggledDrillNames; }
+    // The shown report's drill-down state, which its preparation reads.
+    QStringList& ToggledDrillNames() override;
 
     // Called by the preview window that holds the control.
     void SetPreviewWindow(TzdPreviewForm* window) { m_window = window; }
@@ -306,7 +307,7 @@ private:
     int m_outlineWidth = 120;
     bool m_showHint = false;
     QString m_hint;
-    QStringList m_toggledDrillNames;
+    QStringList m_noReportDrillNames; // stands in while no report is shown
 
     QTabBar* m_tabStrip;
     QSplitter* m_splitter;

@@ -1,0 +1,124 @@
+// The preview window over reports the engine prepares, driven through the
+// window's own controls and mouse.
+
+#include "EngineFixture.h"
+
+#include "zdPreview.h"
+#include "zdPreviewForm.h"
+#include "zdReportWindows.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+using namespace enginetest;
+
+namespace {
+
+void startWindows()
+{
+    static const bool once = [] {
+        Fixture::started();
+        zd::startPreviewUnit();
+        return true;
+    }();
+    (void)once;
+}
+
+// A report fixture that shows itself in a modeless preview window.
+struct Shown : Fixture {
+    QPointer<TzdPreviewForm> form;
+    int savedInterval = QApplication::doubleClickInterval();
+
+    Shown()
+    {
+        startWindows();
+        // Clicks of a test follow each other closely; none is a double click.
+        QApplication::setDoubleClickInterval(1);
+    }
+    ~Shown()
+    {
+        delete form.data();
+        QApplication::setDoubleClickInterval(savedInterval);
+    }
+
+    void show()
+    {
+        report.PreviewOptions()->Modal = false;
+        report.PreviewOptions()->Maximized = false;
+        report.OldStyleProgress = true;
+        report.ShowProgress = false;
+        report.ShowReport();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TzdPreviewForm*>(w); f && f->isVisible())
+                form = f;
+        ASSERT_NE(form.data(), nullptr);
+        form->resize(900, 700);
+        form->Preview()->SetZoom(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+    }
+
+    TzdPreviewWorkspace* area() const { return form->Preview()->Workspace(); }
+
+    // A point of prepared page Page (0-based, page pixels) on the page area.
+    QPoint at(int Page, long double X, long double Y) const
+    {
+        const plat::TRect r = area()->PageBounds(Page);
+        const long double zoom = area()->Zoom();
+        return {int(r.Left - area()->HorzPosition() + X * zoom), int(r.Top - area()->VertPosition() + Y * zoom)};
+    }
+
+    void click(int Page, long double X, long double Y, Qt::MouseButton Button = Qt::LeftButton)
+    {
+        area()->SetVertPosition(0);
+        QTest::mouseClick(area()->viewport(), Button, {}, at(Page, X, Y));
+        QCoreApplication::processEvents();
+    }
+
+    QString shown() { return zdtool::dumpPages(*dynamic_cast<TzdPreviewPages*>(form->Preview()->PreviewPages())); }
+};
+
+int count(const QString& Dump, const QString& Name)
+{
+    return int(Dump.count(u' ' + Name + u' '));
+}
+
+// Groups A (rows 1, 2) and B (rows 3, 4) whose headers drill down.
+void drillReport(Fixture& f)
+{
+    auto* rows = new zdtool::RowsDataSet(&f.host, QStringLiteral("Rows"));
+    f.report.DataSets()->AddDataSet(rows);
+    rows->Fields = {QStringLiteral("G"), QStringLiteral("N")};
+    rows->Rows = {{"A", 1}, {"A", 2}, {"B", 3}, {"B", 4}};
+    auto* header = f.band<TzdGroupHeader>(QStringLiteral("GroupHeader1"), 0, 20);
+    header->Condition = QStringLiteral("Rows.\"G\"");
+    header->DrillDown = true;
+    f.memo(header, QStringLiteral("GroupText"), 0, 0, 100, 20, QStringLiteral("[Rows.\"G\"]"));
+    auto* data = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 40, 20);
+    data->SetDataSet(rows);
+    f.memo(data, QStringLiteral("RowText"), 0, 0, 100, 20, QStringLiteral("[Rows.\"N\"]"));
+}
+
+} // namespace
+
+TEST(PreviewWindow, ClickingADrillDownHeaderOpensAndClosesItsGroup)
+{
+    Shown s;
+    drillReport(s);
+    s.show();
+    ASSERT_EQ(count(s.shown(), QStringLiteral("GroupHeader1")), 2);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
+    // The second header (group B) stands below the first.
+    s.click(0, 50, 30);
+    EXPECT_EQ(s.report.ToggledDrillNames, QStringList{QStringLiteral("GroupHeader1.2")});
+    QString dump = s.shown();
+    ASSERT_EQ(count(dump, QStringLiteral("MasterData1")), 2) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"3\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"4\"")));
+    s.click(0, 50, 30);
+    EXPECT_TRUE(s.report.ToggledDrillNames.isEmpty());
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
+    // A right-button click opens no group.
+    s.click(0, 50, 10, Qt::RightButton);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
+}
