@@ -200,9 +200,11 @@ TzdPreviewForm::TzdPreviewForm(QWidget* parent)
     connect(ExpandMI, &QAction::triggered, this, [this] { guard([this] { CollapseAll(false); }); });
     N1 = RightMenu->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    m_preview->Workspace()->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_preview->Workspace()->viewport(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { RightMenu->popup(m_preview->Workspace()->viewport()->mapToGlobal(p)); });
+    // The window's own menu: the page area passes the request up to it, as
+    // every part of the window without a menu of its own does.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { RightMenu->popup(mapToGlobal(p)); });
 
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));

@@ -8,6 +8,7 @@
 #include "zdReportWindows.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 
@@ -121,4 +122,27 @@ TEST(PreviewWindow, ClickingADrillDownHeaderOpensAndClosesItsGroup)
     // A right-button click opens no group.
     s.click(0, 50, 10, Qt::RightButton);
     EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
+}
+
+TEST(PreviewWindow, TheContextMenuOpensOverThePagesAndExpandsAndCollapsesAll)
+{
+    Shown s;
+    drillReport(s);
+    s.show();
+    ASSERT_TRUE(s.form->ExpandMI->isVisible());
+    ASSERT_TRUE(s.form->CollapseMI->isVisible());
+    auto chooseFromMenu = [&](QAction* item) {
+        s.area()->SetVertPosition(0);
+        // Through the window, as the platform delivers a right-click.
+        const QPoint p = s.area()->viewport()->mapTo(s.form.data(), s.at(0, 200, 200));
+        QTest::mouseClick(s.form->windowHandle(), Qt::RightButton, {}, p);
+        QTRY_VERIFY(s.form->RightMenu->isVisible());
+        QTest::mouseClick(s.form->RightMenu, Qt::LeftButton, {}, s.form->RightMenu->actionGeometry(item).center());
+        QTRY_VERIFY(!s.form->RightMenu->isVisible());
+    };
+    chooseFromMenu(s.form->ExpandMI);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 4);
+    chooseFromMenu(s.form->CollapseMI);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("GroupHeader1")), 2);
 }
