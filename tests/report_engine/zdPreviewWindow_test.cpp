@@ -5,11 +5,13 @@
 
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
+#include "zdPreviewTabs.h"
 #include "zdReportWindows.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 
 using namespace enginetest;
@@ -145,4 +147,55 @@ TEST(PreviewWindow, TheContextMenuOpensOverThePagesAndExpandsAndCollapsesAll)
     chooseFromMenu(s.form->CollapseMI);
     EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
     EXPECT_EQ(count(s.shown(), QStringLiteral("GroupHeader1")), 2);
+}
+
+TEST(PreviewWindow, ClosingADetailPageTabKeepsTheReportAndItsPages)
+{
+    Shown s;
+    auto* main = s.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    main->SetRowCount(1);
+    TzdMemoView* link = s.memo(main, QStringLiteral("Link"), 0, 0, 200, 20, QStringLiteral("Podrobnosti"));
+    link->Hyperlink()->Kind = hkDetailPage;
+    link->Hyperlink()->DetailPage = QStringLiteral("Page2");
+    link->Hyperlink()->Value = QStringLiteral("detail");
+    link->Hyperlink()->TabCaption = QStringLiteral("Detail");
+    TzdReportPage* second = s.addPage(QStringLiteral("Page2"));
+    second->SetVisible(false);
+    auto* rows = s.band<TzdMasterData>(QStringLiteral("MasterData2"), 0, 200, second);
+    rows->SetRowCount(5);
+    s.memo(rows, QStringLiteral("Row"), 0, 0, 100, 20, QStringLiteral("Řádek [Line]"));
+    s.show();
+    TzdPreview* preview = s.form->Preview();
+    TzdCustomPreviewPages* own = preview->PreviewPages();
+    ASSERT_EQ(own, s.report.ActivePreviewPages());
+    ASSERT_EQ(preview->PageCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.click(0, 20, 10);
+        ASSERT_EQ(preview->Tabs()->Count(), 2);
+        ASSERT_TRUE(preview->TabStrip()->isVisible());
+        EXPECT_EQ(preview->TabStrip()->tabText(1), QStringLiteral("Detail"));
+        EXPECT_EQ(preview->PageCount(), 5);
+        EXPECT_EQ(s.report.Preview(), preview->Service());
+        // The close glyph of the selected tab.
+        const QRect tab = preview->TabStrip()->tabRect(1);
+        QTest::mouseClick(preview->TabStrip(), Qt::LeftButton, {}, QPoint(tab.left() + 12, 12));
+        ASSERT_EQ(preview->Tabs()->Count(), 1);
+        EXPECT_FALSE(preview->TabStrip()->isVisible());
+        EXPECT_EQ(preview->PreviewPages(), own);
+        EXPECT_EQ(s.report.ActivePreviewPages(), own);
+        EXPECT_EQ(s.report.Preview(), preview->Service());
+        EXPECT_EQ(preview->PageCount(), 1);
+        // The shown pages still answer the mouse and draw.
+        s.click(0, 300, 300);
+        preview->Workspace()->viewport()->grab();
+    }
+    // A window closed with a detail tab open gives the report its pages back.
+    s.click(0, 20, 10);
+    ASSERT_EQ(preview->Tabs()->Count(), 2);
+    delete s.form.data();
+    EXPECT_EQ(s.report.ActivePreviewPages(), own);
+    EXPECT_EQ(s.report.Preview(), nullptr);
+    ASSERT_TRUE(s.prepare());
+    EXPECT_EQ(s.store()->GetPageCount(), 1);
 }
