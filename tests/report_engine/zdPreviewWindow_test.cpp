@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace enginetest;
@@ -198,4 +199,41 @@ TEST(PreviewWindow, ClosingADetailPageTabKeepsTheReportAndItsPages)
     EXPECT_EQ(s.report.Preview(), nullptr);
     ASSERT_TRUE(s.prepare());
     EXPECT_EQ(s.store()->GetPageCount(), 1);
+}
+
+TEST(PreviewWindow, ADetailReportTabClosesAndOpensAgain)
+{
+    QTemporaryDir dir;
+    const QString detailFile = dir.filePath(QStringLiteral("detail.zd3"));
+    {
+        Fixture detail;
+        auto* rows = detail.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 200);
+        rows->SetRowCount(3);
+        detail.memo(rows, QStringLiteral("Row"), 0, 0, 100, 20, QStringLiteral("Podrobnost [Line]"));
+        detail.report.SaveToFile(detailFile);
+    }
+    Shown s;
+    auto* main = s.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    main->SetRowCount(1);
+    TzdMemoView* link = s.memo(main, QStringLiteral("Link"), 0, 0, 200, 20, QStringLiteral("Sestava"));
+    link->Hyperlink()->Kind = hkDetailReport;
+    link->Hyperlink()->DetailReport = detailFile;
+    link->Hyperlink()->Value = QStringLiteral("sestava");
+    s.show();
+    TzdPreview* preview = s.form->Preview();
+    TzdCustomPreviewPages* own = preview->PreviewPages();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.click(0, 20, 10);
+        ASSERT_EQ(preview->Tabs()->Count(), 2);
+        EXPECT_EQ(preview->PageCount(), 3);
+        EXPECT_NE(preview->Report(), &s.report);
+        const QRect tab = preview->TabStrip()->tabRect(1);
+        QTest::mouseClick(preview->TabStrip(), Qt::LeftButton, {}, QPoint(tab.left() + 12, 12));
+        ASSERT_EQ(preview->Tabs()->Count(), 1);
+        EXPECT_EQ(preview->Report(), &s.report);
+        EXPECT_EQ(preview->PreviewPages(), own);
+        EXPECT_EQ(s.report.Preview(), preview->Service());
+        s.click(0, 300, 300);
+    }
 }
