@@ -20,10 +20,7 @@ TEST_F(SandboxTest, PreviewAtZoomOneMatchesThePrintedPage)
     plat::ScopedServices use(ui);
     plat::ScopedModalRunner accept([](QDialog&) { return int(QDialog::Accepted); });
     // Earlier tests leave another queue current.
-    TzdPrinters* printers = zdPrinters();
-    if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
-        printers->FillPrinters();
-    printers->SetPrinterIndex(printers->IndexOf(QStringLiteral("ZdA4")));
+    printtest::UseQueue("ZdA4");
     storetest::SyntheticWriter writer;
     TzdPreviewPages pages(&writer.report);
     writer.Write(pages, 1, 40);

@@ -146,10 +146,7 @@ protected:
         if (IsSkipped() || HasFailure())
             return;
         startUnits();
-        TzdPrinters* printers = zdPrinters();
-        if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
-            printers->FillPrinters();
-        printers->SetPrinterIndex(printers->IndexOf(QStringLiteral("ZdA4")));
+        printtest::UseQueue("ZdA4");
     }
     plat::ScriptedServices ui;
     plat::ScopedServices use{ui};

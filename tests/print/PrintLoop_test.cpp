@@ -32,15 +32,6 @@ QString numbers(std::initializer_list<int> pages)
     return texts.join(u'|');
 }
 
-// Every printer of the list comes from the sandbox's scheduler, ZdA4 current.
-void useQueue(const char* name)
-{
-    TzdPrinters* printers = zdPrinters();
-    if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
-        printers->FillPrinters();
-    printers->SetPrinterIndex(printers->IndexOf(QString::fromLatin1(name)));
-}
-
 // The test's store on ZdA4 without a dialog.
 struct PrintCase {
     const char* name;
@@ -61,7 +52,7 @@ protected:
         SandboxTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        useQueue("ZdA4");
+        printtest::UseQueue("ZdA4");
     }
     ScriptedServices ui;
     ScopedServices use{ui};
@@ -405,7 +396,7 @@ TEST_F(PrintLoop, ThePreviewIsPausedAndResumedAroundTheJobWithoutPreparingAgain)
 TEST_F(PrintLoop, ARefusedQueueGivesTheErrorAndFalse)
 {
     ASSERT_EQ(printtest::Run(QStringLiteral("cupsreject ZdLetter")), 0);
-    useQueue("ZdLetter");
+    printtest::UseQueue("ZdLetter");
     SyntheticPages store(1, paperOf(DMPAPER_LETTER));
     store.Options.ShowDialog = false;
     const bool printed = store.Print();
