@@ -16,6 +16,7 @@
 #include "zdDBSet.h"
 #include "zdDMPExport.h"
 #include "zdExportPDF.h"
+#include "zdXML.h"
 #include "zdZLib.h"
 
 #include <QAction>
@@ -38,6 +39,23 @@ constexpr int kHeight = 378;
 constexpr char kNameMark[] = "ReportOptions.Name=\"";
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// Whether the file's XML declaration names code page 1250 as its encoding.
+bool declaresCp1250(const QByteArray& Bytes)
+{
+    if (!Bytes.startsWith("<?xml"))
+        return false;
+    const QByteArray declaration = Bytes.left(Bytes.indexOf("?>")).toLower();
+    const qsizetype at = declaration.indexOf("encoding=");
+    if (at < 0)
+        return false;
+    const qsizetype from = at + 10;
+    const char quote = from <= declaration.size() ? declaration.at(from - 1) : '\0';
+    if (quote != '"' && quote != '\'')
+        return false;
+    const QByteArray name = declaration.mid(from, declaration.indexOf(quote, from) - from);
+    return name == "windows-1250" || name == "cp1250" || name == "x-cp1250";
+}
 
 QLabel* popisek(QWidget* parent, const QString& text, int x, int y, int w, bool bold)
 {
@@ -213,7 +231,11 @@ QString TSestavyZazaDuzudi::NazevSestavy(const QString& Path)
         return {};
     const qsizetype from = at + mark.size();
     const qsizetype end = bytes.indexOf('"', from);
-    return plat::cp1250ToUnicode(bytes.mid(from, end < 0 ? -1 : end - from));
+    const QByteArray value = bytes.mid(from, end < 0 ? -1 : end - from);
+    // The attribute as the template's XML holds it: in the encoding its
+    // declaration names (UTF-8 unless it says code page 1250), with its
+    // references unescaped as the library reads them.
+    return QString::fromUtf8(zdXMLUnescape(declaresCp1250(bytes) ? plat::cp1250ToUnicode(value).toUtf8() : value));
 }
 
 void TSestavyZazaDuzudi::NacistSeznam()
@@ -344,7 +366,7 @@ void TSestavyZazaDuzudi::closeEvent(QCloseEvent* event)
 void ShowSestavy(THlavni* Hlavni)
 {
     if (plat::ListPrinters().empty()) {
-        ZpravaInfo(u8("V systému Windows není nainstalovaná žádná tiskárna."));
+        ZpravaInfo(u8("V systému není nainstalovaná žádná tiskárna."));
         return;
     }
     TSestavyZazaDuzudi dialog(Hlavni->ClientDataSet1, Hlavni->AdresarProgramu, Hlavni);

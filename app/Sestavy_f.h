@@ -69,8 +69,9 @@ public:
     ~TSestavyZazaDuzudi() override;
 
     // The report name of a template file: the text after
-    // ReportOptions.Name=" up to the next quote, bytes read as code page
-    // 1250 without unescaping; empty when there is none.
+    // ReportOptions.Name=" up to the next quote, read in the file's declared
+    // encoding with its XML references unescaped; empty when there is none
+    // (a compressed or encrypted template).
     static QString NazevSestavy(const QString& Path);
 
     void NacistSeznam();

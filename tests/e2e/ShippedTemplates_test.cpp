@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -87,6 +88,12 @@ protected:
         for (const QString& f : capture.entryList(QDir::Files))
             QFile::remove(capture.filePath(f));
         DialogTest::SetUp();
+        // Each window runs modal, as in the program, so that the windows
+        // opened from it know which window they open from.
+        plat::SetModalRunner([this](QDialog& d) {
+            d.setWindowModality(Qt::ApplicationModal);
+            return runStep(d);
+        });
         // Shortcuts reach the active window only.
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -139,6 +146,25 @@ protected:
         };
     }
 
+    // A window the list opens is seen above it, however the list stays on
+    // top of the other windows.
+    void expectAboveTheList(QWidget& w) const
+    {
+        ASSERT_NE(shownList, nullptr);
+        EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << w.objectName().toStdString();
+        ASSERT_NE(w.windowHandle(), nullptr);
+        EXPECT_EQ(w.windowHandle()->transientParent(), shownList->windowHandle()) << w.objectName().toStdString();
+    }
+
+    // The print dialog the list opens: above the list, OK.
+    Step printDialogOk()
+    {
+        return [this](QDialog& d) {
+            expectAboveTheList(d);
+            return clickOk()(d);
+        };
+    }
+
     static Step clickOk()
     {
         return [](QDialog& d) {
@@ -155,6 +181,7 @@ protected:
     Step exportPdfFromPreview(const QString& pdf)
     {
         return [this, pdf](QDialog& d) -> int {
+            expectAboveTheList(d);
             auto* button = d.findChild<QToolButton*>(QStringLiteral("PdfB"));
             EXPECT_NE(button, nullptr);
             EXPECT_TRUE(button && button->isVisibleTo(&d));
@@ -206,7 +233,7 @@ TEST_P(ShippedTemplate, PrintsEveryRecordFromTheReportList)
 {
     const QString file = QString::fromLatin1(GetParam());
     onModal(pickAndPress(file, "Tl_Tisk"));
-    onModal(clickOk()); // the print dialog
+    onModal(printDialogOk());
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
 
