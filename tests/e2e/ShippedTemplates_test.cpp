@@ -229,7 +229,11 @@ protected:
     }
 };
 
-TEST_P(ShippedTemplate, PrintsEveryRecordFromTheReportList)
+// The printing and the preview in suites of their own, which run side by side.
+class PrintedTemplate : public ShippedTemplate {};
+class PreviewedTemplate : public ShippedTemplate {};
+
+TEST_P(PrintedTemplate, PrintsEveryRecordFromTheReportList)
 {
     const QString file = QString::fromLatin1(GetParam());
     onModal(pickAndPress(file, "Tl_Tisk"));
@@ -247,7 +251,7 @@ TEST_P(ShippedTemplate, PrintsEveryRecordFromTheReportList)
                 int(recordCodes().size()));
 }
 
-TEST_P(ShippedTemplate, PreviewExportsEveryRecordToPdf)
+TEST_P(PreviewedTemplate, ExportsEveryRecordToPdf)
 {
     const QString file = QString::fromLatin1(GetParam());
     const QString pdf = path("stitky.pdf");
@@ -264,9 +268,12 @@ TEST_P(ShippedTemplate, PreviewExportsEveryRecordToPdf)
                 int(recordCodes().size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Labels, ShippedTemplate, ::testing::Values("Code128.zd3", "EAN13.zd3", "QR.zd3"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return QString::fromLatin1(info.param).section(u'.', 0, 0).toStdString();
-                         });
+std::string templateName(const ::testing::TestParamInfo<const char*>& info)
+{
+    return QString::fromLatin1(info.param).section(u'.', 0, 0).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, PrintedTemplate, ::testing::Values("Code128.zd3", "EAN13.zd3", "QR.zd3"), templateName);
+INSTANTIATE_TEST_SUITE_P(Labels, PreviewedTemplate, ::testing::Values("Code128.zd3", "EAN13.zd3", "QR.zd3"), templateName);
 
 } // namespace
