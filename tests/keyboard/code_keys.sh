@@ -83,7 +83,6 @@ wait_state '^caret 3 2$'
 wait_state '^line 2 ě@var ends: Integer;$'
 wait_state '^line 3 begin$'
 wait_state '^line 6 end.$'
-layout us
 
 kill "$app" 2>/dev/null
 wait "$app" 2>/dev/null

@@ -41,7 +41,6 @@ xdotool type X
 xdotool key ctrl+$kKeySemicolon ctrl+shift+$kKey6 ctrl+Home ctrl+$kKey6
 xdotool type Y
 xdotool key $kKey2 ISO_Level3_Shift+$kKeyV ctrl+$kKeyMinus ctrl+shift+$kKeyMinus
-layout us
 
 xdotool mousemove $(centre Tl_Konverze) click 1
 sleep 0.3

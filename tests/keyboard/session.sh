@@ -35,8 +35,9 @@ export DISPLAY=":$(head -n 1 "$work/display")" XDG_CONFIG_HOME="$work/config" QT
     LANG=C.UTF-8 LC_ALL=C.UTF-8
 xdotool getmouselocation >/dev/null 2>&1 || fail "no virtual X server at $DISPLAY"
 
-# The server's layout; a program that runs sees the change before any key
-# pressed after it.
+# The server's layout. A running program reads the change in order with the
+# keys, but asks the server for the map only then: a script switches again
+# only once the program has caught up with the first switch.
 layout() {
     setxkbmap -layout "$1" || fail "setxkbmap -layout $1"
     setxkbmap -query | grep -Eq "^layout: +$1\$" || fail "the layout is not $1"
