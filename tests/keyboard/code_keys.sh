@@ -10,37 +10,14 @@ set -u
 ZDDESIGN=$1
 TEMPLATE=$2
 . "$(dirname "$0")/session.sh"
+. "$(dirname "$0")/../tools/zddesign/codestate.sh"
 
 layout us
 cp "$TEMPLATE" "$work/script.zd3"
 "$ZDDESIGN" --gui --dump-geometry "$work/geom.txt" --dump-code "$work/state.txt" "$work/script.zd3" &
 app=$!
 
-# Waits up to 10 s for a line of the state file matching an extended regex.
-wait_state() {
-    for _ in $(seq 100); do
-        grep -Eq "$1" "$work/state.txt" 2>/dev/null && return 0
-        kill -0 "$app" 2>/dev/null || fail "zddesign ended"
-        sleep 0.1
-    done
-    echo "FAIL: waited in vain for: $1"
-    sed 's/^/  state: /' "$work/state.txt"
-    exit 1
-}
-field() { awk -v k="$1" -v n="$2" '$1 == k { print $n; exit }' "$work/state.txt"; }
-
-wait_state '^tab [0-9]+$'
-for _ in $(seq 100); do [ -s "$work/geom.txt" ] && break; sleep 0.1; done
-read -r sx sy sw sh < <(awk '$1 == "StatusBar" { print $2, $3, $4, $5 }' "$work/geom.txt")
-[ -n "${sx:-}" ] || fail "no status bar in the geometry"
-xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) click 1
-xdotool key ctrl+e
-wait_state '^tab 0$'
-wait_state '^codewindow '
-read -r cx cy _ _ < <(awk '$1 == "codewindow" { print $2, $3, $4, $5 }' "$work/state.txt")
-cellw=$(field cells 2)
-cellh=$(field cells 3)
-gutter=$(field cells 5)
+open_code_page
 # A click in the middle of cell COLUMN of LINE (both 1-based).
 click_cell() { xdotool mousemove $((cx + gutter + ($1 - 1) * cellw + cellw / 2)) $((cy + ($2 - 1) * cellh + cellh / 2)) click 1; }
 
