@@ -283,7 +283,6 @@ bool TzdPDFExport::StartExport()
     }
     resetExportState();
     d->compressed = Compressed;
-    d->embedFonts = EmbeddedFonts || (d->encrypting && EmbedFontsIfProtected);
     d->lastColor = 0;
     d->lastColorText = "0 0 0";
     d->put("%PDF-1.5");

@@ -26,8 +26,9 @@ class TzdDrawText;
 class TzdCustomMemoView;
 
 namespace plat {
+class FontFace;
 class TFont;
-}
+} // namespace plat
 
 enum TzdPDFEncBit { ePrint, eModify, eCopy, eAnnot };
 using TzdPDFEncBits = plat::TSet<TzdPDFEncBit>;
@@ -108,6 +109,9 @@ public:
 
     // --- published
     bool Compressed = true;
+    // Kept as the settings store them: text is written as glyph indices,
+    // which mean something only with the font program, so every font is
+    // embedded (as a subset) whatever these say.
     bool EmbeddedFonts = false;
     bool EmbedFontsIfProtected = true;
     bool OpenAfterExport = false;
@@ -159,6 +163,8 @@ public:
     State& state() { return *d; }
 
 private:
+    // The PDF font of a face standing in for characters a font lacks.
+    TzdPDFFont* fallbackFont(const plat::FontFace& Face, bool Bold, bool Italic);
     void resetExportState();
     // Forgets the export's state and output; the file is not committed, so
     // the previous one stays.

@@ -91,7 +91,6 @@ struct TzdPDFExport::State {
     int structTreeRootObject = 0;
     int outputIntentObject = 0;
     bool compressed = true;
-    bool embedFonts = false;
     bool pageOpen = false;
     bool started = false;
     int pageIndex = 0; // prepared index of the open page
