@@ -8,9 +8,12 @@
 #include "Streams.h"
 #include "zdClass.h"
 #include "zdClass_fill.h"
+#include "zdClass_options.h"
 #include "zdClass_page.h"
+#include "zdClass_report.h"
 #include "zdClass_view.h"
 #include "zdRes.h"
+#include "zdUtils.h"
 #include "zdZLib.h"
 #include "zdrcExports.h"
 
@@ -219,8 +222,23 @@ QStringList TzdPDFExport::Messages() const
     return d->messages;
 }
 
+void TzdPDFExport::reportMessages()
+{
+    // The file is written: what it lacks is shown as the report shows its
+    // errors, unless the report keeps them silent (they are in its list).
+    if (d->messages.isEmpty() || !Report)
+        return;
+    TzdReport* report = Report->Report();
+    if (report && report->EngineOptions()->NewSilentMode == simMessageBoxes)
+        zdErrorMessage(zdGetResources()->GetText(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
+                       d->messages.join(QStringLiteral("\r\n")));
+}
+
 void TzdPDFExport::addMessage(const QString& Message)
 {
+    // The same object on every label says the same thing once.
+    if (d->messages.contains(Message))
+        return;
     d->messages.append(Message);
     if (Report)
         Report->AddErrors({Message});
@@ -638,6 +656,7 @@ void TzdPDFExport::writeAnnots()
         s.line("/Type /Annot");
         s.line("/Subtype /Link");
         s.line("/Rect [" + a.Rect + "]");
+        s.line("/F 4"); // printed with the page, as PDF/A asks
         if (!a.Hyperlink.isEmpty()) {
             s.line("/BS << /W 0 >>");
             s.line("/A <<");
@@ -843,6 +862,7 @@ void TzdPDFExport::FinishExport()
     const int catalog = int(s.objectOffsets.size());
     writeXrefAndTrailer(catalog, info, encryption);
     commitOutput();
+    reportMessages();
     if (OpenAfterExport && !OutputStream)
         plat::Services().ShellOpen(FileName);
 }

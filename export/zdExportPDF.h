@@ -184,6 +184,8 @@ private:
     void computeSecurity();
     void writeEncryptionDictionary(int& number);
     void addMessage(const QString& Message);
+    // Shows the problems of a finished export.
+    void reportMessages();
     void writePdfAObjects();
     int exportedPosition(int preparedIndex) const;
     int preparedPageCount() const;

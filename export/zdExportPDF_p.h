@@ -180,5 +180,6 @@ QByteArray pdfDashPattern(int style, long double width);
 
 // The frame of a text or rasterised object.
 void zdPDFDrawFrameLines(TzdPDFExport::State& s, TzdView* v);
-// The object's hyperlink as a link annotation.
-void zdPDFHyperlink(TzdPDFExport::State& s, TzdView* v, int pageCount);
+// The object's hyperlink as a link annotation; a link that names no page is
+// left out, and the reason returned.
+QString zdPDFHyperlink(TzdPDFExport::State& s, TzdView* v, int pageCount);

@@ -137,7 +137,8 @@ void TzdPDFExport::WriteTextObject(const TzdPDFTextParams& P)
         ~Restore() { std::swap(s.out, s.content); }
     } restore{s};
 
-    zdPDFHyperlink(s, P.View, preparedPageCount());
+    if (const QString problem = zdPDFHyperlink(s, P.View, preparedPageCount()); !problem.isEmpty())
+        addMessage(P.View->Name() + QStringLiteral(": ") + problem);
     writeText(P);
 }
 

@@ -226,7 +226,7 @@ TEST(PdfSecurity, EncryptedFilesOpenWithTheirPasswordsOnly)
         // Strings decrypt: the title, the link and the fonts' system info.
         const QJsonObject json = decryptedJson(file, c.user);
         const QByteArray text = QJsonDocument(json).toJson();
-        EXPECT_TRUE(text.contains("https://example.org/a\\\\b(c)?q=1")) << text.toStdString().substr(0, 4000);
+        EXPECT_TRUE(text.contains("https://example.org/a%5Cb(c)?q=1")) << text.toStdString().substr(0, 4000);
         EXPECT_TRUE(text.contains("\"/Registry\": \"u:Adobe\"")) << text.toStdString().substr(0, 2000);
         EXPECT_TRUE(text.contains("\"/Ordering\": \"u:Identity\""));
         const Tool info = runTool(QStringLiteral("/usr/bin/pdfinfo"), {QStringLiteral("-upw"), c.user, file});
