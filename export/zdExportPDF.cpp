@@ -98,6 +98,15 @@ QByteArray pdfPageColorComponent(int Value)
     return text;
 }
 
+QByteArray pdfDate(const QDateTime& Time)
+{
+    const int offset = Time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return "D:" + Time.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + (offset < 0 ? '-' : '+') +
+           QByteArray::number(minutes / 60).rightJustified(2, '0') + '\'' +
+           QByteArray::number(minutes % 60).rightJustified(2, '0') + '\'';
+}
+
 QByteArray pdfTextString(const QString& Text)
 {
     QByteArray out = "<FEFF";
@@ -303,8 +312,10 @@ bool TzdPDFExport::StartExport()
     d->compressed = Compressed;
     d->lastColor = 0;
     d->lastColorText = "0 0 0";
-    d->put("%PDF-1.5");
-    d->line("\x25\xE2\xE3\xCF\xD3");
+    // The binary comment on a line of its own tells readers (and PDF/A
+    // checkers) that the file holds binary data.
+    d->line("%PDF-1.5");
+    d->line("%\xE2\xE3\xCF\xD3");
     d->allocate(); // the page tree, written last
     d->started = true;
     return true;
@@ -543,8 +554,7 @@ void TzdPDFExport::writeInfo()
     s.line("/Keywords " + s.textString(Keywords, i));
     s.line("/Creator " + s.textString(Creator, i));
     s.line("/Producer " + s.textString(Producer, i));
-    const QDateTime now = Clock ? Clock() : QDateTime::currentDateTime();
-    const QByteArray date = "D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    const QByteArray date = zd::pdfDate(s.documentTime);
     const QByteArray dateText = s.encrypting ? s.textString(QString::fromLatin1(date), i) : "(" + date + ")";
     s.line("/CreationDate " + dateText);
     s.line("/ModDate " + dateText);
@@ -846,6 +856,9 @@ void TzdPDFExport::FinishExport()
     s.raiseImageFailure();
     if (s.pageObjects.empty())
         throw plat::Exception(QStringLiteral("No page to export: the page range is beyond the report"));
+    // One moment for the information dictionary and the metadata, which
+    // must agree.
+    s.documentTime = Clock ? Clock() : QDateTime::currentDateTime();
     writeFonts();
     writePageTree();
     if (PdfA)

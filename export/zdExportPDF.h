@@ -201,6 +201,9 @@ namespace zd {
 QByteArray pdfNum(long double Value);
 // The page colour's component format: "0", "1" or "0.dd" with dd = v*100 div 256.
 QByteArray pdfPageColorComponent(int Value);
+// A date as "D:YYYYMMDDHHmmSS+HH'mm'", with its offset from UTC as the
+// XMP metadata writes it.
+QByteArray pdfDate(const QDateTime& Time);
 // A document text: "<FEFF" + four upper-case hex digits per UTF-16 unit + ">".
 QByteArray pdfTextString(const QString& Text);
 QByteArray pdfEscapeLiteral(const QByteArray& Bytes);

@@ -94,6 +94,7 @@ struct TzdPDFExport::State {
     bool pageOpen = false;
     bool started = false;
     int pageIndex = 0; // prepared index of the open page
+    QDateTime documentTime; // the creation date written at the end
     plat::TColor lastColor = 0;
     QByteArray lastColorText = "0 0 0";
     long double pageWidthPt = 0;

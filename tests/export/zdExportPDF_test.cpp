@@ -13,6 +13,7 @@
 #include "zdClass_view.h"
 
 #include <QDir>
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,7 +46,7 @@ TzdPDFPageInfo a4()
 void fixIdAndClock(TzdPDFExport& pdf)
 {
     pdf.FileIDSource = [] { return QByteArray("0123456789abcdef0123456789abcdef"); };
-    pdf.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
+    pdf.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone(3600)); };
 }
 
 // An outline of (text, page, top, children) items walked like the prepared pages'.
@@ -188,8 +189,9 @@ TEST(PdfExport, OnePageFileMatchesTheGoldenFileByteForByte)
     EXPECT_TRUE(bytes.contains("xref\r\n0 6\r\n"));
     EXPECT_TRUE(bytes.contains("/Size 6\r\n"));
     EXPECT_TRUE(bytes.contains("/ID [<0123456789abcdef0123456789abcdef><0123456789abcdef0123456789abcdef>]"));
-    EXPECT_TRUE(bytes.contains("/CreationDate (D:20240305140709)"));
-    EXPECT_TRUE(bytes.startsWith("%PDF-1.5\x25\xE2\xE3\xCF\xD3\r\n"));
+    EXPECT_TRUE(bytes.contains("/CreationDate (D:20240305140709+01'00')"));
+    // The binary comment is the second line, on its own.
+    EXPECT_TRUE(bytes.startsWith("%PDF-1.5\r\n%\xE2\xE3\xCF\xD3\r\n"));
 }
 
 TEST(PdfExport, EveryCrossReferenceLineIsTwentyBytesAndPointsAtItsObject)
