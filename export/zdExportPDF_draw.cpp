@@ -273,8 +273,27 @@ void arrowHead(State& s, TzdCustomLineView* v, long double Px, long double Py, l
         s.line("S");
 }
 
-void drawLine(State& s, TzdCustomLineView* v, const Box& b)
+// A line that is not diagonal is drawn straight, as the preview draws it:
+// vertical when it is no wider than high, else horizontal. The prepared
+// object itself is left as it is.
+Box straightened(const State& s, TzdCustomLineView* v, Box b)
 {
+    if (v->Diagonal)
+        return b;
+    if (b.W <= b.H)
+        b.W = 0;
+    else
+        b.H = 0;
+    b.right = s.X(b.L + b.W);
+    b.bottom = s.Y(b.T + b.H);
+    b.width = b.W * 0.75L;
+    b.height = b.H * 0.75L;
+    return b;
+}
+
+void drawLine(State& s, TzdCustomLineView* v, const Box& box)
+{
+    const Box b = straightened(s, v, box);
     TzdFrame* f = v->Frame();
     const QByteArray c = s.colorText(f->Color());
     const QByteArray w = pdfNum(f->Width() * 0.75L);
