@@ -78,6 +78,7 @@ int pdfCommand(const ToolCommandLine& cl)
         pages = storeOf(list.Report());
     }
     const qint64 prepared = timer.elapsed();
+    TzdReport& report = list.Report();
     const qsizetype errorsBefore = report.ErrorList().size();
     const bool exported = pages->Export(&pdf);
     for (const plat::ServiceCall& call : ui.Calls())
