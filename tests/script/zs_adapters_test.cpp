@@ -179,6 +179,23 @@ TEST_F(Adapters, LoadIniFileFromStreamReplacesTheFileOnDisk)
     EXPECT_EQ(readBytes(ini), QByteArray("[New]\r\nk=2\r\n"));
 }
 
+TEST_F(Adapters, StringListsLoadUtf8FilesWithoutTheirMark)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("u.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBFP\xC5\x99\xC3\xADli\xC5\xA1\r\n\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\n");
+    }
+    script->AddVariable(QStringLiteral("FileName"), QStringLiteral("String"), plat::Variant(file));
+    EXPECT_EQ(run(QStringLiteral("var s: TStringList;\n"
+                                 "begin s := TStringList.Create; s.LoadFromFile(FileName);\n"
+                                 "  Print(IntToStr(s.Count) + ' ' + IntToStr(Length(s[0])) + ' ' + s[0] + ' ' + s[1]);\n"
+                                 "  s.Free end.")),
+              QStringLiteral("2 6 Příliš žluťoučký\n"));
+}
+
 TEST_F(Adapters, ColourConstantsAreTheTablesIntegers)
 {
     EXPECT_EQ(run(QStringLiteral("begin Print(clRed); Print(clNone); Print(clWindowText = -16777208) end.")),
