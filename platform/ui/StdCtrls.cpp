@@ -176,12 +176,12 @@ void TControlStrings::Clear()
 
 void TControlStrings::Assign(TPersistent* Source)
 {
-    if (auto* list = dynamic_cast<TStrings*>(Source)) {
+    if (auto* list = dynamic_cast<::plat::TStrings*>(Source)) {
         if (list != this)
-            TStrings::Assign(*list);
+            ::plat::TStrings::Assign(*list);
         return;
     }
-    TPersistent::Assign(Source);
+    obj::TStrings::Assign(Source);
 }
 
 // ---------------------------------------------------------------------------
@@ -964,7 +964,7 @@ void TMemo::SetText(const QString& Value)
         memoOf(this)->setPlainText(t);
 }
 
-void TMemo::SetLines(TControlStrings* Value)
+void TMemo::SetLines(obj::TStrings* Value)
 {
     if (Value)
         m_lines->Assign(static_cast<TPersistent*>(Value));
@@ -1215,7 +1215,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner, QWidget* widget) : TWinContro
 
 TCustomListBox::~TCustomListBox() = default;
 
-void TCustomListBox::SetItems(TControlStrings* Value)
+void TCustomListBox::SetItems(obj::TStrings* Value)
 {
     if (Value)
         m_items->Assign(static_cast<TPersistent*>(Value));
@@ -1384,7 +1384,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* widget) : TWinCont
 
 TCustomComboBox::~TCustomComboBox() = default;
 
-void TCustomComboBox::SetItems(TControlStrings* Value)
+void TCustomComboBox::SetItems(obj::TStrings* Value)
 {
     if (Value)
         m_items->Assign(static_cast<TPersistent*>(Value));

@@ -195,6 +195,28 @@ TEST_F(StdControls, ListBoxIndexedMembersCheckTheirIndex)
     EXPECT_THROW(checks->State(-1), EListError);
 }
 
+TEST_F(StdControls, ItemsAndLinesArePublishedAsStringListsThatTakeAnyList)
+{
+    auto* list = make<TListBox>();
+    auto* combo = make<TComboBox>(10, 40);
+    auto* memo = make<TMemo>(10, 70);
+    obj::TStringList source;
+    source.SetText(QStringLiteral("x\r\ny"));
+    for (auto [control, name] : {std::pair<TControl*, const char16_t*>{list, u"Items"}, {combo, u"Items"},
+                                 {memo, u"Lines"}}) {
+        SCOPED_TRACE(control->ClassName().toStdString());
+        const TPropInfo* prop = FindPropInfo(control, name);
+        EXPECT_EQ(prop->PropType()->ClassType(), obj::TStrings::StaticClass());
+        TObject* lines = GetObjectProp(control, prop);
+        ASSERT_NE(dynamic_cast<obj::TStrings*>(lines), nullptr);
+        SetObjectProp(control, prop, &source); // copied, not taken
+        EXPECT_EQ(GetObjectProp(control, prop), lines);
+        EXPECT_EQ(dynamic_cast<::plat::TStrings*>(lines)->toStringList(), (QStringList{"x", "y"}));
+    }
+    EXPECT_EQ(list->Items()->Count(), 2);
+    EXPECT_EQ(memo->Lines()->Text(), QStringLiteral("x\r\ny\r\n"));
+}
+
 TEST_F(StdControls, ComboBoxTextItemIndexAndStyle)
 {
     auto* combo = make<TComboBox>();
