@@ -63,6 +63,55 @@ TEST(PlatformAdapters, EdgeCasesPrintTheSameInEveryLanguageAndLeaveTheIniFile)
     }
 }
 
+// The pixels of a bitmap file as an independent decoder (Pillow) reads them.
+QString decodedPixels(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QStringLiteral("import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+                                                  "print(im.size, *(im.getpixel(xy) for xy in [(2, 2), (0, 0), (10, 5), (15, 5)]))"),
+             file});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+TEST(PlatformAdapters, ControlsAModalFormAndABitmapCanvasWorkTheSameInEveryLanguage)
+{
+    for (const Language& l : kLanguages) {
+        SCOPED_TRACE(l.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
+                {QLatin1String(l.name), adaptersFolder() + QStringLiteral("/controls.") + QLatin1String(l.extension),
+                 QStringLiteral("modal:1")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+                  QString::fromUtf8(readBytes(adaptersFolder() + QStringLiteral("/controls.expected"))));
+        // Red inside the blue frame, the lime line, white elsewhere.
+        EXPECT_EQ(decodedPixels(dir.filePath(QStringLiteral("drawn.bmp"))),
+                  QStringLiteral("(20, 10) (255, 0, 0) (0, 0, 255) (0, 255, 0) (255, 255, 255)\n"));
+    }
+}
+
+TEST(PlatformAdapters, AModalFormNobodyAnswersIsCancelledAndListed)
+{
+    QTemporaryDir dir;
+    QFile program(dir.filePath(QStringLiteral("modal.pas")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("var F: TForm;\n"
+                  "procedure Shown(Sender: TObject); begin Print('shown') end;\n"
+                  "begin F := TForm.Create(nil); F.OnShow := 'Shown'; Print(F.ShowModal); F.Free end.\n");
+    program.close();
+    QProcess p;
+    p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), program.fileName()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("shown\n2\nunexpected: ShowModal\n"));
+}
+
 class Adapters : public ::testing::Test {
 protected:
     void SetUp() override
