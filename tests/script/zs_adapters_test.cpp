@@ -41,21 +41,29 @@ constexpr Language kLanguages[] = {
     {"JScript", "js"},
 };
 
+// Runs data/adapters/NAME.EXT of the language in Dir through zsrun with the
+// answers, expecting exit 0 and the output of NAME.expected.
+void expectProgramOutput(const Language& L, const QString& Name, const QString& Dir, const QStringList& Answers)
+{
+    QProcess p;
+    p.setWorkingDirectory(Dir);
+    p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
+            QStringList{QLatin1String(L.name), adaptersFolder() + u'/' + Name + u'.' + QLatin1String(L.extension)} +
+                Answers);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              QString::fromUtf8(readBytes(adaptersFolder() + u'/' + Name + QStringLiteral(".expected"))));
+}
+
 TEST(PlatformAdapters, EdgeCasesPrintTheSameInEveryLanguageAndLeaveTheIniFile)
 {
     for (const Language& l : kLanguages) {
         SCOPED_TRACE(l.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
-                {QLatin1String(l.name), adaptersFolder() + QStringLiteral("/edges.") + QLatin1String(l.extension),
-                 QStringLiteral("msg:6"), QStringLiteral("msg:7"), QStringLiteral("input:given")});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-                  QString::fromUtf8(readBytes(adaptersFolder() + QStringLiteral("/edges.expected"))));
+        expectProgramOutput(l, QStringLiteral("edges"), dir.path(),
+                            {QStringLiteral("msg:6"), QStringLiteral("msg:7"), QStringLiteral("input:given")});
         EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("edges.ini"))),
                   readBytes(adaptersFolder() + QStringLiteral("/edges.ini.expected")));
         // Only the ini file and nothing half-written beside it.
@@ -81,15 +89,7 @@ TEST(PlatformAdapters, ControlsAModalFormAndABitmapCanvasWorkTheSameInEveryLangu
         SCOPED_TRACE(l.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
-                {QLatin1String(l.name), adaptersFolder() + QStringLiteral("/controls.") + QLatin1String(l.extension),
-                 QStringLiteral("modal:1")});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-                  QString::fromUtf8(readBytes(adaptersFolder() + QStringLiteral("/controls.expected"))));
+        expectProgramOutput(l, QStringLiteral("controls"), dir.path(), {QStringLiteral("modal:1")});
         // Red inside the blue frame, the lime line, white elsewhere.
         EXPECT_EQ(decodedPixels(dir.filePath(QStringLiteral("drawn.bmp"))),
                   QStringLiteral("(20, 10) (255, 0, 0) (0, 0, 255) (0, 255, 0) (255, 255, 255)\n"));
