@@ -229,9 +229,21 @@ TEST(ReportScriptItems, EveryClassAndMemberTheAdaptersPublishIsReachable)
     TzsScript& script = *report.Script();
     EXPECT_EQ(unreachable(script, std::begin(kPlatform), std::end(kPlatform)).join(u'\n').toStdString(), "");
     EXPECT_EQ(unreachable(script, std::begin(kReport), std::end(kReport)).join(u'\n').toStdString(), "");
-    // Functions and objects.
-    for (const char* name : {"MessageDlg", "InputBox", "InputQuery", "DayOf", "MonthOf", "YearOf", "IIF", "SUM",
-                             "AVG", "MIN", "MAX", "COUNT", "Application", "zdGlobalVariables"})
+    // Functions, objects, types and (the first and last of each table) constants.
+    for (const char* name :
+         {"MessageDlg", "InputBox", "InputQuery", "DayOf", "MonthOf", "YearOf", "IIF", "SUM", "AVG", "MIN", "MAX",
+          "COUNT", "Application", "zdGlobalVariables", "TDuplicates", "TPrinterOrientation", "TOpenOptions",
+          "TFileEditStyle", "TColorDialogOptions", "TFontDialogOptions", "TFontDialogDevice", "TPrintRange",
+          "TPrintDialogOptions", "TMsgDlgType", "TMsgDlgButtons", "TFontStyles", "TFontPitch", "TPenStyle", "TPenMode",
+          "TBrushStyle", "TFormBorderStyle", "TBorderStyle", "TAlignment", "TLeftRight", "TShiftState", "TAlign",
+          "TMouseButton", "TAnchors", "TBevelCut", "TTextLayout", "TEditCharCase", "TScrollStyle", "TComboBoxStyle",
+          "TCheckBoxState", "TListBoxStyle", "TWindowState", "TFormStyle", "TBorderIcons", "TPosition", "TCloseAction",
+          "TzdStretchMode", "TzdShiftMode", "TzdDuplexMode", "TzdAlign", "TzdFrameStyle", "TzdFrameTypes", "TzdHAlign",
+          "TzdVAlign", "TzdRestrictions", "TzdShapeKind", "TzdPreviewButtons", "TzdZoomMode", "TzdPrintPages",
+          "TzdDMPFontStyles", "TzdRangeBegin", "TzdRangeEnd", "TzdFieldType", "TzdFormatKind", "TzdFillType",
+          "TzdPrintMode", "TzdVisibilityTypes", "fmCreate", "soFromEnd", "clBlack", "clWindowText", "mrNone",
+          "mrYesToAll", "crDefault", "crSizeAll", "bsSizeToolWin", "VK_RBUTTON", "VK_SCROLL", "taCenter", "zd01cm",
+          "zd1CharY", "clTransparent", "crHand", "crFormat"})
         EXPECT_NE(script.Find(QString::fromLatin1(name)), nullptr) << name;
 }
 
