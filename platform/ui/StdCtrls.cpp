@@ -1326,19 +1326,31 @@ void TCheckListBox::SetState(int Index, TCheckBoxState Value)
 namespace {
 QComboBox* comboOf(const TControl* c) { return static_cast<QComboBox*>(c->Widget()); }
 
+// Qt also closes the list whenever the box is hidden, freed boxes included:
+// OnCloseUp answers only a list that was dropped down, and no handler runs
+// once the control is being freed (owner is nil then).
 class PlatComboBox : public QComboBox {
 public:
     TCustomComboBox* owner = nullptr;
     void showPopup() override
     {
-        owner->guarded([this] { owner->OnDropDown(owner); });
+        if (owner)
+            owner->guarded([this] { owner->OnDropDown(owner); });
+        m_dropped = true;
         QComboBox::showPopup();
     }
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        owner->guarded([this] { owner->OnCloseUp(owner); });
+        if (!m_dropped)
+            return;
+        m_dropped = false;
+        if (owner)
+            owner->guarded([this] { owner->OnCloseUp(owner); });
     }
+
+private:
+    bool m_dropped = false;
 };
 } // namespace
 
@@ -1382,7 +1394,11 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* widget) : TWinCont
     SetColor(clWindow);
 }
 
-TCustomComboBox::~TCustomComboBox() = default;
+TCustomComboBox::~TCustomComboBox()
+{
+    if (auto* box = dynamic_cast<PlatComboBox*>(comboOf(this)))
+        box->owner = nullptr;
+}
 
 void TCustomComboBox::SetItems(obj::TStrings* Value)
 {

@@ -217,6 +217,25 @@ TEST_F(StdControls, ItemsAndLinesArePublishedAsStringListsThatTakeAnyList)
     EXPECT_EQ(memo->Lines()->Text(), QStringLiteral("x\r\ny\r\n"));
 }
 
+TEST_F(StdControls, ComboBoxCloseUpFollowsItsDropDownOnlyAndNotItsHidingOrFreeing)
+{
+    auto* combo = make<TComboBox>();
+    combo->Items()->SetText(QStringLiteral("Praha\r\nBrno"));
+    int dropped = 0, closed = 0;
+    combo->OnDropDown = TNotifyEvent([&](TObject*) { ++dropped; }, nullptr, nullptr);
+    combo->OnCloseUp = TNotifyEvent([&](TObject*) { ++closed; }, nullptr, nullptr);
+    combo->Hide();
+    combo->Show();
+    EXPECT_EQ(closed, 0) << "hiding a closed list is no close-up";
+    combo->SetDroppedDown(true);
+    combo->SetDroppedDown(false);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(closed, 1);
+    // Freed while shown: its handlers must not run on the half-freed control.
+    delete combo;
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(StdControls, ComboBoxTextItemIndexAndStyle)
 {
     auto* combo = make<TComboBox>();
