@@ -212,5 +212,8 @@ TEST(EnginePages, AHeaderPrintedAgainOnANewPageSaysSoInItsOverflow)
     for (int page = 1; page <= 3; ++page)
         again << objectLines(dump, page, QStringLiteral("Again")).join(u'|').section(u'"', 1, 1);
     EXPECT_EQ(again, (QStringList{"False", "True", "True"}));
-    EXPECT_FALSE(header->Overflow);
+    // The report reloads itself after the run: the band is looked up.
+    auto* reloaded = dynamic_cast<TzdBand*>(f.report.FindObject(QStringLiteral("Header1")));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_FALSE(reloaded->Overflow);
 }
