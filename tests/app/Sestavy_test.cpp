@@ -16,6 +16,7 @@
 #include "zdEngine.h"
 #include "zdPreviewPages.h"
 #include "zdProgress.h"
+#include "zdRes.h"
 #include "zdZLib.h"
 
 #include <QPushButton>
@@ -197,6 +198,22 @@ TEST_F(ReportList, TemplatesAreListedSortedUnderTheBoldGroupAndTheFirstIsLoaded)
     d->SeznamSestav->setCurrentItem(group);
     EXPECT_TRUE(d->La_Nazev->text().isEmpty());
     EXPECT_FALSE(d->Tl_Tisk->isEnabled());
+}
+
+TEST_F(ReportList, TheTreeShowsTheListsOwnImages)
+{
+    writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("A"));
+    writeTemplate(QStringLiteral("b.zd3"), QStringLiteral("B"));
+    auto d = list();
+    const zd::ImageList images = zd::programImages(QStringLiteral("ReportList"), 16, 16);
+    ASSERT_EQ(images.size(), 2);
+    auto shown = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    QTreeWidgetItem* group = d->SeznamSestav->topLevelItem(0);
+    ASSERT_EQ(group->childCount(), 2);
+    EXPECT_EQ(shown(group->icon(0)), images[0].convertToFormat(QImage::Format_ARGB32));
+    // Image 1 for every template, selected or not.
+    for (int i = 0; i < group->childCount(); ++i)
+        EXPECT_EQ(shown(group->child(i)->icon(0)), images[1].convertToFormat(QImage::Format_ARGB32)) << i;
 }
 
 TEST_F(ReportList, CompressedTemplateHasNoNameInTheListButLoadsAndPrints)
