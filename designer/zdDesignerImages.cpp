@@ -154,6 +154,19 @@ QIcon wizardToolIcon(const TzdWizardItem& Item)
     return Item.ButtonBmp ? bitmapIcon(*Item.ButtonBmp) : designerIcon(Item.ButtonImageIndex);
 }
 
+QIcon wizardIcon(int Image)
+{
+    const ImageList& images = zdGetResources()->GetWizardButtonImages();
+    return Image >= 0 && Image < images.size() ? QIcon(QPixmap::fromImage(images[Image])) : QIcon();
+}
+
+QIcon printerIcon()
+{
+    constexpr int kPrinterImage = 2;
+    const ImageList& images = zdGetResources()->GetPreviewButtonImages();
+    return kPrinterImage < images.size() ? QIcon(QPixmap::fromImage(images[kPrinterImage])) : QIcon();
+}
+
 QPixmap designerCursorPixmap(DesignerCursor Cursor)
 {
     const ImageCursor* c = imageCursor(Cursor);

@@ -30,11 +30,15 @@ enum DesignerImage {
     imgAlignRights = 45, imgAlignTops = 46, imgAlignVertCenters = 47, imgAlignBottoms = 48,
     imgSpaceHorz = 49, imgSpaceVert = 50, imgCenterHorz = 51, imgCenterVert = 57, imgSameWidth = 58,
     imgSameHeight = 60,
-    imgField = 54, imgCancel = 55, imgOk = 56, imgFont = 59, imgPosition = 62, imgSize = 63,
+    imgDatabase = 53, imgField = 54, imgCancel = 55, imgOk = 56, imgFont = 59, imgPosition = 62, imgSize = 63,
     imgSelectTool = 61, imgHandTool = 64, imgZoomTool = 71, imgTextTool = 75, imgFormatTool = 76,
     imgBands = 77,
     imgRunScript = 83, imgRunToCursor = 84, imgStepScript = 86, imgStopScript = 87, imgEvaluate = 90,
-    imgBreakpoint = 91, imgHandGrab = 92, imgPencil = 93
+    imgBreakpoint = 91, imgHandGrab = 92, imgPencil = 93,
+    // the editor dialogs' tool bars
+    imgNewCategory = 65, imgNewVariable = 67, imgEdit = 68, imgEditList = 69, imgExpression = 70,
+    imgDelete = 81, imgClear = 82, imgAggregate = 85, imgDeleteItem = 88, imgAdd = 89, imgAddWatch = 97,
+    imgDeleteWatch = 98, imgAncestor = 99, imgUp = 100, imgDown = 101
 };
 
 // The designer image with its disabled copy; an empty icon for an index
@@ -51,6 +55,13 @@ QIcon colorBarIcon(DesignerImage Image, quint32 Color);
 QIcon objectIcon(const TzdObjectItem& Item);
 // The extra-tools button picture of a toolbar wizard.
 QIcon wizardToolIcon(const TzdWizardItem& Item);
+// A picture of the 32 x 32 wizard images; report templates show
+// kTemplateImage.
+constexpr int kTemplateImage = 5;
+constexpr int kWizardImageSize = 32;
+QIcon wizardIcon(int Image);
+// The preview images' printer, beside the names of printers.
+QIcon printerIcon();
 
 enum DesignerCursor {
     crHand, crHandGrab, crZoom, crText, crFormatPainter, crPencil,
