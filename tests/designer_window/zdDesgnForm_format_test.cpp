@@ -25,6 +25,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 using windowtest::Window;
@@ -429,6 +431,32 @@ TEST_F(Window, EveryToolbarButtonShowsItsPictureFromTheStrips)
     // The menus show the pictures of their toolbar buttons.
     EXPECT_EQ(image(form->findChild<QAction*>(QStringLiteral("CutCmd"))->icon()),
               of(res->GetDesignerButtonImages()[zd::imgCut]));
+}
+
+TEST_F(Window, AnInheritedObjectShowsTheAncestorSign)
+{
+    open();
+    auto* m = new TzdMemoView(&report);
+    m->SetParent(model().CurrentPage);
+    m->SetBounds(40, 40, 100, 30);
+    m->FromAncestor = true;
+    model().RebuildObjects();
+    form->syncFromModel();
+    TDesignerWorkspace* ws = form->Workspace();
+    const long double s = model().Scale();
+    const QImage shot = ws->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage sign =
+        zdGetResources()->GetDesignerButtonImages()[zd::imgAncestor].convertToFormat(QImage::Format_ARGB32);
+    // Designer image 99 at ((Left + 2) x Scale, (Top + 1) x Scale).
+    const QPoint at(int(std::nearbyint((m->GetAbsLeft() + 2) * s)), int(std::nearbyint((m->GetAbsTop() + 1) * s)));
+    int opaque = 0;
+    for (int y = 0; y < sign.height(); ++y)
+        for (int x = 0; x < sign.width(); ++x)
+            if (qAlpha(sign.pixel(x, y)) == 255) {
+                ++opaque;
+                EXPECT_EQ(shot.pixel(at + QPoint(x, y)) & RGB_MASK, sign.pixel(x, y) & RGB_MASK) << x << "," << y;
+            }
+    EXPECT_GT(opaque, 20);
 }
 
 TEST_F(Window, ToolsAndHandlesShowTheDesignersCursors)
