@@ -1,7 +1,7 @@
 #include "Application.h"
 #include "Hlavni_f.h"
+#include "KnihovnaSestav.h"
 #include "QtServices.h"
-#include "ReportLibraryUnits.h"
 
 #include <QApplication>
 

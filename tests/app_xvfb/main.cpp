@@ -2,7 +2,7 @@
 // library started as the program starts it and a configuration folder of
 // the tests' own.
 #include "Application.h"
-#include "ReportLibraryUnits.h"
+#include "KnihovnaSestav.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -90,6 +90,7 @@ TEST(RecordPacket, GroupTotalsEqualThePacketsFigures)
         auto* footer = f.band<TzdGroupFooter>(QStringLiteral("GroupFooter1"), 50, 10);
         f.memo(footer, QStringLiteral("Soucty"), 0, 0, 300, 10,
                QStringLiteral("[zdDBDataset1.\"pole1\"]|[COUNT(MasterData1)]|[SUM(<zdDBDataset1.\"id\">)]"));
+        f.namesRecordTable();
         f.report.SaveToFile(templ);
     }
     const zdtest::ToolResult r = prepareTool({templ, QStringLiteral("--data"), kPacket, QStringLiteral("--clock"),

@@ -82,6 +82,7 @@ void writeLabelTemplate(const QString& File)
     auto png = std::make_unique<plat::TPngImage>();
     png->EncodeFrom(logo);
     picture->Picture()->SetGraphic(std::move(png));
+    f.namesRecordTable();
     f.report.SaveToFile(File);
 }
 

@@ -6,8 +6,7 @@
 // ProtectionFlags, PdfA, ...).
 
 #include "zdreport_commands.h"
-#include "zdreport_prepare.h"
-#include "zdreport_template.h"
+#include "zdreport_list.h"
 
 #include "Exceptions.h"
 #include "ScriptedServices.h"
@@ -55,9 +54,6 @@ int pdfCommand(const ToolCommandLine& cl)
     if (cl.positional.size() != 1)
         return -1;
     const QString input = cl.positional[0];
-    // The units start before the report exists: it makes its engine then.
-    startLibrary();
-    zd::startEngineUnit();
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
     TzdPDFExport pdf(nullptr);
@@ -68,19 +64,18 @@ int pdfCommand(const ToolCommandLine& cl)
                                      : QStringList())
         setOption(pdf, option);
 
-    plat::TComponent host(nullptr);
-    TzdReport report(&host);
+    ListReport list(cl.value(QStringLiteral("data")));
     QElapsedTimer timer;
     timer.start();
     TzdPreviewPages* pages = nullptr;
     if (input.endsWith(QStringLiteral(".zp3"), Qt::CaseInsensitive)) {
-        pages = storeOf(report);
+        pages = storeOf(list.Report());
         if (!pages || !pages->LoadFromFile(input, true))
             return 1;
     } else {
-        if (!loadAndPrepare(report, host, input, cl.value(QStringLiteral("data")), cl.value(QStringLiteral("clock"))))
+        if (!loadAndPrepare(list, input, cl.value(QStringLiteral("clock"))))
             return 1;
-        pages = storeOf(report);
+        pages = storeOf(list.Report());
     }
     const qint64 prepared = timer.elapsed();
     const bool exported = pages->Export(&pdf);

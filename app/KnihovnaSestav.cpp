@@ -1,16 +1,16 @@
-#include "ReportLibraryUnits.h"
+#include "KnihovnaSestav.h"
 
 #include "zdBarcodeView.h"
 #include "zdChBox.h"
-#include "zdDesgnForm.h"
 #include "zdClass.h"
 #include "zdDCtrl.h"
 #include "zdDMPClass.h"
+#include "zdDesgnForm.h"
 #include "zdEditors.h"
 #include "zdEngine.h"
+#include "zdGradient.h"
 #include "zdReportWindows.h"
 #include "zdrcExports.h"
-#include "zdGradient.h"
 
 zd::ReportLibraryUnits::ReportLibraryUnits()
 {

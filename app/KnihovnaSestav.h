@@ -1,7 +1,7 @@
 #pragma once
-// The report library's units, started before the main window exists and
-// ended after it is gone, in reverse order: the registrations of objects,
-// editors, exports, wizards and windows that the program's reports use.
+// The report library's units, as the program starts them: before the main
+// window exists, and ended after it is gone, in reverse order. The tests and
+// tools that take the program's path start them through this very object.
 
 namespace zd {
 
