@@ -78,11 +78,18 @@ int pdfCommand(const ToolCommandLine& cl)
         pages = storeOf(list.Report());
     }
     const qint64 prepared = timer.elapsed();
+    TzdReport& report = list.Report();
+    const qsizetype errorsBefore = report.ErrorList().size();
     const bool exported = pages->Export(&pdf);
     for (const plat::ServiceCall& call : ui.Calls())
         if (call.kind == QLatin1String("MessageBox") || call.kind == QLatin1String("MessageDlg"))
             std::fprintf(stderr, "zdreport: %s\n", qPrintable(call.text));
-    for (const QString& m : pdf.Messages())
+    // What the export said: in the report's list (the report is silent
+    // here, so a failure is found there), and the filter's own notes.
+    QStringList said = report.ErrorList().mid(errorsBefore);
+    said += pdf.Messages();
+    said.removeDuplicates();
+    for (const QString& m : said)
         std::fprintf(stderr, "zdreport: %s\n", qPrintable(m));
     if (!exported || !QFile::exists(pdf.FileName))
         return 1;
