@@ -7,17 +7,12 @@
 #include "CodePage.h"
 #include "Dialogs_fixture.h"
 #include "Exceptions.h"
-#include "zdClass_band.h"
-#include "zdClass_memo.h"
-#include "zdClass_options.h"
-#include "zdClass_page.h"
+#include "LabelTemplate_fixture.h"
 #include "zdClass_report.h"
-#include "zdDBSet.h"
 #include "zdEngine.h"
 #include "zdPreviewPages.h"
 #include "zdProgress.h"
 #include "zdRes.h"
-#include "zdZLib.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -103,34 +98,9 @@ protected:
 
     QString ses() const { return dir.filePath(QStringLiteral("Ses/")); }
 
-    // A label template printing the code of every record.
     void writeTemplate(const QString& File, const QString& Name, bool Compressed = false)
     {
-        plat::TComponent host(nullptr);
-        auto* adapter = new TzdDBDataset(&host);
-        adapter->SetName(QStringLiteral("zdDBDataset1"));
-        TzdGZipCompressor compressor(&host);
-        TzdReport r(&host);
-        r.DataSets()->AddDataSet(adapter);
-        r.ReportOptions()->Name = Name;
-        r.ReportOptions()->Author = QStringLiteral("Autor");
-        r.ReportOptions()->Description()->SetText(QStringLiteral("Radek 1\nRadek 2"));
-        r.ReportOptions()->Compressed = Compressed;
-        auto* page = new TzdReportPage(&r);
-        page->SetParent(&r);
-        page->SetName(QStringLiteral("Page1"));
-        auto* band = new TzdMasterData(page);
-        band->SetParent(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 20, 200, 30);
-        band->SetDataSet(adapter);
-        auto* memo = new TzdMemoView(band);
-        memo->SetParent(band);
-        memo->SetName(QStringLiteral("Kod"));
-        memo->SetBounds(0, 0, 200, 30);
-        memo->SetText(QStringLiteral("[zdDBDataset1.\"kod\"]"));
-        QDir().mkpath(ses());
-        r.SaveToFile(ses() + File);
+        writeLabelTemplate(ses() + File, Name, Compressed);
     }
 
     std::unique_ptr<TSestavyZazaDuzudi> list()

@@ -4,13 +4,8 @@
 // when it is created.
 
 #include "Dialogs_fixture.h"
+#include "LabelTemplate_fixture.h"
 #include "Sestavy_f.h"
-#include "zdClass_band.h"
-#include "zdClass_memo.h"
-#include "zdClass_options.h"
-#include "zdClass_page.h"
-#include "zdClass_report.h"
-#include "zdDBSet.h"
 #include "zdDesgnForm.h"
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
@@ -82,7 +77,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        writeTemplate();
+        writeLabelTemplate(path("Ses/kody.zd3"), u8("Kódy"));
         newFile();
         for (const char* code : {"SRV-0001", "SRV-0002", "SRV-0003"})
             addRecord(QString::fromLatin1(code));
@@ -90,31 +85,6 @@ protected:
         QCursor::setPos(1270, 1015);
     }
 
-    // A label template printing the code of every record, in "Ses".
-    void writeTemplate()
-    {
-        plat::TComponent host(nullptr);
-        auto* adapter = new TzdDBDataset(&host);
-        adapter->SetName(QStringLiteral("zdDBDataset1"));
-        TzdReport r(&host);
-        r.DataSets()->AddDataSet(adapter);
-        r.ReportOptions()->Name = QStringLiteral("Kódy");
-        auto* page = new TzdReportPage(&r);
-        page->SetParent(&r);
-        page->SetName(QStringLiteral("Page1"));
-        auto* band = new TzdMasterData(page);
-        band->SetParent(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 20, 200, 30);
-        band->SetDataSet(adapter);
-        auto* memo = new TzdMemoView(band);
-        memo->SetParent(band);
-        memo->SetName(QStringLiteral("Kod"));
-        memo->SetBounds(0, 0, 200, 30);
-        memo->SetText(QStringLiteral("[zdDBDataset1.\"kod\"]"));
-        QDir().mkpath(path("Ses"));
-        r.SaveToFile(path("Ses/kody.zd3"));
-    }
 
     std::unique_ptr<TSestavyZazaDuzudi> list()
     {

@@ -131,8 +131,9 @@ TEST(TzdResourcesImages, ProgramStripsHoldAPictureAtEveryIndexTheWindowsUse)
             // The bottom-left pixel gives the see-through colour.
             EXPECT_EQ(qAlpha(image.pixel(0, image.height() - 1)), 0) << i;
             const bool used = std::find(strip.used.begin(), strip.used.end(), i) != strip.used.end();
-            if (used || !strip.moreInUse)
+            if (used || !strip.moreInUse) {
                 EXPECT_EQ(drawn(image), used) << "index " << i;
+            }
         }
     }
 }
@@ -175,8 +176,9 @@ TEST(TzdResourcesImages, TheStoreCutsTheProgramsStripsOnFirstUse)
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             EXPECT_EQ(qAlpha(ok.pixel(x, y)), qAlpha(disabledOk.pixel(x, y)));
-            if (qAlpha(disabledOk.pixel(x, y)))
+            if (qAlpha(disabledOk.pixel(x, y))) {
                 EXPECT_EQ(qRed(disabledOk.pixel(x, y)), qBlue(disabledOk.pixel(x, y)));
+            }
         }
     EXPECT_TRUE(zd::programImages(QStringLiteral("NoSuchStrip"), 16, 16).isEmpty());
 }
