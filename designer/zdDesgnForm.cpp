@@ -19,6 +19,7 @@
 #include "zdClass_report.h"
 #include "zdDesgnCtrls.h"
 #include "zdDesgnWorkspace.h"
+#include "zdDesignerImages.h"
 #include "zdDesignerModel.h"
 #include "zdDock.h"
 #include "zdDsgnIntf.h"
@@ -57,6 +58,19 @@
 #include <cmath>
 
 namespace {
+
+// A button in a tool bar shows and hides through its action there: the
+// bar's layout shows its widgets again whenever it lays them out.
+void showInBar(QWidget* Button, bool Shown)
+{
+    if (auto* bar = qobject_cast<QToolBar*>(Button->parentWidget()))
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == Button) {
+                a->setVisible(Shown);
+                return;
+            }
+    Button->setVisible(Shown);
+}
 
 const QString kFormSection = QStringLiteral("Form5.TzdDesignerForm");
 const QString kInspectorSection = QStringLiteral("Form5.TzdObjectInspector");
@@ -1029,7 +1043,7 @@ void TzdDesignerForm::showCategoryMenu(const QString& Category)
             o.ClassRef->ClassName() != u"TzdDBCrossView")
             continue;
         const QString text = o.ButtonHint.isEmpty() ? QString(o.ClassRef->ClassName()) : resText(o.ButtonHint);
-        QAction* a = m_objectsPopup->addAction(text);
+        QAction* a = m_objectsPopup->addAction(zd::objectIcon(o), text);
         a->setObjectName(QStringLiteral("ObjItem") + QString::number(item));
         const int index = item;
         connect(a, &QAction::triggered, this, [this, index] { runCommand([this, index] { objectButtonClicked(index); }); });
@@ -1193,8 +1207,8 @@ void TzdDesignerForm::updateToolbars()
     const bool toolsShown = pageShown && (kind == fpkReportPage || kind == fpkDotMatrixPage);
     for (int id = 1; id <= 4; ++id)
         if (QAbstractButton* b = m_paletteGroup->button(id))
-            b->setVisible(toolsShown);
-    m_bandButton->setVisible(toolsShown);
+            showInBar(b, toolsShown);
+    showInBar(m_bandButton, toolsShown);
     m_bandButton->setEnabled(!m_model->IsPreviewDesigner && TzdDesigner::Allowed(drDontInsertObject));
     TzdObjectCollection* registry = zdGetObjectRegistry();
     for (auto& [button, item] : m_objectButtons) {
@@ -1208,7 +1222,7 @@ void TzdDesignerForm::updateToolbars()
                 }
         const bool onPage = o->Pages.empty() ? kind == fpkReportPage : o->Pages.contains(kind);
         const QString hint = registry->GetItem(item).ButtonHint;
-        button->setVisible(pageShown && onPage);
+        showInBar(button, pageShown && onPage);
         button->setEnabled(TzdDesigner::Allowed(drDontInsertObject));
         const QString caption = !hint.isEmpty() ? resText(hint)
                                 : o->ClassRef ? QString(o->ClassRef->ClassName()).mid(3)

@@ -7,8 +7,10 @@
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdPreviewTabs.h"
+#include "zdRes.h"
 #include "zdClass_services.h"
 
+#include <QPainter>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -58,6 +60,12 @@ TEST(PreviewTabs, CloseGlyphAndClosing)
     TabsFixture f;
     f.preview.AddTab(&f.detail.writer.report, &f.detail.pages, QStringLiteral("detail"), {}, false, {});
     TzdPreviewTabs* tabs = f.preview.Tabs();
+    // The glyph is preview image 17 one pixel down; the first tab has none.
+    QImage glyph(16, 16, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    QPainter(&glyph).drawImage(0, 1, zdGetResources()->GetPreviewButtonImages().at(17));
+    EXPECT_EQ(f.preview.TabStrip()->tabIcon(1).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32), glyph);
+    EXPECT_TRUE(f.preview.TabStrip()->tabIcon(0).isNull());
     // x from the tab's left + 8 to + 18, y 6 to 18; never on the first tab.
     EXPECT_FALSE(tabs->OnCloseGlyph(0, 10, 10, 0));
     EXPECT_TRUE(tabs->OnCloseGlyph(1, 108, 6, 100));
