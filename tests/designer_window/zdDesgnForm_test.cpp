@@ -118,7 +118,19 @@ TEST_F(Window, PaletteAndWorkspaceInsertABandAndAMemoThatSaveAndReload)
     ASSERT_TRUE(inplace->isVisible());
     QTest::keyClicks(inplace, QStringLiteral("Cena [Cena]"));
     form->Workspace()->EndEdit(true);
-    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("Cena [Cena]"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("Cena [Cena]\r\n"));
+    // An empty last line typed in place stays through the next edit.
+    form->Workspace()->BeginEdit(memo);
+    QTest::keyClick(inplace, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(inplace, Qt::Key_Return);
+    form->Workspace()->EndEdit(true);
+    EXPECT_EQ(memo->Text(), QStringLiteral("Cena [Cena]\r\n\r\n"));
+    form->Workspace()->BeginEdit(memo);
+    QTest::keyClick(inplace, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(inplace, QStringLiteral("K: "));
+    form->Workspace()->EndEdit(true);
+    EXPECT_EQ(memo->Text(), QStringLiteral("K: Cena [Cena]\r\n\r\n"));
+    memo->SetText(QStringLiteral("Cena [Cena]"));
 
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QFile::exists(path("label.zd3")));
