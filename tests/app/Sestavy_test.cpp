@@ -15,9 +15,12 @@
 #include "zdDBSet.h"
 #include "zdEngine.h"
 #include "zdPreviewPages.h"
+#include "zdCrypt.h"
 #include "zdProgress.h"
+#include "zdReportWindows.h"
 #include "zdZLib.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -75,6 +78,9 @@ public:
     void SetPreviewMessage(plat::TComponent*, const QString&, bool) override {}
     void ShowDesigner(TzdCustomDesigner*, bool, bool) override {}
     int AskInheritDuplicates() override { return 0; }
+    // The program's password form.
+    bool AskPassword(QString& Password) override { return Program.AskPassword(Password); }
+    zd::PreviewReportWindows Program;
 };
 
 class ReportList : public DialogTest {
@@ -103,13 +109,16 @@ protected:
     QString ses() const { return dir.filePath(QStringLiteral("Ses/")); }
 
     // A label template printing the code of every record.
-    void writeTemplate(const QString& File, const QString& Name, bool Compressed = false)
+    void writeTemplate(const QString& File, const QString& Name, bool Compressed = false,
+                       const QString& Password = {})
     {
         plat::TComponent host(nullptr);
         auto* adapter = new TzdDBDataset(&host);
         adapter->SetName(QStringLiteral("zdDBDataset1"));
         TzdGZipCompressor compressor(&host);
+        TzdCrypt crypter(&host);
         TzdReport r(&host);
+        r.ReportOptions()->Password = Password;
         r.DataSets()->AddDataSet(adapter);
         r.ReportOptions()->Name = Name;
         r.ReportOptions()->Author = QStringLiteral("Autor");
@@ -234,6 +243,25 @@ TEST_F(ReportList, CancelInTheProgressWindowPrintsNothing)
     windows.CancelAtFirstStep = false;
     d->Akce_TiskExecute();
     EXPECT_EQ(CountingPages::Printed, 1);
+}
+
+TEST_F(ReportList, AnEncryptedTemplateIsOpenedWithThePasswordTypedHidden)
+{
+    writeTemplate(QStringLiteral("tajna.zd3"), QStringLiteral("Tajna"), false, QStringLiteral("heslo"));
+    ASSERT_TRUE(readAll(ses() + QStringLiteral("tajna.zd3")).startsWith("rij"));
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    onModal([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("zdPasswordForm"));
+        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("PasswordE"));
+        echo = edit->echoMode();
+        QTest::keyClicks(edit, QStringLiteral("heslo"));
+        d.findChild<QPushButton*>(QStringLiteral("OkB"))->click();
+        return d.result();
+    });
+    auto d = list();
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(d->La_Nazev->text(), QStringLiteral("Tajna"));
+    EXPECT_TRUE(d->Tl_Tisk->isEnabled());
 }
 
 TEST_F(ReportList, TemplateDeletedAfterListingClearsTheDetails)
