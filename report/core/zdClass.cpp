@@ -204,7 +204,7 @@ void TzdComponent::freeChildren(bool keepInherited)
     children.swap(m_children);
     std::vector<TzdComponent*> kept;
     for (TzdComponent* child : children) {
-        if (keepInherited && child->ComponentState().contains(plat::csAncestor)) {
+        if (keepInherited && child->IsAncestor()) {
             kept.push_back(child);
             continue;
         }

@@ -282,6 +282,9 @@ QString TzdReport::ClassDisplayName() const
 
 void TzdReport::Clear()
 {
+    // A cleared report inherits nothing, so the parent template's objects
+    // go with the report's own: only a page keeps them when it is cleared.
+    setAncestorFlags(false);
     TzdComponent::Clear();
     m_dataSets->Clear();
     m_variables->Clear();

@@ -462,6 +462,42 @@ TEST_F(Inheritance, ChildTemplateRoundTripsAndWritesOnlyItsDifferences)
     EXPECT_EQ(loaded.ParentReport(), QStringLiteral("base.zd3"));
 }
 
+// Inheritance marks the parent's objects with its own flag; a page's Clear
+// keeps them, while the report's Clear ends the inheritance with them.
+TEST_F(Inheritance, ClearOnAnInheritedPageKeepsTheParentsObjects)
+{
+    ServiceClasses classes(true, false);
+    writeParent(path(QStringLiteral("base.zd3")));
+    {
+        TzdReport child;
+        child.FileName = path(QStringLiteral("child.zd3"));
+        child.SetParentReport(QStringLiteral("base.zd3"));
+        auto* own = new TzdShapeView(&child);
+        own->SetParent(child.FindObject(QStringLiteral("MasterData1")));
+        own->SetName(QStringLiteral("Own1"));
+        child.SaveToFile(path(QStringLiteral("child.zd3")));
+    }
+    TzdReport report;
+    ASSERT_TRUE(report.LoadFromFile(path(QStringLiteral("child.zd3"))));
+    TzdComponent* page = report.FindObject(QStringLiteral("Page1"));
+    ASSERT_TRUE(page);
+    auto* band = new TzdReportSummary(&report);
+    band->SetParent(page);
+    band->SetName(QStringLiteral("OwnBand"));
+    ASSERT_TRUE(report.FindObject(QStringLiteral("Own1")));
+
+    page->Clear();
+    for (const char* name : {"Page1", "ReportTitle1", "MasterData1", "Child1", "Shape1", "GroupHeader1"})
+        EXPECT_TRUE(report.FindObject(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(report.FindObject(QStringLiteral("Own1")));
+    EXPECT_FALSE(report.FindObject(QStringLiteral("OwnBand")));
+    EXPECT_TRUE(report.ParentTemplate());
+
+    report.Clear();
+    EXPECT_EQ(report.GetPageCount(), 0);
+    EXPECT_FALSE(report.ParentTemplate());
+}
+
 TEST_F(Inheritance, SelfParentAndCyclesGiveOneErrorAndNoCrash)
 {
     writeTemplate(path(QStringLiteral("self.zd3")), QStringLiteral("self.zd3"));
