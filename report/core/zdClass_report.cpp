@@ -318,10 +318,13 @@ QString TzdReport::Version() const
 
 void TzdReport::SetStyles(TzdStyles* Value)
 {
-    if (Value)
-        m_styles->Assign(Value);
-    else
+    if (!Value) {
         m_styles->Clear();
+        return;
+    }
+    m_styles->Assign(Value);
+    // The text objects take the new look of the styles they name.
+    m_styles->Apply();
 }
 
 void TzdReport::SetScriptText(zd::TStringList* Value)

@@ -270,7 +270,8 @@ public:
     QString ScriptLanguage() const override { return m_scriptLanguage; }
     TzdVariables* Variables() override { return m_variables.get(); }
     TzdStyles* Styles() override { return m_styles.get(); }
-    // Copies the styles of Value (none when nullptr) into the report's set.
+    // Copies the styles of Value into the report's set and restyles every
+    // text object by the style it names; nullptr empties the set.
     void SetStyles(TzdStyles* Value);
     TzdDrawText* TextLayout() override { return m_textLayout.get(); }
     TzdCustomPreviewPages* ActivePreviewPages() override { return m_activePreviewPages; }

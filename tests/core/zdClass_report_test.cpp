@@ -747,6 +747,35 @@ TEST_F(ReportFiles, StylesRoundTripWithTheTemplate)
     EXPECT_EQ(loaded.Styles()->Count(), 0);
 }
 
+TEST_F(ReportFiles, SetStylesRestylesTheTextObjects)
+{
+    TzdReport report;
+    auto* page = new TzdReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* head = new TzdMemoView(page);
+    head->SetName(QStringLiteral("Head1"));
+    head->SetStyle(QStringLiteral("Nadpis"));
+    auto* gone = new TzdMemoView(page);
+    gone->SetName(QStringLiteral("Gone1"));
+    gone->SetStyle(QStringLiteral("Zrušený"));
+    auto* plain = new TzdMemoView(page);
+    plain->SetName(QStringLiteral("Plain1"));
+
+    TzdStyles set;
+    TzdStyleItem* style = set.Add();
+    style->SetName(QStringLiteral("nadpis"));
+    style->Font()->SetHeight(-24);
+    style->SetColor(0x00FF00);
+    report.SetStyles(&set);
+
+    EXPECT_EQ(report.Styles()->Count(), 1);
+    EXPECT_EQ(head->Style(), QStringLiteral("Nadpis"));
+    EXPECT_EQ(head->Font()->Height(), -24);
+    EXPECT_EQ(head->Color(), 0x00FF00);
+    EXPECT_TRUE(gone->Style().isEmpty()); // names no style of the new set
+    EXPECT_EQ(plain->Font()->Height(), -13);
+}
+
 TEST_F(ReportFiles, ReportWithoutStylesWritesNoStylesItem)
 {
     ServiceClasses classes(true, false);
