@@ -355,12 +355,19 @@ void TzdReport::Notification(plat::TComponent* AComponent, plat::TOperation Oper
     TzdComponent::Notification(AComponent, Operation);
     if (Operation != plat::opRemove)
         return;
-    if (AComponent == m_dataSet)
+    bool known = AComponent == m_dataSet;
+    if (known)
         m_dataSet = nullptr;
     for (TzdReportDataSets* list : {m_dataSets.get(), m_offeredDataSets.get()})
         if (list)
-            while (TzdDataSetItem* item = list->FindByDataSet(AComponent))
+            while (TzdDataSetItem* item = list->FindByDataSet(AComponent)) {
                 delete item;
+                known = true;
+            }
+    // The designer's data tree lists the report's datasets and must not
+    // keep one that is gone.
+    if (known && OpenDesigner)
+        OpenDesigner->RefreshDataTree();
 }
 
 TzdComponent* TzdReport::GetPageByIndex(int Index) const
