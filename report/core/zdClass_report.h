@@ -212,7 +212,10 @@ public:
 
     // --- host hooks
     // Connects ReportOptions.ConnectionName's stored connection string.
-    std::function<void(const QString& ConnectionString)> ConnectionHandler;
+    std::function<void(const QString& ConnectionString)> SetConnectionHandler;
+    // Edits a connection string for the designer's connection dialog and
+    // returns the edited one.
+    std::function<QString(const QString& ConnectionString)> EditConnectionHandler;
     // Loads a parent template into the report instead of the file lookup.
     TzdLoadTemplateEvent OnLoadTemplate;
     TzdCustomDataEvent OnGetCustomData;
