@@ -252,6 +252,8 @@ bool TzdConnEditorForm::runItemDialog(zd::connections::Row& R, int Index)
     TzdConnectionItemEdit item(this);
     item.Rows = rows();
     item.Index = Index;
+    if (Report)
+        item.EditConnection = Report->EditConnectionHandler;
     item.SetRow(R);
     if (plat::ExecModal(item) != QDialog::Accepted)
         return false;

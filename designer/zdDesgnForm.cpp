@@ -188,6 +188,8 @@ TzdDesignerForm::~TzdDesignerForm()
     // The workspace's engine belongs to the model; the widgets go first.
     delete m_workspace;
     m_workspace = nullptr;
+    // The model may outlive the window (a modal designer frees it later).
+    m_model->DataTreeRefresher = nullptr;
     // A modeless window owns its model: the report forgets it with it.
     if (m_ownedModel && m_ownedModel->report()->OpenDesigner == m_ownedModel.get())
         m_ownedModel->report()->OpenDesigner = nullptr;

@@ -69,6 +69,10 @@ void TzdDesignerForm::attachTools()
     m_dataTree->Hosted = true;
     m_dataTree->ShowCheckBoxes(true);
     setToolWindow(QStringLiteral("DataTreeForm"), m_dataTree);
+    m_model->DataTreeRefresher = [this] {
+        if (m_dataTree)
+            m_dataTree->UpdateItems();
+    };
 
     m_reportTree = new TzdReportTreeForm(m_model);
     m_reportTree->setObjectName(QStringLiteral("ReportTreeForm"));

@@ -922,7 +922,12 @@ void TDesignerWorkspace::EndEdit(bool Keep)
     if (Keep && view) {
         const long double s = Engine().Scale;
         if (m_inplace->document()->isModified()) {
-            view->SetText(m_inplace->toPlainText());
+            // The editor shows the text without the break that ends its last
+            // line: it goes back with it, so an empty last line stays.
+            QString text = m_inplace->toPlainText();
+            if (!text.isEmpty())
+                text += u'\n';
+            view->SetText(text);
             changed = true;
         }
         if (m_inplace->width() != m_inplace->StartSize.width()) {

@@ -115,7 +115,13 @@ public:
     void LockDesigner() override;
     void RebuildPageTabs(int Index) override;
     void ReloadFromReport() override;
-    void RefreshDataTree() override {}
+    // The window's data tree lists the report's datasets again.
+    void RefreshDataTree() override
+    {
+        if (DataTreeRefresher)
+            DataTreeRefresher();
+    }
+    std::function<void()> DataTreeRefresher;
     void RepaintPage() override {}
     void RefreshInspector() override {}
     void SuspendInspector() override { m_inspectorSuspended = true; }

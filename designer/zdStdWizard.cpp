@@ -172,7 +172,6 @@ void styleSample(TzdReport& Report)
 void applyStyleSet(TzdReport& Report, TzdStyles* Set)
 {
     Report.SetStyles(Set);
-    Report.Styles()->Apply();
 }
 
 QListWidget* listBox(const char* Name, QWidget* Parent, bool Multi)

@@ -630,10 +630,8 @@ void WizardModel::buildReport()
     }
 
     // 10. The style set
-    if (styles) {
+    if (styles)
         report->SetStyles(styles);
-        report->Styles()->Apply();
-    }
 }
 
 // ---------------------------------------------------------------- commands

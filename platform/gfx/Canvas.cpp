@@ -27,6 +27,8 @@ namespace plat {
 
 namespace {
 
+constexpr int kWidestPen = (1 << 15) - 1;
+
 constexpr int kHatchSize = 8;
 
 // Dash lengths of the cosmetic pen styles (pixels on, off, ...).
@@ -266,7 +268,10 @@ void TCanvas::applyPen(QPainter& p)
         return;
     }
     QPen pen(ToQColor(m_pen.Color()));
-    const int w = std::max(1, m_pen.Width());
+    // Qt refuses pens of 32768 pixels and more (the pen would stay one pixel
+    // wide); a width read from a damaged file may be far wider, and no page
+    // is as wide as the widest pen Qt draws.
+    const int w = std::clamp(m_pen.Width(), 1, kWidestPen);
     pen.setWidth(w);
     pen.setJoinStyle(m_pen.Geometric() ? Qt::MiterJoin : Qt::RoundJoin);
     switch (m_pen.EndCap()) {
@@ -314,13 +319,9 @@ void TCanvas::cosmeticLine(QPainter& p, TPoint a, TPoint b)
     const int sMin = xMajor ? (b.Y > a.Y ? 1 : -1) : (b.X > a.X ? 1 : -1);
     const long long dMin = xMajor ? dy : dx;
     const long long aMaj = xMajor ? a.X : a.Y, aMin = xMajor ? a.Y : a.X;
-    QRect area(0, 0, 0, 0);
-    if (QPaintDevice* dev = Device())
-        area = QRect(0, 0, dev->width(), dev->height());
-    if (m_borrowed && m_borrowed->transform().isScaling())
-        area = m_borrowed->transform().inverted().mapRect(area);
-    if (m_hasClip)
-        area &= m_clip.boundingRect();
+    // A painter moved to the part shown (the designer's buffer) shows other
+    // coordinates than the device's own.
+    const QRect area = VisibleRect().toQRect();
     if (area.isEmpty())
         return;
     const long long lo = xMajor ? area.left() : area.top(), hi = xMajor ? area.right() : area.bottom();
@@ -1457,6 +1458,24 @@ TRect TCanvas::ClipRect() const
     if (QPaintDevice* d = Device())
         return TRect(0, 0, d->width(), d->height());
     return TRect(0, 0, 0, 0);
+}
+
+TRect TCanvas::VisibleRect() const
+{
+    QRect area;
+    if (m_image)
+        area = m_image->rect();
+    else if (QPaintDevice* d = Device())
+        area = QRect(0, 0, d->width(), d->height());
+    if (!area.isEmpty() && m_borrowed && m_borrowed->isActive()
+        && m_borrowed->combinedTransform().type() != QTransform::TxNone) {
+        bool invertible = false;
+        const QTransform back = m_borrowed->combinedTransform().inverted(&invertible);
+        area = invertible ? back.mapRect(area).adjusted(-1, -1, 1, 1) : QRect();
+    }
+    if (m_hasClip)
+        area = area.isEmpty() && !Device() ? m_clip.boundingRect() : area & m_clip.boundingRect();
+    return area.isEmpty() ? TRect(0, 0, 0, 0) : TRect::fromQRect(area);
 }
 
 void TCanvas::setClip(bool has, const QRegion& region)

@@ -254,6 +254,11 @@ public:
 
     // --- clipping (device coordinates)
     TRect ClipRect() const;       // the clip box; the whole device when unclipped
+    // The part of the drawing coordinates that can show: the device's
+    // rectangle taken back through a borrowed painter's transformation, cut
+    // to the clip box; a canvas without a device (a recording) gives its clip
+    // box, or an empty rectangle when it has no clip either.
+    TRect VisibleRect() const;
     bool HasClip() const { return m_hasClip; }
     QRegion ClipRegion() const { return m_clip; }
     virtual void SetClipRegion(const QRegion& region);

@@ -373,6 +373,7 @@ void TComponent::FreeNotification(TComponent* AComponent)
 {
     if (!AComponent || AComponent == this)
         return;
+    m_watched = true;
     if (!m_owner || AComponent->m_owner != m_owner) {
         if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), AComponent) == m_freeNotifies.end()) {
             m_freeNotifies.push_back(AComponent);
@@ -404,6 +405,8 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation)
 {
     if (Operation == opRemove && AComponent)
         RemoveFreeNotification(AComponent);
+    if (!PassesOnNotification(AComponent, Operation))
+        return;
     // Pass it on to what we own; the list may shrink while we walk it.
     for (size_t i = m_components.size(); i-- > 0;) {
         if (i >= m_components.size()) {
@@ -413,6 +416,11 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation)
         }
         m_components[i]->Notification(AComponent, Operation);
     }
+}
+
+bool TComponent::PassesOnNotification(TComponent*, TOperation) const
+{
+    return true;
 }
 
 void TComponent::GetChildren(const std::function<void(TComponent*)>&, TComponent*) {}

@@ -204,6 +204,10 @@ public:
     // either side going away tells the other.
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
+    // Someone has asked (FreeNotification) to hear when this component is
+    // freed; stays set once asked, also for asks from its own siblings,
+    // which the owner's notification serves without a list.
+    bool Watched() const { return m_watched; }
 
     // The component's streamed children, for writers that walk a tree;
     // the base has none.
@@ -221,6 +225,11 @@ protected:
     // components registered through FreeNotification. Override to clear
     // references; call the base.
     virtual void Notification(TComponent* AComponent, TOperation Operation);
+    // Whether Notification passes a notification about AComponent on to
+    // every owned component; true by default. An owner whose components
+    // link to one another only through FreeNotification may pass on just
+    // the removals of components that someone asked about.
+    virtual bool PassesOnNotification(TComponent* AComponent, TOperation Operation) const;
     virtual void ValidateRename(TComponent* AComponent, const QString& CurName, const QString& NewName);
     virtual void ValidateInsert(TComponent* AComponent);
     virtual void ChangeName(const QString& NewName);
@@ -236,6 +245,7 @@ private:
     TComponentState m_state;
     std::vector<TComponent*> m_components;
     std::vector<TComponent*> m_freeNotifies;
+    bool m_watched = false;
     // Folded name -> owned component, for FindComponent on large owners.
     QHash<QString, TComponent*> m_byName;
 };

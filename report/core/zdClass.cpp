@@ -204,7 +204,7 @@ void TzdComponent::freeChildren(bool keepInherited)
     children.swap(m_children);
     std::vector<TzdComponent*> kept;
     for (TzdComponent* child : children) {
-        if (keepInherited && child->ComponentState().contains(plat::csAncestor)) {
+        if (keepInherited && child->IsAncestor()) {
             kept.push_back(child);
             continue;
         }
@@ -392,13 +392,25 @@ void TzdComponent::linkDataSet(TzdDataSet*& Link, TzdDataSet* Value)
         Link->FreeNotification(this);
 }
 
+bool TzdComponent::PassesOnNotification(plat::TComponent* AComponent, plat::TOperation Operation) const
+{
+    // Telling every object of a report of every object made or freed made
+    // loading and freeing a report take the square of its size.
+    return Operation == plat::opRemove && AComponent && AComponent->Watched();
+}
+
 void TzdComponent::SetName(const QString& NewName)
 {
     if (plat::sameName(NewName, Name()))
         return;
     if (!NewName.isEmpty()) {
         if (TzdComponent* report = GetReportComponent()) {
-            TzdComponent* other = report->FindObject(NewName);
+            // What a file is read into belongs to the report, whose names are
+            // hashed: walking the whole tree for each name read made loading
+            // take the square of the object count.
+            TzdComponent* other = StreamLoading && Owner() == report
+                                      ? dynamic_cast<TzdComponent*>(report->FindComponent(NewName))
+                                      : report->FindObject(NewName);
             if (other && other != this)
                 throw plat::EDuplicateName(zdGetResources()->GetText(QStringLiteral("prDupl")));
             if (IsAncestor())

@@ -272,6 +272,9 @@ protected:
         m_width = AWidth;
         m_height = AHeight;
     }
+    // Report objects link to one another through free notifications: what a
+    // report owns hears only of the removal of objects someone asked about.
+    bool PassesOnNotification(plat::TComponent* AComponent, plat::TOperation Operation) const override;
 
 private:
     void loadFrom(plat::TStream& Stream, bool clearFirst);

@@ -201,6 +201,41 @@ plat::TColor gradientMidColor(plat::TColor Start, plat::TColor End)
     return gradientStep(Start, End, 127, kGradientSteps);
 }
 
+namespace {
+
+// Where drawing can show when the canvas cannot say (a recording without a
+// clip): a page of any real size lies well within it.
+constexpr int kUnknownReach = 1 << 15;
+
+// The part of the canvas drawing can reach.
+plat::TRect drawableRect(const plat::TCanvas& Canvas)
+{
+    if (!Canvas.Device() && !Canvas.HasClip())
+        return plat::TRect(-kUnknownReach, -kUnknownReach, kUnknownReach, kUnknownReach);
+    return Canvas.VisibleRect();
+}
+
+// The steps 0..n of a pattern painted from both edges of [From, From + Size)
+// towards its middle whose stripe at From + i or at From + Size - i - 1
+// lies in [Min, Max), in rising order: an object far larger than the canvas
+// costs no more than the canvas.
+template <typename Paint>
+void forEachShownStep(int n, int From, int Size, int Min, int Max, Paint paint)
+{
+    struct Range {
+        qint64 lo, hi;
+    } a{std::max<qint64>(0, qint64(Min) - From), std::min<qint64>(n, qint64(Max) - 1 - From)},
+        b{std::max<qint64>(0, qint64(From) + Size - Max), std::min<qint64>(n, qint64(From) + Size - 1 - Min)};
+    if (a.lo > b.lo)
+        std::swap(a, b);
+    for (qint64 i = a.lo; i <= a.hi; ++i)
+        paint(int(i));
+    for (qint64 i = std::max(b.lo, a.hi + 1); i <= b.hi; ++i)
+        paint(int(i));
+}
+
+} // namespace
+
 void paintGradient(plat::TCanvas& Canvas, int X, int Y, int X1, int Y1, plat::TColor Start, plat::TColor End,
                    TzdGradientStyle Style)
 {
@@ -226,40 +261,77 @@ void paintGradient(plat::TCanvas& Canvas, int X, int Y, int X1, int Y1, plat::TC
         paintRectangles(Canvas, X, Y, X1, Y1, Start, End);
         break;
     case gsVertCenter: {
+        const plat::TRect v = drawableRect(Canvas);
         const int n = H / 2;
-        for (int i = 0; i <= n; ++i) {
+        forEachShownStep(n, Y, H, v.Top, v.Bottom, [&](int i) {
             const plat::TColor color = gradientStep(Start, End, i, n);
             fillSolid(Canvas, plat::TRect(X, Y + i, X1, Y + i + 1), color);
             fillSolid(Canvas, plat::TRect(X, Y + H - i - 1, X1, Y + H - i), color);
-        }
+        });
         break;
     }
     case gsHorizCenter: {
+        const plat::TRect v = drawableRect(Canvas);
         const int n = W / 2;
-        for (int i = 0; i <= n; ++i) {
+        forEachShownStep(n, X, W, v.Left, v.Right, [&](int i) {
             const plat::TColor color = gradientStep(Start, End, i, n);
             fillSolid(Canvas, plat::TRect(X + i, Y, X + i + 1, Y1), color);
             fillSolid(Canvas, plat::TRect(X + W - i - 1, Y, X + W - i, Y1), color);
-        }
+        });
         break;
     }
     }
 }
 
+namespace {
+
+// The offsets (across the line) at which a line from (a0, b0) to (a1, b1),
+// a along its major direction, can touch [amin, amax) x [bmin, bmax): a
+// thick line wider than the canvas draws only the pixel lines that show,
+// so a width read from a damaged file costs no more than the canvas.
+std::pair<qint64, qint64> visibleOffsets(qint64 a0, qint64 b0, qint64 a1, qint64 b1, qint64 amin, qint64 amax,
+                                         qint64 bmin, qint64 bmax)
+{
+    const qint64 lo = std::max(std::min(a0, a1), amin);
+    const qint64 hi = std::min(std::max(a0, a1), amax - 1);
+    if (lo > hi)
+        return {1, 0};
+    const auto along = [&](qint64 a) {
+        return a1 == a0 ? static_cast<long double>(b0)
+                        : b0 + static_cast<long double>(b1 - b0) * (a - a0) / (a1 - a0);
+    };
+    const long double blo = std::min(along(lo), along(hi));
+    const long double bhi = std::max(along(lo), along(hi));
+    // A pixel either side for the rounding of the rasterised line.
+    return {bmin - qint64(std::ceil(bhi)) - 1, bmax - qint64(std::floor(blo)) + 1};
+}
+
+} // namespace
+
 void drawThickLine(plat::TCanvas& Canvas, int X, int Y, int X1, int Y1, int Width)
 {
     const int w = Width == 0 ? 1 : Width;
+    if (w < 0)
+        return;
     const bool horizontal = std::abs(qint64(Y1) - Y) < std::abs(qint64(X1) - X);
-    for (int k = 0; k < w; ++k) {
-        const int o = k - w / 2;
+    const plat::TRect v = drawableRect(Canvas);
+    const auto [from, to] = horizontal ? visibleOffsets(X, Y, X1, Y1, v.Left, v.Right, v.Top, v.Bottom)
+                                       : visibleOffsets(Y, X, Y1, X1, v.Top, v.Bottom, v.Left, v.Right);
+    const qint64 first = std::max<qint64>(-(w / 2), from);
+    const qint64 last = std::min<qint64>(w - 1 - w / 2, to);
+    for (qint64 o = first; o <= last; ++o) {
         if (horizontal) {
-            Canvas.MoveTo(X, Y + o);
-            Canvas.LineTo(X1, Y1 + o);
+            Canvas.MoveTo(X, int(Y + o));
+            Canvas.LineTo(X1, int(Y1 + o));
         } else {
-            Canvas.MoveTo(X + o, Y);
-            Canvas.LineTo(X1 + o, Y1);
+            Canvas.MoveTo(int(X + o), Y);
+            Canvas.LineTo(int(X1 + o), Y1);
         }
     }
+    // The pen ends where the last of all the lines would have left it.
+    const qint64 end = w - 1 - w / 2;
+    if (first > last || last != end)
+        Canvas.MoveTo(horizontal ? X1 : int(X1 + end), horizontal ? int(Y1 + end) : Y1);
 }
 
 plat::TPenStyle penStyleOf(TzdFrameStyle Style)

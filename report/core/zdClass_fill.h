@@ -197,7 +197,8 @@ plat::TColor gradientMidColor(plat::TColor Start, plat::TColor End);
 void paintGradient(plat::TCanvas& Canvas, int X, int Y, int X1, int Y1, plat::TColor Start, plat::TColor End,
                    TzdGradientStyle Style);
 // Width parallel one-pixel lines with the canvas's pen (a width 0 counts as
-// 1), offset from -(Width div 2) across the line's minor direction.
+// 1), offset from -(Width div 2) across the line's minor direction; lines
+// that cannot show on the canvas are left out.
 void drawThickLine(plat::TCanvas& Canvas, int X, int Y, int X1, int Y1, int Width);
 // The pen style a frame style draws its one-pixel lines with; every frame
 // style maps to a pen style that exists.

@@ -264,7 +264,7 @@ void TzdReportOptions::SetPicture(plat::TPicture* Value)
 void TzdReportOptions::SetConnectionName(const QString& Value)
 {
     m_connectionName = Value;
-    if (Value.isEmpty() || !Report || !Report->ConnectionHandler)
+    if (Value.isEmpty() || !Report || !Report->SetConnectionHandler)
         return;
     const QString key = QStringLiteral("\\Software\\Rure Viroraz\\Connections");
     const struct {
@@ -283,7 +283,7 @@ void TzdReportOptions::SetConnectionName(const QString& Value)
         const QString connection = store.ReadString(Value);
         store.CloseKey();
         if (!connection.isEmpty())
-            Report->ConnectionHandler(connection);
+            Report->SetConnectionHandler(connection);
     }
 }
 

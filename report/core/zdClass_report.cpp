@@ -286,6 +286,9 @@ QString TzdReport::ClassDisplayName() const
 
 void TzdReport::Clear()
 {
+    // A cleared report inherits nothing, so the parent template's objects
+    // go with the report's own: only a page keeps them when it is cleared.
+    setAncestorFlags(false);
     TzdComponent::Clear();
     m_dataSets->Clear();
     m_variables->Clear();
@@ -319,10 +322,13 @@ QString TzdReport::Version() const
 
 void TzdReport::SetStyles(TzdStyles* Value)
 {
-    if (Value)
-        m_styles->Assign(Value);
-    else
+    if (!Value) {
         m_styles->Clear();
+        return;
+    }
+    m_styles->Assign(Value);
+    // The text objects take the new look of the styles they name.
+    m_styles->Apply();
 }
 
 void TzdReport::SetScriptText(zd::TStringList* Value)
@@ -353,12 +359,19 @@ void TzdReport::Notification(plat::TComponent* AComponent, plat::TOperation Oper
     TzdComponent::Notification(AComponent, Operation);
     if (Operation != plat::opRemove)
         return;
-    if (AComponent == m_dataSet)
+    bool known = AComponent == m_dataSet;
+    if (known)
         m_dataSet = nullptr;
     for (TzdReportDataSets* list : {m_dataSets.get(), m_offeredDataSets.get()})
         if (list)
-            while (TzdDataSetItem* item = list->FindByDataSet(AComponent))
+            while (TzdDataSetItem* item = list->FindByDataSet(AComponent)) {
                 delete item;
+                known = true;
+            }
+    // The designer's data tree lists the report's datasets and must not
+    // keep one that is gone.
+    if (known && OpenDesigner)
+        OpenDesigner->RefreshDataTree();
 }
 
 TzdComponent* TzdReport::GetPageByIndex(int Index) const

@@ -212,7 +212,10 @@ public:
 
     // --- host hooks
     // Connects ReportOptions.ConnectionName's stored connection string.
-    std::function<void(const QString& ConnectionString)> ConnectionHandler;
+    std::function<void(const QString& ConnectionString)> SetConnectionHandler;
+    // Edits a connection string for the designer's connection dialog and
+    // returns the edited one.
+    std::function<QString(const QString& ConnectionString)> EditConnectionHandler;
     // Loads a parent template into the report instead of the file lookup.
     TzdLoadTemplateEvent OnLoadTemplate;
     TzdCustomDataEvent OnGetCustomData;
@@ -270,7 +273,8 @@ public:
     QString ScriptLanguage() const override { return m_scriptLanguage; }
     TzdVariables* Variables() override { return m_variables.get(); }
     TzdStyles* Styles() override { return m_styles.get(); }
-    // Copies the styles of Value (none when nullptr) into the report's set.
+    // Copies the styles of Value into the report's set and restyles every
+    // text object by the style it names; nullptr empties the set.
     void SetStyles(TzdStyles* Value);
     TzdDrawText* TextLayout() override { return m_textLayout.get(); }
     TzdCustomPreviewPages* ActivePreviewPages() override { return m_activePreviewPages; }

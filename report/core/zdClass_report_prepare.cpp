@@ -1002,8 +1002,10 @@ void TzdReport::Design(bool Modal, bool MDIChild)
     m_valueVariable = nullptr;
     m_selfVariable = nullptr;
     for (int i = 0; i < m_dataSets->Count(); ++i)
-        if (auto* db = dynamic_cast<TzdCustomDBDataSet*>(m_dataSets->GetItem(i)->DataSet()))
+        if (auto* db = dynamic_cast<TzdCustomDBDataSet*>(m_dataSets->GetItem(i)->DataSet())) {
             db->SetDesigning(true);
+            db->PrepareForRun();
+        }
     Modified = false;
     OpenDesigner = zdDesignerClass(nullptr, this, false);
     TzdReportWindows* windows = zdReportWindows();

@@ -282,6 +282,11 @@ TzdReportWindows* g_reportWindows = nullptr;
 
 TzdReportWindows::~TzdReportWindows() = default;
 
+bool TzdReportWindows::AskPassword(QString&)
+{
+    return false;
+}
+
 TzdReportWindows* zdReportWindows()
 {
     return g_reportWindows;

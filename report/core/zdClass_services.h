@@ -339,6 +339,10 @@ public:
     // Objects of the same names in a report and the template it is to
     // inherit from: 0 cancel, 1 delete the duplicates, 2 rename them.
     virtual int AskInheritDuplicates() = 0;
+
+    // The password of a protected report, typed hidden; false when the user
+    // cancels or there is no window to ask in.
+    virtual bool AskPassword(QString& Password);
 };
 
 // nullptr until a layer installs its windows.

@@ -1,8 +1,5 @@
 #include "zdCrypt.h"
 
-#include "Services.h"
-#include "zdRes.h"
-
 #include "CodePage.h"
 #include "Exceptions.h"
 #include "Streams.h"
@@ -134,11 +131,11 @@ bool askUserPassword(QString& password)
     password.clear();
     if (g_passwordPrompt)
         return g_passwordPrompt(password);
-    // No dialog of the preview layer: the platform's input query asks.
-    if (!plat::HasServices())
-        return false;
-    const QString caption = zdGetResources()->GetText(QStringLiteral("4705"));
-    return plat::InputQuery(caption, caption, password);
+    // The report's windows show the password form, which hides what is
+    // typed; without them nobody can be asked.
+    if (TzdReportWindows* windows = zdReportWindows())
+        return windows->AskPassword(password);
+    return false;
 }
 
 QString askPassword(const QString& key)

@@ -36,14 +36,14 @@ public:
 
 namespace zd {
 
-// Asks the user for a password; returns false when the user cancels. The
-// preview layer installs its password dialog here; without one there is
-// nobody to ask and the answer is "cancelled".
+// Asks for a password in place of the report's windows (tools that take it
+// from their command line); returns false for "cancelled". nullptr removes it.
 using PasswordPrompt = bool (*)(QString& password);
 void setPasswordPrompt(PasswordPrompt prompt);
 
 // The password the user types, through the installed prompt or else the
-// user-interface services; false when cancelled or nobody can be asked.
+// password form of the report's windows; false when cancelled or nobody can
+// be asked.
 bool askUserPassword(QString& password);
 
 // The crypter's password: key when given, else the user's answer (empty when

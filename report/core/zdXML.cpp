@@ -163,16 +163,13 @@ void appendUtf8(QByteArray& out, char32_t cp)
     }
 }
 
-// What a decimal reference stands for: a number up to 255 is that byte
-// (stored files escape single bytes so); a higher one is the character of
-// that code point in UTF-8, the encoding of the file; the escaped control
-// bytes come back; a number that is no character gives U+FFFD.
-void appendReference(QByteArray& out, int n)
+// What a character reference stands for: the character of that code point,
+// in UTF-8, the encoding of the file; the escaped control bytes and NUL come
+// back as bytes; a number that is no character gives U+FFFD.
+void appendReference(QByteArray& out, qint64 n)
 {
     if (n < 0) {
         out += static_cast<char>(static_cast<unsigned char>(((n % 256) + 256) % 256));
-    } else if (n < 256) {
-        out += static_cast<char>(n);
     } else if (n > kControlBase && n < kControlBase + 0x20 && controlByte(static_cast<char>(n - kControlBase))) {
         out += static_cast<char>(n - kControlBase);
     } else if (n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) {
@@ -182,22 +179,38 @@ void appendReference(QByteArray& out, int n)
     }
 }
 
-// A decimal character reference as the platform's integer conversion reads
-// it: an optional sign and decimal digits, within 32 bits.
-int parseReference(QByteArrayView digits)
+int digitValue(char c, int base)
 {
-    qint64 value = 0;
-    qsizetype i = 0;
+    int d = -1;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+    return d < base ? d : -1;
+}
+
+// The number of a character reference: decimal digits, or "x" and hexadecimal
+// digits, as XML writes them; a decimal number may carry a sign, as the
+// platform's integer conversion reads it. Anything else is a conversion error.
+qint64 parseReference(QByteArrayView digits)
+{
+    const bool hex = digits.startsWith('x') || digits.startsWith('X');
+    const int base = hex ? 16 : 10;
+    qsizetype i = hex ? 1 : 0;
     bool negative = false;
-    if (i < digits.size() && (digits[i] == '+' || digits[i] == '-')) {
+    if (!hex && i < digits.size() && (digits[i] == '+' || digits[i] == '-')) {
         negative = digits[i] == '-';
         ++i;
     }
+    qint64 value = 0;
     const bool valid = i < digits.size() && [&] {
         for (qsizetype k = i; k < digits.size(); ++k) {
-            if (digits[k] < '0' || digits[k] > '9')
+            const int d = digitValue(digits[k], base);
+            if (d < 0)
                 return false;
-            value = value * 10 + (digits[k] - '0');
+            value = value * base + d;
             if (value > 0x80000000LL)
                 return false;
         }
@@ -206,7 +219,7 @@ int parseReference(QByteArrayView digits)
     if (!valid)
         throw plat::EConvertError(QStringLiteral("'%1' is not a valid integer value")
                                       .arg(QString::fromLatin1(digits.data(), digits.size())));
-    return static_cast<int>(negative ? -value : value);
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -267,11 +280,14 @@ QByteArray zdXMLUnescape(const QByteArray& text)
             // no semicolon after it stays as it is.
             const qsizetype semi = rest.size() > 2 ? text.indexOf(';', i + 3) : -1;
             if (semi >= 0) {
-                const int n = parseReference(QByteArrayView(text).sliced(i + 2, semi - i - 2));
-                appendReference(out, n);
+                appendReference(out, parseReference(QByteArrayView(text).sliced(i + 2, semi - i - 2)));
                 i = semi + 1;
                 continue;
             }
+        } else if (rest.startsWith("apos;")) {
+            out += '\'';
+            i += 6;
+            continue;
         } else if (rest.startsWith("quot;")) {
             out += '"';
             i += 6;

@@ -141,6 +141,16 @@ QString withoutFinalLineBreak(QString text)
     return text;
 }
 
+// The inverse of the stored form: every line of a text ends with a line
+// break, of which the file leaves out the last. Putting it back keeps empty
+// last lines ("AB" and two line breaks) through any number of saves.
+QString withFinalLineBreak(QString text)
+{
+    if (!text.isEmpty())
+        text += QStringLiteral("\r\n");
+    return text;
+}
+
 bool isComponentClass(const plat::TPropInfo* prop)
 {
     const plat::TClass* cls = prop->PropType()->ClassType();
@@ -508,18 +518,19 @@ void TzdXMLSerializer::setProperty(plat::TPersistent* obj, const QByteArray& ful
         if (letter == u'u' || letter == u'x') {
             if (auto* text = dynamic_cast<zd::TextObject*>(current)) {
                 const QByteArray bytes = zdXMLUnescape(value);
-                text->SetWideText(letter == u'u' ? QString::fromUtf8(bytes) : plat::cp1250ToUnicode(bytes));
+                text->SetWideText(withFinalLineBreak(letter == u'u' ? QString::fromUtf8(bytes)
+                                                                     : plat::cp1250ToUnicode(bytes)));
             }
             return; // not applied to objects that hold no text
         }
     }
     if (name == u"Text") {
         if (auto* list = dynamic_cast<plat::TStrings*>(current)) {
-            list->SetText(zd::decodeFileText(zdXMLUnescape(value)));
+            list->SetText(withFinalLineBreak(zd::decodeFileText(zdXMLUnescape(value))));
             return;
         }
         if (auto* text = dynamic_cast<zd::TextObject*>(current)) {
-            text->SetWideText(QString::fromUtf8(zdXMLUnescape(value)));
+            text->SetWideText(withFinalLineBreak(QString::fromUtf8(zdXMLUnescape(value))));
             return;
         }
     }

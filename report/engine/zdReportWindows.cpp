@@ -4,6 +4,7 @@
 #include "Modal.h"
 #include "zdClass_report.h"
 #include "zdInheritError.h"
+#include "zdPassw.h"
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdProgress.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -130,6 +132,15 @@ int zd::PreviewReportWindows::AskInheritDuplicates()
     if (plat::ExecModal(form) != QDialog::Accepted)
         return 0;
     return form.DeleteRB->isChecked() ? 1 : 2;
+}
+
+bool zd::PreviewReportWindows::AskPassword(QString& Password)
+{
+    TzdPasswordForm form(QApplication::activeWindow());
+    if (plat::ExecModal(form) != QDialog::Accepted)
+        return false;
+    Password = form.PasswordE->text();
+    return true;
 }
 
 zd::PreviewReportWindows* zd::startPreviewUnit()

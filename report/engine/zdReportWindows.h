@@ -1,7 +1,7 @@
 #pragma once
 // The report's windows that live in this layer: the progress window, the
-// preview window shown by ShowPrepared and the question about duplicate
-// names when a report inherits. startPreviewUnit installs them; tests and
+// preview window shown by ShowPrepared, the question about duplicate names
+// when a report inherits and the password form of a protected report. startPreviewUnit installs them; tests and
 // tools that stay headless do not call it.
 
 #include "zdClass_services.h"
@@ -32,6 +32,7 @@ public:
 
     void ShowDesigner(TzdCustomDesigner* Designer, bool Modal, bool MDIChild) override;
     int AskInheritDuplicates() override;
+    bool AskPassword(QString& Password) override;
 
     // The designer's window belongs to the designer layer, which sets this.
     std::function<void(TzdCustomDesigner*, bool Modal, bool MDIChild)> DesignerShower;

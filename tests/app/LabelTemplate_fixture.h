@@ -7,6 +7,7 @@
 #include "zdClass_options.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
+#include "zdCrypt.h"
 #include "zdDBSet.h"
 #include "zdZLib.h"
 
@@ -15,13 +16,16 @@
 
 namespace dialogtest {
 
-inline void writeLabelTemplate(const QString& Path, const QString& Name, bool Compressed = false)
+inline void writeLabelTemplate(const QString& Path, const QString& Name, bool Compressed = false,
+                               const QString& Password = {})
 {
     plat::TComponent host(nullptr);
     auto* adapter = new TzdDBDataset(&host);
     adapter->SetName(QStringLiteral("zdDBDataset1"));
     TzdGZipCompressor compressor(&host);
+    TzdCrypt crypter(&host);
     TzdReport r(&host);
+    r.ReportOptions()->Password = Password;
     r.DataSets()->AddDataSet(adapter);
     r.ReportOptions()->Name = Name;
     r.ReportOptions()->Author = QStringLiteral("Autor");

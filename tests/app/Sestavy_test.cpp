@@ -13,7 +13,9 @@
 #include "zdPreviewPages.h"
 #include "zdProgress.h"
 #include "zdRes.h"
+#include "zdReportWindows.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -71,6 +73,9 @@ public:
     void SetPreviewMessage(plat::TComponent*, const QString&, bool) override {}
     void ShowDesigner(TzdCustomDesigner*, bool, bool) override {}
     int AskInheritDuplicates() override { return 0; }
+    // The program's password form.
+    bool AskPassword(QString& Password) override { return Program.AskPassword(Password); }
+    zd::PreviewReportWindows Program;
 };
 
 class ReportList : public DialogTest {
@@ -98,9 +103,10 @@ protected:
 
     QString ses() const { return dir.filePath(QStringLiteral("Ses/")); }
 
-    void writeTemplate(const QString& File, const QString& Name, bool Compressed = false)
+    void writeTemplate(const QString& File, const QString& Name, bool Compressed = false,
+                       const QString& Password = {})
     {
-        writeLabelTemplate(ses() + File, Name, Compressed);
+        writeLabelTemplate(ses() + File, Name, Compressed, Password);
     }
 
     std::unique_ptr<TSestavyZazaDuzudi> list()
@@ -220,6 +226,25 @@ TEST_F(ReportList, CancelInTheProgressWindowPrintsNothing)
     windows.CancelAtFirstStep = false;
     d->Akce_TiskExecute();
     EXPECT_EQ(CountingPages::Printed, 1);
+}
+
+TEST_F(ReportList, AnEncryptedTemplateIsOpenedWithThePasswordTypedHidden)
+{
+    writeTemplate(QStringLiteral("tajna.zd3"), QStringLiteral("Tajna"), false, QStringLiteral("heslo"));
+    ASSERT_TRUE(readAll(ses() + QStringLiteral("tajna.zd3")).startsWith("rij"));
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    onModal([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("zdPasswordForm"));
+        auto* edit = d.findChild<QLineEdit*>(QStringLiteral("PasswordE"));
+        echo = edit->echoMode();
+        QTest::keyClicks(edit, QStringLiteral("heslo"));
+        d.findChild<QPushButton*>(QStringLiteral("OkB"))->click();
+        return d.result();
+    });
+    auto d = list();
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(d->La_Nazev->text(), QStringLiteral("Tajna"));
+    EXPECT_TRUE(d->Tl_Tisk->isEnabled());
 }
 
 TEST_F(ReportList, TemplateDeletedAfterListingClearsTheDetails)

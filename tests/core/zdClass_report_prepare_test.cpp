@@ -160,11 +160,25 @@ public:
     void LockDesigner() override {}
     void RebuildPageTabs(int) override {}
     void ReloadFromReport() override {}
-    void RefreshDataTree() override {}
+    void RefreshDataTree() override { ++DataTreeRefreshes; }
     void RepaintPage() override {}
     void RefreshInspector() override {}
     void SuspendInspector() override {}
     void ResumeInspector() override {}
+    int DataTreeRefreshes = 0;
+};
+
+// A database dataset that counts its preparations for a run.
+class PreparedDBDataSet : public TzdCustomDBDataSet {
+public:
+    explicit PreparedDBDataSet(plat::TComponent* AOwner) : TzdCustomDBDataSet(AOwner) {}
+    void PrepareForRun() override
+    {
+        ++Prepared;
+        DesigningWhenPrepared = ComponentState().contains(plat::csDesigning);
+    }
+    int Prepared = 0;
+    bool DesigningWhenPrepared = false;
 };
 
 // Field values and field types as a test gives them.
@@ -689,6 +703,51 @@ TEST_F(PrepareFixture, DesignOpensTheRegisteredDesignerOnce)
     EXPECT_EQ(windows.Log, (QStringList{QStringLiteral("designer modal"), QStringLiteral("designer shown")}));
     delete report->OpenDesigner;
     report->OpenDesigner = nullptr;
+    zdDesignerClass = nullptr;
+}
+
+TEST_F(PrepareFixture, DesignPreparesTheDatabaseDatasetsForDesigning)
+{
+    PreparedDBDataSet db(nullptr);
+    db.SetUserName(QStringLiteral("Tabulka"));
+    TableDataSet plain(nullptr);
+    plain.SetUserName(QStringLiteral("Obycejna"));
+    report->DataSets()->AddDataSet(&db);
+    report->DataSets()->AddDataSet(&plain);
+    zdDesignerClass = [](plat::TComponent* o, zd::ReportDocument* r, bool p) -> TzdCustomDesigner* {
+        return new StubDesigner(o, r, p);
+    };
+    report->Design(true);
+    EXPECT_EQ(db.Prepared, 1);
+    EXPECT_TRUE(db.DesigningWhenPrepared);
+    zdDesignerClass = nullptr;
+}
+
+TEST_F(PrepareFixture, FreeingADatasetOfTheReportRefreshesTheOpenDesignersDataTree)
+{
+    auto kept = std::make_unique<TableDataSet>(nullptr);
+    kept->SetUserName(QStringLiteral("Zbyva"));
+    auto used = std::make_unique<TableDataSet>(nullptr);
+    used->SetUserName(QStringLiteral("Odchazi"));
+    auto other = std::make_unique<TableDataSet>(nullptr);
+    other->SetUserName(QStringLiteral("Cizi"));
+    report->DataSets()->AddDataSet(kept.get());
+    report->DataSets()->AddDataSet(used.get());
+    zdDesignerClass = [](plat::TComponent* o, zd::ReportDocument* r, bool p) -> TzdCustomDesigner* {
+        return new StubDesigner(o, r, p);
+    };
+    report->Design(false);
+    auto* designer = dynamic_cast<StubDesigner*>(report->OpenDesigner);
+    ASSERT_TRUE(designer);
+    used.reset();
+    EXPECT_EQ(designer->DataTreeRefreshes, 1);
+    EXPECT_EQ(report->DataSets()->Count(), 1);
+    other.reset(); // not one of the report's
+    EXPECT_EQ(designer->DataTreeRefreshes, 1);
+    delete report->OpenDesigner;
+    report->OpenDesigner = nullptr;
+    kept.reset(); // no designer open: nothing to refresh
+    EXPECT_EQ(report->DataSets()->Count(), 0);
     zdDesignerClass = nullptr;
 }
 

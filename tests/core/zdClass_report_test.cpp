@@ -57,6 +57,48 @@ QByteArray bytesOf(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Answers the duplicate-names question and the password form as the test
+// says; a password not given is a cancelled form.
+class AnsweringWindows : public TzdReportWindows {
+public:
+    void OpenProgress(zd::ReportDocument*) override {}
+    void SetProgressMessage(const QString&) override {}
+    bool ProgressCancelled() override { return false; }
+    void CloseProgress() override {}
+    plat::TComponent* CreatePreviewWindow(zd::ReportDocument*, TzdCustomPreviewPages*, TzdCustomPreview*&) override
+    {
+        return nullptr;
+    }
+    void ShowPreviewWindow(plat::TComponent*, bool, bool, bool) override {}
+    void ClosePreviewWindow(plat::TComponent*) override {}
+    void SetPreviewMessage(plat::TComponent*, const QString&, bool) override {}
+    void ShowDesigner(TzdCustomDesigner*, bool, bool) override {}
+    int AskInheritDuplicates() override
+    {
+        ++Asked;
+        return Answer;
+    }
+    bool AskPassword(QString& Password) override
+    {
+        ++PasswordAsked;
+        if (Passwords.isEmpty())
+            return false;
+        Password = Passwords.takeFirst();
+        return true;
+    }
+    int Answer = 0;
+    int Asked = 0;
+    QStringList Passwords;
+    int PasswordAsked = 0;
+};
+
+// Installs windows for a scope and puts the previous ones back.
+struct ScopedWindows {
+    AnsweringWindows windows;
+    TzdReportWindows* previous = zdSetReportWindows(&windows);
+    ~ScopedWindows() { zdSetReportWindows(previous); }
+};
+
 // Which of the registered compressor and crypter classes a case runs with.
 class ServiceClasses {
 public:
@@ -165,6 +207,8 @@ protected:
     QTemporaryDir dir;
     plat::ScriptedServices ui;
     plat::ScopedServices uiScope{ui};
+    ScopedWindows windows;
+    QStringList& passwords = windows.windows.Passwords;
 };
 
 TEST_F(ReportFiles, LoadSaveLoadSaveIsByteIdentical)
@@ -197,11 +241,11 @@ TEST_F(ReportFiles, LoadSaveLoadSaveIsByteIdentical)
         }
         const bool asks = *c.password != 0;
         for (int i = 0; i < 2 && asks; ++i)
-            ui.AnswerInput(QString::fromUtf8(c.password));
+            passwords << QString::fromUtf8(c.password);
         const RoundTrip r = roundTrip(first, folder);
         EXPECT_FALSE(r.second.isEmpty());
         EXPECT_EQ(r.second, r.third);
-        EXPECT_EQ(ui.PendingAnswers(), 0);
+        EXPECT_TRUE(passwords.isEmpty());
         const QString second = folder + QStringLiteral("/second.zd3");
         if (!c.compressed && !c.crypter && zdtest::toolAvailable(QStringLiteral("xmllint"))) {
             const zdtest::ToolResult lint = zdtest::runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), second});
@@ -301,7 +345,7 @@ TEST_F(ReportFiles, WrongPasswordClearsTheReportBeforeItRaises)
     }
     TzdReport report;
     report.EngineOptions()->NewSilentMode = simReThrow;
-    ui.AnswerInput(QStringLiteral("wrong"));
+    passwords << QStringLiteral("wrong");
     EXPECT_THROW(report.LoadFromFile(path(QStringLiteral("p.zd3"))), plat::Exception);
     EXPECT_EQ(report.GetPageCount(), 0);
     EXPECT_TRUE(report.ReportOptions()->Name.isEmpty());
@@ -309,7 +353,7 @@ TEST_F(ReportFiles, WrongPasswordClearsTheReportBeforeItRaises)
 
     // Under message boxes the refusal is shown and the report is empty.
     TzdReport shown;
-    ui.AnswerInput(QStringLiteral("wrong"));
+    passwords << QStringLiteral("wrong");
     ui.AnswerMessage(1);
     EXPECT_TRUE(shown.LoadFromFile(path(QStringLiteral("p.zd3"))));
     EXPECT_EQ(shown.GetPageCount(), 0);
@@ -418,6 +462,42 @@ TEST_F(Inheritance, ChildTemplateRoundTripsAndWritesOnlyItsDifferences)
     EXPECT_EQ(loaded.ParentReport(), QStringLiteral("base.zd3"));
 }
 
+// Inheritance marks the parent's objects with its own flag; a page's Clear
+// keeps them, while the report's Clear ends the inheritance with them.
+TEST_F(Inheritance, ClearOnAnInheritedPageKeepsTheParentsObjects)
+{
+    ServiceClasses classes(true, false);
+    writeParent(path(QStringLiteral("base.zd3")));
+    {
+        TzdReport child;
+        child.FileName = path(QStringLiteral("child.zd3"));
+        child.SetParentReport(QStringLiteral("base.zd3"));
+        auto* own = new TzdShapeView(&child);
+        own->SetParent(child.FindObject(QStringLiteral("MasterData1")));
+        own->SetName(QStringLiteral("Own1"));
+        child.SaveToFile(path(QStringLiteral("child.zd3")));
+    }
+    TzdReport report;
+    ASSERT_TRUE(report.LoadFromFile(path(QStringLiteral("child.zd3"))));
+    TzdComponent* page = report.FindObject(QStringLiteral("Page1"));
+    ASSERT_TRUE(page);
+    auto* band = new TzdReportSummary(&report);
+    band->SetParent(page);
+    band->SetName(QStringLiteral("OwnBand"));
+    ASSERT_TRUE(report.FindObject(QStringLiteral("Own1")));
+
+    page->Clear();
+    for (const char* name : {"Page1", "ReportTitle1", "MasterData1", "Child1", "Shape1", "GroupHeader1"})
+        EXPECT_TRUE(report.FindObject(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(report.FindObject(QStringLiteral("Own1")));
+    EXPECT_FALSE(report.FindObject(QStringLiteral("OwnBand")));
+    EXPECT_TRUE(report.ParentTemplate());
+
+    report.Clear();
+    EXPECT_EQ(report.GetPageCount(), 0);
+    EXPECT_FALSE(report.ParentTemplate());
+}
+
 TEST_F(Inheritance, SelfParentAndCyclesGiveOneErrorAndNoCrash)
 {
     writeTemplate(path(QStringLiteral("self.zd3")), QStringLiteral("self.zd3"));
@@ -511,19 +591,21 @@ TEST(ReportOptions, AskPasswordSkipsAcceptedPasswords)
     zd::setPasswordPrompt(nullptr);
     plat::ScriptedServices ui;
     plat::ScopedServices scope(ui);
+    ScopedWindows windows;
     TzdReport report;
     EXPECT_TRUE(report.ReportOptions()->AskPassword());
     report.ReportOptions()->Password = QStringLiteral("a");
     report.ReportOptions()->AcceptedPassword = QStringLiteral("a");
     EXPECT_TRUE(report.ReportOptions()->AskPassword());
-    EXPECT_TRUE(ui.Calls().empty());
+    EXPECT_EQ(windows.windows.PasswordAsked, 0);
     report.ReportOptions()->AcceptedPassword.clear();
     report.EngineOptions()->NewSilentMode = simSilent;
-    ui.Cancel(QStringLiteral("InputQuery"));
-    EXPECT_FALSE(report.ReportOptions()->AskPassword());
+    EXPECT_FALSE(report.ReportOptions()->AskPassword()); // the form cancelled
     EXPECT_EQ(report.ErrorList().last(), QStringLiteral("Invalid password"));
-    ui.AnswerInput(QStringLiteral("a"));
+    windows.windows.Passwords << QStringLiteral("a");
     EXPECT_TRUE(report.ReportOptions()->AskPassword());
+    EXPECT_EQ(windows.windows.PasswordAsked, 2);
+    EXPECT_TRUE(ui.CallsOf(QStringLiteral("InputQuery")).empty());
     EXPECT_EQ(report.ReportOptions()->AcceptedPassword, QStringLiteral("a"));
 }
 
@@ -665,6 +747,35 @@ TEST_F(ReportFiles, StylesRoundTripWithTheTemplate)
     EXPECT_EQ(loaded.Styles()->Count(), 0);
 }
 
+TEST_F(ReportFiles, SetStylesRestylesTheTextObjects)
+{
+    TzdReport report;
+    auto* page = new TzdReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* head = new TzdMemoView(page);
+    head->SetName(QStringLiteral("Head1"));
+    head->SetStyle(QStringLiteral("Nadpis"));
+    auto* gone = new TzdMemoView(page);
+    gone->SetName(QStringLiteral("Gone1"));
+    gone->SetStyle(QStringLiteral("Zrušený"));
+    auto* plain = new TzdMemoView(page);
+    plain->SetName(QStringLiteral("Plain1"));
+
+    TzdStyles set;
+    TzdStyleItem* style = set.Add();
+    style->SetName(QStringLiteral("nadpis"));
+    style->Font()->SetHeight(-24);
+    style->SetColor(0x00FF00);
+    report.SetStyles(&set);
+
+    EXPECT_EQ(report.Styles()->Count(), 1);
+    EXPECT_EQ(head->Style(), QStringLiteral("Nadpis"));
+    EXPECT_EQ(head->Font()->Height(), -24);
+    EXPECT_EQ(head->Color(), 0x00FF00);
+    EXPECT_TRUE(gone->Style().isEmpty()); // names no style of the new set
+    EXPECT_EQ(plain->Font()->Height(), -13);
+}
+
 TEST_F(ReportFiles, ReportWithoutStylesWritesNoStylesItem)
 {
     ServiceClasses classes(true, false);
@@ -776,30 +887,6 @@ TEST_F(ReportFiles, TemplateWithAUserDataSetLoads)
 }
 
 namespace {
-
-// Answers the duplicate-names question as the test says.
-class AnsweringWindows : public TzdReportWindows {
-public:
-    void OpenProgress(zd::ReportDocument*) override {}
-    void SetProgressMessage(const QString&) override {}
-    bool ProgressCancelled() override { return false; }
-    void CloseProgress() override {}
-    plat::TComponent* CreatePreviewWindow(zd::ReportDocument*, TzdCustomPreviewPages*, TzdCustomPreview*&) override
-    {
-        return nullptr;
-    }
-    void ShowPreviewWindow(plat::TComponent*, bool, bool, bool) override {}
-    void ClosePreviewWindow(plat::TComponent*) override {}
-    void SetPreviewMessage(plat::TComponent*, const QString&, bool) override {}
-    void ShowDesigner(TzdCustomDesigner*, bool, bool) override {}
-    int AskInheritDuplicates() override
-    {
-        ++Asked;
-        return Answer;
-    }
-    int Answer = 0;
-    int Asked = 0;
-};
 
 // A report of its own: a title of the parent's name (a duplicate), a
 // summary band of its own with a shape, a variable of the parent's name and

@@ -134,7 +134,8 @@ TEST(XMLSerializer, TemplateRoundTripIsByteIdenticalAndWellFormed)
     auto* dataSet = dynamic_cast<TzdUserDataSet*>(loaded.FindObject(QStringLiteral("UserDS")));
     ASSERT_NE(memo, nullptr);
     ASSERT_NE(dataSet, nullptr);
-    EXPECT_EQ(memo->GetWideText(), kMemoText);
+    // Read back as it was given: its last line ends with a line break again.
+    EXPECT_EQ(memo->GetWideText(), kMemoText + QStringLiteral("\r\n"));
     EXPECT_EQ(memo->DataSet(), dataSet);
     EXPECT_EQ(loaded.DataSet(), dataSet);
     EXPECT_EQ(memo->Font()->Name(), QStringLiteral("Courier New"));
@@ -428,7 +429,7 @@ TEST(XMLSerializer, ObjectFromTextAndElement)
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(obj->Parent(), band);
     EXPECT_EQ(obj->Left(), 3);
-    EXPECT_EQ(dynamic_cast<TzdTestMemo*>(obj)->GetWideText(), QStringLiteral("hi"));
+    EXPECT_EQ(dynamic_cast<TzdTestMemo*>(obj)->GetWideText(), QStringLiteral("hi\r\n"));
     EXPECT_EQ(s.ReadObjectFromText(band, QByteArrayLiteral("   "), false), nullptr);
     EXPECT_THROW(s.ReadObjectFromText(band, QByteArrayLiteral("TNothing A=\"1\""), false), plat::EClassNotFound);
 

@@ -84,12 +84,17 @@ TEST(zdXMLUnescape, DecodesReferencesAndNamedEntities)
         {"&#321;", "\xc5\x81"},   // above 255: the character, in UTF-8
         {"&#8211;", "\xe2\x80\x93"},
         {"&#128512;", "\xf0\x9f\x98\x80"},
-        {"&#200;", "\xc8"},        // up to 255: that byte
+        {"&#200;", "\xc3\x88"},    // every reference is a character
+        {"&#160;x", "\xc2\xa0x"},
+        {"&#x27;&#X41;&#x20AC;&#x1F600;", "'A\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"&#xd;&#xA;&#x9;", "\r\n\t"},
+        {"&#xF0001;", "\x01"},     // hexadecimal as decimal
+        {"&#x110000;", "\xef\xbf\xbd"},
         {"&#983041;", "\x01"},     // an escaped control byte
         {"&#983049;", "\xf3\xb0\x80\x89"}, // tab is no escaped control byte
         {"&#55296;&#1114112;", "\xef\xbf\xbd\xef\xbf\xbd"}, // no character
         {"&#-191;", "A"},
-        {"&quot;&amp;", "\"&"},
+        {"&quot;&amp;&apos;", "\"&'"},
         {"&foo; & x", "&foo; & x"}, // other ampersands stay
         {"&#38;#65;", "&#65;"},    // a replacement is not scanned again
         {"tail &#12", "tail &#12"}, // no semicolon: stays as it is
@@ -99,10 +104,10 @@ TEST(zdXMLUnescape, DecodesReferencesAndNamedEntities)
         EXPECT_EQ(zdXMLUnescape(c.in), c.out) << c.in.toStdString();
 }
 
-TEST(zdXMLUnescape, NonDecimalReferenceIsAConversionError)
+TEST(zdXMLUnescape, ReferenceThatIsNoNumberIsAConversionError)
 {
-    EXPECT_THROW(zdXMLUnescape("&#x41;"), plat::EConvertError);
-    EXPECT_THROW(zdXMLUnescape("&#99999999999;"), plat::EConvertError);
+    for (const char* text : {"&#99999999999;", "&#x;", "&#xG1;", "&#x-41;", "&#4a;", "&#x80000001;"})
+        EXPECT_THROW(zdXMLUnescape(text), plat::EConvertError) << text;
 }
 
 TEST(zdXMLEscape, EveryByteRoundTripsThroughAnAttribute)

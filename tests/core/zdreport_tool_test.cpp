@@ -4,6 +4,7 @@
 // it saves templates again, the same bytes every time, valid XML.
 
 #include "zdToolRunner.h"
+#include "zdClass_memo.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
 #include "zdCrypt.h"
@@ -159,6 +160,73 @@ TEST(zdreportToolResave, ResavingKeepsCompressionAndEncryption)
     EXPECT_TRUE(plain.startsWith("rij")) << plain.left(20).constData();
     // Without the password nothing can be read.
     EXPECT_EQ(tool({QStringLiteral("resave"), once, dir.filePath(QStringLiteral("x.zd3"))}).exitCode, 1);
+}
+
+// An inheriting template is saved with only what differs from its parent,
+// and reads back with the parent's objects and its own.
+TEST(zdreportToolResave, AnInheritingTemplateKeepsOnlyItsDifferences)
+{
+    if (!QFile::exists(kTool))
+        GTEST_SKIP() << "zdreport missing";
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& xml) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + xml);
+    };
+    write("base.zd3", "<TzdReport ReportOptions.Name=\"Base\">\n"
+                      "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">\n"
+                      "<TzdReportTitle Name=\"ReportTitle1\" Top=\"20\" Width=\"700\" Height=\"40\">\n"
+                      "<TzdMemoView Name=\"Memo1\" Left=\"10\" Width=\"200\" Height=\"20\" Text=\"Z rodi&#x10D;e\"/>\n"
+                      "</TzdReportTitle>\n</TzdReportPage>\n</TzdReport>\n");
+    write("child.zd3", "<TzdReport ParentReport=\"base.zd3\" ReportOptions.Name=\"Child\">\n"
+                       "<inherited Name=\"Page1\">\n<inherited Name=\"ReportTitle1\">\n"
+                       "<inherited Name=\"Memo1\" Text=\"Zm&#x11B;n&#x11B;no\"/>\n"
+                       "<TzdMemoView Name=\"Own1\" Left=\"300\" Width=\"100\" Height=\"20\" Text=\"Vlastn&#xED;\"/>\n"
+                       "</inherited>\n</inherited>\n</TzdReport>\n");
+    const QString once = dir.filePath(QStringLiteral("once.zd3"));
+    const QString twice = dir.filePath(QStringLiteral("twice.zd3"));
+    const zdtest::ToolResult first = tool({QStringLiteral("resave"), dir.filePath(QStringLiteral("child.zd3")), once});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    ASSERT_EQ(tool({QStringLiteral("resave"), once, twice}).exitCode, 0);
+    const QByteArray saved = fileBytes(once);
+    EXPECT_EQ(saved, fileBytes(twice));
+    EXPECT_FALSE(saved.contains("ElementHolder")) << saved.constData();
+    // The parent's pages count as custom-sized, so the page keeps its size.
+    EXPECT_TRUE(saved.contains("<inherited Name=\"Page1\" PaperSize=\"9\">")) << saved.constData();
+    EXPECT_FALSE(saved.contains("PaperWidth")) << saved.constData();
+    EXPECT_FALSE(saved.contains("SilentMode")) << saved.constData();
+    EXPECT_TRUE(saved.contains("<inherited Name=\"Memo1\" Text=\"Změněno\"/>")) << saved.constData();
+    EXPECT_TRUE(saved.contains("<TzdMemoView Name=\"Own1\"")) << saved.constData();
+
+    zdtest::startReportLibrary();
+    TzdReport report;
+    ASSERT_TRUE(report.LoadFromFile(once));
+    auto* memo = dynamic_cast<TzdCustomMemoView*>(report.FindObject(QStringLiteral("Memo1")));
+    auto* own = dynamic_cast<TzdCustomMemoView*>(report.FindObject(QStringLiteral("Own1")));
+    ASSERT_TRUE(memo && own);
+    EXPECT_TRUE(memo->IsAncestor());
+    EXPECT_EQ(memo->Text(), QStringLiteral("Změněno\r\n"));
+    EXPECT_EQ(double(memo->Width()), 200.0);
+    EXPECT_EQ(own->Text(), QStringLiteral("Vlastní\r\n"));
+}
+
+// A value the library refuses while reading would be lost: nothing is saved.
+TEST(zdreportToolResave, RefusesToSaveWhatItCouldNotRead)
+{
+    if (!QFile::exists(kTool))
+        GTEST_SKIP() << "zdreport missing";
+    QTemporaryDir dir;
+    QFile in(dir.filePath(QStringLiteral("bad.zd3")));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport>\n<TzdReportPage Name=\"Page1\">\n"
+             "<TzdMemoView Name=\"Memo1\" Text=\"&#xZZ;\"/>\n</TzdReportPage>\n</TzdReport>\n");
+    in.close();
+    const QString out = dir.filePath(QStringLiteral("out.zd3"));
+    const zdtest::ToolResult r = tool({QStringLiteral("resave"), in.fileName(), out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("is not a valid integer value")) << r.err.constData();
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 // The suites of the tool run side by side.

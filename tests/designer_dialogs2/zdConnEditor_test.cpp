@@ -5,12 +5,14 @@
 #include "Dialogs2TestUtil.h"
 #include "IniFiles.h"
 #include "KeyStore.h"
+#include "zdClass_options.h"
 #include "zdConnEditor.h"
 #include "zdDialogsSecondHalf.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace dlg2;
@@ -167,6 +169,66 @@ TEST_F(ConnDialog, ItemDialogRefusesEmptyAndDuplicateNames)
     zd::dialogs::EditConnections(&report);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(messages().size(), 1);
+}
+
+// The item dialog's "..." button hands the connection string to the
+// report's edit handler and shows what it gives back.
+TEST_F(ConnDialog, TheButtonBesideTheStringEditsItThroughTheReportsHandler)
+{
+    QStringList handed;
+    report.EditConnectionHandler = [&](const QString& Connection) {
+        handed << Connection;
+        return Connection + QStringLiteral(";Upraveno=1");
+    };
+    QString shown;
+    Runner run([&](QDialog& d) {
+        if (d.objectName() == u"zdConnectionItemEdit") {
+            child<QLineEdit>(d, "ConnE")->setText(QStringLiteral("Provider=N"));
+            QTest::mouseClick(child<QToolButton>(d, "ConnB"), Qt::LeftButton);
+            shown = child<QLineEdit>(d, "ConnE")->text();
+            child<QPushButton>(d, "CancelB")->click();
+            return;
+        }
+        child<QPushButton>(d, "NewB")->click();
+        d.reject();
+    });
+    EXPECT_FALSE(zd::dialogs::EditConnections(&report));
+    EXPECT_EQ(handed, QStringList{QStringLiteral("Provider=N")});
+    EXPECT_EQ(shown, QStringLiteral("Provider=N;Upraveno=1"));
+
+    // Without a handler the button changes nothing.
+    report.EditConnectionHandler = nullptr;
+    Runner plain([&](QDialog& d) {
+        if (d.objectName() == u"zdConnectionItemEdit") {
+            child<QLineEdit>(d, "ConnE")->setText(QStringLiteral("Provider=N"));
+            QTest::mouseClick(child<QToolButton>(d, "ConnB"), Qt::LeftButton);
+            shown = child<QLineEdit>(d, "ConnE")->text();
+            child<QPushButton>(d, "CancelB")->click();
+            return;
+        }
+        child<QPushButton>(d, "NewB")->click();
+        d.reject();
+    });
+    EXPECT_FALSE(zd::dialogs::EditConnections(&report));
+    EXPECT_EQ(shown, QStringLiteral("Provider=N"));
+}
+
+// Naming a connection hands each stored string of that name to the
+// report's connect handler, the machine's stores first.
+TEST_F(ConnDialog, AConnectionNameReachesTheReportsConnectHandler)
+{
+    writeHive(machineFolder, "[Software\\Rure Viroraz\\Connections]\r\nSpolecna=Provider=M\r\n"
+                             "[Software\\Rure Viroraz\\ConnectionsFIB]\r\nSpolecna=Provider=MF\r\n");
+    QStringList connected;
+    report.SetConnectionHandler = [&](const QString& Connection) { connected << Connection; };
+    report.ReportOptions()->SetConnectionName(QStringLiteral("Spolecna"));
+    EXPECT_EQ(connected, (QStringList{QStringLiteral("Provider=M"), QStringLiteral("Provider=X"),
+                                      QStringLiteral("Provider=MF")}));
+    EXPECT_EQ(report.ReportOptions()->ConnectionName(), QStringLiteral("Spolecna"));
+    connected.clear();
+    report.ReportOptions()->SetConnectionName(QStringLiteral("Nikde"));
+    report.ReportOptions()->SetConnectionName(QString());
+    EXPECT_TRUE(connected.isEmpty());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "zdClass_page.h"
 #include "zdClass_report.h"
 #include "zdDMPClass.h"
+#include "zdDataSets.h"
 #include "zdDesgnCtrls.h"
 #include "zdDesgnForm.h"
 #include "zdDesgnWorkspace.h"
@@ -42,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -118,7 +120,19 @@ TEST_F(Window, PaletteAndWorkspaceInsertABandAndAMemoThatSaveAndReload)
     ASSERT_TRUE(inplace->isVisible());
     QTest::keyClicks(inplace, QStringLiteral("Cena [Cena]"));
     form->Workspace()->EndEdit(true);
-    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("Cena [Cena]"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("Cena [Cena]\r\n"));
+    // An empty last line typed in place stays through the next edit.
+    form->Workspace()->BeginEdit(memo);
+    QTest::keyClick(inplace, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(inplace, Qt::Key_Return);
+    form->Workspace()->EndEdit(true);
+    EXPECT_EQ(memo->Text(), QStringLiteral("Cena [Cena]\r\n\r\n"));
+    form->Workspace()->BeginEdit(memo);
+    QTest::keyClick(inplace, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(inplace, QStringLiteral("K: "));
+    form->Workspace()->EndEdit(true);
+    EXPECT_EQ(memo->Text(), QStringLiteral("K: Cena [Cena]\r\n\r\n"));
+    memo->SetText(QStringLiteral("Cena [Cena]"));
 
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(QFile::exists(path("label.zd3")));
@@ -246,6 +260,42 @@ TEST_F(Window, AModelessDesignerLetsTheReportGoWhenItCloses)
         if (auto* f = dynamic_cast<TzdDesignerForm*>(w); f && f->isVisible())
             shown = f;
     ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(report.OpenDesigner, nullptr);
+}
+
+// A dataset freed while the report is designed leaves the data tree at once.
+TEST_F(Window, AFreedDatasetLeavesTheDataTreeOfTheOpenDesigner)
+{
+    zd::startDesignerFormUnit();
+    auto customers = std::make_unique<TzdUserDataSet>(nullptr);
+    customers->SetUserName(QStringLiteral("Zakaznici"));
+    customers->Fields()->Add(QStringLiteral("Jmeno"));
+    auto orders = std::make_unique<TzdUserDataSet>(nullptr);
+    orders->SetUserName(QStringLiteral("Objednavky"));
+    orders->Fields()->Add(QStringLiteral("Cislo"));
+    report.DataSets()->AddDataSet(customers.get());
+    report.DataSets()->AddDataSet(orders.get());
+    report.Design(false, false);
+    TzdDesignerForm* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<TzdDesignerForm*>(w); f && f->isVisible())
+            shown = f;
+    ASSERT_NE(shown, nullptr);
+    auto* tree = dynamic_cast<TzdDataTreeForm*>(shown->findChild<QDockWidget*>(QStringLiteral("DataTreeForm"))->widget());
+    ASSERT_NE(tree, nullptr);
+    const auto listed = [tree] {
+        QStringList names;
+        QTreeWidget* data = tree->Tree(TzdDataTreeForm::tabData);
+        for (int i = 0; data->topLevelItemCount() > 0 && i < data->topLevelItem(0)->childCount(); ++i)
+            names << data->topLevelItem(0)->child(i)->text(0);
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Objednavky"), QStringLiteral("Zakaznici")}));
+    orders.reset();
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Zakaznici")});
     EXPECT_TRUE(shown->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(report.OpenDesigner, nullptr);

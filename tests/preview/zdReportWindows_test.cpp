@@ -9,6 +9,7 @@
 #include "zdClass_options.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
+#include "zdCrypt.h"
 #include "zdEngine.h"
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
@@ -17,12 +18,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "../TestUtil.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -211,4 +215,58 @@ TEST(ReportWindows, TheDuplicateNamesQuestionAnswersByTheFormsChoice)
         });
         EXPECT_EQ(windows->AskInheritDuplicates(), c.expected) << c.accept << c.rename;
     }
+}
+
+// The password of a protected template is typed into the password form,
+// hidden, whether the file is encrypted or keeps its password scrambled.
+TEST(ReportWindows, APasswordIsAskedForInThePasswordForm)
+{
+    started();
+    zd::setPasswordPrompt(nullptr);
+    QTemporaryDir dir;
+    const QString encrypted = dir.filePath(QStringLiteral("sifrovana.zd3"));
+    const QString scrambled = dir.filePath(QStringLiteral("heslo.zd3"));
+    auto save = [](const QString& file) {
+        TzdReport report;
+        auto* page = new TzdReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        report.ReportOptions()->Name = QStringLiteral("Tajná");
+        report.ReportOptions()->Password = QStringLiteral("tajne7");
+        report.SaveToFile(file);
+    };
+    const plat::TClass* const previous = zdCrypterClass;
+    zdCrypterClass = TzdCrypt::StaticClass();
+    save(encrypted);
+    zdCrypterClass = nullptr;
+    save(scrambled);
+    ASSERT_TRUE(fileBytes(encrypted).startsWith("rij"));
+
+    struct Case {
+        const char* typed;
+        bool ok;
+        bool loads;
+    };
+    for (const bool withCrypter : {true, false}) {
+        zdCrypterClass = withCrypter ? TzdCrypt::StaticClass() : nullptr;
+        for (const Case c : {Case{"tajne7", true, true}, Case{"Tajne7", true, false}, Case{"tajne7", false, false}}) {
+            SCOPED_TRACE(std::string(c.typed) + (c.ok ? " OK" : " Cancel") + (withCrypter ? " encrypted" : " scrambled"));
+            int asked = 0;
+            plat::ScopedModalRunner runner([&](QDialog& dialog) {
+                ++asked;
+                EXPECT_EQ(dialog.objectName(), QStringLiteral("zdPasswordForm"));
+                auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("PasswordE"));
+                EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+                QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+                dialog.findChild<QPushButton*>(c.ok ? QStringLiteral("OkB") : QStringLiteral("CancelB"))->click();
+                return dialog.result();
+            });
+            TzdReport report;
+            report.EngineOptions()->NewSilentMode = simSilent;
+            ASSERT_TRUE(report.LoadFromFile(withCrypter ? encrypted : scrambled));
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(report.ReportOptions()->Name, c.loads ? QStringLiteral("Tajná") : QString());
+            EXPECT_EQ(report.ErrorList().contains(QStringLiteral("Invalid password")), !c.loads);
+        }
+    }
+    zdCrypterClass = previous;
 }

@@ -6,7 +6,8 @@
 // compression, encryption and the password are kept. Elements the library
 // has no class for are held as they were read. A file whose root is not a
 // report (a test template of the object model) is resaved element by
-// element as before.
+// element as before. A file the library met errors in is not saved: the
+// copy would lack what was refused.
 
 #include "zdreport_commands.h"
 #include "zdreport_template.h"
@@ -153,12 +154,21 @@ int resavePrepared(const QString& in, const QString& out, bool compressed)
     return 0;
 }
 
+// A value the library refused while reading would be missing from the copy:
+// nothing is written then.
+void refuseLostValues(const QStringList& errors, const QString& in)
+{
+    if (!errors.isEmpty())
+        throw plat::Exception(QStringLiteral("Not saved: reading %1 met the errors above").arg(in));
+}
+
 int resaveElements(const QString& in, const QString& out)
 {
     Template report;
     report.Load(in);
     for (const QString& error : report.Errors())
         std::fprintf(stderr, "zdreport: %s\n", qPrintable(error));
+    refuseLostValues(report.Errors(), in);
     report.Save(out);
     return 0;
 }
@@ -182,6 +192,9 @@ int resaveCommand(const ToolCommandLine& cl)
         return resaveElements(in, out);
     g_password = password;
     zd::setPasswordPrompt(givenPassword);
+    // An inheriting report copies itself into its parent template by class
+    // name, as the program's report does.
+    plat::RegisterClass(ToolReport::StaticClass());
     // As in the program, a compressor and a crypter are at hand.
     TzdGZipCompressor compressor(nullptr);
     TzdCrypt crypter(nullptr);
@@ -196,8 +209,12 @@ int resaveCommand(const ToolCommandLine& cl)
         throw plat::Exception(QStringLiteral("Invalid password"));
     if (report.GetPageCount() == 0)
         throw plat::Exception(QStringLiteral("Nothing could be read from %1").arg(in));
-    // The tool's error mode is no part of the template.
+    refuseLostValues(report.ErrorList(), in);
+    // The tool's error mode is no part of the template, nor of the parent
+    // template an inheriting one is written against.
     report.EngineOptions()->NewSilentMode = simMessageBoxes;
+    if (TzdReport* parent = report.ParentTemplate())
+        parent->EngineOptions()->NewSilentMode = simMessageBoxes;
     report.SaveToFile(out);
     return 0;
 }
