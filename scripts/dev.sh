@@ -26,7 +26,7 @@ test_pkgs=(
   opentype-sanitizer fonts-dejavu-core libharfbuzz-bin
   cups-daemon cups-client
   qt6-translations-l10n
-  xvfb xauth xdotool xclip
+  xvfb xauth xdotool xclip imagemagick
 )
 
 pkgs=("${build_pkgs[@]}")
