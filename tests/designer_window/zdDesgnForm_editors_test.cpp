@@ -209,6 +209,24 @@ TEST_F(Editors, EveryObjectsDoubleClickOpensItsOwnDialog)
     EXPECT_EQ(shown.size(), 5);
 }
 
+// A double click on a subreport shows its page.
+TEST_F(Editors, ADoubleClickOnASubreportShowsItsPage)
+{
+    openWithBandAndMemo();
+    auto* subreport = dynamic_cast<TzdSubreport*>(
+        model().InsertObject(TzdSubreport::StaticClass(), 0, {300, band->Top() + 2, 100, 20}));
+    ASSERT_NE(subreport, nullptr);
+    ASSERT_NE(subreport->Page(), nullptr);
+    form->syncFromModel();
+    form->PageTabs()->setCurrentIndex(2);
+    ASSERT_EQ(model().CurrentPage, subreport->GetPage());
+    clickPage(subreport->GetAbsLeft() + 3, subreport->GetAbsTop() + 3);
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, middleOf(subreport));
+    EXPECT_EQ(model().CurrentPage, subreport->Page());
+    EXPECT_EQ(form->PageTabs()->currentIndex(), report.GetPageCount());
+    EXPECT_EQ(form->PageTabs()->tabText(form->PageTabs()->currentIndex()), subreport->Name());
+}
+
 // ---------------------------------------------------------------- context menus
 
 // The memo's menu: Edit... first (the default), then the memo editor's
