@@ -1,6 +1,7 @@
 #include "zdDataTree.h"
 
 #include "Graphics.h"
+#include "Handles.h"
 #include "StringList.h"
 #include "zdClass_report.h"
 #include "zdDataSets.h"
@@ -358,10 +359,10 @@ void TzdDataTreeForm::UpdateData()
         QTreeWidgetItem* root = newNode(nullptr, tree, res("dtData"), kDataRootImage);
         for (const Entry& e : entries) {
             QTreeWidgetItem* dsNode = newNode(root, tree, e.alias, kDatasetImage);
-            m_datasets[dsNode] = e.ds;
+            m_datasets[dsNode] = plat::ObjectToHandle(e.ds);
             for (const QString& field : e.fields) {
                 QTreeWidgetItem* fieldNode = newNode(dsNode, tree, field, fieldImage(e.ds, field));
-                m_datasets[fieldNode] = e.ds;
+                m_datasets[fieldNode] = plat::ObjectToHandle(e.ds);
             }
         }
         boldParents(root);
@@ -592,8 +593,8 @@ void TzdDataTreeForm::SelectDatasetOfSelection(const std::vector<TzdComponent*>&
     tree->clearSelection();
     if (Selection.size() != 1)
         return;
-    for (const auto& [node, ds] : m_datasets)
-        if (static_cast<TzdComponent*>(ds) == Selection.front() && node->parent() &&
+    for (const auto& [node, handle] : m_datasets)
+        if (static_cast<TzdComponent*>(datasetOf(node)) == Selection.front() && node->parent() &&
             node->parent()->parent() == nullptr) {
             auto* n = const_cast<QTreeWidgetItem*>(node);
             tree->setCurrentItem(n);
@@ -632,8 +633,15 @@ TzdDataSet* TzdDataTreeForm::SelectedDataset(int Index)
 {
     if (!IsDataTab())
         return nullptr;
-    const auto it = m_datasets.find(nodeAt(Index));
-    return it == m_datasets.end() ? nullptr : it->second;
+    return datasetOf(nodeAt(Index));
+}
+
+TzdDataSet* TzdDataTreeForm::datasetOf(const QTreeWidgetItem* Node) const
+{
+    const auto it = m_datasets.find(Node);
+    if (it == m_datasets.end() || !plat::IsLiveObjectHandle(it->second))
+        return nullptr;
+    return dynamic_cast<TzdDataSet*>(plat::HandleToObject(it->second));
 }
 
 QString TzdDataTreeForm::SelectedDatasetAlias()
@@ -641,10 +649,10 @@ QString TzdDataTreeForm::SelectedDatasetAlias()
     if (!IsDataTab() || !m_report)
         return {};
     QTreeWidgetItem* node = m_trees[tabData]->currentItem();
-    const auto it = m_datasets.find(node);
-    if (it == m_datasets.end() || !node->parent() || node->parent()->parent())
+    TzdDataSet* ds = datasetOf(node);
+    if (!ds || !node->parent() || node->parent()->parent())
         return {};
-    return m_report->AliasOfDataset(it->second);
+    return m_report->AliasOfDataset(ds);
 }
 
 QString TzdDataTreeForm::InsertionText(int Index)
@@ -655,10 +663,10 @@ QString TzdDataTreeForm::InsertionText(int Index)
     const QString text = node->text(0);
     switch (m_tabs->currentIndex()) {
     case tabData: {
-        const auto it = m_datasets.find(node);
-        if (it == m_datasets.end() || !m_report)
+        TzdDataSet* ds = datasetOf(node);
+        if (!ds || !m_report)
             return {};
-        return u'<' + m_report->AliasOfDataset(it->second) + QStringLiteral(".\"") + text + QStringLiteral("\">");
+        return u'<' + m_report->AliasOfDataset(ds) + QStringLiteral(".\"") + text + QStringLiteral("\">");
     }
     case tabVariables:
         return u'<' + text + u'>';

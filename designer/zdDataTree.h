@@ -110,7 +110,10 @@ private:
     QLabel* m_functionName;
     QLabel* m_functionDesc;
     std::unique_ptr<TzsXMLItem> m_codeTree;
-    std::map<const QTreeWidgetItem*, TzdDataSet*> m_datasets;
+    // The dataset of each dataset and field node, as a handle: a dataset
+    // freed since (an undo reloads the data page) is no dataset any more.
+    std::map<const QTreeWidgetItem*, quint32> m_datasets;
+    TzdDataSet* datasetOf(const QTreeWidgetItem* Node) const;
     std::map<const QTreeWidgetItem*, TzsXMLItem*> m_codeItems;
     bool m_firstFill = true;
     bool m_functionsBuilt = false;

@@ -4,6 +4,7 @@
 #include "zdDesignerDialogsQt.h"
 #include "zdDsgnDialogs.h"
 #include "zdStdWizard.h"
+#include "zdUndo.h"
 
 #include "Exceptions.h"
 #include "Files.h"
@@ -23,6 +24,7 @@
 #include "zdDesignerModel.h"
 #include "zdDock.h"
 #include "zdDsgnIntf.h"
+#include "zdDsgnIntf_prop.h"
 #include "zdFormatting.h"
 #include "zdReportWindows.h"
 #include "zdRes.h"
@@ -44,6 +46,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -58,19 +61,6 @@
 #include <cmath>
 
 namespace {
-
-// A button in a tool bar shows and hides through its action there: the
-// bar's layout shows its widgets again whenever it lays them out.
-void showInBar(QWidget* Button, bool Shown)
-{
-    if (auto* bar = qobject_cast<QToolBar*>(Button->parentWidget()))
-        for (QAction* a : bar->actions())
-            if (bar->widgetForAction(a) == Button) {
-                a->setVisible(Shown);
-                return;
-            }
-    Button->setVisible(Shown);
-}
 
 const QString kFormSection = QStringLiteral("Form5.TzdDesignerForm");
 const QString kInspectorSection = QStringLiteral("Form5.TzdObjectInspector");
@@ -135,6 +125,13 @@ double gridSetting(plat::TCustomIniFile& Ini, const char* Key, double Default)
 }
 
 bool isReportPage(TzdComponent* Page) { return dynamic_cast<TzdReportPage*>(Page) != nullptr; }
+
+// Whether a palette item is meant for pages of that kind (no kinds given:
+// report pages).
+bool forPageKind(const TzdObjectItem& Item, TzdPageKind Kind)
+{
+    return Item.Pages.empty() ? Kind == fpkReportPage : Item.Pages.contains(Kind);
+}
 
 } // namespace
 
@@ -219,6 +216,7 @@ void TzdDesignerForm::createActions()
         {"SelectAllCmd", "Edit", "2414", QKeySequence(QStringLiteral("Ctrl+A")), nullptr},
         {"GroupCmd", "Edit", "2410", {}, nullptr},
         {"UngroupCmd", "Edit", "2411", {}, nullptr},
+        {"EditCmd", "Edit", "2415", {}, nullptr},
         {"FindCmd", "Edit", "2380", QKeySequence(QStringLiteral("Ctrl+F")), nullptr},
         {"FindNextCmd", "Edit", "2381", QKeySequence(QStringLiteral("F3")), nullptr},
         {"BringToFrontCmd", "Edit", "2416", {}, nullptr},
@@ -266,7 +264,14 @@ void TzdDesignerForm::createActions()
         {QStringLiteral("RedoCmd"), [m] { m->Redo(); }},
         {QStringLiteral("CutCmd"), [m] { m->Cut(); }},
         {QStringLiteral("CopyCmd"), [m] { m->Copy(); }},
-        {QStringLiteral("PasteCmd"), [m] { m->Paste(); }},
+        {QStringLiteral("PasteCmd"),
+         [this, m] {
+             // The pasted objects follow the mouse as the select tool moves them.
+             if (m->CurrentPage)
+                 SetTool(0);
+             m->Paste();
+         }},
+        {QStringLiteral("EditCmd"), [m] { m->EditSelected(); }},
         {QStringLiteral("DeleteCmd"), [m] { m->Delete(); }},
         {QStringLiteral("DeletePageCmd"), [m] { m->DeletePage(); }},
         {QStringLiteral("SelectAllCmd"), [m] { m->SelectAll(); }},
@@ -350,7 +355,7 @@ void TzdDesignerForm::createMenus()
         add("Edit", a);
     m_menus["Edit"]->addSeparator();
     for (const char* a : {"CutCmd", "CopyCmd", "PasteCmd", "DeleteCmd", "DeletePageCmd", "SelectAllCmd", "GroupCmd",
-                          "UngroupCmd"})
+                          "UngroupCmd", "EditCmd"})
         add("Edit", a);
     m_menus["Edit"]->addSeparator();
     for (const char* a : {"FindCmd", "FindNextCmd"})
@@ -395,13 +400,61 @@ void TzdDesignerForm::createMenus()
     add("Help", "HelpContentsCmd");
     add("Help", "AboutCmd");
 
+    // The page popup: Edit..., the commands of the selected object's
+    // component editor (put in each time it opens), the clipboard commands
+    // and the z-order.
     m_pagePopup = new QMenu(this);
     m_pagePopup->setObjectName(QStringLiteral("PagePopup"));
+    m_pagePopup->addAction(m_actions["EditCmd"]);
+    m_editorSeparator = m_pagePopup->addSeparator();
+    m_editorSeparator->setObjectName(QStringLiteral("EditorSeparator"));
+    m_editorItemsEnd = m_pagePopup->addSeparator();
     for (const char* a : {"CutCmd", "CopyCmd", "PasteCmd", "DeleteCmd", "SelectAllCmd"})
         m_pagePopup->addAction(m_actions[QString::fromLatin1(a)]);
     m_pagePopup->addSeparator();
     for (const char* a : {"BringToFrontCmd", "SendToBackCmd"})
         m_pagePopup->addAction(m_actions[QString::fromLatin1(a)]);
+    connect(m_pagePopup, &QMenu::aboutToShow, this, [this] { fillEditorItems(); });
+}
+
+void TzdDesignerForm::fillEditorItems()
+{
+    for (QAction* a : m_editorItems) {
+        m_pagePopup->removeAction(a);
+        a->deleteLater();
+    }
+    m_editorItems.clear();
+    TzdMenu menu;
+    bool hasEditor = false;
+    try {
+        m_model->EditorMenu(menu, hasEditor);
+    } catch (const std::exception& e) {
+        plat::Services().MessageBox(QString::fromUtf8(e.what()), resText(QStringLiteral("mbError")),
+                                    plat::MB_OK | plat::MB_ICONERROR);
+    }
+    QAction* edit = m_actions["EditCmd"];
+    edit->setEnabled(hasEditor && m_model->IsEnabled(QStringLiteral("EditCmd")));
+    m_pagePopup->setDefaultAction(edit->isEnabled() ? edit : nullptr);
+    for (int i = 0; i < menu.Count(); ++i) {
+        const TzdMenuItem& item = menu.Item(i);
+        auto* a = new QAction(m_pagePopup);
+        if (item.Caption == u"-") {
+            a->setSeparator(true);
+        } else {
+            a->setText(item.Caption);
+            a->setObjectName(QStringLiteral("EditorItem") + QString::number(item.Tag));
+            a->setCheckable(true);
+            a->setChecked(item.Checked);
+            const int tag = item.Tag;
+            const bool state = !item.Checked;
+            connect(a, &QAction::triggered, this, [this, tag, state] {
+                runCommand([this, tag, state] { m_model->ExecuteEditorCommand(tag, state); });
+            });
+        }
+        m_pagePopup->insertAction(m_editorItemsEnd, a);
+        m_editorItems.push_back(a);
+    }
+    m_editorSeparator->setVisible(!m_editorItems.empty());
 }
 
 QToolButton* TzdDesignerForm::addButton(QToolBar* Bar, const QString& Name, const QString& HintKey,
@@ -462,6 +515,9 @@ void TzdDesignerForm::createToolbars()
     standard->addWidget(m_scaleCB);
     m_hints.emplace_back(m_scaleCB, QStringLiteral("2370"));
     connect(m_scaleCB, &QComboBox::textActivated, this, [this](const QString& t) { applyZoomText(t); });
+    // A typed zoom applies on Enter (the combo inserts nothing itself).
+    connect(m_scaleCB->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { applyZoomText(m_scaleCB->currentText()); });
 
     QToolBar* text = bar("TextTB", "2320");
     addToolBarBreak(Qt::TopToolBarArea);
@@ -567,12 +623,14 @@ void TzdDesignerForm::createTextButtons(QToolBar* Bar)
     m_fontNameCB->setMinimumWidth(120);
     m_hints.emplace_back(m_fontNameCB, QStringLiteral("2322"));
     connect(m_fontNameCB, &QComboBox::textActivated, this, [this] { formatTag(0, false); });
+    connect(m_fontNameCB->lineEdit(), &QLineEdit::returnPressed, this, [this] { formatTag(0, false); });
     m_fontSizeCB = editCombo(Bar, "FontSizeCB");
     for (const char* s : kFontSizes)
         m_fontSizeCB->addItem(QString::fromLatin1(s));
     m_fontSizeCB->setMaxVisibleItems(int(std::size(kFontSizes)));
     m_hints.emplace_back(m_fontSizeCB, QStringLiteral("2323"));
     connect(m_fontSizeCB, &QComboBox::textActivated, this, [this] { formatTag(1, false); });
+    connect(m_fontSizeCB->lineEdit(), &QLineEdit::returnPressed, this, [this] { formatTag(1, false); });
     for (const TagButton& t : kFontButtons)
         tagButton(t);
     addButton(Bar, QStringLiteral("FontB"), QStringLiteral("2461"), [this] { fontCmd(); })->setProperty("tag", 43);
@@ -754,9 +812,9 @@ void TzdDesignerForm::createClientArea()
     m_tabs = new QTabBar(tabPanel);
     m_tabs->setObjectName(QStringLiteral("PageTabs"));
     m_tabs->setExpanding(false);
-    // Dragging a tab moves its page; the model refuses the code and data tabs.
-    m_tabs->setMovable(true);
-    connect(m_tabs, &QTabBar::tabMoved, this, [this](int from, int to) { tabMoved(from, to); });
+    // A tab dragged onto another moves its page there when it is let go
+    // (eventFilter); the tab bar itself moves nothing.
+    m_tabs->installEventFilter(this);
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
     tabLayout->addWidget(m_tabs);
     tabLayout->addStretch(1);
@@ -961,19 +1019,61 @@ void TzdDesignerForm::tabChanged(int Index)
 
 void TzdDesignerForm::tabMoved(int From, int To)
 {
-    if (m_syncing)
+    if (m_syncing || From == To)
         return;
     bool moved = false;
     runCommand([&] { moved = m_model->MoveTab(From, To); });
     if (!moved)
-        // The tab bar is put back once its drag is over.
-        QTimer::singleShot(0, this, [this] {
-            m_syncing = true;
-            while (m_tabs->count() > 0)
-                m_tabs->removeTab(m_tabs->count() - 1);
-            m_syncing = false;
-            syncFromModel();
+        return;
+    // The tabs follow the report's new page order.
+    m_syncing = true;
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(m_tabs->count() - 1);
+    m_syncing = false;
+    syncFromModel();
+}
+
+bool TzdDesignerForm::tabDragEvent(QEvent* Event)
+{
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(Event);
+        m_tabDragFrom = e->button() == Qt::LeftButton ? m_tabs->tabAt(e->position().toPoint()) : -1;
+        m_tabDragStart = e->position().toPoint();
+        m_tabDragging = false;
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(Event);
+        if (m_tabDragFrom >= 0 && (e->buttons() & Qt::LeftButton) && !m_tabDragging &&
+            (e->position().toPoint() - m_tabDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+            m_tabDragging = true;
+            m_tabs->setCursor(Qt::DragMoveCursor);
+        }
+        return m_tabDragging;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(Event);
+        const bool dragged = m_tabDragging && e->button() == Qt::LeftButton;
+        const int from = m_tabDragFrom;
+        m_tabDragFrom = -1;
+        m_tabDragging = false;
+        m_tabs->unsetCursor();
+        if (!dragged)
+            return false;
+        // The tab pressed is the page shown (the press showed it), unless
+        // the designer refused to change tabs. The tabs are rebuilt once
+        // the tab bar is done with the release.
+        const int onto = m_tabs->tabAt(e->position().toPoint());
+        QTimer::singleShot(0, this, [this, from, onto] {
+            if (from == m_model->CurrentTab())
+                tabMoved(from, onto);
         });
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 void TzdDesignerForm::cycleUnits()
@@ -1029,21 +1129,66 @@ void TzdDesignerForm::objectButtonClicked(int Item)
     ArmInsertion(o.ClassRef, o.Flags);
 }
 
-void TzdDesignerForm::showCategoryMenu(const QString& Category)
+void TzdDesignerForm::showOnToolbar(QWidget* Control, bool Visible)
 {
-    if (!m_model->CurrentPage)
+    // A toolbar shows its widgets by their actions: hiding the widget alone
+    // lasts only until the toolbar lays itself out again.
+    auto* bar = qobject_cast<QToolBar*>(Control->parentWidget());
+    if (!bar) {
+        Control->setVisible(Visible);
         return;
-    m_objectsPopup->clear();
+    }
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == Control) {
+            a->setVisible(Visible);
+            return;
+        }
+}
+
+bool TzdDesignerForm::paletteOffers(int Item) const
+{
+    TzdObjectCollection* registry = zdGetObjectRegistry();
+    if (!m_model->CurrentPage || Item < 0 || Item >= registry->Count())
+        return false;
+    const TzdObjectItem& o = registry->GetItem(Item);
+    if (!o.ClassRef)
+        return false;
+    if (!forPageKind(o, m_model->ShownPageKind()))
+        return false;
+    // Nothing is offered that the page would refuse when it is inserted.
+    return zd::placementRefusal(o.ClassRef, m_model->CurrentPage).isEmpty();
+}
+
+std::vector<int> TzdDesignerForm::categoryItems(const QString& Category) const
+{
+    std::vector<int> items;
+    if (!m_model->CurrentPage)
+        return items;
     TzdObjectCollection* registry = zdGetObjectRegistry();
     const TzdPageKind kind = m_model->ShownPageKind();
     for (int item = 0; item < registry->Count(); ++item) {
         const TzdObjectItem& o = registry->GetItem(item);
         if (!o.ClassRef || o.CategoryName != Category)
             continue;
-        // A dot-matrix page offers only the cross-tabs of a category.
+        // A dot-matrix page offers only the cross-tabs and dialog
+        // components of a category.
         if (kind == fpkDotMatrixPage && o.ClassRef->ClassName() != u"TzdCrossView" &&
-            o.ClassRef->ClassName() != u"TzdDBCrossView")
+            o.ClassRef->ClassName() != u"TzdDBCrossView" && !o.ClassRef->InheritsFrom(u"TzdDialogComponent"))
             continue;
+        if (zd::placementRefusal(o.ClassRef, m_model->CurrentPage).isEmpty())
+            items.push_back(item);
+    }
+    return items;
+}
+
+void TzdDesignerForm::showCategoryMenu(const QString& Category)
+{
+    if (!m_model->CurrentPage)
+        return;
+    m_objectsPopup->clear();
+    TzdObjectCollection* registry = zdGetObjectRegistry();
+    for (int item : categoryItems(Category)) {
+        const TzdObjectItem& o = registry->GetItem(item);
         const QString text = o.ButtonHint.isEmpty() ? QString(o.ClassRef->ClassName()) : resText(o.ButtonHint);
         QAction* a = m_objectsPopup->addAction(zd::objectIcon(o), text);
         a->setObjectName(QStringLiteral("ObjItem") + QString::number(item));
@@ -1209,22 +1354,28 @@ void TzdDesignerForm::updateToolbars()
     const bool toolsShown = pageShown && (kind == fpkReportPage || kind == fpkDotMatrixPage);
     for (int id = 1; id <= 4; ++id)
         if (QAbstractButton* b = m_paletteGroup->button(id))
-            showInBar(b, toolsShown);
-    showInBar(m_bandButton, toolsShown);
+            showOnToolbar(b, toolsShown);
+    showOnToolbar(m_bandButton, toolsShown);
     m_bandButton->setEnabled(!m_model->IsPreviewDesigner && TzdDesigner::Allowed(drDontInsertObject));
     TzdObjectCollection* registry = zdGetObjectRegistry();
     for (auto& [button, item] : m_objectButtons) {
         const TzdObjectItem* o = &registry->GetItem(item);
-        if (!o->ClassRef)
-            // A category takes the page kinds of its first object item.
+        bool onPage = false;
+        if (!o->ClassRef) {
+            // A category takes the page kinds of its first object item, and
+            // shows only when it has something to offer here.
+            const QString category = o->CategoryName;
             for (int j = 0; j < registry->Count(); ++j)
-                if (registry->GetItem(j).ClassRef && registry->GetItem(j).CategoryName == o->CategoryName) {
+                if (registry->GetItem(j).ClassRef && registry->GetItem(j).CategoryName == category) {
                     o = &registry->GetItem(j);
                     break;
                 }
-        const bool onPage = o->Pages.empty() ? kind == fpkReportPage : o->Pages.contains(kind);
+            onPage = o->ClassRef && forPageKind(*o, kind) && !categoryItems(category).empty();
+        } else {
+            onPage = paletteOffers(item);
+        }
         const QString hint = registry->GetItem(item).ButtonHint;
-        showInBar(button, pageShown && onPage);
+        showOnToolbar(button, pageShown && onPage);
         button->setEnabled(TzdDesigner::Allowed(drDontInsertObject));
         const QString caption = !hint.isEmpty() ? resText(hint)
                                 : o->ClassRef ? QString(o->ClassRef->ClassName()).mid(3)
@@ -1599,6 +1750,8 @@ void TzdDesignerForm::WriteSettingsTo(plat::TCustomIniFile& Ini)
 
 bool TzdDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == m_tabs && tabDragEvent(Event))
+        return true;
     // A double click on the units panel switches the units.
     if (Watched == m_statusUnits && Event->type() == QEvent::MouseButtonDblClick) {
         cycleUnits();

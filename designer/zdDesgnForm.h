@@ -162,6 +162,9 @@ private:
     void frameStyleCmd();
     void tabChanged(int Index);
     void tabMoved(int From, int To);
+    // Pressing a tab and moving the mouse drags it; true when the event
+    // belongs to the drag.
+    bool tabDragEvent(QEvent* Event);
     void cycleUnits();
     void rebuildTabs();
     void layoutWorkspace();
@@ -173,16 +176,28 @@ private:
     void commitCode();
     void objectButtonClicked(int Item);
     void showBandsMenu();
+    // The page popup's commands of the selected object's component editor.
+    void fillEditorItems();
     void showCategoryMenu(const QString& Category);
+    // Whether the palette offers its object item on the shown page, and the
+    // items a category offers there.
+    bool paletteOffers(int Item) const;
+    void showOnToolbar(QWidget* Control, bool Visible);
+    std::vector<int> categoryItems(const QString& Category) const;
     void applyZoomText(const QString& Text);
     // The tool windows, the code page and the editor dialogs
     // (zdDesgnForm_tools.cpp).
     void attachTools();
     void refreshTools();
     void reportChanged();
+    void refreshDataTree();
+    // The report's datasets (the data tree's), as handles.
+    std::vector<quint32> datasetsOfReport() const;
     void previewCmd();
     void newItemCmd();
     void pageSettingsCmd();
+    // The code page with the caret at (Line, Column), both 1-based.
+    void showCodeAt(int Line, int Column, bool Focus);
     void reportDataCmd();
     void variablesCmd();
     void reportStylesCmd();
@@ -206,6 +221,9 @@ private:
     std::map<QString, QToolBar*> m_toolbars;
     std::vector<std::pair<QWidget*, QString>> m_hints; // control and resource key
     QTabBar* m_tabs = nullptr;
+    int m_tabDragFrom = -1;
+    QPoint m_tabDragStart;
+    bool m_tabDragging = false;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_scrollBoxPanel = nullptr;
     QWidget* m_codePanel = nullptr;
@@ -228,6 +246,9 @@ private:
     QMenu* m_bandsPopup = nullptr;
     QMenu* m_objectsPopup = nullptr;
     QMenu* m_pagePopup = nullptr;
+    QAction* m_editorSeparator = nullptr;
+    QAction* m_editorItemsEnd = nullptr;
+    std::vector<QAction*> m_editorItems;
     QMenu* m_languageMenu = nullptr;
     QComboBox* m_scaleCB = nullptr;
     QComboBox* m_fontNameCB = nullptr;
@@ -253,6 +274,10 @@ private:
     TzdDataTreeForm* m_dataTree = nullptr;
     TzdReportTreeForm* m_reportTree = nullptr;
     TzdCodePage* m_codePage = nullptr;
+    // What the trees were built at: the model's objects version and the
+    // report's datasets.
+    quint64 m_toolsVersion = 0;
+    std::vector<quint32> m_dataTreeDatasets;
 };
 
 namespace zd {

@@ -3,6 +3,7 @@
 
 #include "zdDesgnForm.h"
 
+#include "Handles.h"
 #include "Modal.h"
 #include "Services.h"
 #include "StringList.h"
@@ -11,6 +12,7 @@
 #include "zdClass_report.h"
 #include "zdCodePage.h"
 #include "zdDataDrop.h"
+#include "zdDataSets.h"
 #include "zdDataTree.h"
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerDialogsQt.h"
@@ -34,6 +36,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QShortcut>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QMenu>
 #include <QToolBar>
@@ -48,6 +51,12 @@ void TzdDesignerForm::attachTools()
     };
     // The dialogs that ask the designer for an expression get the same editor.
     m_model->ExpressionEditor = m_dialogs->EditExpression;
+    // Editors that read or write the script (event handlers) see the code
+    // page's lines, and show the code page where they want the caret.
+    m_model->OnScriptLines = [this] { commitCode(); };
+    m_model->OnShowCodeAt = [this](int Line, int Column, bool Focus) { showCodeAt(Line, Column, Focus); };
+    // Double click and Enter on an object open its editor.
+    m_model->workspace().OnEditObject = [this] { m_model->EditSelected(); };
     m_dialogsScope = std::make_unique<TzdScopedDesignerDialogs>(*m_dialogs);
 
     m_inspector = new TzdObjectInspector(m_model);
@@ -80,16 +89,17 @@ void TzdDesignerForm::attachTools()
     m_reportTree->OnSelectionChange = [this] { syncFromModel(); };
     setToolWindow(QStringLiteral("ReportTreeForm"), m_reportTree);
 
-    // Fields dragged from the data tree become memos where they are dropped.
-    m_workspace->OnDropOutside = [this](QDropEvent* Event) {
-        TzdDataTreeForm* source = TzdDataTreeForm::FromDragSource(Event->source());
-        if (!source)
+    // Fields dragged from the data tree become memos where they are dropped;
+    // over the page they show the outline of what they make.
+    m_workspace->OnDragOutside = [this](QObject* Source, QPoint At) {
+        TzdDataTreeForm* source = TzdDataTreeForm::FromDragSource(Source);
+        return source && zd::dataDragOver(*m_model, *source, At.x(), At.y());
+    };
+    m_workspace->OnDropOutside = [this](QObject* Source, QPoint At) {
+        TzdDataTreeForm* source = TzdDataTreeForm::FromDragSource(Source);
+        if (!source || !zd::dataDragOver(*m_model, *source, At.x(), At.y()))
             return false;
-        const QPoint at = Event->position().toPoint();
-        if (!zd::dataDragOver(*m_model, *source, at.x(), at.y()))
-            return false;
-        zd::dataDrop(*m_model, *source, at.x(), at.y());
-        syncFromModel();
+        zd::dataDrop(*m_model, *source, At.x(), At.y());
         return true;
     };
 
@@ -207,6 +217,15 @@ void TzdDesignerForm::attachDialogCommands()
 
 void TzdDesignerForm::refreshTools()
 {
+    // The report changed: the trees show its objects again, so that none of
+    // their nodes stands for an object that was freed.
+    if (m_model->ObjectsVersion() != m_toolsVersion) {
+        m_toolsVersion = m_model->ObjectsVersion();
+        if (m_reportTree)
+            m_reportTree->UpdateItems();
+        if (datasetsOfReport() != m_dataTreeDatasets)
+            refreshDataTree();
+    }
     if (m_inspector) {
         m_inspector->UpdateObjectsList(m_model->PageObjects);
         m_inspector->SetSelectedObjects(m_model->Selection);
@@ -217,14 +236,33 @@ void TzdDesignerForm::refreshTools()
         m_codePage->UpdateControls();
 }
 
+void TzdDesignerForm::refreshDataTree()
+{
+    if (!m_dataTree)
+        return;
+    m_dataTree->UpdateItems();
+    m_dataTreeDatasets = datasetsOfReport();
+}
+
+std::vector<quint32> TzdDesignerForm::datasetsOfReport() const
+{
+    QStringList names;
+    std::vector<TzdDataSet*> objects;
+    m_model->report()->ListReportDatasets(names, objects, false);
+    std::vector<quint32> handles;
+    for (TzdDataSet* ds : objects)
+        handles.push_back(plat::ObjectToHandle(ds));
+    return handles;
+}
+
 void TzdDesignerForm::reportChanged()
 {
     if (m_codePage)
         m_codePage->LoadFromReport();
-    if (m_dataTree)
-        m_dataTree->UpdateItems();
+    refreshDataTree();
     if (m_reportTree)
         m_reportTree->UpdateItems();
+    m_toolsVersion = m_model->ObjectsVersion();
     refreshTools();
 }
 
@@ -247,6 +285,28 @@ void TzdDesignerForm::newItemCmd()
         form.Perform();
 }
 
+void TzdDesignerForm::showCodeAt(int Line, int Column, bool Focus)
+{
+    // Called from inside an editor (the inspector's, the workspace's): the
+    // windows are brought up to date once it has returned.
+    QTimer::singleShot(0, this, [this, Line, Column, Focus] {
+        if (m_model->CurrentPage)
+            m_model->SelectPage(nullptr);
+        syncFromModel();
+        if (!m_codePage)
+            return;
+        QStringList script;
+        const zd::TStringList* text = m_model->report()->ScriptText();
+        for (int i = 0; i < text->Count(); ++i)
+            script << text->Strings(i);
+        if (m_codePage->CodeWindow()->Lines() != script)
+            m_codePage->LoadFromReport();
+        m_codePage->CodeWindow()->Model().SetCaretPos(Column, Line);
+        if (Focus)
+            m_codePage->CodeWindow()->setFocus();
+    });
+}
+
 void TzdDesignerForm::pageSettingsCmd()
 {
     if (!m_model->IsEnabled(QStringLiteral("PageSettingsCmd")) || !m_model->CurrentPage)
@@ -255,7 +315,7 @@ void TzdDesignerForm::pageSettingsCmd()
     if (!zdDesignerDialogs().EditPage(m_model->CurrentPage))
         return;
     m_model->SetModifiedFlag(true);
-    m_model->ReloadFromReport();
+    m_model->FitWorkspaceToPaper();
 }
 
 void TzdDesignerForm::reportDataCmd()
@@ -265,8 +325,7 @@ void TzdDesignerForm::reportDataCmd()
     if (!zd::dialogs::EditReportData(m_model->report()))
         return;
     m_model->SetModifiedFlag(true);
-    if (m_dataTree)
-        m_dataTree->UpdateItems();
+    refreshDataTree();
 }
 
 void TzdDesignerForm::variablesCmd()
@@ -277,8 +336,7 @@ void TzdDesignerForm::variablesCmd()
     if (plat::ExecModal(form) != QDialog::Accepted)
         return;
     m_model->SetModifiedFlag(true);
-    if (m_dataTree)
-        m_dataTree->UpdateItems();
+    refreshDataTree();
 }
 
 void TzdDesignerForm::reportStylesCmd()
@@ -299,8 +357,8 @@ void TzdDesignerForm::reportOptionsCmd()
     TzdReportEditorForm form(m_model->report(), m_model, this);
     if (plat::ExecModal(form) != QDialog::Accepted)
         return;
+    // The dialog reloads the designer itself when the base report changed.
     m_model->SetModifiedFlag(true);
-    m_model->ReloadFromReport();
 }
 
 void TzdDesignerForm::optionsCmd()

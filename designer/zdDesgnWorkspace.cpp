@@ -479,6 +479,8 @@ void TDesignerWorkspace::paintObjects(plat::TCanvas& Canvas)
     for (TzdComponent* c : m_model.PageObjects) {
         if (c == m_model.CurrentPage || c == m_model.report())
             continue;
+        // Drawn in the designer: data-bound memos show their expressions.
+        c->DesignMode = true;
         if (auto* band = dynamic_cast<TzdBand*>(c)) {
             paintBand(Canvas, band);
             band->Draw(&Canvas, s, s, 0, 0);
@@ -814,11 +816,17 @@ void TDesignerWorkspace::mousePressEvent(QMouseEvent* event) { mouseDown(event);
 void TDesignerWorkspace::mouseMoveEvent(QMouseEvent* event) { mouseMove(event); }
 void TDesignerWorkspace::mouseReleaseEvent(QMouseEvent* event) { mouseUp(event); }
 
-void TDesignerWorkspace::mouseDoubleClickEvent(QMouseEvent*)
+void TDesignerWorkspace::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (Engine().ToolMode != zd::tmSelect)
         return;
-    guarded([&] { Engine().DoubleClick(); });
+    const QPoint p = event->position().toPoint();
+    // The double click stands for the second press of the pair, which the
+    // workspace swallows.
+    guarded([&] {
+        Engine().DoubleClick();
+        Engine().MouseDown(buttonOf(event->button()), shiftOf(event), p.x(), p.y());
+    });
 }
 
 void TDesignerWorkspace::keyPressEvent(QKeyEvent* event)
@@ -863,19 +871,45 @@ void TDesignerWorkspace::leaveEvent(QEvent* event)
     update();
 }
 
-void TDesignerWorkspace::dragEnterEvent(QDragEnterEvent* event)
+void TDesignerWorkspace::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void TDesignerWorkspace::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (OnDropOutside && dynamic_cast<TzdReportPage*>(m_model.CurrentPage))
+    if (DragOver(event->source(), event->position().toPoint()))
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
+
+void TDesignerWorkspace::dragLeaveEvent(QDragLeaveEvent*) { DragLeave(); }
 
 void TDesignerWorkspace::dropEvent(QDropEvent* event)
 {
-    if (OnDropOutside)
-        guarded([&] {
-            if (OnDropOutside(event))
-                event->acceptProposedAction();
-        });
+    if (DragDrop(event->source(), event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+bool TDesignerWorkspace::DragOver(QObject* Source, QPoint At)
+{
+    bool taken = false;
+    if (OnDragOutside && dynamic_cast<TzdReportPage*>(m_model.CurrentPage))
+        guarded([&] { taken = OnDragOutside(Source, At); });
+    return taken;
+}
+
+bool TDesignerWorkspace::DragDrop(QObject* Source, QPoint At)
+{
+    bool taken = false;
+    if (OnDropOutside && dynamic_cast<TzdReportPage*>(m_model.CurrentPage))
+        guarded([&] { taken = OnDropOutside(Source, At); });
+    return taken;
+}
+
+void TDesignerWorkspace::DragLeave()
+{
+    guarded([&] { Engine().MouseLeave(); });
 }
 
 // ---------------------------------------------------------------- in-place editing

@@ -115,8 +115,16 @@ public:
     std::function<void()> OnAfterChange;
     // The pointer's position and selection bounds, in page units.
     std::function<void(long double L, long double T, long double W, long double H)> OnBounds;
-    // A field dropped from outside (the data tree); nullptr: none.
-    std::function<bool(QDropEvent*)> OnDropOutside;
+    // Something dragged from outside (the data tree's nodes) over the
+    // workspace at At (workspace pixels): OnDragOutside tells whether it
+    // would be taken, OnDropOutside takes it. Unset: nothing is taken.
+    std::function<bool(QObject* Source, QPoint At)> OnDragOutside;
+    std::function<bool(QObject* Source, QPoint At)> OnDropOutside;
+    // What the platform's drag loop calls with the drag's source: the
+    // window's drag and drop events, and tests where no drag loop runs.
+    bool DragOver(QObject* Source, QPoint At);
+    bool DragDrop(QObject* Source, QPoint At);
+    void DragLeave();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -129,6 +137,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:

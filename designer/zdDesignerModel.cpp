@@ -12,6 +12,7 @@
 #include "zdClass_report.h"
 #include "zdDMPClass.h"
 #include "zdDialogControl.h"
+#include "zdDsgnIntf_prop.h"
 #include "zdFormatting.h"
 #include "zdPictureCache.h"
 #include "zdRes.h"
@@ -166,6 +167,7 @@ void DesignerModel::showError(const QString& Text)
 
 void DesignerModel::SetModifiedFlag(bool Value)
 {
+    ++m_objectsVersion;
     TzdCustomDesigner::SetModifiedFlag(Value);
     TzdComponent* target = m_report;
     if (IsPreviewDesigner && CurrentPage)
@@ -176,8 +178,10 @@ void DesignerModel::SetModifiedFlag(bool Value)
 
 void DesignerModel::LockDesigner()
 {
+    ++m_objectsVersion;
     PageObjects.clear();
     Selection.clear();
+    m_workspace->PasteFollow = false;
     m_workspace->Lock();
     m_workspace->Page = nullptr;
 }
@@ -306,6 +310,7 @@ void DesignerModel::SetGrid(int Index, long double Value)
 
 void DesignerModel::SelectPage(TzdComponent* Page)
 {
+    m_workspace->DropPasted();
     TzdCustomDesigner::SelectPage(Page);
     const int index = PageIndex();
     m_currentTab = Page ? index + 1 : 0;
@@ -359,12 +364,91 @@ void DesignerModel::RebuildObjects()
 
 void DesignerModel::SetSelection(std::vector<TzdComponent*> Objects)
 {
+    // Pasted objects still on the mouse are put down where they are first.
+    m_workspace->DropPasted();
     if (Objects.empty() && CurrentPage)
         Objects.push_back(CurrentPage);
     Selection = std::move(Objects);
 }
 
 void DesignerModel::SelectionChanged() {}
+
+void DesignerModel::SelectFromTree(std::vector<TzdComponent*> Objects)
+{
+    const std::vector<TzdComponent*> all = m_report->AllObjects();
+    std::erase_if(Objects, [&](TzdComponent* c) {
+        return c != m_report && std::find(all.begin(), all.end(), c) == all.end();
+    });
+    TzdComponent* first = Objects.empty() ? nullptr : Objects.front();
+    TzdComponent* page = first && first != m_report ? (isPage(first) ? first : first->GetPage()) : nullptr;
+    if (page && page != CurrentPage && page->Parent() == m_report)
+        SelectPage(page);
+    // What lies on another page than the one shown is not selected with it.
+    std::erase_if(Objects, [&](TzdComponent* c) {
+        return c != m_report && c != CurrentPage &&
+               std::find(PageObjects.begin(), PageObjects.end(), c) == PageObjects.end();
+    });
+    SetSelection(std::move(Objects));
+}
+
+// ---------------------------------------------------------------- component editors
+
+void DesignerModel::ShowCodeAt(int Line, int Column, bool Focus)
+{
+    if (OnShowCodeAt)
+        OnShowCodeAt(Line, Column, Focus);
+}
+
+plat::TStrings* DesignerModel::ScriptLines()
+{
+    if (OnScriptLines)
+        OnScriptLines();
+    return m_report->ScriptText();
+}
+
+bool DesignerModel::EditSelected()
+{
+    TzdComponent* first = Selection.empty() ? nullptr : Selection.front();
+    if (!first || !CurrentPage || first->Restrictions().contains(rfDontEdit))
+        return false;
+    std::unique_ptr<TzdComponentEditor> editor(
+        zdGetComponentEditorRegistry()->GetComponentEditor(first, this, nullptr));
+    if (!editor || !editor->HasEditor() || !editor->Edit())
+        return false;
+    SetModifiedFlag(true);
+    if (first == CurrentPage)
+        layoutPage();
+    return true;
+}
+
+void DesignerModel::EditorMenu(TzdMenu& Menu, bool& HasEditor)
+{
+    Menu.Clear();
+    HasEditor = false;
+    TzdComponent* first = Selection.empty() ? nullptr : Selection.front();
+    if (!first || !CurrentPage)
+        return;
+    std::unique_ptr<TzdComponentEditor> editor(
+        zdGetComponentEditorRegistry()->GetComponentEditor(first, this, &Menu));
+    if (!editor)
+        return;
+    HasEditor = editor->HasEditor() && !first->Restrictions().contains(rfDontEdit);
+    editor->GetMenuItems();
+}
+
+bool DesignerModel::ExecuteEditorCommand(int Tag, bool Checked)
+{
+    TzdComponent* first = Selection.empty() ? nullptr : Selection.front();
+    if (!first || !CurrentPage)
+        return false;
+    TzdMenu menu;
+    std::unique_ptr<TzdComponentEditor> editor(
+        zdGetComponentEditorRegistry()->GetComponentEditor(first, this, &menu));
+    if (!editor || !editor->Execute(Tag, Checked))
+        return false;
+    SetModifiedFlag(true);
+    return true;
+}
 
 void DesignerModel::makeEmptyReport(bool DefaultsFromComponent)
 {
@@ -935,6 +1019,7 @@ void DesignerModel::Paste()
         return;
     if (!CurrentPage)
         return;
+    ++m_objectsVersion;
     m_clipboard->Paste();
     if (!m_clipboard->Refusals.isEmpty())
         showError(m_clipboard->Refusals.join(u'\n'));
@@ -943,8 +1028,13 @@ void DesignerModel::Paste()
         return;
     if (TzdDesigner* d = TzdDesigner::Current(); d && d->OnInsertObject)
         d->OnInsertObject(first);
-    m_workspace->ArrangeBands(true);
-    SetModifiedFlag(true);
+    // Objects that are not dialog components go where the user clicks next;
+    // the change is recorded there.
+    if (dynamic_cast<TzdDialogComponent*>(first)) {
+        SetModifiedFlag(true);
+        return;
+    }
+    m_workspace->StartPasteFollow();
 }
 
 void DesignerModel::Delete()

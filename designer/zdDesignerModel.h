@@ -126,6 +126,21 @@ public:
     void RefreshInspector() override {}
     void SuspendInspector() override { m_inspectorSuspended = true; }
     void ResumeInspector() override { m_inspectorSuspended = false; }
+    // The code page with its caret at (Line, Column); the window's
+    // OnShowCodeAt places it (editors that make an event handler, a script
+    // that does not compile).
+    void ShowCodeAt(int Line, int Column, bool Focus) override;
+    std::function<void(int Line, int Column, bool Focus)> OnShowCodeAt;
+    // The script the editors read and change: the window first puts the
+    // code page's lines into the report (OnScriptLines).
+    plat::TStrings* ScriptLines() override;
+    std::function<void()> OnScriptLines;
+
+    // Grows whenever the report's objects may have been freed, replaced or
+    // added (every change, every reload, a paste): a window's lists of the
+    // report's objects are rebuilt when it differs from what they were
+    // built at.
+    quint64 ObjectsVersion() const { return m_objectsVersion; }
 
     // --- tabs: 0 the code page, i + 1 the report's page i
     QStringList TabCaptions() const;
@@ -262,8 +277,26 @@ public:
     TzdBand* InsertBand(int Tag);
     bool BandMenuItemEnabled(int Tag) const;
 
+    // --- the component editor of the first selected object
+    // Double click, Enter and Edit...: its dialog; true when it changed the
+    // object (the change is then recorded). False when the object may not
+    // be edited, has no dialog or the dialog was cancelled.
+    bool EditSelected();
+    // Its context-menu commands into Menu (nothing without an editor);
+    // HasEditor tells whether Edit... has a dialog to open.
+    void EditorMenu(TzdMenu& Menu, bool& HasEditor);
+    // A command of that menu with the state it is to take; true when
+    // something changed (the change is then recorded).
+    bool ExecuteEditorCommand(int Tag, bool Checked);
+
     // --- selection helpers
     void SetSelection(std::vector<TzdComponent*> Objects);
+    // The report tree chose Objects: an object of another page shows that
+    // page first; objects no longer in the report are left out.
+    void SelectFromTree(std::vector<TzdComponent*> Objects);
+    // The workspace follows the shown page's paper again (after the page
+    // dialog changed it).
+    void FitWorkspaceToPaper() { layoutPage(); }
     // Objects and the selection rebuilt for the shown page.
     void RebuildObjects();
     void SelectionChanged();
@@ -291,6 +324,7 @@ private:
     int m_currentTab = 1;
     long double m_scale = 1;
     bool m_inspectorSuspended = false;
+    quint64 m_objectsVersion = 0;
     plat::TColor m_shownColor = plat::clWindow;
     struct FindState {
         QString text, replaceWith;

@@ -153,13 +153,12 @@ protected:
     void mousePressEvent(QMouseEvent* E) override
     {
         QLineEdit::mousePressEvent(E);
-        // A second click soon after the row's click opens the dialog.
+        // A second click soon after the row's click is a double click on the
+        // value: the row's editor acts (a dialog opens, a list steps to its
+        // next value, an event gets its handler).
         if (RowClick.isValid() && RowClick.elapsed() < QApplication::doubleClickInterval()) {
             RowClick.invalidate();
-            guarded([&] {
-                if (m_insp->RowAttributes(m_insp->ItemIndex()).contains(fpaDialog))
-                    m_insp->DialogButtonClick();
-            });
+            guarded([&] { m_insp->DialogButtonClick(); });
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Graphics.h"
+#include "Handles.h"
 #include "TypeInfo.h"
 #include "zdClass_band.h"
 #include "zdClass_page.h"
@@ -220,7 +221,7 @@ void TzdReportTreeForm::addNode(TzdComponent* Obj, QTreeWidgetItem* Parent)
     if (dynamic_cast<TzdBand*>(Obj) || dynamic_cast<TzdReportPage*>(Obj))
         flags |= Qt::ItemIsDropEnabled;
     node->setFlags(flags);
-    m_objects.push_back(Obj);
+    m_objects.push_back(plat::ObjectToHandle(Obj));
     m_nodes.push_back(node);
     const bool dataPage = dynamic_cast<TzdDataPage*>(Obj) != nullptr;
     for (TzdComponent* child : Obj->Children())
@@ -241,7 +242,7 @@ void TzdReportTreeForm::UpdateItems()
         root->setData(0, kObjectRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(report)));
         setImage(root, kReportImage);
         root->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        m_objects.push_back(report);
+        m_objects.push_back(plat::ObjectToHandle(report));
         m_nodes.push_back(root);
         const bool hideDataPages = !TzdDesigner::Allowed(drDontEditInternalDatasets);
         for (TzdComponent* child : report->Children())
@@ -264,14 +265,19 @@ void TzdReportTreeForm::SetTreeColor(int Color)
 
 QTreeWidgetItem* TzdReportTreeForm::NodeOf(TzdComponent* Obj) const
 {
-    const auto it = std::find(m_objects.begin(), m_objects.end(), Obj);
+    if (!Obj)
+        return nullptr;
+    const auto it = std::find(m_objects.begin(), m_objects.end(), plat::ObjectToHandle(Obj));
     return it == m_objects.end() ? nullptr : m_nodes[size_t(it - m_objects.begin())];
 }
 
 TzdComponent* TzdReportTreeForm::ObjectOf(const QTreeWidgetItem* Node) const
 {
     const auto it = std::find(m_nodes.begin(), m_nodes.end(), Node);
-    return it == m_nodes.end() ? nullptr : m_objects[size_t(it - m_nodes.begin())];
+    if (it == m_nodes.end())
+        return nullptr;
+    const quint32 handle = m_objects[size_t(it - m_nodes.begin())];
+    return plat::IsLiveObjectHandle(handle) ? dynamic_cast<TzdComponent*>(plat::HandleToObject(handle)) : nullptr;
 }
 
 void TzdReportTreeForm::SelectDesignerSelection()
@@ -315,7 +321,7 @@ void TzdReportTreeForm::treeSelectionChanged()
         if (objects.empty())
             if (TzdComponent* focused = ObjectOf(m_tree->currentItem()))
                 objects.push_back(focused);
-        m_designer->Selection = std::move(objects);
+        m_designer->SelectFromTree(std::move(objects));
         if (OnSelectionChange)
             OnSelectionChange();
     } catch (const std::exception& e) {

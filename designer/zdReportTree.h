@@ -64,7 +64,9 @@ private:
     zd::DesignerModel* m_designer;
     zd::ReportTreeView* m_tree;
     QMenu* m_popup = nullptr;
-    std::vector<TzdComponent*> m_objects;
+    // The object of each node, as a handle: an object freed before the tree
+    // is rebuilt is no object any more.
+    std::vector<quint32> m_objects;
     std::vector<QTreeWidgetItem*> m_nodes;
     bool m_updating = false;
 };

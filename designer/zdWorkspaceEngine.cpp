@@ -732,14 +732,23 @@ void WorkspaceEngine::MouseDown(plat::TMouseButton Button, plat::TShiftState Shi
         Pressed = false;
         return;
     }
-    if (Mode == wmMove) {
-        m_alignStack.clear();
-        for (TzdComponent* c : m_selection)
-            if (auto* v = dynamic_cast<TzdView*>(c)) {
-                m_alignStack.push_back(v->Align());
-                v->SetAlign(baNone);
-            }
-    }
+    if (Mode == wmMove)
+        startMove(X, Y);
+}
+
+void WorkspaceEngine::startMove(int X, int Y)
+{
+    Pressed = true;
+    m_moved = false;
+    Mode = wmMove;
+    m_lastX = X / Scale;
+    m_lastY = Y / Scale;
+    m_alignStack.clear();
+    for (TzdComponent* c : m_selection)
+        if (auto* v = dynamic_cast<TzdView*>(c)) {
+            m_alignStack.push_back(v->Align());
+            v->SetAlign(baNone);
+        }
 }
 
 void WorkspaceEngine::insertionRelease()

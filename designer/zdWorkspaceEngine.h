@@ -125,7 +125,7 @@ public:
     bool QuantiseStep(long double& DX, long double& DY, bool Alt) const;
 
     // --- keyboard (platform key codes)
-    void KeyDown(int Key, plat::TShiftState Shift);
+    virtual void KeyDown(int Key, plat::TShiftState Shift);
     void KeyUp(int Key, plat::TShiftState Shift);
 
     // --- commands
@@ -148,6 +148,8 @@ protected:
     // Guides may change or cancel a step; nothing here.
     virtual void SnapDelta(long double& DX, long double& DY, bool& Cancel);
     bool isSelected(TzdComponent* Obj) const;
+    // A press that starts moving the selection at (X, Y), workspace pixels.
+    void startMove(int X, int Y);
 
     std::vector<TzdComponent*>& m_objects;
     std::vector<TzdComponent*>& m_selection;

@@ -96,6 +96,12 @@ void WorkspaceTools::ChooseField(const QString& Field)
 void WorkspaceTools::DeleteSelected()
 {
     m_fieldListMemo = nullptr;
+    // Pasted objects deleted before they were put down take the move along.
+    if (PasteFollow) {
+        PasteFollow = false;
+        Pressed = false;
+        Mode = wmIdle;
+    }
     WorkspaceEngine::DeleteSelected();
 }
 
@@ -187,7 +193,8 @@ void WorkspaceTools::MouseMove(int X, int Y, plat::TShiftState Shift)
 
 void WorkspaceTools::MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y)
 {
-    if (Locked())
+    // The click that puts pasted objects down only ends with its release.
+    if (Locked() || PasteFollow)
         return;
     m_snapshot = m_objects;
     if (Mode == wmGuide) {
@@ -334,6 +341,11 @@ void WorkspaceTools::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift,
     const long double px = X / Scale, py = Y / Scale;
     AlignmentLines.clear();
     m_snapshot.clear();
+    if (PasteFollow) {
+        PasteFollow = false;
+        WorkspaceEngine::MouseUp(plat::mbLeft, Shift, X, Y);
+        return;
+    }
     if (m_toolPressed) {
         m_toolPressed = false;
         Pressed = false;
@@ -359,6 +371,37 @@ void WorkspaceTools::MouseUp(plat::TMouseButton Button, plat::TShiftState Shift,
         m_guideIndex = -1;
     }
     WorkspaceEngine::MouseUp(Button, Shift, X, Y);
+}
+
+void WorkspaceTools::StartPasteFollow()
+{
+    if (Locked() || SelectedCount() == 0)
+        return;
+    constexpr int kPressOffset = 20; // the pointer holds the objects this far inside
+    const ExtBounds b = SelectionBounds();
+    SetInsertion(nullptr, 0, 0, 0);
+    m_snapshot = m_objects;
+    startMove(int(std::lround(double(b.Left * Scale))) + kPressOffset,
+              int(std::lround(double(b.Top * Scale))) + kPressOffset);
+    PasteFollow = true;
+    // Put down where they are, the pasted objects are still a change.
+    PendingChange = true;
+}
+
+void WorkspaceTools::DropPasted()
+{
+    if (PasteFollow)
+        MouseUp(plat::mbLeft, {}, int(std::lround(double(m_lastX * Scale))), int(std::lround(double(m_lastY * Scale))));
+}
+
+void WorkspaceTools::KeyDown(int Key, plat::TShiftState Shift)
+{
+    if (PasteFollow && Key == plat::VK_ESCAPE) {
+        PendingChange = false;
+        DropPasted();
+        Key = plat::VK_DELETE;
+    }
+    WorkspaceEngine::KeyDown(Key, Shift);
 }
 
 void WorkspaceTools::DropGuide(bool FromLeftRuler, int X, int Y)

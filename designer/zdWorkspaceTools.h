@@ -48,6 +48,15 @@ public:
     void MouseMove(int X, int Y, plat::TShiftState Shift) override;
     void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
     void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
+    // Escape while pasted objects follow the pointer takes them away again.
+    void KeyDown(int Key, plat::TShiftState Shift) override;
+
+    // Pasted objects follow the pointer until the next click puts them
+    // down; the change is recorded then.
+    bool PasteFollow = false;
+    void StartPasteFollow();
+    // Puts them down where they are, as a click there does.
+    void DropPasted();
 
     // A guide dragged from a ruler and dropped at the pointer: the left
     // ruler gives a vertical guide, the top ruler a horizontal one.

@@ -29,7 +29,7 @@ test_pkgs=(
   fonts-urw-base35 fonts-comic-neue
   cups-daemon cups-client
   qt6-translations-l10n
-  xvfb xauth xdotool xclip x11-xkb-utils xkb-data
+  xvfb xauth xdotool xclip x11-xkb-utils xkb-data imagemagick
 )
 
 pkgs=("${build_pkgs[@]}")

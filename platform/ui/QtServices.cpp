@@ -11,7 +11,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -274,12 +276,46 @@ std::optional<TColor> QtServices::ColorDialog(TColor initial, TColorDialogOption
     return RGB(c.red(), c.green(), c.blue());
 }
 
+namespace {
+
+// The family the font dialog can show for Name: Name itself when the font
+// database lists it, else the family the name resolves to (a template's
+// "Arial" is a metric-compatible font here).
+QString dialogFamily(const QString& name)
+{
+    for (const QString& family : QFontDatabase::families())
+        if (family.compare(name, Qt::CaseInsensitive) == 0)
+            return family;
+    return QFontInfo(QFont(name)).family();
+}
+
+// The family's style with that weight and slant, so that the dialog opens
+// on it instead of on whatever style it lists first; empty when none fits.
+QString dialogStyle(const QString& family, bool bold, bool italic)
+{
+    QString found;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::bold(family, style) != bold || QFontDatabase::italic(family, style) != italic)
+            continue;
+        // The plain member of the family rather than a condensed or light one.
+        const int weight = QFontDatabase::weight(family, style);
+        if (found.isEmpty() || (!bold && weight == QFont::Normal) || (bold && weight == QFont::Bold))
+            found = style;
+    }
+    return found;
+}
+
+} // namespace
+
 bool QtServices::FontDialog(TFont& font, TFontDialogOptions options)
 {
-    QFont initial(font.Name());
+    const QString family = dialogFamily(font.Name());
+    QFont initial(family);
     initial.setPointSize(std::max(1, font.Size()));
     initial.setBold(font.HasStyle(fsBold));
     initial.setItalic(font.HasStyle(fsItalic));
+    if (const QString style = dialogStyle(family, font.HasStyle(fsBold), font.HasStyle(fsItalic)); !style.isEmpty())
+        initial.setStyleName(style);
     initial.setUnderline(font.HasStyle(fsUnderline));
     initial.setStrikeOut(font.HasStyle(fsStrikeOut));
     QFontDialog::FontDialogOptions qopts;
@@ -292,7 +328,9 @@ bool QtServices::FontDialog(TFont& font, TFontDialogOptions options)
                                               QString(), qopts);
     if (!ok)
         return false;
-    font.SetName(chosen.family());
+    // The family the name stood for, left as it was, keeps the name.
+    if (chosen.family().compare(family, Qt::CaseInsensitive) != 0)
+        font.SetName(chosen.family());
     font.SetSize(chosen.pointSize() > 0 ? chosen.pointSize() : font.Size());
     TFontStyles style;
     style.set(fsBold, chosen.bold());

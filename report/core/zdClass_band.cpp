@@ -432,6 +432,9 @@ TzdDataBand::TzdDataBand(plat::TComponent* AOwner)
     , m_rowSource(new TzdUserDataSet(nullptr))
 {
     m_rowSource->SetRangeEnd(reCount);
+    // The row count's own dataset has no name and belongs to the band: it
+    // is no dataset a report could look up or offer to the user.
+    zdGlobalDataSets()->Remove(m_rowSource);
 }
 
 TzdDataBand::~TzdDataBand()

@@ -8,15 +8,21 @@
 # up to date (tab, editor rectangle, cells, caret, breakpoints, completion
 # list); the script waits on that file instead of sleeping.
 # Usage: code_session.sh ZDDESIGN TEMPLATE PIXEL_COUNTS. Exit 77 (skipped)
-# without the tools.
+# without the tools, except under CI (CI=true), where a missing tool fails
+# the test.
 set -u
 ZDDESIGN=$1
 TEMPLATE=$2
 PIXELS=$3
+skip() {
+    [ "${CI:-}" = true ] && { echo "FAIL: $*"; exit 1; }
+    echo "$*"
+    exit 77
+}
 for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
+    command -v "$tool" >/dev/null || skip "no $tool"
 done
-/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "no python3 PIL"; exit 77; }
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || skip "no python3 PIL"
 work=$(mktemp -d)
 app=
 xvfb=
@@ -37,7 +43,7 @@ display=
 for n in $(seq 161 230); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
 done
-[ -n "$display" ] || exit 77
+[ -n "$display" ] || skip "no free display"
 Xvfb ":$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
@@ -85,12 +91,12 @@ shot() {
 
 # The script: 1 "// barvy", 2 "var ends: Integer;", 3 "begin",
 # 4 "  ends := 42;", 5 "  Memo1.Text := 'abc';", 6 "end."
+# The gutter of line 4 is counted too, before F5 puts a breakpoint there.
+read -r gx gy _ _ < <(cells 4 5 1)
+gutter_rect="$cx $gy $gutter $cellh"
 shot colours.png
-comment=$(counts colours.png "$(cells 1 1 8)")
-number=$(counts colours.png "$(cells 4 11 2)")
-string=$(counts colours.png "$(cells 5 17 5)")
-plain=$(counts colours.png "$(cells 4 3 3)")
-keyword=$(counts colours.png "$(cells 6 1 3)")
+{ read -r comment; read -r number; read -r string; read -r plain; read -r keyword; read -r gutter_before; } \
+    < <(counts colours.png "$(cells 1 1 8) $(cells 4 11 2) $(cells 5 17 5) $(cells 4 3 3) $(cells 6 1 3) $gutter_rect")
 echo "comment: $comment / number: $number / string: $string / plain end: $plain / keyword end: $keyword"
 [ "$(count_of bluish "$comment")" -gt 5 ] || fail "the comment is not navy"
 [ "$(count_of greenish "$number")" -gt 5 ] || fail "the number is not green"
@@ -106,9 +112,7 @@ kdark=$(count_of dark "$keyword")
 [ $((kdark * 100)) -gt $((pdark * 115)) ] || fail "the keyword end is not bold ($kdark vs $pdark dark pixels)"
 
 # F5 on line 4: a breakpoint drawn as a red disc in the gutter.
-read -r gx gy _ _ < <(cells 4 5 1)
-gutter_rect="$cx $gy $gutter $cellh"
-[ "$(count_of red "$(counts colours.png "$gutter_rect")")" -eq 0 ] || fail "a breakpoint before F5"
+[ "$(count_of red "$gutter_before")" -eq 0 ] || fail "a breakpoint before F5"
 xdotool mousemove $((gx + cellw / 2)) $((gy + cellh / 2)) click 1
 wait_state '^caret 5 4$'
 xdotool key F5

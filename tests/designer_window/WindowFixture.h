@@ -4,6 +4,8 @@
 // window's tests.
 
 #include "../DesignerTestUnits.h"
+#include "Canvas.h"
+#include "Metafile.h"
 #include "Modal.h"
 #include "ScriptedServices.h"
 #include "zdBarcodeView.h"
@@ -45,6 +47,18 @@ struct Window : ::testing::Test {
         report.IniFile = path("ZazaDuzudi.ini");
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // The pages of a template as it comes from a file, before the window
+    // opens: the data page "Data" and the report page "Page1".
+    TzdReportPage* templatePages()
+    {
+        auto* data = new TzdDataPage(&report);
+        data->SetName(QStringLiteral("Data"));
+        data->SetParent(&report);
+        auto* page = new TzdReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->SetParent(&report);
+        return page;
+    }
     void open()
     {
         form = std::make_unique<TzdDesignerForm>(new zd::DesignerModel(nullptr, &report, false), nullptr, true);
@@ -68,6 +82,20 @@ struct Window : ::testing::Test {
         T* w = form->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
+    }
+    // The texts a paint of the whole workspace draws, joined by '|'; the
+    // paint itself never raises.
+    QString paintedTexts()
+    {
+        plat::TMetafile mf;
+        {
+            plat::TMetafileCanvas canvas(mf);
+            EXPECT_NO_THROW(form->Workspace()->PaintTo(canvas, form->Workspace()->rect()));
+        }
+        QStringList texts;
+        for (const plat::TMetafileTextItem& t : mf.TextItems())
+            texts << t.text;
+        return texts.join(u'|');
     }
     // A click on the workspace at page units (x, y).
     void clickPage(long double x, long double y, Qt::KeyboardModifiers mods = {})

@@ -10,13 +10,19 @@
 # The window has a fixed size, the fonts are only DejaVu and Liberation
 # (a fontconfig file of its own) and the caret does not blink.
 # UPDATE_REFERENCE=1 writes the references from this build instead.
-# Usage: gui_session.sh ZDDESIGN TEMPLATE. Exit 77 (skipped) without the tools.
+# Usage: gui_session.sh ZDDESIGN TEMPLATE. Exit 77 (skipped) without the tools,
+# except under CI (CI=true), where a missing tool fails the test.
 set -u
 ZDDESIGN=$1
 TEMPLATE=$2
 REFDIR=$(cd "$(dirname "$0")" && pwd)/data
+skip() {
+    [ "${CI:-}" = true ] && { echo "FAIL: $*"; exit 1; }
+    echo "$*"
+    exit 77
+}
 for tool in Xvfb xdotool zbarimg import convert compare identify; do
-    command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }
+    command -v "$tool" >/dev/null || skip "no $tool"
 done
 work=$(mktemp -d)
 app=
@@ -36,7 +42,11 @@ for d in /usr/share/fonts/truetype/dejavu /usr/share/fonts/truetype/liberation2;
     [ -d "$d" ] && fontdirs="$fontdirs<dir>$d</dir>"
 done
 compare_shots=1
-[ -d /usr/share/fonts/truetype/dejavu ] || { compare_shots=0; echo "no DejaVu fonts: screenshots not compared"; }
+if [ ! -d /usr/share/fonts/truetype/dejavu ]; then
+    [ "${CI:-}" = true ] && { echo "FAIL: no DejaVu fonts"; exit 1; }
+    compare_shots=0
+    echo "no DejaVu fonts: screenshots not compared"
+fi
 mkdir -p "$work/fccache"
 cat >"$work/fonts.conf" <<EOF
 <?xml version="1.0"?>
@@ -52,7 +62,7 @@ display=
 for n in $(seq 91 160); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
 done
-[ -n "$display" ] || exit 77
+[ -n "$display" ] || skip "no free display"
 Xvfb ":$display" -screen 0 1280x1000x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb

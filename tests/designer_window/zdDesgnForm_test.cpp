@@ -165,25 +165,53 @@ TEST_F(Window, BoldButtonFormatsTheSelectedMemo)
     EXPECT_TRUE(bold->isChecked());
 }
 
-// Dragging tab 3 onto tab 2 swaps the pages; the data tab stays in place.
+// A tab dragged with the mouse, in small steps, from one tab onto another.
+void dragTab(QTabBar* Tabs, int From, int Onto)
+{
+    const QPoint start = Tabs->tabRect(From).center();
+    const QPoint end = Tabs->tabRect(Onto).center();
+    QTest::mousePress(Tabs, Qt::LeftButton, {}, start);
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(Tabs, start + (end - start) * i / steps);
+    QTest::mouseRelease(Tabs, Qt::LeftButton, {}, end);
+    QTest::qWait(50);
+}
+
+// Dropping a page's tab on the code or the data tab moves nothing (and
+// does not bring the tab bar down); dropping tab 3 on tab 2 swaps the pages.
 TEST_F(Window, DraggingATabMovesItsPageButNotOntoTheDataTab)
 {
     open();
-    model().NewPage();
-    form->syncFromModel();
+    form->findChild<QAction*>(QStringLiteral("NewPageCmd"))->trigger();
     QTabBar* tabs = form->PageTabs();
     ASSERT_EQ(tabs->count(), 4);
-    TzdComponent* second = report.GetPageByIndex(2);
-    tabs->setCurrentIndex(3);
-    tabs->moveTab(3, 2);
-    EXPECT_EQ(report.GetPageByIndex(1), second);
-    EXPECT_TRUE(model().Modified);
-    EXPECT_EQ(tabs->tabText(2), second->Name());
-
+    ASSERT_EQ(tabs->currentIndex(), 3);
     TzdComponent* data = report.GetPageByIndex(0);
-    tabs->moveTab(2, 1);
-    EXPECT_EQ(report.GetPageByIndex(0), data);
-    QTest::qWait(20);
+    TzdComponent* first = report.GetPageByIndex(1);
+    TzdComponent* second = report.GetPageByIndex(2);
+    const QStringList captions{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)};
+    model().Modified = false;
+
+    for (int onto : {1, 0}) {
+        dragTab(tabs, 3, onto);
+        EXPECT_EQ(report.GetPageByIndex(0), data) << onto;
+        EXPECT_EQ(report.GetPageByIndex(2), second) << onto;
+        ASSERT_EQ(tabs->count(), 4) << onto;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(tabs->tabText(i), captions[i]) << onto;
+        EXPECT_FALSE(model().Modified) << onto;
+        EXPECT_EQ(model().CurrentPage, second) << onto;
+    }
+
+    dragTab(tabs, 3, 2);
+    EXPECT_EQ(report.GetPageByIndex(1), second);
+    EXPECT_EQ(report.GetPageByIndex(2), first);
+    EXPECT_EQ(tabs->tabText(2), second->Name());
+    EXPECT_EQ(tabs->tabText(3), first->Name());
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(model().CurrentPage, second);
+    EXPECT_TRUE(model().Modified);
     EXPECT_EQ(tabs->tabText(1), zdGetResources()->GetText(QStringLiteral("dsData")));
 }
 
@@ -445,15 +473,7 @@ TEST_F(Window, WorkspacePaintRecordsObjectsAndSkipsUnparsableGuides)
     memo->SetText(QStringLiteral("Ahoj světe"));
     form->syncFromModel();
 
-    plat::TMetafile mf;
-    {
-        plat::TMetafileCanvas canvas(mf);
-        form->Workspace()->PaintTo(canvas, form->Workspace()->rect());
-    }
-    QStringList texts;
-    for (const plat::TMetafileTextItem& t : mf.TextItems())
-        texts << t.text;
-    const QString all = texts.join(u'|');
+    const QString all = paintedTexts();
     EXPECT_TRUE(all.contains(QStringLiteral("Ahoj světe"))) << qPrintable(all);
     EXPECT_TRUE(all.contains(QStringLiteral("MasterData1"))) << qPrintable(all);
     // Painting through the widget does not raise either.
@@ -477,14 +497,7 @@ TEST_F(Window, AFailingPaintDrawsItsMessage)
     memo->SetParent(model().CurrentPage);
     memo->SetBounds(10, 10, 50, 20);
     model().RebuildObjects();
-    plat::TMetafile mf;
-    {
-        plat::TMetafileCanvas canvas(mf);
-        EXPECT_NO_THROW(form->Workspace()->PaintTo(canvas, form->Workspace()->rect()));
-    }
-    QStringList texts;
-    for (const plat::TMetafileTextItem& t : mf.TextItems())
-        texts << t.text;
+    const QStringList texts = paintedTexts().split(u'|');
     EXPECT_TRUE(texts.contains(QStringLiteral("Kreslení selhalo"))) << qPrintable(texts.join(u'|'));
     EXPECT_NO_THROW(form->Workspace()->repaint());
 }

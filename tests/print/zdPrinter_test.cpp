@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QComboBox>
+#include <QSet>
 
 #include "Modal.h"
 
@@ -84,6 +85,25 @@ TEST(VirtualPrinter, IsTheOnlyPrinterWithoutAServer)
     p->EndPage();
     EXPECT_TRUE(p->EndDocument());
     EXPECT_EQ(p->FileName(), QString());
+}
+
+// A paper is chosen back by its name (the page dialog's size list): every
+// table paper has a name of its own, so A4 comes back as 9, not as the
+// first paper of an empty name.
+TEST(VirtualPrinter, EveryPaperIsFoundByItsOwnName)
+{
+    TzdVirtualPrinter p(QStringLiteral("v"), QString());
+    p.Initialize();
+    QSet<QString> names;
+    for (const auto& [name, number] : papers(p)) {
+        EXPECT_FALSE(name.trimmed().isEmpty()) << number;
+        EXPECT_FALSE(names.contains(name)) << qPrintable(name);
+        names.insert(name);
+        EXPECT_EQ(p.PaperNameToNumber(name), number) << qPrintable(name);
+    }
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("A4")), DMPAPER_A4);
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter")), DMPAPER_LETTER);
+    EXPECT_EQ(p.PaperList().Strings(p.IndexOfPaper(DMPAPER_A3)), QStringLiteral("A3"));
 }
 
 TEST(VirtualPrinter, PapersComeFromTheTableAndOwnSizesAreKept)

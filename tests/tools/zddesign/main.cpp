@@ -193,7 +193,9 @@ void runStep(zd::DesignerModel& d, plat::ScriptedServices& ui, const QStringList
     } else if (cmd == u"cut") {
         d.Cut();
     } else if (cmd == u"paste") {
+        // Pasted objects follow the mouse; a click where they are puts them down.
         d.Paste();
+        d.workspace().DropPasted();
     } else if (cmd == u"delete") {
         d.Delete();
     } else if (cmd == u"selectall") {

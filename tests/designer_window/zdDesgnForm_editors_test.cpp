@@ -1,0 +1,434 @@
+// The component editors of the objects on the page, as the designer window
+// reaches them: a double click, Enter and Edit... open an object's dialog,
+// its context menu holds its editor's commands, and a double click on an
+// event's value in the object inspector makes (or finds) its handler.
+
+#include "WindowFixture.h"
+
+#include "TypeInfo.h"
+#include "zdBarcodeEditorForm.h"
+#include "zdClass_picture.h"
+#include "zdCodePage.h"
+#include "zdEditMemo.h"
+#include "zdInspector.h"
+#include "zdRes.h"
+#include "zdSyntaxMemo.h"
+#include "zdUndo.h"
+#include "zdUnicodeCtrls.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabBar>
+
+namespace {
+
+struct Editors : windowtest::Window {
+    TzdMemoView* memo = nullptr;
+    TzdBand* band = nullptr;
+
+    // A master data band holding Memo1, put on the page with the mouse.
+    void openWithBandAndMemo()
+    {
+        report.ScriptText()->SetText(QStringLiteral("begin\n\nend."));
+        open();
+        form->BandsPopup()->findChild<QAction*>(QStringLiteral("BandItem6"))->trigger();
+        band = dynamic_cast<TzdBand*>(report.FindObject(QStringLiteral("MasterData1")));
+        ASSERT_NE(band, nullptr);
+        QTest::mouseClick(child<QToolButton>("Obj_TzdMemoView"), Qt::LeftButton);
+        clickPage(40, band->Top() + 2);
+        memo = dynamic_cast<TzdMemoView*>(report.FindObject(QStringLiteral("Memo1")));
+        ASSERT_NE(memo, nullptr);
+        // Inserting is a change of its own; what follows is compared with it.
+        model().Modified = false;
+    }
+    // The workspace point of an object's middle, in workspace pixels.
+    QPoint middleOf(TzdComponent* Obj)
+    {
+        const long double s = model().Scale();
+        return QPoint(int(std::lround(double((Obj->GetAbsLeft() + Obj->Width() / 2) * s))),
+                      int(std::lround(double((Obj->GetAbsTop() + Obj->Height() / 2) * s))));
+    }
+    QAction* action(const char* Name) { return form->findChild<QAction*>(QString::fromLatin1(Name)); }
+    // The page popup as a right click on Obj opens it: its actions in order.
+    QList<QAction*> popupOn(TzdComponent* Obj)
+    {
+        QTest::mouseClick(form->Workspace(), Qt::RightButton, {}, middleOf(Obj));
+        auto* popup = child<QMenu>("PagePopup");
+        EXPECT_TRUE(popup->isVisible());
+        QList<QAction*> shown;
+        for (QAction* a : popup->actions())
+            if (a->isVisible())
+                shown << a;
+        return shown;
+    }
+    void closePopup() { child<QMenu>("PagePopup")->hide(); }
+};
+
+qsizetype indexOfName(const QList<QAction*>& Actions, const char* Name)
+{
+    for (qsizetype i = 0; i < Actions.size(); ++i)
+        if (Actions[i]->objectName() == QLatin1String(Name))
+            return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- edit dialogs
+
+// A double click on a memo opens the memo editor; its text replaces the
+// memo's and the change is recorded. Cancel changes nothing.
+TEST_F(Editors, ADoubleClickOnAMemoOpensTheMemoEditor)
+{
+    openWithBandAndMemo();
+    QStringList shown;
+    bool accept = false;
+    plat::ScopedModalRunner runner([&](QDialog& d) {
+        shown << d.objectName();
+        auto* editor = dynamic_cast<TzdMemoEditorForm*>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->Memo()->SetWideText(QStringLiteral("Cena: [Cena]"));
+        if (!accept)
+            return int(QDialog::Rejected);
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    const int undo = model().undoBuffer().UndoCount();
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, middleOf(memo));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("TzdMemoEditorForm")});
+    EXPECT_EQ(memo->Text().trimmed(), QString());
+    EXPECT_FALSE(model().Modified);
+    EXPECT_EQ(model().undoBuffer().UndoCount(), undo);
+
+    accept = true;
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, middleOf(memo));
+    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("Cena: [Cena]"));
+    EXPECT_TRUE(model().Modified);
+    EXPECT_EQ(model().undoBuffer().UndoCount(), undo + 1);
+    // The press after the double click is not swallowed: a click on the
+    // band selects it.
+    clickPage(400, band->Top() + 5);
+    EXPECT_EQ(model().Selection, std::vector<TzdComponent*>{band});
+}
+
+// Enter on a selected barcode opens the barcode editor; its rotation is
+// taken on OK.
+TEST_F(Editors, EnterOnABarcodeOpensTheBarcodeEditor)
+{
+    openWithBandAndMemo();
+    auto* barcode = dynamic_cast<TzdBarCodeView*>(
+        model().InsertObject(TzdBarCodeView::StaticClass(), 0, {200, band->Top() + 2, 120, 30}));
+    ASSERT_NE(barcode, nullptr);
+    form->syncFromModel();
+    clickPage(barcode->GetAbsLeft() + 5, barcode->GetAbsTop() + 5);
+    ASSERT_EQ(model().Selection, std::vector<TzdComponent*>{barcode});
+    QString shown;
+    plat::ScopedModalRunner runner([&](QDialog& d) {
+        shown = d.objectName();
+        auto* editor = dynamic_cast<TzdBarcodeEditorForm*>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->Rotation90RB->setChecked(true);
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(form->Workspace(), Qt::Key_Return);
+    EXPECT_EQ(shown, QStringLiteral("zdBarcodeEditorForm"));
+    EXPECT_EQ(barcode->Rotation, 90);
+    EXPECT_TRUE(model().Modified);
+}
+
+// Edit... of the Edit menu opens the data band's dialog; an object that may
+// not be edited opens nothing.
+TEST_F(Editors, EditOpensTheDataBandDialogUnlessTheBandMayNotBeEdited)
+{
+    openWithBandAndMemo();
+    clickPage(400, band->Top() + 5);
+    ASSERT_EQ(model().Selection, std::vector<TzdComponent*>{band});
+    QStringList shown;
+    plat::ScopedModalRunner runner([&](QDialog& d) {
+        shown << d.objectName();
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(action("EditCmd")->isEnabled());
+    action("EditCmd")->trigger();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("zdDataBandEditorForm")});
+    EXPECT_TRUE(model().Modified);
+
+    band->SetRestrictions(TzdRestrictions{rfDontEdit});
+    action("EditCmd")->trigger();
+    EXPECT_EQ(shown.size(), 1);
+}
+
+// Every kind of object reaches its own dialog by a double click: the
+// editors the registry gives each class.
+TEST_F(Editors, EveryObjectsDoubleClickOpensItsOwnDialog)
+{
+    openWithBandAndMemo();
+    struct Case {
+        const plat::TClass* cls;
+        const char* dialog;
+    };
+    const Case cases[] = {
+        {TzdSysMemoView::StaticClass(), "zdSysMemoEditorForm"},
+        {TzdPictureView::StaticClass(), "zdPictureEditorForm"},
+        {TzdBarCodeView::StaticClass(), "zdBarcodeEditorForm"},
+    };
+    QStringList shown;
+    plat::ScopedModalRunner runner([&](QDialog& d) {
+        shown << d.objectName();
+        return int(QDialog::Rejected);
+    });
+    long double left = 150;
+    for (const Case& c : cases) {
+        TzdComponent* obj = model().InsertObject(c.cls, 0, {left, band->Top() + 2, 60, 30});
+        ASSERT_NE(obj, nullptr) << c.dialog;
+        form->syncFromModel();
+        clickPage(obj->GetAbsLeft() + 3, obj->GetAbsTop() + 3);
+        QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, middleOf(obj));
+        EXPECT_EQ(shown.value(shown.size() - 1), QString::fromLatin1(c.dialog));
+        left += 100;
+    }
+    // A group header, and the page itself where nothing is.
+    form->BandsPopup()->findChild<QAction*>(QStringLiteral("BandItem12"))->trigger();
+    auto* group = dynamic_cast<TzdGroupHeader*>(report.FindObject(QStringLiteral("GroupHeader1")));
+    ASSERT_NE(group, nullptr);
+    form->syncFromModel();
+    // Painted once, as the user sees it, the band spans the page.
+    form->Workspace()->repaint();
+    clickPage(400, group->Top() + 5);
+    ASSERT_EQ(model().Selection, std::vector<TzdComponent*>{group});
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, middleOf(group));
+    EXPECT_EQ(shown.value(shown.size() - 1), QStringLiteral("zdGroupEditorForm"));
+    clickPage(400, 900);
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, QPoint(400, 900));
+    EXPECT_EQ(shown.value(shown.size() - 1), QStringLiteral("TzdPageEditorForm"));
+    EXPECT_EQ(shown.size(), 5);
+}
+
+// A double click on a subreport shows its page.
+TEST_F(Editors, ADoubleClickOnASubreportShowsItsPage)
+{
+    openWithBandAndMemo();
+    auto* subreport = dynamic_cast<TzdSubreport*>(
+        model().InsertObject(TzdSubreport::StaticClass(), 0, {300, band->Top() + 2, 100, 20}));
+    ASSERT_NE(subreport, nullptr);
+    ASSERT_NE(subreport->Page(), nullptr);
+    form->syncFromModel();
+    form->PageTabs()->setCurrentIndex(2);
+    ASSERT_EQ(model().CurrentPage, subreport->GetPage());
+    clickPage(subreport->GetAbsLeft() + 3, subreport->GetAbsTop() + 3);
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, middleOf(subreport));
+    EXPECT_EQ(model().CurrentPage, subreport->Page());
+    EXPECT_EQ(form->PageTabs()->currentIndex(), report.GetPageCount());
+    EXPECT_EQ(form->PageTabs()->tabText(form->PageTabs()->currentIndex()), subreport->Name());
+}
+
+// ---------------------------------------------------------------- context menus
+
+// The memo's menu: Edit... first (the default), then the memo editor's
+// commands, then the clipboard commands; a command acts on the memo and is
+// recorded.
+TEST_F(Editors, AMemosContextMenuHoldsItsEditorsCommandsBeforeTheClipboard)
+{
+    openWithBandAndMemo();
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    const QList<QAction*> items = popupOn(memo);
+    const qsizetype edit = indexOfName(items, "EditCmd"), format = indexOfName(items, "EditorItem1"),
+                    wrap = indexOfName(items, "EditorItem4"), stretch = indexOfName(items, "EditorItem40"),
+                    visible = indexOfName(items, "EditorItem53"), cut = indexOfName(items, "CutCmd");
+    EXPECT_EQ(edit, 0);
+    EXPECT_EQ(child<QMenu>("PagePopup")->defaultAction(), items.value(edit));
+    EXPECT_TRUE(items.value(edit)->isEnabled());
+    EXPECT_TRUE(edit < format && format < wrap && wrap < stretch && stretch < visible && visible < cut)
+        << edit << ' ' << format << ' ' << wrap << ' ' << stretch << ' ' << visible << ' ' << cut;
+    QAction* wrapItem = items.value(wrap);
+    ASSERT_NE(wrapItem, nullptr);
+    EXPECT_EQ(wrapItem->text(), zdGetResources()->GetText(QStringLiteral("mvWWrap")));
+    EXPECT_EQ(wrapItem->isChecked(), memo->WordWrap);
+    const bool before = memo->WordWrap;
+    wrapItem->trigger();
+    closePopup();
+    EXPECT_EQ(memo->WordWrap, !before);
+    EXPECT_TRUE(model().Modified);
+
+    // Opened again, the menu shows the new state and Stretch sets the mode.
+    const QList<QAction*> again = popupOn(memo);
+    EXPECT_EQ(again.value(indexOfName(again, "EditorItem4"))->isChecked(), !before);
+    again.value(indexOfName(again, "EditorItem40"))->trigger();
+    closePopup();
+    EXPECT_EQ(memo->StretchMode(), smActualHeight);
+
+    // The menu's dialogs: Hyperlink... and the display format.
+    QStringList shown;
+    plat::ScopedModalRunner runner([&](QDialog& d) {
+        shown << d.objectName();
+        return int(QDialog::Rejected);
+    });
+    for (const char* item : {"EditorItem50", "EditorItem1"}) {
+        const QList<QAction*> menu = popupOn(memo);
+        QAction* a = menu.value(indexOfName(menu, item));
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+        closePopup();
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("zdHyperlinkEditorForm"), QStringLiteral("zdFormatEditorForm")}));
+}
+
+// Three barcodes selected, one protected: the checksum command of the
+// menu changes the other two.
+TEST_F(Editors, ABarcodesMenuTogglesTheChecksumOfTheSelectedBarcodes)
+{
+    openWithBandAndMemo();
+    std::vector<TzdBarCodeView*> codes;
+    for (int i = 0; i < 3; ++i)
+        codes.push_back(dynamic_cast<TzdBarCodeView*>(model().InsertObject(
+            TzdBarCodeView::StaticClass(), 0, {150.0L + 150 * i, band->Top() + 2, 120, 30})));
+    codes[1]->SetRestrictions(TzdRestrictions{rfDontModify});
+    const bool before = codes[0]->CalcCheckSum;
+    form->syncFromModel();
+    clickPage(codes[0]->GetAbsLeft() + 5, codes[0]->GetAbsTop() + 5);
+    for (int i : {1, 2})
+        clickPage(codes[i]->GetAbsLeft() + 5, codes[i]->GetAbsTop() + 5, Qt::ShiftModifier);
+    ASSERT_EQ(model().Selection.size(), 3u);
+    const QList<QAction*> items = popupOn(codes[0]);
+    const qsizetype checksum = indexOfName(items, "EditorItem1"), text = indexOfName(items, "EditorItem2"),
+                    printable = indexOfName(items, "EditorItem54"), cut = indexOfName(items, "CutCmd");
+    EXPECT_TRUE(checksum > 0 && checksum < text && text < printable && printable < cut);
+    EXPECT_EQ(items.value(checksum)->text(), zdGetResources()->GetText(QStringLiteral("bcCalcChecksum")));
+    items.value(checksum)->trigger();
+    closePopup();
+    EXPECT_EQ(codes[0]->CalcCheckSum, !before);
+    EXPECT_EQ(codes[1]->CalcCheckSum, before);
+    EXPECT_EQ(codes[2]->CalcCheckSum, !before);
+    EXPECT_TRUE(model().Modified);
+}
+
+// The data band's menu offers "Start new page"; the page's own menu has no
+// object commands but opens the page dialog.
+TEST_F(Editors, ABandsMenuStartsANewPageAndThePagesMenuEditsThePage)
+{
+    openWithBandAndMemo();
+    clickPage(400, band->Top() + 5);
+    const QList<QAction*> items = popupOn(band);
+    QAction* startPage = items.value(indexOfName(items, "EditorItem14"));
+    ASSERT_NE(startPage, nullptr);
+    EXPECT_EQ(startPage->text(), zdGetResources()->GetText(QStringLiteral("bvStartPage")));
+    EXPECT_FALSE(startPage->isChecked());
+    startPage->trigger();
+    closePopup();
+    EXPECT_TRUE(band->StartNewPage);
+
+    clickPage(400, 900);
+    ASSERT_EQ(model().Selection, std::vector<TzdComponent*>{model().CurrentPage});
+    const QList<QAction*> pageItems = popupOn(model().CurrentPage);
+    EXPECT_FALSE(child<QAction>("EditorSeparator")->isVisible());
+    for (QAction* a : pageItems)
+        EXPECT_FALSE(a->objectName().startsWith(QLatin1String("EditorItem"))) << qPrintable(a->objectName());
+    EXPECT_TRUE(pageItems.value(indexOfName(pageItems, "EditCmd"))->isEnabled());
+    closePopup();
+}
+
+// ---------------------------------------------------------------- event handlers
+
+struct EventEditor : Editors {
+    TzdObjectInspector* inspector()
+    {
+        return dynamic_cast<TzdObjectInspector*>(child<QDockWidget>("ObjectInspector")->widget());
+    }
+    // A double click on the value of the inspector's row Name: a click on
+    // the row's value, then one on the editing line right after.
+    void doubleClickValue(const QString& Name)
+    {
+        TzdObjectInspector* insp = inspector();
+        const int row = insp->FindRow(Name);
+        ASSERT_GE(row, 0) << qPrintable(Name);
+        auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
+        const QPoint value(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, value);
+        auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        ASSERT_TRUE(edit->isVisible());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+        QTest::qWait(20);
+    }
+    QStringList script() const { return report.ScriptText()->Text().split(QStringLiteral("\r\n")); }
+    TzdCodePage* page() { return dynamic_cast<TzdCodePage*>(child("CodePage")); }
+};
+
+// The memo's OnBeforePrint gets the handler Memo1OnBeforePrint in the
+// script, and the code page shows it with the caret in its body; a second
+// double click jumps to it instead of adding another.
+TEST_F(EventEditor, ADoubleClickOnAnEventMakesItsHandlerAndShowsIt)
+{
+    openWithBandAndMemo();
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(inspector()->ActiveTab(), 1);
+    doubleClickValue(QStringLiteral("OnBeforePrint"));
+
+    EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Memo1OnBeforePrint"));
+    const QString text = report.ScriptText()->Text();
+    EXPECT_EQ(text.count(QStringLiteral("Memo1OnBeforePrint")), 1) << qPrintable(text);
+    EXPECT_TRUE(model().Modified);
+    EXPECT_EQ(model().CurrentPage, nullptr);
+    EXPECT_EQ(form->PageTabs()->currentIndex(), 0);
+    auto* page = dynamic_cast<TzdCodePage*>(child("CodePage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->CodeWindow()->Lines().join(u'\n').count(QStringLiteral("Memo1OnBeforePrint")), 1);
+    const zd::MemoPos caret = page->CodeWindow()->Model().CaretPos();
+    const QStringList lines = page->CodeWindow()->Lines();
+    ASSERT_GE(caret.line, 3);
+    EXPECT_TRUE(lines.value(caret.line - 3).contains(QStringLiteral("Memo1OnBeforePrint"))) << caret.line;
+    EXPECT_EQ(caret.column, 3);
+
+    // Back on the page, the same double click finds the handler.
+    form->PageTabs()->setCurrentIndex(2);
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    doubleClickValue(QStringLiteral("OnBeforePrint"));
+    EXPECT_EQ(report.ScriptText()->Text().count(QStringLiteral("Memo1OnBeforePrint")), 1);
+    EXPECT_EQ(form->PageTabs()->currentIndex(), 0);
+    EXPECT_EQ(page->CodeWindow()->Model().CaretPos().line, caret.line);
+    EXPECT_EQ(page->CodeWindow()->Model().CaretPos().column, 1);
+}
+
+// The handler is written in the report's language.
+TEST_F(EventEditor, TheHandlerIsWrittenInTheReportsLanguage)
+{
+    report.SetScriptLanguage(QStringLiteral("C++Script"));
+    openWithBandAndMemo();
+    page()->CodeWindow()->SetLines({QStringLiteral("{"), QString(), QStringLiteral("}")});
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    doubleClickValue(QStringLiteral("OnBeforePrint"));
+    EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Memo1OnBeforePrint"));
+    EXPECT_EQ(script().mid(0, 4), (QStringList{QStringLiteral("void Memo1OnBeforePrint(TzdComponent Sender)"),
+                                               QStringLiteral("{"), QString(), QStringLiteral("}")}))
+        << qPrintable(script().join(u'\n'));
+    EXPECT_EQ(form->PageTabs()->currentIndex(), 0);
+}
+
+// A script without a main block has no place for a handler: the event
+// stays empty and the message says so.
+TEST_F(EventEditor, WithoutAPlaceForTheHandlerTheEventStaysEmpty)
+{
+    openWithBandAndMemo();
+    auto* page = dynamic_cast<TzdCodePage*>(child("CodePage"));
+    ASSERT_NE(page, nullptr);
+    page->CodeWindow()->SetLines({QStringLiteral("// nothing")});
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    doubleClickValue(QStringLiteral("OnBeforePrint"));
+    EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QString());
+    ASSERT_EQ(messageBoxes().size(), 1);
+    EXPECT_EQ(messageBoxes()[0].text, zdGetResources()->GetText(QStringLiteral("dsCantFindProc")));
+    EXPECT_EQ(model().CurrentPage, memo->GetPage());
+}
+
+} // namespace
