@@ -1,6 +1,7 @@
 #include "PrintJob.h"
 
 #include "Exceptions.h"
+#include "Files.h"
 
 #include <cups/cups.h>
 
@@ -268,8 +269,8 @@ bool PdfPrintJob::End(QString& error)
     if (!d->outputFile.isEmpty()) {
         if (!d->segments.empty()) {
             auto* save = static_cast<QSaveFile*>(d->segments.front().file.get());
-            if (!save->commit()) {
-                error = QStringLiteral("Cannot write file \"%1\": %2").arg(d->outputFile, save->errorString());
+            if (const QString reason = commitSaveFile(*save); !reason.isEmpty()) {
+                error = QStringLiteral("Cannot write file \"%1\": %2").arg(d->outputFile, reason);
                 ok = false;
             }
         }

@@ -224,15 +224,44 @@ bool RenameFile(const QString& oldName, const QString& newName)
     return QFile::rename(nativePath(oldName), target);
 }
 
+bool writeWhole(QFileDevice& file, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = file.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+QString commitSaveFile(QSaveFile& file)
+{
+    // The second flush meets the refusal itself where the first wrote short.
+    if (!file.flush() && !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting(); // the unfinished file goes with the object
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
 {
     const QString path = nativePath(fileName);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, bytes.constData(), bytes.size())) {
+        reason = file.errorString();
         file.cancelWriting();
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+    } else {
+        reason = commitSaveFile(file);
     }
+    if (!reason.isEmpty())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }
 
 namespace {

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+class QFileDevice;
+class QSaveFile;
+
 namespace plat {
 
 // A fresh, empty file with a unique name beginning with prefix, in folder or
@@ -57,6 +60,15 @@ bool RenameFile(const QString& oldName, const QString& newName);
 // Writes bytes over fileName atomically (temporary file + rename): a failed
 // write leaves the old file as it was. Raises EFCreateError on failure.
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes);
+// Writes all of size bytes; false when the file refuses, and its
+// errorString says why (a part written short is followed by the rest, whose
+// refusal gives the cause).
+bool writeWhole(QFileDevice& file, const char* data, qint64 size);
+// Puts a save file in place of the old file; the reason when that failed
+// (the new content is then discarded), else empty. Qt's own commit closes
+// the file without looking at its last flush, and so would put a file cut
+// short by a full disk in place of the old one.
+QString commitSaveFile(QSaveFile& file);
 // Reads a whole file; raises EFOpenError "Cannot open file \"%s\". %s".
 QByteArray readFileBytes(const QString& fileName);
 // Hands the whole file's bytes to use without copying them when the file can

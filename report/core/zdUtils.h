@@ -139,7 +139,8 @@ void displayScale(int dpiX, int dpiY, const std::optional<DisplayMode>& mode, lo
                   long double& scaleY);
 
 // Writes a file through a temporary file renamed over it, so a failed save
-// leaves the last good file in place. Raises EFCreateError on failure.
+// leaves the last good file in place. Raises EFCreateError naming the file
+// and the cause (a full disk) on failure.
 void writeFileAtomically(const QString& fileName, const std::function<void(plat::TStream&)>& write);
 
 } // namespace zd

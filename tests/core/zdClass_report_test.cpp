@@ -22,6 +22,7 @@
 #include "zdVariables.h"
 #include "Graphics.h"
 #include "zdZLib.h"
+#include "../TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -364,6 +365,30 @@ TEST_F(ReportFiles, FailedSaveKeepsTheOldFileAndThePlainPassword)
     EXPECT_THROW(report.SaveToFile(folder + QStringLiteral("/blocked.zd3")), plat::Exception);
     EXPECT_EQ(report.ReportOptions()->Password, QStringLiteral("heslo"));
     EXPECT_EQ(bytesOf(file), before);
+}
+
+// A full disk (here: the process may write only a few bytes into a file)
+// says which template could not be written and why, and keeps the old one.
+TEST_F(ReportFiles, ASaveOntoAFullDiskNamesTheFileAndTheCause)
+{
+    const QString file = path(QStringLiteral("plny.zd3"));
+    TzdReport report;
+    fillReport(report);
+    report.SaveToFile(file);
+    const QByteArray before = bytesOf(file);
+    report.ReportOptions()->Name = QStringLiteral("changed");
+    QString message;
+    {
+        const FileSizeLimit full(64);
+        try {
+            report.SaveToFile(file);
+        } catch (const plat::EFCreateError& e) {
+            message = e.message();
+        }
+    }
+    EXPECT_EQ(message, QStringLiteral("Cannot create file \"%1\". File too large").arg(file));
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plny.zd3")});
 }
 
 // --- inheritance

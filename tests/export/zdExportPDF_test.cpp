@@ -22,10 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <limits>
-
-#include <sys/resource.h>
 
 using namespace pdftest;
 
@@ -408,18 +405,14 @@ TEST(PdfExport, AWriteErrorOnAFinishedPageKeepsThePreviousFile)
     TzdPDFExport pdf(nullptr);
     pdf.FileName = file;
     ASSERT_TRUE(pdf.StartExport());
-    rlimit kept{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = kept;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    pdf.OpenPageInfo(a4(), 0);
-    pdf.WriteObject(&shape);
-    const QString atPage = pdfRaised([&] { pdf.ClosePage(nullptr, 0); });
-    const QString atEnd = pdfRaised([&] { pdf.FinishExport(); });
-    setrlimit(RLIMIT_FSIZE, &kept);
-    std::signal(SIGXFSZ, oldHandler);
+    QString atPage, atEnd;
+    {
+        const FileSizeLimit full(64);
+        pdf.OpenPageInfo(a4(), 0);
+        pdf.WriteObject(&shape);
+        atPage = pdfRaised([&] { pdf.ClosePage(nullptr, 0); });
+        atEnd = pdfRaised([&] { pdf.FinishExport(); });
+    }
     EXPECT_TRUE(atPage.startsWith(QStringLiteral("EWriteError: Cannot write file"))) << atPage.toStdString();
     EXPECT_EQ(atEnd, atPage);
     EXPECT_EQ(fileBytes(file), "previous");

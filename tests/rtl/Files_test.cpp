@@ -1,5 +1,6 @@
 #include "Files.h"
 #include "Exceptions.h"
+#include "../TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,4 +239,29 @@ TEST(Files, AFileViewHoldsTheWholeFile)
     EXPECT_TRUE(called);
     EXPECT_THROW(readFileView(dir.filePath("missing.txt"), [](QByteArrayView) {}), EFOpenError);
     EXPECT_THROW(readFileView(dir.path(), [](QByteArrayView) {}), EFOpenError);
+}
+
+// A file smaller than Qt's buffer meets a full disk (here: the process may
+// write only a few bytes into a file) only as it is closed, where Qt's own
+// commit does not look; the old file stays, and the message says why.
+TEST(Files, AtomicWriteOntoAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("data.xml");
+    writeFileAtomic(name, "old");
+    for (const qsizetype size : {qsizetype(1000), qsizetype(100000)}) {
+        QString message;
+        {
+            const FileSizeLimit full(64);
+            try {
+                writeFileAtomic(name, QByteArray(size, 'n'));
+            } catch (const EFCreateError& e) {
+                message = e.message();
+            }
+        }
+        EXPECT_EQ(message, QStringLiteral("Cannot create file \"%1\". File too large").arg(name)) << size;
+        EXPECT_EQ(readFileBytes(name), "old") << size;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.xml"});
+    }
 }
