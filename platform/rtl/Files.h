@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QFileDevice;
 class QSaveFile;
@@ -71,6 +72,11 @@ bool writeWhole(QFileDevice& file, const char* data, qint64 size);
 QString commitSaveFile(QSaveFile& file);
 // Reads a whole file; raises EFOpenError "Cannot open file \"%s\". %s".
 QByteArray readFileBytes(const QString& fileName);
+// Reads a regular file of at most maxBytes. Anything else (a folder, a
+// device, a FIFO, a socket) and a larger file give nothing without being
+// read: a FIFO would block and a device may never end. Raises EFOpenError
+// "Cannot open file \"%s\". %s" when the file cannot be opened.
+std::optional<QByteArray> readRegularFile(const QString& fileName, qint64 maxBytes);
 // Hands the whole file's bytes to use without copying them when the file can
 // be mapped into memory (read whole otherwise); the view lives only during
 // the call. Raises as readFileBytes does.

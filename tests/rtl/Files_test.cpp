@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace plat;
@@ -239,6 +240,37 @@ TEST(Files, AFileViewHoldsTheWholeFile)
     EXPECT_TRUE(called);
     EXPECT_THROW(readFileView(dir.filePath("missing.txt"), [](QByteArrayView) {}), EFOpenError);
     EXPECT_THROW(readFileView(dir.path(), [](QByteArrayView) {}), EFOpenError);
+}
+
+// Only a regular file within the bound is read; the others give nothing at
+// once. A FIFO without a writer would block an ordinary read for ever, and
+// /dev/zero never ends.
+TEST(Files, ARegularFileIsReadAndEveryOtherKindGivesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString small = dir.filePath("small.bin");
+    const QString large = dir.filePath("large.bin");
+    const QString fifo = dir.filePath("fifo");
+    writeFileAtomic(small, "0123456789");
+    writeFileAtomic(large, QByteArray(11, 'x'));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString file;
+        std::optional<QByteArray> expected;
+    };
+    const Case cases[] = {
+        {small, QByteArray("0123456789")},
+        {QString(small).replace('/', '\\'), QByteArray("0123456789")},
+        {large, std::nullopt},
+        {fifo, std::nullopt},
+        {QStringLiteral("/dev/zero"), std::nullopt},
+        {QStringLiteral("/dev/null"), std::nullopt},
+        {dir.path(), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readRegularFile(c.file, 10), c.expected) << c.file.toStdString();
+    EXPECT_THROW(readRegularFile(dir.filePath("missing"), 10), EFOpenError);
 }
 
 // A file smaller than Qt's buffer meets a full disk (here: the process may
