@@ -236,6 +236,22 @@ TEST_F(ReportList, CancelInTheProgressWindowPrintsNothing)
     EXPECT_EQ(CountingPages::Printed, 1);
 }
 
+// A page's absurd column count (2147483647 in a 400-byte file) is bounded
+// as the list loads the template.
+TEST_F(ReportList, AnAbsurdColumnCountLoadsBounded)
+{
+    writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("Sloupce"));
+    QByteArray xml = readAll(ses() + QStringLiteral("a.zd3"));
+    ASSERT_TRUE(xml.contains("<TzdReportPage Name=\"Page1\""));
+    xml.replace("<TzdReportPage Name=\"Page1\"", "<TzdReportPage Name=\"Page1\" Columns=\"2147483647\"");
+    ASSERT_TRUE(writeAll(ses() + QStringLiteral("a.zd3"), xml));
+    auto d = list();
+    EXPECT_EQ(d->La_Nazev->text(), QStringLiteral("Sloupce"));
+    auto* page = dynamic_cast<TzdReportPage*>(d->zdReport1->FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Columns(), 210);
+}
+
 TEST_F(ReportList, TemplateDeletedAfterListingClearsTheDetails)
 {
     writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("A"));

@@ -391,6 +391,23 @@ TEST_F(ReportFiles, ASaveOntoAFullDiskNamesTheFileAndTheCause)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plny.zd3")});
 }
 
+// A page's absurd column count from the file loads bounded, at once.
+TEST_F(ReportFiles, AnAbsurdColumnCountInTheFileLoadsBounded)
+{
+    const QString file = path(QStringLiteral("sloupce.zd3"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport>\n<TzdReportPage Name=\"Page1\" "
+            "LeftMargin=\"10\" RightMargin=\"10\" Columns=\"2147483647\"/>\n</TzdReport>\n");
+    f.close();
+    TzdReport report;
+    ASSERT_TRUE(report.LoadFromFile(file));
+    auto* page = dynamic_cast<TzdReportPage*>(report.FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Columns(), 190);
+    EXPECT_EQ(page->ColumnPositions()->Count(), 190);
+}
+
 // --- inheritance
 
 class Inheritance : public ReportFiles {
