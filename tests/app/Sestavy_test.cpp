@@ -236,6 +236,25 @@ TEST_F(ReportList, CancelInTheProgressWindowPrintsNothing)
     EXPECT_EQ(CountingPages::Printed, 1);
 }
 
+// A script that never ends, printed from the list: with no preview to
+// press Escape in, a progress window comes up after a moment, and its
+// Cancel stops the script; nothing is printed.
+TEST_F(ReportList, AScriptThatNeverEndsIsCancelledInTheProgressWindow)
+{
+    newFile();
+    addRecord(QStringLiteral("K1"));
+    writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("A"));
+    auto d = list();
+    d->zdReport1->ScriptText()->SetText(QStringLiteral("begin while True do begin end; end."));
+    windows.CancelAtFirstStep = true;
+    d->Akce_TiskExecute();
+    EXPECT_EQ(windows.Opened, 1);
+    EXPECT_TRUE(d->zdReport1->Terminated);
+    EXPECT_FALSE(d->zdReport1->Preparing());
+    EXPECT_EQ(windows.Window, nullptr); // closed with the preparation
+    EXPECT_EQ(CountingPages::Printed, 0);
+}
+
 // A page's absurd column count (2147483647 in a 400-byte file) is bounded
 // as the list loads the template.
 TEST_F(ReportList, AnAbsurdColumnCountLoadsBounded)

@@ -13,15 +13,18 @@
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdProgress.h"
+#include "zdReportComponent.h"
 #include "zdReportWindows.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,18 @@ struct OnePageReport {
         dynamic_cast<TzdEngine*>(report.Engine())->Clock = [] { return plat::TDateTime(45000); };
     }
 };
+
+// Lets events run until Done holds, for at most a generous while (against
+// a hang, not a measure of speed); whether it holds.
+template <class Pred>
+bool runEventsUntil(Pred Done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!Done() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
+}
 
 TzdPreviewForm* openPreviewForm()
 {
@@ -150,6 +165,55 @@ TEST(ReportWindows, ProgressWindowShowsTheStepAndCancelStopsTheReport)
     r.report.Prepare();
     EXPECT_TRUE(r.report.Terminated);
     EXPECT_EQ(r.windows->Progress(), nullptr);
+}
+
+// A script runs on the window's thread. One that never ends lets the
+// preview answer now and then, and Escape stops it as it stops the engine:
+// in the main block the preparation ends and its window closes; in a band's
+// handler the engine stops and the preview keeps what was built.
+TEST(ReportWindows, EscapeInThePreviewStopsAScriptThatNeverEnds)
+{
+    OnePageReport r;
+    r.report.PreviewOptions()->Modal = false;
+    r.report.ScriptText()->SetText(QStringLiteral("begin while True do begin end; end."));
+    r.report.ShowReport();
+    QPointer<TzdPreviewForm> form(openPreviewForm());
+    ASSERT_FALSE(form.isNull());
+    bool pressed = false;
+    QTimer::singleShot(200, form, [&] {
+        pressed = true;
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
+    // The timer's preparation runs the script inside this loop.
+    ASSERT_TRUE(runEventsUntil([&] { return pressed && !r.report.Preparing(); }));
+    EXPECT_TRUE(r.report.Terminated);
+    EXPECT_TRUE(runEventsUntil([&] { return form.isNull(); }));
+    EXPECT_EQ(r.report.Preview(), nullptr);
+}
+
+TEST(ReportWindows, EscapeInThePreviewStopsABandHandlerThatNeverEnds)
+{
+    OnePageReport r;
+    r.report.PreviewOptions()->Modal = false;
+    r.report.ScriptText()->SetText(
+        QStringLiteral("procedure Loop(Sender: TObject); begin while True do begin end; end;\nbegin end."));
+    dynamic_cast<TzdReportComponent*>(r.report.FindObject(QStringLiteral("ReportTitle1")))->OnBeforePrint =
+        QStringLiteral("Loop");
+    r.report.ShowReport();
+    QPointer<TzdPreviewForm> form(openPreviewForm());
+    ASSERT_FALSE(form.isNull());
+    bool pressed = false;
+    QTimer::singleShot(200, form, [&] {
+        pressed = true;
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(runEventsUntil([&] { return pressed && !r.report.Preparing(); }));
+    EXPECT_TRUE(r.report.Terminated);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(form->Preview()->Running());
+    // Escape now closes the window.
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(runEventsUntil([&] { return form.isNull(); }));
 }
 
 TEST(ReportWindows, ThePreviewPreparesItsReportAgain)
