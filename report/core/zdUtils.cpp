@@ -11,6 +11,7 @@
 #include "zdRes.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -323,6 +324,17 @@ QString zdGetModuleFolder()
 }
 
 namespace zd {
+
+bool isWebOrMailAddress(const QString& value)
+{
+    const QString scheme = QUrl(value.trimmed()).scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+bool isOpenableURL(const QString& value)
+{
+    return isWebOrMailAddress(value) && QUrl(value.trimmed(), QUrl::StrictMode).isValid();
+}
 
 void writeFileAtomically(const QString& fileName, const std::function<void(plat::TStream&)>& write)
 {
