@@ -167,6 +167,29 @@ TEST(ReportWindows, ProgressWindowShowsTheStepAndCancelStopsTheReport)
     EXPECT_EQ(r.windows->Progress(), nullptr);
 }
 
+namespace {
+
+// Shows the report in a preview that is not modal and presses Escape there
+// while the preparation runs; the preview, once the preparation has ended.
+QPointer<TzdPreviewForm> escapeWhilePreparing(OnePageReport& r)
+{
+    r.report.PreviewOptions()->Modal = false;
+    r.report.ShowReport();
+    QPointer<TzdPreviewForm> form(openPreviewForm());
+    if (form.isNull())
+        return form;
+    bool pressed = false;
+    QTimer::singleShot(200, form, [&] {
+        pressed = true;
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
+    // The timer's preparation runs the script inside this loop.
+    EXPECT_TRUE(runEventsUntil([&] { return pressed && !r.report.Preparing(); }));
+    return form;
+}
+
+} // namespace
+
 // A script runs on the window's thread. One that never ends lets the
 // preview answer now and then, and Escape stops it as it stops the engine:
 // in the main block the preparation ends and its window closes; in a band's
@@ -174,18 +197,8 @@ TEST(ReportWindows, ProgressWindowShowsTheStepAndCancelStopsTheReport)
 TEST(ReportWindows, EscapeInThePreviewStopsAScriptThatNeverEnds)
 {
     OnePageReport r;
-    r.report.PreviewOptions()->Modal = false;
     r.report.ScriptText()->SetText(QStringLiteral("begin while True do begin end; end."));
-    r.report.ShowReport();
-    QPointer<TzdPreviewForm> form(openPreviewForm());
-    ASSERT_FALSE(form.isNull());
-    bool pressed = false;
-    QTimer::singleShot(200, form, [&] {
-        pressed = true;
-        QTest::keyClick(form, Qt::Key_Escape);
-    });
-    // The timer's preparation runs the script inside this loop.
-    ASSERT_TRUE(runEventsUntil([&] { return pressed && !r.report.Preparing(); }));
+    QPointer<TzdPreviewForm> form = escapeWhilePreparing(r);
     EXPECT_TRUE(r.report.Terminated);
     EXPECT_TRUE(runEventsUntil([&] { return form.isNull(); }));
     EXPECT_EQ(r.report.Preview(), nullptr);
@@ -194,20 +207,11 @@ TEST(ReportWindows, EscapeInThePreviewStopsAScriptThatNeverEnds)
 TEST(ReportWindows, EscapeInThePreviewStopsABandHandlerThatNeverEnds)
 {
     OnePageReport r;
-    r.report.PreviewOptions()->Modal = false;
     r.report.ScriptText()->SetText(
         QStringLiteral("procedure Loop(Sender: TObject); begin while True do begin end; end;\nbegin end."));
     dynamic_cast<TzdReportComponent*>(r.report.FindObject(QStringLiteral("ReportTitle1")))->OnBeforePrint =
         QStringLiteral("Loop");
-    r.report.ShowReport();
-    QPointer<TzdPreviewForm> form(openPreviewForm());
-    ASSERT_FALSE(form.isNull());
-    bool pressed = false;
-    QTimer::singleShot(200, form, [&] {
-        pressed = true;
-        QTest::keyClick(form, Qt::Key_Escape);
-    });
-    ASSERT_TRUE(runEventsUntil([&] { return pressed && !r.report.Preparing(); }));
+    QPointer<TzdPreviewForm> form = escapeWhilePreparing(r);
     EXPECT_TRUE(r.report.Terminated);
     ASSERT_FALSE(form.isNull());
     EXPECT_FALSE(form->Preview()->Running());
