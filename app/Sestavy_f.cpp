@@ -375,7 +375,13 @@ void TSestavyZazaDuzudi::closeEvent(QCloseEvent* event)
 
 void ShowSestavy(THlavni* Hlavni)
 {
-    if (plat::ListPrinters().empty()) {
+    QString chyba; // a print service that does not answer is no missing printer
+    const bool zadnaTiskarna = plat::ListPrinters(&chyba).empty();
+    if (!chyba.isEmpty()) {
+        ZpravaInfo(u8("Tisková služba neodpovídá. Zkuste to prosím znovu za chvíli."));
+        return;
+    }
+    if (zadnaTiskarna) {
         ZpravaInfo(u8("V systému není nainstalovaná žádná tiskárna."));
         return;
     }

@@ -760,8 +760,8 @@ void TPlainEditFileWriter::FlushBuffer()
 void TPlainEditFileWriter::Commit()
 {
     FlushBuffer();
-    if (!d->file.commit())
+    if (const QString reason = plat::commitSaveFile(d->file); !reason.isEmpty())
         throw plat::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                      .arg(plat::ExpandFileName(d->file.fileName()), d->file.errorString()));
+                                      .arg(plat::ExpandFileName(d->file.fileName()), reason));
     d->committed = true;
 }

@@ -288,7 +288,7 @@ bool TzdDotMatrixExport::StartExport()
         }
         if (FileName.isEmpty())
             return false;
-        m_file = std::make_unique<plat::TFileStream>(FileName, plat::fmCreate);
+        m_file = std::make_unique<plat::TSaveFileStream>(FileName);
     }
     write(printer().Reset);
     write(InitString.toLatin1());
@@ -506,7 +506,16 @@ bool TzdDotMatrixExport::printRaw()
 
 void TzdDotMatrixExport::FinishExport()
 {
-    m_file.reset();
+    if (m_file) {
+        try {
+            m_file->Commit();
+        } catch (...) {
+            m_file.reset();
+            removeTempFile();
+            throw;
+        }
+        m_file.reset();
+    }
     if (OutputStream || SaveToFile)
         return;
     bool printed = false;
@@ -530,7 +539,8 @@ void TzdDotMatrixExport::FinishExport()
 
 void TzdDotMatrixExport::AbortExport()
 {
-    // The pages made before the error are not printed.
+    // The pages made before the error are neither printed nor saved: the
+    // previous file stays.
     m_file.reset();
     removeTempFile();
 }

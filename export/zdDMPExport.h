@@ -15,6 +15,7 @@
 
 namespace plat {
 class TCustomIniFile;
+class TSaveFileStream;
 }
 
 // One printer's command set; commands are raw bytes, empty sends nothing.
@@ -106,7 +107,8 @@ private:
 
     int m_copies = 1;
     int m_codePage = 852; // of the export running
-    std::unique_ptr<plat::TStream> m_file;
+    // Takes the place of the file only when the whole output is written.
+    std::unique_ptr<plat::TSaveFileStream> m_file;
     QString m_tempFile; // the output file when it is a temporary one
     int m_cols = 0, m_rows = 0, m_usedRows = 0;
     TzdDMPFontStyles m_pageStyle;

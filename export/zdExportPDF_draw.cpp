@@ -12,6 +12,7 @@
 #include "zdClass_memo.h"
 #include "zdClass_shape.h"
 #include "zdClass_view.h"
+#include "zdUtils.h"
 
 #include <cmath>
 #include <optional>
@@ -92,6 +93,9 @@ void addAnnot(State& s, const Box& b, TzdPDFAnnot annot)
 
 void uriLink(State& s, const Box& b, const QString& uri)
 {
+    // No link to a program, a share or a file of the reader's.
+    if (!zd::isWebOrMailAddress(uri))
+        return;
     TzdPDFAnnot a;
     a.Hyperlink = uriString(uri, a.HyperlinkBytes);
     addAnnot(s, b, std::move(a));

@@ -310,18 +310,38 @@ void resetRunFlags(TzsScript* s)
     s->ContinueRequested = false;
 }
 
+// A call from the host while nothing of the program runs: a termination
+// asked for earlier is over.
+void startAfresh(TzsScript* local)
+{
+    TzsScript* root = local;
+    while (root->Parent)
+        root = root->Parent;
+    if (!root->Running) {
+        root->TerminateRequested = false;
+        root->ExitRequested = false;
+        local->StartBusyClock();
+    }
+}
+
 } // namespace
 
 Variant TzsProcVariable::GetValue()
 {
     CallDepthGuard depth;
+    if (TzsScript::callDepth() == 1)
+        startAfresh(LocalProgram);
     const bool wasExecuting = Executing;
     Executing = true;
     TzsScript* main = LocalProgram->MainProgram();
     TzsScript* savedRunning = main ? main->RunningProgram : nullptr;
     TzsScript* local = LocalProgram;
     auto leave = [&] {
+        // While the program is being terminated the flag stays, so that
+        // every caller up to the host stops too, a recursive one included.
+        const bool terminating = local->Parent && local->Parent->Terminating();
         resetRunFlags(local);
+        local->TerminateRequested = terminating;
         local->Running = false;
         if (main)
             main->RunningProgram = savedRunning;

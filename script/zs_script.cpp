@@ -10,6 +10,7 @@
 #include "zs_stmts.h"
 
 #include <algorithm>
+#include <chrono>
 
 using plat::Variant;
 
@@ -37,6 +38,55 @@ int& TzsScript::callDepth()
 {
     thread_local int depth = 0;
     return depth;
+}
+
+namespace {
+
+// How often a running program lets its host look at its windows.
+constexpr qint64 kBusyIntervalMs = 50;
+
+qint64 monotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+TzsScript* TzsScript::busyHost()
+{
+    TzsScript* host = this;
+    while (host && !host->OnBusy)
+        host = host->Parent;
+    return host;
+}
+
+void TzsScript::StartBusyClock()
+{
+    if (TzsScript* host = busyHost())
+        host->m_lastBusy = monotonicMs();
+}
+
+void TzsScript::checkBusy()
+{
+    TzsScript* host = busyHost();
+    if (!host)
+        return;
+    const qint64 now = monotonicMs();
+    if (now - host->m_lastBusy < kBusyIntervalMs)
+        return;
+    host->m_lastBusy = now;
+    // A copy: the host may replace its handler while it runs.
+    const auto busy = host->OnBusy;
+    busy(this);
+}
+
+bool TzsScript::Terminating() const
+{
+    for (const TzsScript* s = this; s; s = s->Parent)
+        if (s->TerminateRequested)
+            return true;
+    return false;
 }
 
 TzsScript* TzsScript::MainProgram()
@@ -177,6 +227,7 @@ void clearRunFlags(TzsScript* s)
 void TzsScript::Execute()
 {
     clearRunFlags(this);
+    StartBusyClock();
     Running = true;
     IsMainProgram = true;
     try {

@@ -98,6 +98,23 @@ public:
     TzsRunLineEvent OnRunLine;
     TzsGetVariableValueEvent OnGetVarValue;
 
+    // Our own: called now and then while a program runs (from between its
+    // blocks, about every 50 ms), so that the host can keep its windows
+    // answering and stop a program that never ends with Terminate. The
+    // first script up the Parent chain that has one is asked.
+    std::function<void(TzsScript* Sender)> OnBusy;
+    // Our own: counted at every block run; the clock is read only now and then.
+    void CountBlock()
+    {
+        if ((++m_blocksRun & kBlocksPerBusyCheck) == 0)
+            checkBusy();
+    }
+    // Our own: a call from the host starts a run; OnBusy comes only once a
+    // run has gone on for a while.
+    void StartBusyClock();
+    // Our own: true when this script or one it lies in is being terminated.
+    bool Terminating() const;
+
     // Our own: the first script up the Parent chain that runs as the main
     // program, else the outermost one.
     TzsScript* MainProgram();
@@ -113,8 +130,14 @@ private:
     void insertEntry(const QString& name, zs::Object* object);
     void freeEntryAt(size_t index);
     void addEnumValues(const QString& typeName, const QString& names, bool asSet);
+    void checkBusy();
+    TzsScript* busyHost();
+
+    static constexpr quint32 kBlocksPerBusyCheck = 63; // a mask: every 64th block
 
     std::vector<Entry> m_table;
     std::unique_ptr<TzsStatement> m_mainBlock;
     const QString* m_currentPos = nullptr;
+    quint32 m_blocksRun = 0;
+    qint64 m_lastBusy = 0; // on the script that has OnBusy: when it was last called, in ms
 };

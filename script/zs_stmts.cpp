@@ -36,6 +36,7 @@ bool TzsStatement::live() const
 void TzsStatement::runBlock()
 {
     TzsScript* s = Script;
+    s->CountBlock();
     s->ErrorPosition.clear();
     for (zs::Object* o : m_items) {
         if (s->TerminateRequested)

@@ -2,10 +2,10 @@
 
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "Files.h"
 #include "Streams.h"
 #include "TypeInfo.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 
@@ -646,10 +646,7 @@ void TzsXMLDocument::SaveToFile(const QString& fileName) const
 {
     // Written whole to a temporary file and renamed over the old one, so a
     // failed save keeps the last good file.
-    const QByteArray bytes = SaveToBytes();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw plat::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    plat::writeFileAtomic(fileName, SaveToBytes());
 }
 
 void TzsXMLDocument::LoadFromBytes(const QByteArray& bytes)

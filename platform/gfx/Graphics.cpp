@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "Files.h"
 #include "Metafile.h"
 #include "PropStream.h"
 #include "Streams.h"
@@ -11,7 +12,6 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -350,17 +350,8 @@ static QByteArray readWholeFile(const QString& fileName)
     return f.readAll();
 }
 
-static void writeWholeFile(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw EWriteError(QStringLiteral("Stream write error"));
-}
-
 void TGraphic::LoadFromFile(const QString& fileName) { LoadFromBytes(readWholeFile(fileName)); }
-void TGraphic::SaveToFile(const QString& fileName) const { writeWholeFile(fileName, SaveToBytes()); }
+void TGraphic::SaveToFile(const QString& fileName) const { writeFileAtomic(fileName, SaveToBytes()); }
 
 void TGraphic::LoadFromStream(TStream& stream)
 {

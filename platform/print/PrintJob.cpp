@@ -1,6 +1,8 @@
 #include "PrintJob.h"
 
 #include "Exceptions.h"
+#include "Files.h"
+#include "PrintServer_p.h"
 
 #include <cups/cups.h>
 
@@ -22,9 +24,7 @@ constexpr qint64 kChunk = 64 * 1024;
 
 QString serverError(const QString& printer)
 {
-    const char* text = cupsLastErrorString();
-    const QString reason = text && *text ? QString::fromUtf8(text) : QStringLiteral("The print server did not answer");
-    return QStringLiteral("%1: %2").arg(printer, reason);
+    return QStringLiteral("%1: %2").arg(printer, ServerErrorText());
 }
 
 std::unique_ptr<QTemporaryFile> newTemporaryFile(const char* suffix)
@@ -86,10 +86,17 @@ struct DestHolder {
     }
 };
 
-// Sends one file as one job; false and the server's reason when it fails.
-bool submit(const QString& printer, const QString& title, QIODevice& data, const char* format,
-            const JobSettings& settings, QString& error)
+// Sends one file as one job, on the thread of a server call: false and the
+// reason when it fails. The file is opened before the server is asked, so
+// that the data stays with the call whatever happens to the caller's file.
+bool sendJob(ServerCall& call, const QString& printer, const QString& title, const QString& dataFile,
+             const char* format, const JobSettings& settings, QString& error)
 {
+    QFile data(dataFile);
+    if (!data.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(printer, data.errorString());
+        return false;
+    }
     DestHolder h;
     const QByteArray name = printer.toUtf8();
     h.dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
@@ -101,6 +108,9 @@ bool submit(const QString& printer, const QString& title, QIODevice& data, const
     const Options options(settings);
     const QByteArray jobTitle = title.toUtf8();
     int jobId = 0;
+    call.Progressed();
+    if (call.Abandoned())
+        return false;
     if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, h.dest, h.info, &jobId, jobTitle.constData(), options.count(),
                           options.options()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
         error = serverError(printer);
@@ -111,18 +121,14 @@ bool submit(const QString& printer, const QString& title, QIODevice& data, const
         cupsCancelDestJob(CUPS_HTTP_DEFAULT, h.dest, jobId);
         return false;
     };
+    call.Progressed();
     if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, h.dest, h.info, jobId, jobTitle.constData(), format, 0, nullptr, 1) !=
         HTTP_STATUS_CONTINUE)
         return fail();
-    if (!data.seek(0)) {
-        error = QStringLiteral("%1: %2").arg(printer, data.errorString());
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, h.dest, jobId);
-        return false;
-    }
     std::vector<char> buffer(kChunk);
     for (;;) {
         const qint64 n = data.read(buffer.data(), kChunk);
-        if (n < 0) {
+        if (n < 0 || call.Abandoned()) {
             cupsFinishDestDocument(CUPS_HTTP_DEFAULT, h.dest, h.info);
             cupsCancelDestJob(CUPS_HTTP_DEFAULT, h.dest, jobId);
             error = QStringLiteral("%1: %2").arg(printer, data.errorString());
@@ -130,14 +136,37 @@ bool submit(const QString& printer, const QString& title, QIODevice& data, const
         }
         if (n == 0)
             break;
+        call.Progressed();
         if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer.data(), size_t(n)) != HTTP_STATUS_CONTINUE) {
             cupsFinishDestDocument(CUPS_HTTP_DEFAULT, h.dest, h.info);
             return fail();
         }
     }
+    call.Progressed();
     if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, h.dest, h.info) > IPP_STATUS_OK_EVENTS_COMPLETE)
         return fail();
     return true;
+}
+
+// One job with a bounded wait: a server that does not answer fails it
+// with that message (the data was flushed by the caller).
+bool submit(const QString& printer, const QString& title, const QString& dataFile, const char* format,
+            const JobSettings& settings, QString& error)
+{
+    struct Outcome {
+        bool sent = false;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const bool answered = RunServerCall([=](ServerCall& call) {
+        outcome->sent = sendJob(call, printer, title, dataFile, format, settings, outcome->error);
+    });
+    if (!answered) {
+        error = QStringLiteral("%1: %2").arg(printer, PrintServiceSilentText());
+        return false;
+    }
+    error = outcome->error;
+    return outcome->sent;
 }
 
 QPageLayout pageLayout(const PageGeometry& page)
@@ -268,8 +297,8 @@ bool PdfPrintJob::End(QString& error)
     if (!d->outputFile.isEmpty()) {
         if (!d->segments.empty()) {
             auto* save = static_cast<QSaveFile*>(d->segments.front().file.get());
-            if (!save->commit()) {
-                error = QStringLiteral("Cannot write file \"%1\": %2").arg(d->outputFile, save->errorString());
+            if (const QString reason = commitSaveFile(*save); !reason.isEmpty()) {
+                error = QStringLiteral("Cannot write file \"%1\": %2").arg(d->outputFile, reason);
                 ok = false;
             }
         }
@@ -282,7 +311,7 @@ bool PdfPrintJob::End(QString& error)
                 ok = false;
                 break;
             }
-            if (s.pages > 0 && !submit(d->printer, d->title, *s.file, CUPS_FORMAT_PDF, s.settings, error)) {
+            if (s.pages > 0 && !submit(d->printer, d->title, file->fileName(), CUPS_FORMAT_PDF, s.settings, error)) {
                 ok = false;
                 break;
             }
@@ -346,7 +375,7 @@ bool RawPrintJob::End(QString& error)
         d->file.reset();
         return false;
     }
-    const bool ok = submit(d->printer, d->title, *d->file, CUPS_FORMAT_RAW, JobSettings{}, error);
+    const bool ok = submit(d->printer, d->title, d->file->fileName(), CUPS_FORMAT_RAW, JobSettings{}, error);
     d->file.reset();
     return ok;
 }

@@ -1,7 +1,8 @@
 #include "Printers.h"
 
-#include <cups/cups.h>
+#include "PrintServer_p.h"
 
+#include <cups/cups.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +22,6 @@ struct DestDeleter {
 struct InfoDeleter {
     void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
 };
-
-QString serverError()
-{
-    const char* text = cupsLastErrorString();
-    return text && *text ? QString::fromUtf8(text) : QStringLiteral("The print server did not answer");
-}
 
 // Trays with a platform number of their own; "auto" is the automatic bin.
 struct SourceNumber {
@@ -222,7 +217,9 @@ const PrinterBin* PrinterCapabilities::FindBin(int number) const
     return nullptr;
 }
 
-std::vector<PrinterEntry> ListPrinters()
+namespace {
+
+std::vector<PrinterEntry> listDests()
 {
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
@@ -241,6 +238,45 @@ std::vector<PrinterEntry> ListPrinters()
     return list;
 }
 
+struct Query {
+    std::optional<PrinterCapabilities> caps;
+    QString error;
+};
+
+void queryDest(const QByteArray& name, Query& q)
+{
+    std::unique_ptr<cups_dest_t, DestDeleter> dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
+    if (!dest) {
+        q.error = ServerErrorText();
+        return;
+    }
+    std::unique_ptr<cups_dinfo_t, InfoDeleter> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+    if (!info) {
+        q.error = ServerErrorText();
+        return;
+    }
+    PrinterCapabilities caps;
+    readPapers(dest.get(), info.get(), caps);
+    caps.DefaultPaper = defaultPaperIndex(dest.get(), info.get(), caps);
+    readBins(dest.get(), info.get(), caps);
+    readSides(dest.get(), info.get(), caps);
+    readResolution(dest.get(), info.get(), caps);
+    q.caps = std::move(caps);
+}
+
+} // namespace
+
+std::vector<PrinterEntry> ListPrinters(QString* error)
+{
+    auto list = std::make_shared<std::vector<PrinterEntry>>();
+    if (!RunServerCall([list](ServerCall&) { *list = listDests(); })) {
+        if (error)
+            *error = PrintServiceSilentText();
+        return {};
+    }
+    return std::move(*list);
+}
+
 QString DefaultPrinterName()
 {
     for (const PrinterEntry& e : ListPrinters())
@@ -251,24 +287,13 @@ QString DefaultPrinterName()
 
 std::optional<PrinterCapabilities> QueryPrinter(const QString& name, QString& error)
 {
-    const QByteArray utf8 = name.toUtf8();
-    std::unique_ptr<cups_dest_t, DestDeleter> dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, utf8.constData(), nullptr));
-    if (!dest) {
-        error = serverError();
+    auto query = std::make_shared<Query>();
+    if (!RunServerCall([query, name = name.toUtf8()](ServerCall&) { queryDest(name, *query); })) {
+        error = PrintServiceSilentText();
         return std::nullopt;
     }
-    std::unique_ptr<cups_dinfo_t, InfoDeleter> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
-    if (!info) {
-        error = serverError();
-        return std::nullopt;
-    }
-    PrinterCapabilities caps;
-    readPapers(dest.get(), info.get(), caps);
-    caps.DefaultPaper = defaultPaperIndex(dest.get(), info.get(), caps);
-    readBins(dest.get(), info.get(), caps);
-    readSides(dest.get(), info.get(), caps);
-    readResolution(dest.get(), info.get(), caps);
-    return caps;
+    error = query->error;
+    return std::move(query->caps);
 }
 
 QByteArray SidesKeyword(int duplex)

@@ -21,7 +21,9 @@ struct PrinterEntry {
 };
 
 // The queues, in the server's order; instances of a queue are left out.
-std::vector<PrinterEntry> ListPrinters();
+// Without a server there are none. A server that does not answer within a
+// few seconds gives none either, and error (when given) says so.
+std::vector<PrinterEntry> ListPrinters(QString* error = nullptr);
 // The default queue's name; empty when there is none.
 QString DefaultPrinterName();
 
@@ -54,7 +56,7 @@ struct PrinterCapabilities {
 };
 
 // What the queue offers; nullopt and the server's message when it cannot
-// say. A queue that names no papers gets A4; one without a resolution gets
+// say (or does not answer in time). A queue that names no papers gets A4; one without a resolution gets
 // 300 dpi (raw queues of character printers say neither).
 std::optional<PrinterCapabilities> QueryPrinter(const QString& name, QString& error);
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -224,15 +225,44 @@ bool RenameFile(const QString& oldName, const QString& newName)
     return QFile::rename(nativePath(oldName), target);
 }
 
+bool writeWhole(QFileDevice& file, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = file.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+QString commitSaveFile(QSaveFile& file)
+{
+    // The second flush meets the refusal itself where the first wrote short.
+    if (!file.flush() && !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting(); // the unfinished file goes with the object
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
 {
     const QString path = nativePath(fileName);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, bytes.constData(), bytes.size())) {
+        reason = file.errorString();
         file.cancelWriting();
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+    } else {
+        reason = commitSaveFile(file);
     }
+    if (!reason.isEmpty())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }
 
 namespace {
@@ -262,6 +292,46 @@ QByteArray readFileBytes(const QString& fileName)
     QFile file(nativePath(fileName));
     openForReading(file, fileName);
     return readAllOf(file);
+}
+
+std::optional<QByteArray> readRegularFile(const QString& fileName, qint64 maxBytes)
+{
+    const QByteArray path = QFile::encodeName(nativePath(fileName));
+    // Not blocking, so that opening a FIFO returns at once; its kind is
+    // then read from the open file itself, which no rename can change.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
+        return std::nullopt;
+    // The file may grow while it is read: one byte more than allowed tells.
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > maxBytes)
+                return std::nullopt;
+            bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, total * 2 + 4096)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EReadError(QStringLiteral("Stream read error"));
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > maxBytes)
+        return std::nullopt;
+    bytes.truncate(qsizetype(total));
+    return bytes;
 }
 
 void readFileView(const QString& fileName, const std::function<void(QByteArrayView)>& use)

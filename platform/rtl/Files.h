@@ -9,6 +9,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class QFileDevice;
+class QSaveFile;
 
 namespace plat {
 
@@ -57,8 +61,22 @@ bool RenameFile(const QString& oldName, const QString& newName);
 // Writes bytes over fileName atomically (temporary file + rename): a failed
 // write leaves the old file as it was. Raises EFCreateError on failure.
 void writeFileAtomic(const QString& fileName, const QByteArray& bytes);
+// Writes all of size bytes; false when the file refuses, and its
+// errorString says why (a part written short is followed by the rest, whose
+// refusal gives the cause).
+bool writeWhole(QFileDevice& file, const char* data, qint64 size);
+// Puts a save file in place of the old file; the reason when that failed
+// (the new content is then discarded), else empty. Qt's own commit closes
+// the file without looking at its last flush, and so would put a file cut
+// short by a full disk in place of the old one.
+QString commitSaveFile(QSaveFile& file);
 // Reads a whole file; raises EFOpenError "Cannot open file \"%s\". %s".
 QByteArray readFileBytes(const QString& fileName);
+// Reads a regular file of at most maxBytes. Anything else (a folder, a
+// device, a FIFO, a socket) and a larger file give nothing without being
+// read: a FIFO would block and a device may never end. Raises EFOpenError
+// "Cannot open file \"%s\". %s" when the file cannot be opened.
+std::optional<QByteArray> readRegularFile(const QString& fileName, qint64 maxBytes);
 // Hands the whole file's bytes to use without copying them when the file can
 // be mapped into memory (read whole otherwise); the view lives only during
 // the call. Raises as readFileBytes does.

@@ -4,6 +4,7 @@
 #include "Files.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <new>
@@ -312,6 +313,73 @@ void TFileStream::SetSize(qint64 size)
         throw EWriteError(QStringLiteral("Stream write error"));
     if (position > size)
         Seek(size, soBeginning);
+}
+
+// ---------------------------------------------------------- TSaveFileStream
+
+struct TSaveFileStream::Impl {
+    QSaveFile file;
+    explicit Impl(const QString& name) : file(name) {}
+};
+
+TSaveFileStream::TSaveFileStream(const QString& fileName)
+    : d(std::make_unique<Impl>(nativePath(fileName))), m_fileName(fileName)
+{
+    if (!d->file.open(QIODevice::WriteOnly))
+        raiseFailure();
+}
+
+TSaveFileStream::~TSaveFileStream()
+{
+    if (d->file.isOpen())
+        d->file.cancelWriting();
+}
+
+[[noreturn]] void TSaveFileStream::raiseFailure(QString reason)
+{
+    if (reason.isEmpty())
+        reason = d->file.errorString();
+    Cancel();
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, reason));
+}
+
+qint64 TSaveFileStream::Write(const void* buffer, qint64 count)
+{
+    if (!d->file.isOpen() || count < 0)
+        return 0;
+    // A refusal that the device's buffer hides until later fails the commit.
+    if (!writeWhole(d->file, static_cast<const char*>(buffer), count))
+        raiseFailure();
+    return count;
+}
+
+qint64 TSaveFileStream::Seek(qint64 offset, TSeekOrigin origin)
+{
+    qint64 target = offset;
+    if (origin == soCurrent)
+        target += d->file.pos();
+    else if (origin == soEnd)
+        target += d->file.size();
+    if (target != d->file.pos() && !d->file.seek(target))
+        return d->file.pos();
+    return target;
+}
+
+qint64 TSaveFileStream::Size() { return d->file.size(); }
+
+void TSaveFileStream::Commit()
+{
+    if (!d->file.isOpen())
+        raiseFailure();
+    if (const QString reason = commitSaveFile(d->file); !reason.isEmpty())
+        raiseFailure(reason);
+}
+
+void TSaveFileStream::Cancel()
+{
+    // The unfinished temporary file goes; the previous file stays.
+    if (d->file.isOpen())
+        d->file.cancelWriting();
 }
 
 } // namespace plat

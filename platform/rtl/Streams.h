@@ -105,6 +105,33 @@ private:
     int m_fd = -1;
 };
 
+// A file written through a temporary file that takes the place of fileName
+// only on Commit, so that a failed or abandoned write (a full disk, a killed
+// process) leaves the previous file as it was. Opening and writes the file
+// refuses raise EFCreateError "Cannot create file \"%s\". %s" with the
+// system's reason, as writeFileAtomic does.
+class TSaveFileStream : public TStream {
+public:
+    explicit TSaveFileStream(const QString& fileName);
+    ~TSaveFileStream() override; // discards what was not committed
+
+    qint64 Read(void*, qint64) override { return 0; }
+    qint64 Write(const void* buffer, qint64 count) override;
+    qint64 Seek(qint64 offset, TSeekOrigin origin) override;
+    qint64 Size() override;
+
+    void Commit();
+    void Cancel();
+    const QString& FileName() const { return m_fileName; }
+
+private:
+    [[noreturn]] void raiseFailure(QString reason = {});
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    QString m_fileName;
+};
+
 class TStringStream : public TMemoryStream {
 public:
     TStringStream() = default;

@@ -9,7 +9,24 @@
 #include "zdPrinterLink.h"
 #include "zdRes.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Page columns are at least a millimetre wide, and a page has no more than
+// this many: each column gets a position text, so a count from a file
+// (2147483647) would otherwise take the program down while it loads.
+constexpr int kMaxPageColumns = 1000;
+
+int columnsThatFit(long double printableWidth)
+{
+    if (!(printableWidth >= 1)) // NaN too
+        return 1;
+    return int(std::min<long double>(std::floor(printableWidth), kMaxPageColumns));
+}
+
+} // namespace
 
 PLAT_DEFINE_ENUM(TzdDuplexMode, "dmNone", "dmVertical", "dmHorizontal", "dmSimplex")
 
@@ -218,6 +235,7 @@ void TzdReportPage::SetOrientation(plat::TPrinterOrientation Value)
 
 void TzdReportPage::SetColumns(int Value)
 {
+    Value = std::min(Value, columnsThatFit(m_paperWidth - LeftMargin - RightMargin));
     m_columns = Value;
     m_columnPositions->Clear();
     if (Value <= 0)

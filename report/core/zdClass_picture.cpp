@@ -11,6 +11,14 @@
 
 #include <QImage>
 
+namespace {
+
+// A linked picture file larger than this is taken as no picture: it would
+// not decode within the bound of the picture codecs anyway.
+constexpr qint64 kMaxLinkedPictureBytes = 256LL * 1024 * 1024;
+
+} // namespace
+
 PLAT_DEFINE_CLASS(TzdPictureView, c)
 {
     zd::ViewProperties<TzdPictureView> v{c};
@@ -196,8 +204,13 @@ void TzdPictureView::GetData()
         QString fileName = FileLink;
         if (fileName.contains(u'['))
             ExpandExpressions(fileName);
+        // Only a regular file of a picture's size is read: a link to a
+        // device or a FIFO would never end or block the report.
+        std::optional<QByteArray> bytes;
         if (plat::FileExists(fileName))
-            m_picture->LoadFromFile(fileName);
+            bytes = plat::readRegularFile(fileName, kMaxLinkedPictureBytes);
+        if (bytes)
+            m_picture->LoadFromBytes(*bytes);
         else
             m_picture->Clear();
         return;

@@ -239,6 +239,8 @@ TzdReport::TzdReport(plat::TComponent* AOwner)
             return Old;
         return ResolveName(Name, value) ? value : Old;
     };
+    // A script that runs long lets Escape and Cancel reach it.
+    m_script->OnBusy = [this](TzsScript*) { scriptBusy(); };
     m_exprCache = std::make_unique<TzdExpressionCache>(m_script.get());
     SetObjectStyle(ObjectStyle() + TzdObjectStyle{osNestedProperties});
     m_reportOptions->Report = this;

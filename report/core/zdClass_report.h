@@ -126,6 +126,9 @@ public:
     TzdCustomEngine* Engine() const { return m_engine.get(); }
     // True while the engine builds pages.
     bool EngineRunning() const;
+    // True from the start of a preparation to its end, its script's main
+    // block included.
+    bool Preparing() const { return m_preparing; }
     TzsScript* Script() const { return m_script.get(); }
     TzdExpressionCache* ExprCache() const { return m_exprCache.get(); }
     // Script set-up and compilation; ActiveReport nullptr: this report.
@@ -309,6 +312,8 @@ private:
     plat::Variant scriptGet(const QString& Name);
     bool resolveVariable(const QString& Name, plat::Variant& Value);
     bool progressWindowUsed(TzdProgressType ProgressType) const;
+    void scriptBusy();
+    void endScriptProgress();
 
     std::unique_ptr<TzsScript> m_script;
     std::unique_ptr<TzdExpressionCache> m_exprCache;
@@ -318,6 +323,12 @@ private:
     TzdCustomPreview* m_preview = nullptr;
     std::unique_ptr<QTimer> m_prepareTimer;
     bool m_progressWindowOpen = false;
+    bool m_preparing = false;
+    // Set while a preparation's long script has told the preview that the
+    // preparation runs, before the engine did.
+    bool m_previewToldByScript = false;
+    // When a script of this preparation first kept the windows waiting (ms).
+    qint64 m_scriptBusySince = -1;
     // Report variables whose expressions are being evaluated: a variable
     // met again names itself through a cycle.
     QStringList m_variablesInCalc;

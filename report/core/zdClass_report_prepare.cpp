@@ -29,6 +29,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <chrono>
+
 namespace {
 
 QString resText(const char* key)
@@ -716,12 +718,15 @@ void TzdReport::StepProgress(TzdProgressType ProgressType, int Progress)
     if (m_engineOptions->ThreadSafeMode)
         return;
     OnProgress(this, ProgressType, Progress);
-    if (m_progressWindowOpen && progressWindowUsed(ProgressType)) {
-        const char* key = ProgressType == ptExporting  ? "prExporting"
-                          : ProgressType == ptPrinting ? "prPrinting"
-                          : (m_engine && m_engine->FinalPass) ? "prRunning"
-                                                               : "prRunningFirst";
-        zdReportWindows()->SetProgressMessage(plat::Format(resText(key), {Progress}));
+    if (m_progressWindowOpen && zdReportWindows()) {
+        if (progressWindowUsed(ProgressType)) {
+            const char* key = ProgressType == ptExporting  ? "prExporting"
+                              : ProgressType == ptPrinting ? "prPrinting"
+                              : (m_engine && m_engine->FinalPass) ? "prRunning"
+                                                                   : "prRunningFirst";
+            zdReportWindows()->SetProgressMessage(plat::Format(resText(key), {Progress}));
+        }
+        // Also the window a long script opened (scriptBusy) cancels.
         if (zdReportWindows()->ProgressCancelled())
             SetTerminated(true);
     }
@@ -739,9 +744,55 @@ void TzdReport::EndProgress(TzdProgressType ProgressType)
         zdReportWindows()->CloseProgress();
         m_progressWindowOpen = false;
     }
-    if (m_preview && ProgressType == ptRunning)
+    if (m_preview && ProgressType == ptRunning) {
+        m_previewToldByScript = false;
         m_preview->PrepareFinished(this, ProgressType, 0);
+    }
     processMessages();
+}
+
+// Scripts run on the window's thread: one that runs long is asked now and
+// then (TzsScript::OnBusy) to let the windows answer, so that Escape in the
+// preview and the progress window's Cancel terminate it as they stop the
+// engine. Only while preparing or with the progress window open, where the
+// windows expect the report to be busy and guard their commands.
+void TzdReport::scriptBusy()
+{
+    if (m_engineOptions->ThreadSafeMode || !(m_preparing || m_progressWindowOpen) || !zdReportWindows())
+        return;
+    constexpr qint64 kQuietScriptMs = 1000; // a script this long gets a way out
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    if (m_scriptBusySince < 0)
+        m_scriptBusySince = now;
+    if (m_preview && !EngineRunning() && !m_previewToldByScript) {
+        // The main block runs before the engine tells the preview: until it
+        // knows, Escape would close the window instead of cancelling.
+        m_previewToldByScript = true;
+        m_preview->PrepareStarted(this, ptRunning, 0);
+    } else if (!m_preview && !m_progressWindowOpen && now - m_scriptBusySince >= kQuietScriptMs) {
+        // Nothing on screen could cancel (printing from the report list).
+        zdReportWindows()->OpenProgress(this);
+        zdReportWindows()->SetProgressMessage(plat::Format(resText("prRunningFirst"), {0}));
+        m_progressWindowOpen = true;
+    }
+    processMessages();
+    if (m_progressWindowOpen && zdReportWindows()->ProgressCancelled())
+        SetTerminated(true);
+}
+
+// What scriptBusy opened for a preparation that the engine did not finish.
+void TzdReport::endScriptProgress()
+{
+    if (m_previewToldByScript && m_preview)
+        m_preview->PrepareFinished(this, ptRunning, 0);
+    m_previewToldByScript = false;
+    if (m_progressWindowOpen && zdReportWindows()) {
+        zdReportWindows()->CloseProgress();
+        m_progressWindowOpen = false;
+    }
+    m_scriptBusySince = -1;
 }
 
 void TzdReport::ShowProgressText(const QString& Text, bool SecondPanel)
@@ -798,6 +849,7 @@ bool TzdReport::runPreparation()
             if (result)
                 OnEndDoc(this);
             else if (PreviewWindow && zdReportWindows()) {
+                endScriptProgress(); // the preview would refuse to close while preparing
                 zdReportWindows()->ClosePreviewWindow(PreviewWindow);
                 PreviewWindow = nullptr;
             }
@@ -814,10 +866,20 @@ bool TzdReport::runPreparation()
 
 bool TzdReport::Prepare(bool ClearLastReport)
 {
-    // Progress steps let events run: a second preparation must not start
-    // inside the first.
-    if (EngineRunning())
+    // Progress steps and long scripts let events run: a second preparation
+    // must not start inside the first.
+    if (EngineRunning() || m_preparing)
         return false;
+    m_preparing = true;
+    m_scriptBusySince = -1;
+    struct PreparingScope {
+        TzdReport& report;
+        ~PreparingScope()
+        {
+            report.endScriptProgress();
+            report.m_preparing = false;
+        }
+    } preparing{*this};
     if (ClearLastReport && m_activePreviewPages)
         m_activePreviewPages->Clear();
     if (m_preview)
@@ -912,7 +974,7 @@ bool TzdReport::PrintPrepared()
 
 void TzdReport::ShowReport(bool ClearLastReport)
 {
-    if (EngineRunning())
+    if (EngineRunning() || m_preparing)
         return;
     if (ClearLastReport && m_activePreviewPages)
         m_activePreviewPages->Clear();
@@ -996,7 +1058,7 @@ void TzdReport::SetPreview(TzdCustomPreview* Value)
 void TzdReport::Design(bool Modal, bool MDIChild)
 {
     // The designer changes the template the engine is reading.
-    if (OpenDesigner || !zdDesignerClass || EngineRunning())
+    if (OpenDesigner || !zdDesignerClass || EngineRunning() || m_preparing)
         return;
     m_script->ClearItems(reinterpret_cast<quintptr>(this));
     m_valueVariable = nullptr;

@@ -11,7 +11,7 @@
 #include "zdRes.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -21,38 +21,6 @@ namespace {
 
 constexpr long double kUtilsGeometryTolerance = 0.0001L;
 constexpr int kMaxPagesPerRange = 100000;
-
-// A write-only stream into a QSaveFile, committed by writeFileAtomically.
-class SaveFileStream final : public plat::TStream {
-public:
-    explicit SaveFileStream(QSaveFile& file) : m_file(file) {}
-    qint64 Read(void*, qint64) override { return 0; }
-    qint64 Write(const void* buffer, qint64 count) override
-    {
-        const qint64 written = m_file.write(static_cast<const char*>(buffer), count);
-        return written < 0 ? 0 : written;
-    }
-    qint64 Seek(qint64 offset, plat::TSeekOrigin origin) override
-    {
-        qint64 target = offset;
-        if (origin == plat::soCurrent)
-            target += m_file.pos();
-        else if (origin == plat::soEnd)
-            target += m_file.size();
-        if (target != m_file.pos() && !m_file.seek(target))
-            return m_file.pos();
-        return target;
-    }
-    qint64 Size() override { return m_file.size(); }
-
-private:
-    QSaveFile& m_file;
-};
-
-[[noreturn]] void raiseCreateError(const QString& fileName, const QString& reason)
-{
-    throw plat::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
-}
 
 } // namespace
 
@@ -357,20 +325,22 @@ QString zdGetModuleFolder()
 
 namespace zd {
 
+bool isWebOrMailAddress(const QString& value)
+{
+    const QString scheme = QUrl(value.trimmed()).scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+bool isOpenableURL(const QString& value)
+{
+    return isWebOrMailAddress(value) && QUrl(value.trimmed(), QUrl::StrictMode).isValid();
+}
+
 void writeFileAtomically(const QString& fileName, const std::function<void(plat::TStream&)>& write)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        raiseCreateError(fileName, file.errorString());
-    try {
-        SaveFileStream stream(file);
-        write(stream);
-    } catch (...) {
-        file.cancelWriting();
-        throw;
-    }
-    if (!file.commit())
-        raiseCreateError(fileName, file.errorString());
+    plat::TSaveFileStream stream(fileName);
+    write(stream); // on failure the stream discards what it took
+    stream.Commit();
 }
 
 } // namespace zd

@@ -138,8 +138,15 @@ std::optional<DisplayMode> currentDisplayMode();
 void displayScale(int dpiX, int dpiY, const std::optional<DisplayMode>& mode, long double& scaleX,
                   long double& scaleY);
 
+// Web pages and mail only (http, https, mailto): a link elsewhere could
+// start a program or reach the reader's files. The PDF export links only to
+// these; the preview opens those that are also well formed (isOpenableURL).
+bool isWebOrMailAddress(const QString& value);
+bool isOpenableURL(const QString& value);
+
 // Writes a file through a temporary file renamed over it, so a failed save
-// leaves the last good file in place. Raises EFCreateError on failure.
+// leaves the last good file in place. Raises EFCreateError naming the file
+// and the cause (a full disk) on failure.
 void writeFileAtomically(const QString& fileName, const std::function<void(plat::TStream&)>& write);
 
 } // namespace zd

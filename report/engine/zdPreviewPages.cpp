@@ -21,7 +21,6 @@
 #include "zdZLib.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -1210,12 +1209,7 @@ void TzdPreviewPages::SaveToFile(const QString& FileName)
 {
     plat::TMemoryStream data;
     SaveToStream(data);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw plat::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    const QByteArray& bytes = data.bytes();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw plat::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+    plat::writeFileAtomic(FileName, data.bytes());
 }
 
 // --- printing and exporting

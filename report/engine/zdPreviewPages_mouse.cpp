@@ -12,10 +12,10 @@
 #include "zdClass_report.h"
 #include "zdClass_view.h"
 #include "zdPreviewLink.h"
+#include "zdUtils.h"
 #include "zdXML.h"
 
 #include <QScopedValueRollback>
-#include <QUrl>
 
 #include <cmath>
 
@@ -53,16 +53,6 @@ QString longHint(const QString& hint)
 {
     const qsizetype bar = hint.indexOf(u'|');
     return bar < 0 ? hint : hint.mid(bar + 1);
-}
-
-// Only web pages and mail are opened; anything else could start a program.
-bool openableURL(const QString& value)
-{
-    const QUrl url(value.trimmed(), QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
 } // namespace
@@ -232,7 +222,7 @@ void followHyperlink(MouseVisit& v, TzdView* view)
     TzdHyperlink* link = view->Hyperlink();
     switch (link->Kind) {
     case hkURL:
-        if (!link->Value.isEmpty() && openableURL(link->Value))
+        if (!link->Value.isEmpty() && zd::isOpenableURL(link->Value))
             plat::Services().ShellOpen(link->Value.trimmed());
         break;
     case hkAnchor:

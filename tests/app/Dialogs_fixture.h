@@ -8,6 +8,7 @@
 #include "Hlavni_f.h"
 #include "Modal.h"
 #include "ScriptedServices.h"
+#include "../TestUtil.h"
 
 #include <QAction>
 #include <QDialog>
@@ -30,13 +31,6 @@ inline QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 class DialogTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "Dialogy.h"
 #include "Exceptions.h"
 #include "Modal.h"
+#include "CupsSandbox.h"
 #include "Printers.h"
 #include "ScriptedServices.h"
 
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -618,6 +620,31 @@ TEST_F(MainWindow, PrintOpensTheReportListOverSuspendedControlsOrSaysThereIsNoPr
     EXPECT_EQ(shown, QStringLiteral("SestavyZazaDuzudi"));
     EXPECT_TRUE(suspended);
     EXPECT_FALSE(window->ClientDataSet1->ControlsDisabled());
+}
+
+// "Tisk" asks the print service with a bounded wait: a stopped scheduler
+// (the private one of the print tests, SIGSTOP) is reported as a service
+// that does not answer, not as a missing printer, within seconds, and the
+// window goes on painting meanwhile (a timer of its runs).
+TEST_F(MainWindow, PrintSaysSoWhenThePrintServiceDoesNotAnswer)
+{
+    QString error;
+    if (!printtest::StartSandbox(error)) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "This test needs cupsd (cups-daemon): " << error.toStdString();
+        GTEST_SKIP() << "No private CUPS scheduler: " << error.toStdString();
+    }
+    newFile(path("n.xml"));
+    ASSERT_TRUE(printtest::PauseScheduler(true));
+    bool timerRan = false;
+    QTimer::singleShot(50, window.get(), [&] { timerRan = true; });
+    ok();
+    trigger("Akce_Sestavy");
+    const bool ranWhileWaiting = timerRan;
+    ASSERT_TRUE(printtest::PauseScheduler(false));
+    EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).back().text,
+              u8("Tisková služba neodpovídá. Zkuste to prosím znovu za chvíli."));
+    EXPECT_TRUE(ranWhileWaiting);
 }
 
 TEST_F(MainWindow, HelpLinksOpenTheBrowser)

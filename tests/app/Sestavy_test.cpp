@@ -247,6 +247,41 @@ TEST_F(ReportList, AnEncryptedTemplateIsOpenedWithThePasswordTypedHidden)
     EXPECT_TRUE(d->Tl_Tisk->isEnabled());
 }
 
+// A script that never ends, printed from the list: with no preview to
+// press Escape in, a progress window comes up after a moment, and its
+// Cancel stops the script; nothing is printed.
+TEST_F(ReportList, AScriptThatNeverEndsIsCancelledInTheProgressWindow)
+{
+    newFile();
+    addRecord(QStringLiteral("K1"));
+    writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("A"));
+    auto d = list();
+    d->zdReport1->ScriptText()->SetText(QStringLiteral("begin while True do begin end; end."));
+    windows.CancelAtFirstStep = true;
+    d->Akce_TiskExecute();
+    EXPECT_EQ(windows.Opened, 1);
+    EXPECT_TRUE(d->zdReport1->Terminated);
+    EXPECT_FALSE(d->zdReport1->Preparing());
+    EXPECT_EQ(windows.Window, nullptr); // closed with the preparation
+    EXPECT_EQ(CountingPages::Printed, 0);
+}
+
+// A page's absurd column count (2147483647 in a 400-byte file) is bounded
+// as the list loads the template.
+TEST_F(ReportList, AnAbsurdColumnCountLoadsBounded)
+{
+    writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("Sloupce"));
+    QByteArray xml = readAll(ses() + QStringLiteral("a.zd3"));
+    ASSERT_TRUE(xml.contains("<TzdReportPage Name=\"Page1\""));
+    xml.replace("<TzdReportPage Name=\"Page1\"", "<TzdReportPage Name=\"Page1\" Columns=\"2147483647\"");
+    ASSERT_TRUE(writeAll(ses() + QStringLiteral("a.zd3"), xml));
+    auto d = list();
+    EXPECT_EQ(d->La_Nazev->text(), QStringLiteral("Sloupce"));
+    auto* page = dynamic_cast<TzdReportPage*>(d->zdReport1->FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Columns(), 210);
+}
+
 TEST_F(ReportList, TemplateDeletedAfterListingClearsTheDetails)
 {
     writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("A"));

@@ -96,6 +96,28 @@ TEST(ReportPage, ThreeColumnsSpreadThePrintableWidth)
     EXPECT_EQ(page.PageCount(), 1);
 }
 
+// A column is at least a millimetre wide and a page has at most 1000 of
+// them: a count from a file (2147483647) would otherwise build a position
+// text per column while the template loads.
+TEST(ReportPage, TheColumnCountIsBoundedToWhatThePageHolds)
+{
+    const struct {
+        long double paperWidth, margins;
+        int columns, expected;
+    } cases[] = {
+        {210, 10, 2147483647, 190}, {210, 10, 190, 190}, {210, 10, 191, 190}, {210, 10, 3, 3},
+        {5000, 0, 2147483647, 1000}, {210, 105, 5, 1}, {210, 10, 0, 0}, {210, 10, -7, -7},
+    };
+    for (const auto& c : cases) {
+        TzdReportPage page(nullptr);
+        page.SetPaperWidth(c.paperWidth);
+        page.LeftMargin = page.RightMargin = c.margins;
+        page.SetColumns(c.columns);
+        EXPECT_EQ(page.Columns(), c.expected) << c.columns;
+        EXPECT_EQ(page.ColumnPositions()->Count(), std::max(0, c.expected)) << c.columns;
+    }
+}
+
 TEST(ReportPage, AlignChildrenSizesBandsToColumnsAndGivesTheSheetBack)
 {
     TzdReportPage page(nullptr);

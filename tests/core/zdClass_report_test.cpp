@@ -22,6 +22,7 @@
 #include "zdVariables.h"
 #include "Graphics.h"
 #include "zdZLib.h"
+#include "../TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -408,6 +409,47 @@ TEST_F(ReportFiles, FailedSaveKeepsTheOldFileAndThePlainPassword)
     EXPECT_THROW(report.SaveToFile(folder + QStringLiteral("/blocked.zd3")), plat::Exception);
     EXPECT_EQ(report.ReportOptions()->Password, QStringLiteral("heslo"));
     EXPECT_EQ(bytesOf(file), before);
+}
+
+// A full disk (here: the process may write only a few bytes into a file)
+// says which template could not be written and why, and keeps the old one.
+TEST_F(ReportFiles, ASaveOntoAFullDiskNamesTheFileAndTheCause)
+{
+    const QString file = path(QStringLiteral("plny.zd3"));
+    TzdReport report;
+    fillReport(report);
+    report.SaveToFile(file);
+    const QByteArray before = bytesOf(file);
+    report.ReportOptions()->Name = QStringLiteral("changed");
+    QString message;
+    {
+        const FileSizeLimit full(64);
+        try {
+            report.SaveToFile(file);
+        } catch (const plat::EFCreateError& e) {
+            message = e.message();
+        }
+    }
+    EXPECT_EQ(message, QStringLiteral("Cannot create file \"%1\". File too large").arg(file));
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plny.zd3")});
+}
+
+// A page's absurd column count from the file loads bounded, at once.
+TEST_F(ReportFiles, AnAbsurdColumnCountInTheFileLoadsBounded)
+{
+    const QString file = path(QStringLiteral("sloupce.zd3"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport>\n<TzdReportPage Name=\"Page1\" "
+            "LeftMargin=\"10\" RightMargin=\"10\" Columns=\"2147483647\"/>\n</TzdReport>\n");
+    f.close();
+    TzdReport report;
+    ASSERT_TRUE(report.LoadFromFile(file));
+    auto* page = dynamic_cast<TzdReportPage*>(report.FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Columns(), 190);
+    EXPECT_EQ(page->ColumnPositions()->Count(), 190);
 }
 
 // --- inheritance

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 using zdtest::TzdTestReport;
@@ -496,6 +498,38 @@ TEST_F(ObjectsFixture, AFileLinkLoadsOrEmptiesThePicture)
     picture->FileLink = dir.filePath(QStringLiteral("missing.png"));
     picture->GetData();
     EXPECT_TRUE(picture->Picture()->Empty());
+}
+
+// A link to anything but a regular file of a picture's size gives no
+// picture and returns at once: a FIFO without a writer would block the
+// report and /dev/zero never ends.
+TEST_F(ObjectsFixture, AFileLinkReadsOnlyARegularFile)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    QFile file(png);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngOf(8, 6, Qt::green));
+    file.close();
+    // A file far larger than any picture, without taking the disk space.
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    QFile sparse(huge);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    sparse.write(pngOf(8, 6, Qt::green));
+    ASSERT_TRUE(sparse.resize(qint64(300) * 1024 * 1024));
+    sparse.close();
+    auto* picture = new TzdPictureView(&report);
+    for (const QString& link :
+         {fifo, QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom"), dir.path(), huge}) {
+        picture->FileLink = png;
+        picture->GetData();
+        ASSERT_FALSE(picture->Picture()->Empty());
+        picture->FileLink = link;
+        picture->GetData();
+        EXPECT_TRUE(picture->Picture()->Empty()) << link.toStdString();
+    }
 }
 
 TEST_F(ObjectsFixture, AutoSizeTakesThePicturesSize)

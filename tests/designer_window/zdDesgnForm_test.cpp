@@ -4,6 +4,7 @@
 // closing with changes asks to save.
 
 #include "WindowFixture.h"
+#include "../TestUtil.h"
 
 #include "Canvas.h"
 #include "Exceptions.h"
@@ -580,6 +581,30 @@ TEST_F(Window, TheCodePagesScriptIsSavedWithTheReport)
     TzdReport reloaded;
     ASSERT_TRUE(reloaded.LoadFromFile(path("script.zd3")));
     EXPECT_TRUE(reloaded.ScriptText()->Text().contains(QStringLiteral("ShowMessage('Ahoj');")));
+}
+
+// Saved onto a full disk (here: the process may write only a few bytes into
+// a file), the template says which file and why, the old file stays and
+// the template stays modified.
+TEST_F(Window, SavingOntoAFullDiskNamesTheFileAndTheCause)
+{
+    report.FileName = path("plny.zd3");
+    open();
+    ASSERT_NE(model().InsertObject(TzdMemoView::StaticClass(), 0, {20, 20, 100, 20}), nullptr);
+    ASSERT_TRUE(model().Save(false));
+    const QByteArray before = fileBytes(path("plny.zd3"));
+    ASSERT_NE(model().InsertObject(TzdMemoView::StaticClass(), 0, {20, 60, 100, 20}), nullptr);
+    form->syncFromModel();
+    ui.AnswerMessage(plat::IDOK);
+    {
+        const FileSizeLimit full(64);
+        form->findChild<QAction*>(QStringLiteral("SaveCmd"))->trigger();
+    }
+    const QList<plat::ServiceCall> boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot create file \"%1\". File too large").arg(path("plny.zd3")));
+    EXPECT_EQ(fileBytes(path("plny.zd3")), before);
+    EXPECT_TRUE(model().Modified);
 }
 
 // Each menu command opens its dialog; cancelled, the template stays as it was.

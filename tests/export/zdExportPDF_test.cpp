@@ -23,10 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <limits>
-
-#include <sys/resource.h>
 
 using namespace pdftest;
 
@@ -410,18 +407,14 @@ TEST(PdfExport, AWriteErrorOnAFinishedPageKeepsThePreviousFile)
     TzdPDFExport pdf(nullptr);
     pdf.FileName = file;
     ASSERT_TRUE(pdf.StartExport());
-    rlimit kept{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = kept;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    pdf.OpenPageInfo(a4(), 0);
-    pdf.WriteObject(&shape);
-    const QString atPage = pdfRaised([&] { pdf.ClosePage(nullptr, 0); });
-    const QString atEnd = pdfRaised([&] { pdf.FinishExport(); });
-    setrlimit(RLIMIT_FSIZE, &kept);
-    std::signal(SIGXFSZ, oldHandler);
+    QString atPage, atEnd;
+    {
+        const FileSizeLimit full(64);
+        pdf.OpenPageInfo(a4(), 0);
+        pdf.WriteObject(&shape);
+        atPage = pdfRaised([&] { pdf.ClosePage(nullptr, 0); });
+        atEnd = pdfRaised([&] { pdf.FinishExport(); });
+    }
     EXPECT_TRUE(atPage.startsWith(QStringLiteral("EWriteError: Cannot write file"))) << atPage.toStdString();
     EXPECT_EQ(atEnd, atPage);
     EXPECT_EQ(fileBytes(file), "previous");
@@ -498,6 +491,61 @@ TEST(PdfExport, LinksAndBookmarksLandOnExportedPagesUnderAPageRange)
     EXPECT_FALSE(annot(1).contains(QStringLiteral("/Dest")));
     EXPECT_EQ(annot(2).value(QStringLiteral("/A")).toObject().value(QStringLiteral("/URI")).toString(),
               QStringLiteral("u:https://example.org/a(b)"));
+}
+
+// The file links only to web pages and mail, as the preview opens only
+// those: a link to a program, a share or a file of the reader's is left out,
+// while page links stay. poppler lists the addresses it finds.
+TEST(PdfExport, OnlyWebAndMailAddressesBecomeLinks)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("links.pdf"));
+    const struct {
+        const char* url;
+        bool linked;
+    } cases[] = {
+        {"https://example.org/a", true},  {"http://example.org/b", true}, {"MAILTO:info@example.org", true},
+        {"file:///etc/passwd", false},    {"javascript:app.alert(1)", false}, {"smb://server/share", false},
+        {"/home/user/tajne.txt", false},  {"C:\\Windows\\notepad.exe", false}, {"ftp://example.org/f", false},
+        {"launch.exe", false},
+    };
+    std::vector<std::unique_ptr<TzdShapeView>> owned;
+    std::vector<TzdView*> views;
+    int top = 0;
+    auto add = [&](auto setup) {
+        owned.push_back(std::make_unique<TzdShapeView>(nullptr));
+        owned.back()->SetBounds(10, top += 12, 50, 10);
+        setup(*owned.back());
+        views.push_back(owned.back().get());
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        const QString url = QString::fromLatin1(c.url);
+        add([&](TzdShapeView& v) { v.SetURL(url); });
+        add([&](TzdShapeView& v) {
+            v.Hyperlink()->Kind = hkURL;
+            v.Hyperlink()->Value = url;
+        });
+        if (c.linked)
+            expected << url << url;
+    }
+    add([](TzdShapeView& v) { v.SetURL(QStringLiteral("@1")); });
+    TzdPDFExport pdf(nullptr);
+    pdf.PreparedPageCount = 1;
+    ASSERT_EQ(exportPages(pdf, file, {0}, {{0, views}}), QString());
+    checkPdf(file);
+    const Tool t = runTool(QStringLiteral("/usr/bin/pdfinfo"), {QStringLiteral("-url"), file});
+    QStringList listed;
+    for (const QString& line : QString::fromUtf8(t.out).split(u'\n', Qt::SkipEmptyParts).mid(1))
+        listed << line.section(u' ', -1);
+    EXPECT_EQ(listed, expected);
+    // The page link is there as well: one annotation more than the addresses.
+    const QJsonObject objects = qpdfObjects(file);
+    const QJsonObject json = QJsonDocument::fromJson(runTool(QStringLiteral("/usr/bin/qpdf"), {QStringLiteral("--json"), file}).out).object();
+    const QString page = json.value(QStringLiteral("pages")).toArray()[0].toObject().value(QStringLiteral("object")).toString();
+    const QJsonArray annots = objects.value("obj:" + page).toObject().value(QStringLiteral("value")).toObject()
+                                  .value(QStringLiteral("/Annots")).toArray();
+    EXPECT_EQ(annots.size(), expected.size() + 1);
 }
 
 namespace {

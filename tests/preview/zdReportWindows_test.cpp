@@ -14,10 +14,12 @@
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdProgress.h"
+#include "zdReportComponent.h"
 #include "zdReportWindows.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -25,6 +27,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "../TestUtil.h"
 #include <gtest/gtest.h>
@@ -64,6 +67,18 @@ struct OnePageReport {
         dynamic_cast<TzdEngine*>(report.Engine())->Clock = [] { return plat::TDateTime(45000); };
     }
 };
+
+// Lets events run until Done holds, for at most a generous while (against
+// a hang, not a measure of speed); whether it holds.
+template <class Pred>
+bool runEventsUntil(Pred Done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!Done() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
+}
 
 TzdPreviewForm* openPreviewForm()
 {
@@ -154,6 +169,59 @@ TEST(ReportWindows, ProgressWindowShowsTheStepAndCancelStopsTheReport)
     r.report.Prepare();
     EXPECT_TRUE(r.report.Terminated);
     EXPECT_EQ(r.windows->Progress(), nullptr);
+}
+
+namespace {
+
+// Shows the report in a preview that is not modal and presses Escape there
+// while the preparation runs; the preview, once the preparation has ended.
+QPointer<TzdPreviewForm> escapeWhilePreparing(OnePageReport& r)
+{
+    r.report.PreviewOptions()->Modal = false;
+    r.report.ShowReport();
+    QPointer<TzdPreviewForm> form(openPreviewForm());
+    if (form.isNull())
+        return form;
+    bool pressed = false;
+    QTimer::singleShot(200, form, [&] {
+        pressed = true;
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
+    // The timer's preparation runs the script inside this loop.
+    EXPECT_TRUE(runEventsUntil([&] { return pressed && !r.report.Preparing(); }));
+    return form;
+}
+
+} // namespace
+
+// A script runs on the window's thread. One that never ends lets the
+// preview answer now and then, and Escape stops it as it stops the engine:
+// in the main block the preparation ends and its window closes; in a band's
+// handler the engine stops and the preview keeps what was built.
+TEST(ReportWindows, EscapeInThePreviewStopsAScriptThatNeverEnds)
+{
+    OnePageReport r;
+    r.report.ScriptText()->SetText(QStringLiteral("begin while True do begin end; end."));
+    QPointer<TzdPreviewForm> form = escapeWhilePreparing(r);
+    EXPECT_TRUE(r.report.Terminated);
+    EXPECT_TRUE(runEventsUntil([&] { return form.isNull(); }));
+    EXPECT_EQ(r.report.Preview(), nullptr);
+}
+
+TEST(ReportWindows, EscapeInThePreviewStopsABandHandlerThatNeverEnds)
+{
+    OnePageReport r;
+    r.report.ScriptText()->SetText(
+        QStringLiteral("procedure Loop(Sender: TObject); begin while True do begin end; end;\nbegin end."));
+    dynamic_cast<TzdReportComponent*>(r.report.FindObject(QStringLiteral("ReportTitle1")))->OnBeforePrint =
+        QStringLiteral("Loop");
+    QPointer<TzdPreviewForm> form = escapeWhilePreparing(r);
+    EXPECT_TRUE(r.report.Terminated);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(form->Preview()->Running());
+    // Escape now closes the window.
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(runEventsUntil([&] { return form.isNull(); }));
 }
 
 TEST(ReportWindows, TheReportsScriptReachesThePreviewShowingIt)

@@ -1,5 +1,6 @@
 #include "CupsSandbox.h"
 
+#include "Printers.h"
 #include "zdPrinter.h"
 
 #include <cups/cups.h>
@@ -10,6 +11,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/types.h>
 
 namespace printtest {
 
@@ -26,12 +30,9 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
-} // namespace
-
-bool StartSandbox(QString& error)
+// Runs cups-sandbox.sh start: the new scheduler's folder and socket.
+bool startScheduler(QString& folder, QString& socket, QString& error)
 {
-    if (!g_folder.isEmpty())
-        return true;
     QProcess p;
     p.start(QStringLiteral("/bin/bash"), {script(), QStringLiteral("start")});
     p.waitForFinished(60000);
@@ -49,17 +50,79 @@ bool StartSandbox(QString& error)
         QString value = line.mid(eq + 1);
         value.remove(u'\'');
         if (name == QLatin1String("CUPS_SERVER"))
-            g_socket = value;
+            socket = value;
         else if (name == QLatin1String("CUPS_SANDBOX"))
-            g_folder = value;
+            folder = value;
     }
-    if (g_folder.isEmpty() || g_socket.isEmpty()) {
+    if (folder.isEmpty() || socket.isEmpty()) {
         error = QStringLiteral("cups-sandbox.sh gave no sandbox: ") + out;
         return false;
     }
-    qputenv("CUPS_SERVER", g_socket.toUtf8());
-    cupsSetServer(g_socket.toUtf8().constData());
     return true;
+}
+
+void useServer(const QString& socket)
+{
+    qputenv("CUPS_SERVER", socket.toUtf8());
+    cupsSetServer(socket.toUtf8().constData());
+}
+
+bool signalScheduler(const QString& folder, int signal)
+{
+    const pid_t pid = pid_t(readText(folder + QStringLiteral("/cupsd.pid")).toLongLong());
+    return pid > 0 && ::kill(pid, signal) == 0;
+}
+
+} // namespace
+
+bool StartSandbox(QString& error)
+{
+    if (!g_folder.isEmpty())
+        return true;
+    if (!startScheduler(g_folder, g_socket, error)) {
+        g_folder.clear();
+        g_socket.clear();
+        return false;
+    }
+    useServer(g_socket);
+    return true;
+}
+
+bool PauseScheduler(bool paused)
+{
+    if (g_folder.isEmpty() || !signalScheduler(g_folder, paused ? SIGSTOP : SIGCONT))
+        return false;
+    for (int i = 0; !paused && i < 100; ++i) { // the first answer ends the program's memory of the silence
+        QString error;
+        if (!plat::ListPrinters(&error).empty())
+            return true;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+OwnSandbox::OwnSandbox()
+{
+    if (startScheduler(m_folder, m_socket, m_error))
+        useServer(m_socket);
+    else
+        m_folder.clear();
+}
+
+OwnSandbox::~OwnSandbox()
+{
+    if (m_folder.isEmpty())
+        return;
+    useServer(g_socket);
+    QProcess::startDetached(QStringLiteral("/bin/bash"), {script(), QStringLiteral("stop"), m_folder});
+}
+
+void OwnSandbox::KillScheduler()
+{
+    signalScheduler(m_folder, SIGKILL);
+    // Gone once its pid no longer answers to signal 0.
+    for (int i = 0; i < 100 && signalScheduler(m_folder, 0); ++i)
+        QThread::msleep(20);
 }
 
 void StopSandbox()

@@ -16,6 +16,25 @@ bool StartSandbox(QString& error);
 void StopSandbox();
 QString SandboxFolder();
 QString SocketPath();
+// Stops (SIGSTOP) or resumes (SIGCONT) the sandbox's scheduler: a print
+// service that takes connections but does not answer. Resuming waits until
+// it answers again.
+bool PauseScheduler(bool paused);
+
+// A scheduler of its own besides the shared one, for a test that ends it;
+// libcups talks to it while the object lives, then to the shared one again.
+class OwnSandbox {
+public:
+    OwnSandbox();
+    ~OwnSandbox();
+    bool Started() const { return !m_folder.isEmpty(); }
+    const QString& Error() const { return m_error; }
+    // Ends its scheduler at once (SIGKILL), as a crash would.
+    void KillScheduler();
+
+private:
+    QString m_folder, m_socket, m_error;
+};
 
 // A captured job of a queue, as the backend wrote it.
 struct CapturedJob {

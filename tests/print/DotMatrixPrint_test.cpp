@@ -2,6 +2,7 @@
 // titled with the report's name, carrying the init string and the page.
 
 #include "CupsSandbox.h"
+#include "../TestUtil.h"
 #include "SyntheticPages.h"
 #include "ScriptedServices.h"
 #include "Streams.h"
@@ -12,8 +13,13 @@
 #include "zdPreviewPages.h"
 #include "zdPrinter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 using namespace plat;
 using namespace printtest;
@@ -126,43 +132,48 @@ TEST(DotMatrixPrint, NoExportNoDotMatrixBranch)
     EXPECT_EQ(zd::DotMatrixExportFilter(), &exp);
 }
 
+// A prepared dot-matrix report of one page per text: a bold memo of four
+// cells, two cells into the printable area.
+void savePreparedDotMatrix(const QString& File, const QStringList& Texts)
+{
+    zd::startReportUnit();
+    zd::startDotMatrixUnit();
+    TzdReport report;
+    auto* page = new TzdDMPPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    // The printable area starts one cell in.
+    page->LeftMargin = zd1CharX / zd01cm;
+    page->TopMargin = 0;
+    auto* band = new TzdMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 0, 300, 17);
+    auto* memo = new TzdDMPMemoView(band);
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->WordWrap = false;
+    memo->SetBounds(2 * zd1CharX, 0, 4 * zd1CharX, zd1CharY);
+    memo->SetFontStyle({fsxBold});
+    TzdPreviewPages pages(&report);
+    pages.Initialize();
+    pages.RegisterSourcePage(page);
+    for (const QString& text : Texts) {
+        pages.PageAddMode = pamAppend;
+        pages.AddPage(page);
+        memo->SetText(text);
+        pages.AddObject(band);
+    }
+    pages.FinishPreparing();
+    pages.SaveToFile(File);
+}
+
 // zdreport --dotmatrix exports a prepared dot-matrix report into a file.
 TEST(DotMatrixTool, ExportsAPreparedReportIntoAFile)
 {
     const QString tool = QStringLiteral(SORVAMET_BIN_DIR "/zdreport");
     if (!QFile::exists(tool))
         GTEST_SKIP() << "zdreport is not built";
-    zd::startReportUnit();
-    zd::startDotMatrixUnit();
     QTemporaryDir dir;
     const QString prepared = dir.filePath(QStringLiteral("faktura.zp3"));
-    {
-        TzdReport report;
-        auto* page = new TzdDMPPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        // The printable area starts one cell in.
-        page->LeftMargin = zd1CharX / zd01cm;
-        page->TopMargin = 0;
-        auto* band = new TzdMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 0, 300, 17);
-        auto* memo = new TzdDMPMemoView(band);
-        memo->SetName(QStringLiteral("Memo1"));
-        memo->WordWrap = false;
-        memo->SetBounds(2 * zd1CharX, 0, 4 * zd1CharX, zd1CharY);
-        memo->SetFontStyle({fsxBold});
-        TzdPreviewPages pages(&report);
-        pages.Initialize();
-        pages.RegisterSourcePage(page);
-        for (const char* text : {"Jedna", "Dva"}) {
-            pages.PageAddMode = pamAppend;
-            pages.AddPage(page);
-            memo->SetText(QString::fromLatin1(text));
-            pages.AddObject(band);
-        }
-        pages.FinishPreparing();
-        pages.SaveToFile(prepared);
-    }
+    savePreparedDotMatrix(prepared, {QStringLiteral("Jedna"), QStringLiteral("Dva")});
     const QString out = dir.filePath(QStringLiteral("out.prn"));
     EXPECT_EQ(printtest::Run(QStringLiteral("%1 --dotmatrix '%2' --dmp-printer 1 '%3'").arg(tool, out, prepared)), 0);
     QFile f(out);
@@ -174,6 +185,85 @@ TEST(DotMatrixTool, ExportsAPreparedReportIntoAFile)
     EXPECT_EQ(printtest::Run(QStringLiteral("%1 --dotmatrix '%2' template.zd3 2>/dev/null").arg(tool, out)), 1);
 }
 
+
+// The export writes beside the file and puts the whole output in its place
+// at the end: an export killed at any moment leaves the previous file as it
+// was, or the complete new one.
+TEST(DotMatrixTool, AKilledExportLeavesThePreviousFileOrTheWholeNewOne)
+{
+    const QString tool = QStringLiteral(SORVAMET_BIN_DIR "/zdreport");
+    if (!QFile::exists(tool))
+        GTEST_SKIP() << "zdreport is not built";
+    QTemporaryDir dir;
+    const QString prepared = dir.filePath(QStringLiteral("dlouha.zp3"));
+    QStringList texts;
+    for (int i = 0; i < 4000; ++i)
+        texts << QStringLiteral("R%1").arg(i);
+    savePreparedDotMatrix(prepared, texts);
+    const QString out = dir.filePath(QStringLiteral("out.prn"));
+    const QStringList args{QStringLiteral("--dotmatrix"), out, QStringLiteral("--dmp-printer"), QStringLiteral("1"),
+                           prepared};
+    QProcess whole;
+    whole.start(tool, args);
+    ASSERT_TRUE(whole.waitForFinished(60000));
+    ASSERT_EQ(whole.exitCode(), 0) << whole.readAllStandardError().toStdString();
+    const QByteArray complete = fileBytes(out);
+    ASSERT_EQ(complete.count('\x0c'), 4000); // a form feed ends each page
+
+    const QByteArray previous("the previous output\r\n");
+    // Kills spread over the export's run, the first before it writes.
+    for (int delay : {0, 40, 80, 120, 160, 220, 300, 400}) {
+        SCOPED_TRACE(delay);
+        ASSERT_TRUE(writeAll(out, previous));
+        QProcess run;
+        run.start(tool, args);
+        ASSERT_TRUE(run.waitForStarted());
+        QThread::msleep(delay);
+        ::kill(pid_t(run.processId()), SIGKILL);
+        run.waitForFinished(60000);
+        const QByteArray left = fileBytes(out);
+        EXPECT_TRUE(left == previous || left == complete) << left.size() << " bytes";
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("out.prn")),
+              QStringList{QStringLiteral("out.prn")});
+}
+
+// A full disk (here: the process may write only a few bytes into a file)
+// fails the export with a message naming the file and the cause; the
+// previous file stays and no temporary file is left.
+TEST(DotMatrixExportFile, AFullDiskKeepsThePreviousFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString prepared = dir.filePath(QStringLiteral("r.zp3"));
+    QStringList texts;
+    for (int i = 0; i < 400; ++i)
+        texts << QStringLiteral("R%1").arg(i);
+    savePreparedDotMatrix(prepared, texts);
+    const QString out = dir.filePath(QStringLiteral("out.prn"));
+    ASSERT_TRUE(writeAll(out, "previous"));
+    ScriptedServices ui;
+    ScopedServices use(ui);
+    TzdReport report;
+    TzdPreviewPages pages(&report);
+    pages.LoadFromFile(prepared, true);
+    TzdDotMatrixExport exp(nullptr);
+    exp.ShowDialog = false;
+    exp.UseIniSettings = false;
+    exp.SaveToFile = true;
+    exp.FileName = out;
+    bool exported = true;
+    {
+        const FileSizeLimit full(1024);
+        exported = pages.Export(&exp);
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(fileBytes(out), "previous");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("out.prn"), QStringLiteral("r.zp3")}));
+    const std::vector<ServiceCall> shown = ui.CallsOf(QStringLiteral("MessageBox"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Cannot create file \"%1\". File too large").arg(out)))
+        << shown[0].text.toStdString();
+}
 
 // A template is prepared first; the page's font style reaches its memo.
 TEST(DotMatrixTool, PreparesATemplateAndExportsIt)

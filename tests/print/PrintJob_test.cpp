@@ -4,6 +4,8 @@
 #include "Exceptions.h"
 #include "ScriptedServices.h"
 #include "zdPrinter.h"
+#include "PrintJob.h"
+#include "Printers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -247,6 +249,61 @@ TEST_F(SandboxTest, RefusedQueueGivesTheErrorAndFalse)
     EXPECT_FALSE(p->EndRawDocument());
     EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).size(), 2u);
     ASSERT_EQ(printtest::Run(QStringLiteral("cupsaccept ZdLetter")), 0);
+}
+
+// A stopped scheduler takes connections and never answers; libcups alone
+// would wait minutes. The list comes back empty within a few seconds and
+// says that the print service does not answer; so does a document handed
+// over meanwhile. (Bounded by the test runner's time limit.)
+TEST_F(SandboxTest, AStoppedSchedulerIsReportedAsNotAnswering)
+{
+    TzdPrinters list;
+    TzdPrinter* p = printerOf(list, "ZdA4");
+    list.SetPrinterIndex(list.IndexOf(QStringLiteral("ZdA4")));
+    ASSERT_TRUE(p->BeginDocument());
+    p->BeginPage();
+    drawPage(*p, 1);
+    p->EndPage();
+    ASSERT_TRUE(printtest::PauseScheduler(true));
+    QString error;
+    const std::vector<PrinterEntry> printers = ListPrinters(&error);
+    QString jobError;
+    PdfPrintJob job(QStringLiteral("ZdA4"), QStringLiteral("Zastaveno"));
+    job.BeginPage({}, {210, 297});
+    job.EndPage();
+    const bool sent = job.End(jobError);
+    QString queryError;
+    const bool queried = QueryPrinter(QStringLiteral("ZdA4"), queryError).has_value();
+    ASSERT_TRUE(printtest::PauseScheduler(false));
+    EXPECT_TRUE(printers.empty());
+    EXPECT_EQ(error, QStringLiteral("The print service does not answer"));
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(jobError, QStringLiteral("ZdA4: The print service does not answer"));
+    EXPECT_FALSE(queried);
+    EXPECT_EQ(queryError, QStringLiteral("The print service does not answer"));
+    // Answering again, the same service takes the document.
+    EXPECT_TRUE(p->EndDocument());
+    EXPECT_EQ(printtest::WaitForJobs(QStringLiteral("ZdA4"), 1).size(), 1);
+    EXPECT_FALSE(ListPrinters(&error).empty());
+}
+
+// A scheduler that is gone when the document is handed over (it crashed
+// while the pages were drawn) is named as such, not as a missing printer.
+TEST_F(SandboxTest, ASchedulerThatDiedIsReportedAsNotAnswering)
+{
+    printtest::OwnSandbox own;
+    ASSERT_TRUE(own.Started()) << own.Error().toStdString();
+    PdfPrintJob job(QStringLiteral("ZdA4"), QStringLiteral("Spadlo"));
+    job.BeginPage({}, {210, 297});
+    job.EndPage();
+    own.KillScheduler();
+    QString error;
+    EXPECT_FALSE(job.End(error));
+    EXPECT_EQ(error, QStringLiteral("ZdA4: The print service does not answer"));
+    RawPrintJob raw(QStringLiteral("ZdA4"), QStringLiteral("Spadlo"));
+    raw.Write("x");
+    EXPECT_FALSE(raw.End(error));
+    EXPECT_EQ(error, QStringLiteral("ZdA4: The print service does not answer"));
 }
 
 TEST_F(SandboxTest, AbortLeavesNoJob)

@@ -1,5 +1,6 @@
 #include "Files.h"
 #include "Exceptions.h"
+#include "../TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace plat;
@@ -238,4 +240,60 @@ TEST(Files, AFileViewHoldsTheWholeFile)
     EXPECT_TRUE(called);
     EXPECT_THROW(readFileView(dir.filePath("missing.txt"), [](QByteArrayView) {}), EFOpenError);
     EXPECT_THROW(readFileView(dir.path(), [](QByteArrayView) {}), EFOpenError);
+}
+
+// Only a regular file within the bound is read; the others give nothing at
+// once. A FIFO without a writer would block an ordinary read for ever, and
+// /dev/zero never ends.
+TEST(Files, ARegularFileIsReadAndEveryOtherKindGivesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString small = dir.filePath("small.bin");
+    const QString large = dir.filePath("large.bin");
+    const QString fifo = dir.filePath("fifo");
+    writeFileAtomic(small, "0123456789");
+    writeFileAtomic(large, QByteArray(11, 'x'));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString file;
+        std::optional<QByteArray> expected;
+    };
+    const Case cases[] = {
+        {small, QByteArray("0123456789")},
+        {QString(small).replace('/', '\\'), QByteArray("0123456789")},
+        {large, std::nullopt},
+        {fifo, std::nullopt},
+        {QStringLiteral("/dev/zero"), std::nullopt},
+        {QStringLiteral("/dev/null"), std::nullopt},
+        {dir.path(), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readRegularFile(c.file, 10), c.expected) << c.file.toStdString();
+    EXPECT_THROW(readRegularFile(dir.filePath("missing"), 10), EFOpenError);
+}
+
+// A file smaller than Qt's buffer meets a full disk (here: the process may
+// write only a few bytes into a file) only as it is closed, where Qt's own
+// commit does not look; the old file stays, and the message says why.
+TEST(Files, AtomicWriteOntoAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("data.xml");
+    writeFileAtomic(name, "old");
+    for (const qsizetype size : {qsizetype(1000), qsizetype(100000)}) {
+        QString message;
+        {
+            const FileSizeLimit full(64);
+            try {
+                writeFileAtomic(name, QByteArray(size, 'n'));
+            } catch (const EFCreateError& e) {
+                message = e.message();
+            }
+        }
+        EXPECT_EQ(message, QStringLiteral("Cannot create file \"%1\". File too large").arg(name)) << size;
+        EXPECT_EQ(readFileBytes(name), "old") << size;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.xml"});
+    }
 }

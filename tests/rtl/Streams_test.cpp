@@ -1,6 +1,9 @@
 #include "Streams.h"
 #include "Exceptions.h"
+#include "Files.h"
+#include "../TestUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -175,4 +178,42 @@ TEST(Streams, AnImpossibleMemoryStreamSizeRaisesOutOfMemory)
     }
     EXPECT_THROW(s.SetSize(qint64(1) << 42), EOutOfMemory);
     EXPECT_EQ(s.bytes(), QByteArray("keep"));
+}
+
+// The file takes the place of the old one only on Commit; a write the disk
+// refuses (here: the process may write only a few bytes) names the file and
+// the cause and leaves the old file and no temporary file.
+TEST(Streams, SaveFileStreamReplacesTheFileOnlyWhenCommitted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("kept.txt");
+    writeFileAtomic(name, "old");
+    {
+        TSaveFileStream stream(name);
+        stream.WriteBuffer("new", 3);
+        EXPECT_EQ(fileBytes(name), "old"); // abandoned: not committed
+    }
+    EXPECT_EQ(fileBytes(name), "old");
+    QString message;
+    {
+        TSaveFileStream stream(name);
+        const FileSizeLimit full(16);
+        try {
+            const QByteArray block(64 * 1024, 'n');
+            stream.WriteBuffer(block.constData(), block.size());
+            stream.Commit();
+        } catch (const EFCreateError& e) {
+            message = e.message();
+        }
+    }
+    EXPECT_EQ(message, QStringLiteral("Cannot create file \"%1\". File too large").arg(name));
+    EXPECT_EQ(fileBytes(name), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.txt"});
+    {
+        TSaveFileStream stream(name);
+        stream.WriteBuffer("new", 3);
+        stream.Commit();
+    }
+    EXPECT_EQ(fileBytes(name), "new");
 }

@@ -401,6 +401,70 @@ TEST_F(Script, TerminateStopsTheMainBlockAndTheRunningProcedure)
     EXPECT_EQ(printed, (QStringList{"q"}));
 }
 
+// A program that never ends is asked about now and then (OnBusy), and a
+// host that terminates it there ends it, in every language.
+TEST_F(Script, ANeverEndingLoopIsTerminatedFromItsBusyCall)
+{
+    const struct {
+        const char* language;
+        const char* source;
+    } loops[] = {
+        {"PascalScript", "begin while True do begin end; Print('after') end."},
+        {"PascalScript", "begin repeat until False; end."},
+        {"PascalScript", "var i: Integer; begin for i := 0 to 2147483647 do begin end; end."},
+        {"C++Script", "{ for (; 1; ) { } }"},
+        {"C++Script", "{ do { } while (1); }"},
+        {"BasicScript", "Do\nLoop While True\n"},
+        {"JScript", "while (true) { }"},
+    };
+    for (const auto& loop : loops) {
+        SCOPED_TRACE(loop.source);
+        ASSERT_TRUE(compile(QString::fromLatin1(loop.source), QString::fromLatin1(loop.language)))
+            << script->ErrorMessage.toStdString();
+        int calls = 0;
+        script->OnBusy = [&](TzsScript*) {
+            if (++calls == 3)
+                script->Terminate();
+        };
+        printed.clear();
+        script->Execute();
+        EXPECT_EQ(calls, 3);
+        EXPECT_TRUE(printed.isEmpty());
+        EXPECT_FALSE(script->Running);
+    }
+}
+
+// Recursion that catches every error would run for ages; one Terminate
+// unwinds every level of it, and the procedure runs normally afterwards.
+TEST_F(Script, TerminateUnwindsEveryLevelOfARecursion)
+{
+    ASSERT_TRUE(compile(QStringLiteral(
+        "var calls: Integer;\n"
+        "procedure P(n: Integer); begin calls := calls + 1; if n < 40 then begin "
+        "try P(n + 1) except end; try P(n + 1) except end; end; end;\n"
+        "begin P(0); Print('after'); end.")));
+    script->OnBusy = [this](TzsScript*) { script->Terminate(); };
+    printed.clear();
+    script->Execute();
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(TzsScript::callDepth(), 0);
+    // Called from the host afterwards, the procedure runs to its end.
+    script->OnBusy = nullptr;
+    script->Find(QStringLiteral("calls"))->SetValue(0);
+    script->CallFunction(QStringLiteral("P"), plat::VarArrayOf({Variant(37)}));
+    EXPECT_EQ(script->Find(QStringLiteral("calls"))->GetValue().toInteger(), 15);
+}
+
+// A short run does not bother its host.
+TEST_F(Script, AShortRunIsNotBusy)
+{
+    ASSERT_TRUE(compile(QStringLiteral("var i: Integer; begin for i := 1 to 1000 do begin end; end.")));
+    int calls = 0;
+    script->OnBusy = [&](TzsScript*) { ++calls; };
+    script->Execute();
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(Script, EvaluateReturnsValuesOrTheCompileError)
 {
     ASSERT_TRUE(compile(QStringLiteral("var x: Integer; begin x := 6 end.")));
