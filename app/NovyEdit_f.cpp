@@ -86,7 +86,10 @@ TNovyEdit::TNovyEdit(THlavni* hlavni, const QString& caption) : QDialog(hlavni),
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setGeometry(8, 8, 200, 30);
     ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setFocusPolicy(Qt::TabFocus);
+    // The toolbar keeps its place in the tab order but takes no focus, as a
+    // toolbar does: Tab walks from field to field and keys typed after it
+    // land in a field.
+    ToolBar1->setFocusPolicy(Qt::NoFocus);
     struct ButtonDef {
         QToolButton* TNovyEdit::*member;
         const char* name;
@@ -211,8 +214,10 @@ bool TNovyEdit::UlozitZaznam()
     }
     plat::TClientDataSet& table = *m_hlavni->ClientDataSet1;
     const bool novy = NovyRezim();
+    const bool append = novy || table.IsEmpty();
+    const int shownBefore = table.RecordCount();
     try {
-        if (novy || table.IsEmpty())
+        if (append)
             table.Append();
         else
             table.Edit();
@@ -228,6 +233,14 @@ bool TNovyEdit::UlozitZaznam()
         throw;
     }
     Tl_OK->setEnabled(false);
+    if (table.RecordCount() < shownBefore + (append ? 1 : 0)) {
+        // The filter hides the stored record: nothing shown is that record
+        // any more, so the dialog goes on with a new one instead of letting
+        // "OK" change whichever record is current now.
+        Pocitadlo->setText(m_hlavni->CisloZaznamu->text());
+        zacitNovy();
+        return true;
+    }
     if (novy) {
         setWindowTitle(EditaceZaznamu());
         Pole_ID->setText(table.FieldByName(QStringLiteral("id")).AsString());
@@ -260,8 +273,13 @@ void TNovyEdit::TB_PosledniZaznamClick() { navigate(m_hlavni->Akce_PosledniZazna
 
 void TNovyEdit::TB_NovyZaznamClick()
 {
-    if (!UlozitZaznam())
-        return;
+    if (UlozitZaznam())
+        zacitNovy();
+}
+
+void TNovyEdit::zacitNovy()
+{
+    // Fields 2 to 4 keep their texts for the next record.
     setWindowTitle(NovyZaznam());
     Pole_ID->clear();
     Ed_kod->clear();

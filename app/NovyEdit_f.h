@@ -71,6 +71,8 @@ protected:
 
 private:
     void navigate(QAction* action);
+    // New-record mode with an empty code and field 1.
+    void zacitNovy();
     THlavni* m_hlavni;
     bool m_shown = false;
 };

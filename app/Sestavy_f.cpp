@@ -16,6 +16,7 @@
 #include "zdDBSet.h"
 #include "zdDMPExport.h"
 #include "zdExportPDF.h"
+#include "zdXML.h"
 #include "zdZLib.h"
 
 #include <QAction>
@@ -38,6 +39,23 @@ constexpr int kHeight = 378;
 constexpr char kNameMark[] = "ReportOptions.Name=\"";
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// Whether the file's XML declaration names code page 1250 as its encoding.
+bool declaresCp1250(const QByteArray& Bytes)
+{
+    if (!Bytes.startsWith("<?xml"))
+        return false;
+    const QByteArray declaration = Bytes.left(Bytes.indexOf("?>")).toLower();
+    const qsizetype at = declaration.indexOf("encoding=");
+    if (at < 0)
+        return false;
+    const qsizetype from = at + 10;
+    const char quote = from <= declaration.size() ? declaration.at(from - 1) : '\0';
+    if (quote != '"' && quote != '\'')
+        return false;
+    const QByteArray name = declaration.mid(from, declaration.indexOf(quote, from) - from);
+    return name == "windows-1250" || name == "cp1250" || name == "x-cp1250";
+}
 
 QLabel* popisek(QWidget* parent, const QString& text, int x, int y, int w, bool bold)
 {
@@ -70,6 +88,51 @@ QPushButton* tlacitko(QWidget* parent, const char* name, const QString& caption,
 
 } // namespace
 
+TKomponentySestav::TKomponentySestav(plat::TClientDataSet* Table, const QString& AdresarProgramu)
+{
+    m_vlastnik = new plat::TComponent(nullptr);
+    zdDBDataset1 = new TzdDBDataset(m_vlastnik);
+    zdDBDataset1->SetName(QStringLiteral("zdDBDataset1"));
+    zdDBDataset1->SetUserName(QStringLiteral("zdDBDataset1"));
+    zdDBDataset1->SetCloseDataSource(false);
+    zdDBDataset1->BCDToCurrency = false;
+    zdDBDataset1->SetDataSet(Table);
+    zdGZipCompressor1 = new TzdGZipCompressor(m_vlastnik);
+    zdCrypt1 = new TzdCrypt(m_vlastnik);
+    zdPDFExport1 = new TzdPDFExport(m_vlastnik);
+    zdPDFExport1->UseFileCache = true;
+    zdPDFExport1->ShowProgress = true;
+    zdPDFExport1->OverwritePrompt = false;
+    zdPDFExport1->Author = QStringLiteral("ZazaDuzudi");
+    zdPDFExport1->Subject = QStringLiteral("ZazaDuzudi PDF export");
+    zdPDFExport1->Creator = QStringLiteral("Sorvamet");
+    zdDotMatrixExport1 = new TzdDotMatrixExport(m_vlastnik);
+    zdDotMatrixExport1->UseFileCache = true;
+    zdDotMatrixExport1->ShowProgress = true;
+
+    // Owned beside the adapter: templates name it, and their references
+    // are found among the report's owner's components.
+    zdReport1 = new TzdReport(m_vlastnik);
+    zdReport1->SetName(QStringLiteral("zdReport1"));
+    zdReport1->SetDataSet(zdDBDataset1);
+    zdReport1->DataSets()->AddDataSet(zdDBDataset1);
+    zdReport1->SetScriptLanguage(QStringLiteral("PascalScript"));
+    zdReport1->ScriptText()->SetText(QStringLiteral("begin\n\nend."));
+    zdReport1->PreviewOptions()->Buttons = {pbPrint,  pbLoad,      pbSave,  pbZoom,      pbFind,
+                                            pbOutline, pbPageSetup, pbTools, pbNavigator, pbExportQuick};
+    zdReport1->PreviewOptions()->Zoom = 1;
+    zdReport1->PrintOptions()->Printer = u8("Předvolená");
+    zdReport1->IniFile = plat::SettingsFileToWrite(QStringLiteral("ZazaDuzudi.ini"), AdresarProgramu);
+}
+
+TKomponentySestav::~TKomponentySestav()
+{
+    // The report goes before the datasets and filters it refers to.
+    delete zdReport1;
+    zdReport1 = nullptr;
+    delete m_vlastnik;
+}
+
 TSestavyZazaDuzudi::TSestavyZazaDuzudi(plat::TClientDataSet* Table, const QString& AdresarProgramu, QWidget* parent)
     : QDialog(parent), m_adresarProgramu(AdresarProgramu)
 {
@@ -82,23 +145,22 @@ TSestavyZazaDuzudi::TSestavyZazaDuzudi(plat::TClientDataSet* Table, const QStrin
     setPalette(p);
     setAutoFillBackground(true);
     createControls();
-    createComponents(Table);
 
-    // FormCreate
+    // FormCreate: the components bind the adapter to the record table and
+    // give the report its settings file.
+    m_komponenty = std::make_unique<TKomponentySestav>(Table, m_adresarProgramu);
+    zdReport1 = m_komponenty->zdReport1;
+    zdDBDataset1 = m_komponenty->zdDBDataset1;
+    zdPDFExport1 = m_komponenty->zdPDFExport1;
+    zdDotMatrixExport1 = m_komponenty->zdDotMatrixExport1;
+    zdGZipCompressor1 = m_komponenty->zdGZipCompressor1;
+    zdCrypt1 = m_komponenty->zdCrypt1;
     QDir().mkpath(SlozkaSestav());
     povolit(false);
-    zdDBDataset1->SetDataSet(Table);
-    zdReport1->IniFile = plat::SettingsFileToWrite(QStringLiteral("ZazaDuzudi.ini"), m_adresarProgramu);
     NacistSeznam();
 }
 
-TSestavyZazaDuzudi::~TSestavyZazaDuzudi()
-{
-    // The report goes before the datasets and filters it refers to.
-    delete zdReport1;
-    zdReport1 = nullptr;
-    delete m_vlastnik;
-}
+TSestavyZazaDuzudi::~TSestavyZazaDuzudi() = default;
 
 void TSestavyZazaDuzudi::createControls()
 {
@@ -152,42 +214,6 @@ void TSestavyZazaDuzudi::createControls()
     addAction(Akce_Storno);
 }
 
-void TSestavyZazaDuzudi::createComponents(plat::TClientDataSet* Table)
-{
-    m_vlastnik = new plat::TComponent(nullptr);
-    zdDBDataset1 = new TzdDBDataset(m_vlastnik);
-    zdDBDataset1->SetName(QStringLiteral("zdDBDataset1"));
-    zdDBDataset1->SetUserName(QStringLiteral("zdDBDataset1"));
-    zdDBDataset1->SetCloseDataSource(false);
-    zdDBDataset1->BCDToCurrency = false;
-    zdDBDataset1->SetDataSet(Table);
-    zdGZipCompressor1 = new TzdGZipCompressor(m_vlastnik);
-    zdCrypt1 = new TzdCrypt(m_vlastnik);
-    zdPDFExport1 = new TzdPDFExport(m_vlastnik);
-    zdPDFExport1->UseFileCache = true;
-    zdPDFExport1->ShowProgress = true;
-    zdPDFExport1->OverwritePrompt = false;
-    zdPDFExport1->Author = QStringLiteral("ZazaDuzudi");
-    zdPDFExport1->Subject = QStringLiteral("ZazaDuzudi PDF export");
-    zdPDFExport1->Creator = QStringLiteral("Sorvamet");
-    zdDotMatrixExport1 = new TzdDotMatrixExport(m_vlastnik);
-    zdDotMatrixExport1->UseFileCache = true;
-    zdDotMatrixExport1->ShowProgress = true;
-
-    // Owned beside the adapter: templates name it, and their references
-    // are found among the report's owner's components.
-    zdReport1 = new TzdReport(m_vlastnik);
-    zdReport1->SetName(QStringLiteral("zdReport1"));
-    zdReport1->SetDataSet(zdDBDataset1);
-    zdReport1->DataSets()->AddDataSet(zdDBDataset1);
-    zdReport1->SetScriptLanguage(QStringLiteral("PascalScript"));
-    zdReport1->ScriptText()->SetText(QStringLiteral("begin\n\nend."));
-    zdReport1->PreviewOptions()->Buttons = {pbPrint,  pbLoad,      pbSave,  pbZoom,      pbFind,
-                                            pbOutline, pbPageSetup, pbTools, pbNavigator, pbExportQuick};
-    zdReport1->PreviewOptions()->Zoom = 1;
-    zdReport1->PrintOptions()->Printer = u8("Předvolená");
-}
-
 QString TSestavyZazaDuzudi::SlozkaSestav() const
 {
     return m_adresarProgramu + QStringLiteral("Ses/");
@@ -205,7 +231,11 @@ QString TSestavyZazaDuzudi::NazevSestavy(const QString& Path)
         return {};
     const qsizetype from = at + mark.size();
     const qsizetype end = bytes.indexOf('"', from);
-    return plat::cp1250ToUnicode(bytes.mid(from, end < 0 ? -1 : end - from));
+    const QByteArray value = bytes.mid(from, end < 0 ? -1 : end - from);
+    // The attribute as the template's XML holds it: in the encoding its
+    // declaration names (UTF-8 unless it says code page 1250), with its
+    // references unescaped as the library reads them.
+    return QString::fromUtf8(zdXMLUnescape(declaresCp1250(bytes) ? plat::cp1250ToUnicode(value).toUtf8() : value));
 }
 
 void TSestavyZazaDuzudi::NacistSeznam()
@@ -336,7 +366,7 @@ void TSestavyZazaDuzudi::closeEvent(QCloseEvent* event)
 void ShowSestavy(THlavni* Hlavni)
 {
     if (plat::ListPrinters().empty()) {
-        ZpravaInfo(u8("V systému Windows není nainstalovaná žádná tiskárna."));
+        ZpravaInfo(u8("V systému není nainstalovaná žádná tiskárna."));
         return;
     }
     TSestavyZazaDuzudi dialog(Hlavni->ClientDataSet1, Hlavni->AdresarProgramu, Hlavni);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -27,6 +28,33 @@ class TClientDataSet;
 class TComponent;
 } // namespace plat
 
+// The components the report list owns for printing, apart from its window:
+// the report document with the list's settings, the table adapter
+// "zdDBDataset1" over the record table, the export filters, the compressor
+// and the crypter. The development tools load, bind and print a template
+// through this very object, so that a tool cannot pass where the list fails.
+class TKomponentySestav {
+public:
+    // Table: the record table the templates print; AdresarProgramu: the
+    // program's folder with a trailing separator (its "ZazaDuzudi.ini" is
+    // the report library's settings file).
+    TKomponentySestav(plat::TClientDataSet* Table, const QString& AdresarProgramu);
+    ~TKomponentySestav();
+    TKomponentySestav(const TKomponentySestav&) = delete;
+    TKomponentySestav& operator=(const TKomponentySestav&) = delete;
+
+    TzdReport* zdReport1 = nullptr;
+    TzdDBDataset* zdDBDataset1 = nullptr;
+    TzdPDFExport* zdPDFExport1 = nullptr;
+    TzdDotMatrixExport* zdDotMatrixExport1 = nullptr;
+    TzdGZipCompressor* zdGZipCompressor1 = nullptr;
+    TzdCrypt* zdCrypt1 = nullptr;
+
+private:
+    // Owns the components, as the list's form owns them.
+    plat::TComponent* m_vlastnik = nullptr;
+};
+
 struct TVlastnostPredlohy {
     int Cislo = 0;     // 1-based order of finding; the tree node's absolute index
     QString Soubor;    // file name without folder
@@ -41,8 +69,9 @@ public:
     ~TSestavyZazaDuzudi() override;
 
     // The report name of a template file: the text after
-    // ReportOptions.Name=" up to the next quote, bytes read as code page
-    // 1250 without unescaping; empty when there is none.
+    // ReportOptions.Name=" up to the next quote, read in the file's declared
+    // encoding with its XML references unescaped; empty when there is none
+    // (a compressed or encrypted template).
     static QString NazevSestavy(const QString& Path);
 
     void NacistSeznam();
@@ -68,6 +97,7 @@ public:
     QAction* Akce_Editace = nullptr;
     QAction* Akce_Storno = nullptr;
 
+    // The list's components (see TKomponentySestav).
     TzdReport* zdReport1 = nullptr;
     TzdDBDataset* zdDBDataset1 = nullptr;
     TzdPDFExport* zdPDFExport1 = nullptr;
@@ -80,15 +110,13 @@ protected:
 
 private:
     void createControls();
-    void createComponents(plat::TClientDataSet* Table);
     void vycistit();
     bool vybrano();
     void povolit(bool Value);
 
     QString m_adresarProgramu;
     std::vector<TVlastnostPredlohy> m_predlohy;
-    // Owns the report components, as the form owns them.
-    plat::TComponent* m_vlastnik = nullptr;
+    std::unique_ptr<TKomponentySestav> m_komponenty;
 };
 
 // Akce_Sestavy: the list over the main window's record table, shown

@@ -85,9 +85,14 @@ void barcodeTextExtras(TzdBarcodeType Type, int& Left, int& Right)
 void drawBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int Y, int X1, int Y1,
                       long double ScaleY)
 {
+    // Eight points at the drawing's scale, in the canvas's own pixels (the
+    // scale already holds a printer's resolution): the font keeps that
+    // height on any canvas instead of sizing the scaled points again.
     plat::TFont font;
     font.SetName(QStringLiteral("Arial"));
+    font.SetPixelsPerInch(96);
     font.SetSize(std::max(1, int(std::nearbyint(ScaleY * 8))));
+    font.SetPixelsPerInch(Canvas.FontPixelsPerInch());
     font.SetColor(plat::clRed);
     Canvas.SetFont(font);
     Canvas.Brush().SetStyle(plat::bsClear);

@@ -1,5 +1,7 @@
 #include "zdSyntaxMemo.h"
 
+#include "Controls.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -72,13 +74,24 @@ public:
     }
 };
 
+// The key as the model takes it. Digits and letters come by their key
+// code, so that Ctrl+1 and Ctrl+Shift+1 are the key 1 on every layout, not
+// "+" (Czech) or "!" (with Shift).
+int modelKey(const QKeyEvent* Event)
+{
+    const int vk = plat::VirtualKeyOf(*Event);
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
+        return vk; // the codes of Qt::Key_0 ... and Qt::Key_A ...
+    return Event->key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : Event->key();
+}
+
 // The keys the editor handles itself even where its window has a shortcut
 // for them (the designer's Ctrl+C, Ctrl+Z, Ctrl+A ...): the editor's copy,
 // undo and select all are meant while it has the focus.
 bool ownsKey(const QKeyEvent* Event)
 {
     const Qt::KeyboardModifiers mods = Event->modifiers() & ~Qt::KeypadModifier;
-    const int key = Event->key();
+    const int key = modelKey(Event);
     if (mods == Qt::ShiftModifier)
         return key == Qt::Key_Insert || key == Qt::Key_Delete;
     if (!(mods & Qt::ControlModifier) || (mods & Qt::AltModifier))
@@ -104,8 +117,7 @@ bool ownsKey(const QKeyEvent* Event)
     case Qt::Key_Delete:
         return true;
     default:
-        // Ctrl+Shift+digit (bookmarks) arrives as the shifted character.
-        return (mods & Qt::ShiftModifier) && Event->nativeVirtualKey() >= '0' && Event->nativeVirtualKey() <= '9';
+        return false;
     }
 }
 
@@ -380,20 +392,14 @@ void TzdSyntaxMemo::keyPressEvent(QKeyEvent* event)
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
     const bool alt = mods & Qt::AltModifier;
-    int key = event->key();
-    // Shift+digit arrives as the shifted character; bookmarks want the digit.
-    if (ctrl && shift && event->nativeVirtualKey() >= '0' && event->nativeVirtualKey() <= '9')
-        key = Qt::Key_0 + int(event->nativeVirtualKey() - '0');
-    if (key == Qt::Key_Backtab)
-        key = Qt::Key_Tab;
-    if (m_model->KeyDown(key, shift, ctrl, alt)) {
+    if (m_model->KeyDown(modelKey(event), shift, ctrl, alt)) {
         event->accept();
         return;
     }
-    const QString text = event->text();
-    if (!text.isEmpty()) {
+    if (!event->text().isEmpty()) {
+        // A character key is the editor's even when it types nothing (Ctrl+;).
         const bool rightAlt = mods & Qt::GroupSwitchModifier;
-        for (QChar c : text)
+        for (QChar c : plat::TypedText(*event))
             m_model->KeyPress(c, ctrl, rightAlt);
         event->accept();
         return;

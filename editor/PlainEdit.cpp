@@ -333,8 +333,8 @@ bool TPlainMemo::event(QEvent* ev)
     if (ev->type() == QEvent::ShortcutOverride) {
         // Every key the map binds belongs to the editor, not to a window short-cut.
         auto* k = static_cast<QKeyEvent*>(ev);
-        const int vk = plat::VirtualKeyFromQt(k->key(), k->modifiers());
-        if (vk && m_edit->TranslateKey(quint16(vk), shiftOf(k)) != ecNone) {
+        const int vk = plat::VirtualKeyOf(*k);
+        if (vk && m_edit->KeyCommand(quint16(vk), shiftOf(k)) != ecNone) {
             ev->accept();
             return true;
         }
@@ -369,10 +369,10 @@ void TPlainMemo::resizeEvent(QResizeEvent* ev)
 void TPlainMemo::keyPressEvent(QKeyEvent* ev)
 {
     guarded([&] {
-        quint16 vk = quint16(plat::VirtualKeyFromQt(ev->key(), ev->modifiers()));
+        quint16 vk = quint16(plat::VirtualKeyOf(*ev));
         if (vk)
             m_edit->KeyDown(vk, shiftOf(ev));
-        QString text = ev->text();
+        QString text = plat::TypedText(*ev);
         if (ev->key() == Qt::Key_Tab && text.isEmpty())
             text = QStringLiteral("\t");
         if (ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter)
@@ -388,7 +388,7 @@ void TPlainMemo::keyPressEvent(QKeyEvent* ev)
 void TPlainMemo::keyReleaseEvent(QKeyEvent* ev)
 {
     guarded([&] {
-        quint16 vk = quint16(plat::VirtualKeyFromQt(ev->key(), ev->modifiers()));
+        quint16 vk = quint16(plat::VirtualKeyOf(*ev));
         if (vk)
             m_edit->KeyUp(vk, shiftOf(ev));
     });

@@ -524,6 +524,9 @@ public:
     void KeyUp(quint16& Key, plat::TShiftState Shift);
     void KeyPress(QChar& Key);
     TPlainEditorCommand TranslateKey(quint16 Key, plat::TShiftState Shift);
+    // What TranslateKey would answer, without taking the key as the first
+    // half of a two-key binding (for a window asking whether a key is ours).
+    TPlainEditorCommand KeyCommand(quint16 Key, plat::TShiftState Shift) const;
     // The input method's result string; followingChars characters that
     // the platform still sends as key presses for it are dropped.
     void ImeComposition(const QString& result, int followingChars = 0);

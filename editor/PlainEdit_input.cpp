@@ -52,12 +52,17 @@ bool parseClipboardBlock(const QByteArray& block, TPlainSelectionMode& mode, QSt
 
 // ------------------------------------------------------------ keys
 
-TPlainEditorCommand TCustomPlainEdit::TranslateKey(quint16 Key, TShiftState Shift)
+TPlainEditorCommand TCustomPlainEdit::KeyCommand(quint16 Key, TShiftState Shift) const
 {
     int i = m_keystrokes->LookupKeyPair(m_lastKey, m_lastShift, Key, Shift);
     if (i < 0)
         i = m_keystrokes->LookupKey(Key, Shift);
-    const TPlainEditorCommand command = i >= 0 ? m_keystrokes->Items(i)->Command() : ecNone;
+    return i >= 0 ? m_keystrokes->Items(i)->Command() : ecNone;
+}
+
+TPlainEditorCommand TCustomPlainEdit::TranslateKey(quint16 Key, TShiftState Shift)
+{
+    const TPlainEditorCommand command = KeyCommand(Key, Shift);
     if (command == ecNone && Key >= 30 && Key <= 145) {
         m_lastKey = Key;
         m_lastShift = Shift;

@@ -8,9 +8,12 @@
 #include "Streams.h"
 #include "zdClass.h"
 #include "zdClass_fill.h"
+#include "zdClass_options.h"
 #include "zdClass_page.h"
+#include "zdClass_report.h"
 #include "zdClass_view.h"
 #include "zdRes.h"
+#include "zdUtils.h"
 #include "zdZLib.h"
 #include "zdrcExports.h"
 
@@ -93,6 +96,15 @@ QByteArray pdfPageColorComponent(int Value)
     text += char('0' + hundredths / 10);
     text += char('0' + hundredths % 10);
     return text;
+}
+
+QByteArray pdfDate(const QDateTime& Time)
+{
+    const int offset = Time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return "D:" + Time.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + (offset < 0 ? '-' : '+') +
+           QByteArray::number(minutes / 60).rightJustified(2, '0') + '\'' +
+           QByteArray::number(minutes % 60).rightJustified(2, '0') + '\'';
 }
 
 QByteArray pdfTextString(const QString& Text)
@@ -219,8 +231,23 @@ QStringList TzdPDFExport::Messages() const
     return d->messages;
 }
 
+void TzdPDFExport::reportMessages()
+{
+    // The file is written: what it lacks is shown as the report shows its
+    // errors, unless the report keeps them silent (they are in its list).
+    if (d->messages.isEmpty() || !Report)
+        return;
+    TzdReport* report = Report->Report();
+    if (report && report->EngineOptions()->NewSilentMode == simMessageBoxes)
+        zdErrorMessage(zdGetResources()->GetText(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
+                       d->messages.join(QStringLiteral("\r\n")));
+}
+
 void TzdPDFExport::addMessage(const QString& Message)
 {
+    // The same object on every label says the same thing once.
+    if (d->messages.contains(Message))
+        return;
     d->messages.append(Message);
     if (Report)
         Report->AddErrors({Message});
@@ -283,11 +310,12 @@ bool TzdPDFExport::StartExport()
     }
     resetExportState();
     d->compressed = Compressed;
-    d->embedFonts = EmbeddedFonts || (d->encrypting && EmbedFontsIfProtected);
     d->lastColor = 0;
     d->lastColorText = "0 0 0";
-    d->put("%PDF-1.5");
-    d->line("\x25\xE2\xE3\xCF\xD3");
+    // The binary comment on a line of its own tells readers (and PDF/A
+    // checkers) that the file holds binary data.
+    d->line("%PDF-1.5");
+    d->line("%\xE2\xE3\xCF\xD3");
     d->allocate(); // the page tree, written last
     d->started = true;
     return true;
@@ -526,8 +554,7 @@ void TzdPDFExport::writeInfo()
     s.line("/Keywords " + s.textString(Keywords, i));
     s.line("/Creator " + s.textString(Creator, i));
     s.line("/Producer " + s.textString(Producer, i));
-    const QDateTime now = Clock ? Clock() : QDateTime::currentDateTime();
-    const QByteArray date = "D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    const QByteArray date = zd::pdfDate(s.documentTime);
     const QByteArray dateText = s.encrypting ? s.textString(QString::fromLatin1(date), i) : "(" + date + ")";
     s.line("/CreationDate " + dateText);
     s.line("/ModDate " + dateText);
@@ -639,6 +666,7 @@ void TzdPDFExport::writeAnnots()
         s.line("/Type /Annot");
         s.line("/Subtype /Link");
         s.line("/Rect [" + a.Rect + "]");
+        s.line("/F 4"); // printed with the page, as PDF/A asks
         if (!a.Hyperlink.isEmpty()) {
             s.line("/BS << /W 0 >>");
             s.line("/A <<");
@@ -828,6 +856,9 @@ void TzdPDFExport::FinishExport()
     s.raiseImageFailure();
     if (s.pageObjects.empty())
         throw plat::Exception(QStringLiteral("No page to export: the page range is beyond the report"));
+    // One moment for the information dictionary and the metadata, which
+    // must agree.
+    s.documentTime = Clock ? Clock() : QDateTime::currentDateTime();
     writeFonts();
     writePageTree();
     if (PdfA)
@@ -844,6 +875,7 @@ void TzdPDFExport::FinishExport()
     const int catalog = int(s.objectOffsets.size());
     writeXrefAndTrailer(catalog, info, encryption);
     commitOutput();
+    reportMessages();
     if (OpenAfterExport && !OutputStream)
         plat::Services().ShellOpen(FileName);
 }

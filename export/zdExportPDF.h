@@ -26,8 +26,9 @@ class TzdDrawText;
 class TzdCustomMemoView;
 
 namespace plat {
+class FontFace;
 class TFont;
-}
+} // namespace plat
 
 enum TzdPDFEncBit { ePrint, eModify, eCopy, eAnnot };
 using TzdPDFEncBits = plat::TSet<TzdPDFEncBit>;
@@ -108,6 +109,9 @@ public:
 
     // --- published
     bool Compressed = true;
+    // Kept as the settings store them: text is written as glyph indices,
+    // which mean something only with the font program, so every font is
+    // embedded (as a subset) whatever these say.
     bool EmbeddedFonts = false;
     bool EmbedFontsIfProtected = true;
     bool OpenAfterExport = false;
@@ -159,6 +163,8 @@ public:
     State& state() { return *d; }
 
 private:
+    // The PDF font of a face standing in for characters a font lacks.
+    TzdPDFFont* fallbackFont(const plat::FontFace& Face, bool Bold, bool Italic);
     void resetExportState();
     // Forgets the export's state and output; the file is not committed, so
     // the previous one stays.
@@ -178,6 +184,8 @@ private:
     void computeSecurity();
     void writeEncryptionDictionary(int& number);
     void addMessage(const QString& Message);
+    // Shows the problems of a finished export.
+    void reportMessages();
     void writePdfAObjects();
     int exportedPosition(int preparedIndex) const;
     int preparedPageCount() const;
@@ -193,6 +201,9 @@ namespace zd {
 QByteArray pdfNum(long double Value);
 // The page colour's component format: "0", "1" or "0.dd" with dd = v*100 div 256.
 QByteArray pdfPageColorComponent(int Value);
+// A date as "D:YYYYMMDDHHmmSS+HH'mm'", with its offset from UTC as the
+// XMP metadata writes it.
+QByteArray pdfDate(const QDateTime& Time);
 // A document text: "<FEFF" + four upper-case hex digits per UTF-16 unit + ">".
 QByteArray pdfTextString(const QString& Text);
 QByteArray pdfEscapeLiteral(const QByteArray& Bytes);

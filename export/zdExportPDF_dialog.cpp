@@ -92,8 +92,8 @@ TzdPDFExportDialog::TzdPDFExportDialog(QWidget* parent) : QDialog(parent)
     PrintOptCB = check(quality, "PrintOptCB", zdGetResText(8703), 12, 58);
     OutlineCB = check(quality, "OutlineCB", zdGetResText(8704), 12, 78);
     BackgrCB = check(quality, "BackgrCB", zdGetResText(8705), 12, 98);
-    TransparentCB = check(quality, "TransparentCB", QStringLiteral("Transparency"), 200, 18, 160);
-    place(new QLabel(QStringLiteral("JPEG Quality"), quality), "Label2", 200, 41, 90, 17);
+    TransparentCB = check(quality, "TransparentCB", QStringLiteral("Průhlednost"), 200, 18, 160);
+    place(new QLabel(QStringLiteral("Kvalita JPEG"), quality), "Label2", 200, 41, 90, 17);
     Quality = place(new QLineEdit(quality), "Quality", 296, 38, 64, 21);
     OpenCB = check(quality, "OpenCB", zdGetResText(8706), 12, 124, 300);
 

@@ -14,6 +14,7 @@
 #include "zdClass_view.h"
 
 #include <cmath>
+#include <optional>
 
 using zd::pdfNum;
 
@@ -65,44 +66,22 @@ QByteArray pt(const State& s, long double x, long double y)
     return pdfNum(s.X(x)) + ' ' + pdfNum(s.Y(y));
 }
 
-// A URI as a PDF string: literal when plain printable ASCII with balanced
-// parentheses, else UTF-16 hex; backslashes doubled either way. Bytes gets
-// the string's bytes before any escaping, for encrypted files.
+// A URI as a PDF string: its UTF-8 bytes with everything a URI may not hold
+// as it is percent-encoded (an existing "%xx" stays), in a literal string
+// with its brackets and backslashes escaped. Bytes gets the string's bytes
+// before the escaping, for encrypted files.
 QByteArray uriString(const QString& uri, QByteArray& bytes)
 {
-    bool plain = true;
-    int depth = 0;
-    for (QChar ch : uri) {
-        const ushort u = ch.unicode();
-        if (u < 32 || u > 126) {
-            plain = false;
-            break;
-        }
-        if (u == '(')
-            ++depth;
-        else if (u == ')' && --depth < 0) {
-            plain = false;
-            break;
-        }
+    static const QByteArray kept = "-._~:/?#[]@!$&'()*+,;=%";
+    bytes.clear();
+    for (const char ch : uri.toUtf8()) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || kept.contains(ch))
+            bytes += ch;
+        else
+            bytes += '%' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
     }
-    if (depth != 0)
-        plain = false;
-    QByteArray out;
-    if (plain) {
-        bytes = uri.toLatin1();
-        out = '(' + bytes + ')';
-    } else {
-        bytes.clear();
-        out = "<";
-        for (QChar ch : uri) {
-            out += QByteArray::number(ch.unicode(), 16).toUpper().rightJustified(4, '0');
-            bytes += char(ch.unicode() >> 8);
-            bytes += char(ch.unicode() & 0xFF);
-        }
-        out += '>';
-    }
-    out.replace("\\", "\\\\");
-    return out;
+    return '(' + zd::pdfEscapeLiteral(bytes) + ')';
 }
 
 void addAnnot(State& s, const Box& b, TzdPDFAnnot annot)
@@ -128,31 +107,47 @@ void pageLink(State& s, const Box& b, int pageIndex, long double topPixels)
 
 } // namespace
 
-void zdPDFHyperlink(State& s, TzdView* v, int pageCount)
+namespace {
+
+// The page of a page-number link, or nullopt with the reason in Problem when
+// its text names no page.
+std::optional<int> linkedPage(const QString& number, QString& Problem)
+{
+    int page = 0;
+    if (plat::TryStrToInt(number, page))
+        return page;
+    Problem = QStringLiteral("the link to page \"%1\" names no page number; the link was left out").arg(number);
+    return std::nullopt;
+}
+
+} // namespace
+
+QString zdPDFHyperlink(State& s, TzdView* v, int pageCount)
 {
     const Box b = boxOf(s, v);
     TzdHyperlink* h = v->Hyperlink();
+    QString problem;
     if (h && !h->Value.isEmpty()) {
         switch (h->Kind) {
         case hkURL: uriLink(s, b, h->Value); break;
-        case hkPageNumber: {
-            int page = plat::StrToInt(h->Value);
-            if (pageCount >= 0)
-                page = std::min(page, pageCount);
-            pageLink(s, b, page - 1, 0);
+        case hkPageNumber:
+            if (std::optional<int> page = linkedPage(h->Value, problem))
+                pageLink(s, b, (pageCount >= 0 ? std::min(*page, pageCount) : *page) - 1, 0);
             break;
-        }
         default: break; // anchors need the prepared pages' anchor list
         }
-        return;
+        return problem;
     }
     const QString& url = v->URL();
     if (url.isEmpty() || url.startsWith(u'#'))
-        return;
-    if (url.startsWith(u'@'))
-        pageLink(s, b, plat::StrToInt(url.mid(1)) - 1, 0);
-    else
+        return problem;
+    if (url.startsWith(u'@')) {
+        if (std::optional<int> page = linkedPage(url.mid(1), problem))
+            pageLink(s, b, *page - 1, 0);
+    } else {
         uriLink(s, b, url);
+    }
+    return problem;
 }
 
 namespace {
@@ -278,8 +273,27 @@ void arrowHead(State& s, TzdCustomLineView* v, long double Px, long double Py, l
         s.line("S");
 }
 
-void drawLine(State& s, TzdCustomLineView* v, const Box& b)
+// A line that is not diagonal is drawn straight, as the preview draws it:
+// vertical when it is no wider than high, else horizontal. The prepared
+// object itself is left as it is.
+Box straightened(const State& s, TzdCustomLineView* v, Box b)
 {
+    if (v->Diagonal)
+        return b;
+    if (b.W <= b.H)
+        b.W = 0;
+    else
+        b.H = 0;
+    b.right = s.X(b.L + b.W);
+    b.bottom = s.Y(b.T + b.H);
+    b.width = b.W * 0.75L;
+    b.height = b.H * 0.75L;
+    return b;
+}
+
+void drawLine(State& s, TzdCustomLineView* v, const Box& box)
+{
+    const Box b = straightened(s, v, box);
     TzdFrame* f = v->Frame();
     const QByteArray c = s.colorText(f->Color());
     const QByteArray w = pdfNum(f->Width() * 0.75L);
@@ -456,8 +470,8 @@ void TzdPDFExport::exportObject(TzdView* View)
 {
     State& s = *d;
     const Box b = boxOf(s, View);
-    const int pageCount = preparedPageCount();
-    zdPDFHyperlink(s, View, pageCount);
+    if (const QString problem = zdPDFHyperlink(s, View, preparedPageCount()); !problem.isEmpty())
+        addMessage(View->Name() + QStringLiteral(": ") + problem);
     auto* memo = dynamic_cast<TzdCustomMemoView*>(View);
     if (memo && IsPlainText(memo)) {
         plat::TFont highlightFont;

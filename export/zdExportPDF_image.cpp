@@ -118,7 +118,9 @@ using State = TzdPDFExport::State;
 // No object may ask for more pixels than this (a 10,000-pixel object at
 // three times the resolution would need gigabytes).
 constexpr qint64 kMaxImagePixels = 25'000'000; // an A3 page at three times the resolution fits
-constexpr int kBarcodeShift = 2;
+// Blank bitmap pixels around a barcode, so that no edge of the symbol falls
+// on the image's edge, where a reader's scaling would eat into it.
+constexpr int kBarcodeMargin = 2;
 // Pixels waiting for the encoder beyond this make the exporting thread wait
 // for the page's images so far (a page of large pictures would otherwise
 // hold them all).
@@ -135,7 +137,8 @@ int I(long double v)
 
 struct Raster {
     long double rw = 0, rh = 0, dx = 0, dy = 0;
-    int f = 1, shift = 0;
+    int f = 1;
+    int margin = 0; // bitmap pixels around the object's bounds
     int width = 0, height = 0;
     bool alpha = false;   // soft mask wanted
     bool colorKey = false; // mask from the key colour
@@ -571,8 +574,10 @@ void TzdPDFExport::rasterObject(TzdView* View)
     State& s = *d;
     auto* picture = dynamic_cast<TzdPictureView*>(View);
     plat::TGraphic* graphic = graphicOf(picture);
-    const long double L = View->GetAbsLeft(), T = View->GetAbsTop(), W = View->Width(), H = View->Height();
+    // Measuring may size the object to what it draws (a barcode takes the
+    // width of its symbol), so its box is read after.
     const TzdExtRect real = View->GetRealBounds();
+    const long double L = View->GetAbsLeft(), T = View->GetAbsTop(), W = View->Width(), H = View->Height();
     Raster r;
     r.rw = real.Right - real.Left;
     r.rh = real.Bottom - real.Top;
@@ -606,16 +611,18 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     State& s = *d;
     auto* picture = dynamic_cast<TzdPictureView*>(View);
     plat::TGraphic* graphic = graphicOf(picture);
-    const bool barcode = View->ClassName() == QLatin1String("TzdBarCodeView");
+    const bool barcode = View->ClassName() == QLatin1String("TzdBarCodeView") ||
+                         View->ClassName() == QLatin1String("TzdBarcode2DView");
     const long double L = View->GetAbsLeft(), T = View->GetAbsTop();
     Raster r;
     r.rw = rw;
     r.rh = rh;
     if (PrintOptimized || dynamic_cast<TzdCustomMemoView*>(View))
         r.f = isHatch(View->BrushStyle()) ? 1 : 3;
-    if (barcode && !PrintOptimized) {
-        r.f = 2;
-        r.shift = kBarcodeShift;
+    if (barcode) {
+        if (!PrintOptimized)
+            r.f = 2;
+        r.margin = kBarcodeMargin;
     }
     const bool ownScale = picture && ((picture->Transparent() && Transparency) || picture->Center);
     if (picture && !ownScale) {
@@ -623,8 +630,8 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         r.width = picture->Stretched || rw >= pw ? pw : I(r.f * rw);
         r.height = picture->Stretched || rh >= ph ? ph : I(r.f * rh);
     } else {
-        r.width = I(r.f * rw);
-        r.height = I(r.f * rh);
+        r.width = I(r.f * rw) + 2 * r.margin;
+        r.height = I(r.f * rh) + 2 * r.margin;
     }
     r.alpha = View->Color() == plat::clNone && Transparency;
     if (picture) {
@@ -674,7 +681,7 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
             // The placement below keeps the proportions.
             graphic->Draw(canvas, 0, 0, r.width, r.height);
         else
-            View->Draw(&canvas, r.f, r.f, r.shift - I((L - dx) * r.f), -I((T - dy) * r.f));
+            View->Draw(&canvas, r.f, r.f, r.margin - I((L - dx) * r.f), r.margin - I((T - dy) * r.f));
     } catch (const plat::Exception& e) {
         // What was painted stays; the report learns why the rest is missing.
         addMessage(QStringLiteral("%1: %2").arg(View->Name(), e.message()));
@@ -709,9 +716,17 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
                 h = ph;
         }
     }
+    long double left = L - dx, top = T - dy;
+    if (r.margin > 0) {
+        // Pixel for pixel: the symbol stays where the preview has it.
+        w = r.width / (long double)r.f;
+        h = r.height / (long double)r.f;
+        left -= r.margin / (long double)r.f;
+        top -= r.margin / (long double)r.f;
+    }
     s.line("q");
-    s.line(zd::pdfNum(w * 0.75L) + " 0 0 " + zd::pdfNum(h * 0.75L) + ' ' + zd::pdfNum(s.X(L - dx)) + ' ' +
-           zd::pdfNum(s.Y(T - dy + h)) + " cm");
+    s.line(zd::pdfNum(w * 0.75L) + " 0 0 " + zd::pdfNum(h * 0.75L) + ' ' + zd::pdfNum(s.X(left)) + ' ' +
+           zd::pdfNum(s.Y(top + h)) + " cm");
     // out is the content here; the image's name follows once it is written.
     queueImage(s, job, s.out.size());
     s.line("Q");

@@ -91,10 +91,10 @@ struct TzdPDFExport::State {
     int structTreeRootObject = 0;
     int outputIntentObject = 0;
     bool compressed = true;
-    bool embedFonts = false;
     bool pageOpen = false;
     bool started = false;
     int pageIndex = 0; // prepared index of the open page
+    QDateTime documentTime; // the creation date written at the end
     plat::TColor lastColor = 0;
     QByteArray lastColorText = "0 0 0";
     long double pageWidthPt = 0;
@@ -181,5 +181,6 @@ QByteArray pdfDashPattern(int style, long double width);
 
 // The frame of a text or rasterised object.
 void zdPDFDrawFrameLines(TzdPDFExport::State& s, TzdView* v);
-// The object's hyperlink as a link annotation.
-void zdPDFHyperlink(TzdPDFExport::State& s, TzdView* v, int pageCount);
+// The object's hyperlink as a link annotation; a link that names no page is
+// left out, and the reason returned.
+QString zdPDFHyperlink(TzdPDFExport::State& s, TzdView* v, int pageCount);

@@ -91,7 +91,7 @@ void TzdPDFExport::writePdfAObjects()
     values.Keywords = Keywords;
     values.Creator = Creator;
     values.Producer = Producer;
-    values.Time = Clock ? Clock() : QDateTime::currentDateTime();
+    values.Time = s.documentTime;
     values.FileID = s.fileID;
     const QByteArray xmp = zd::pdfXmpPacket(zd::exportResource(QStringLiteral("Metafile")), values) + "\r\n";
     s.metadataObject = s.allocate();

@@ -42,7 +42,77 @@ void appendGlyphHex(QByteArray& out, quint16 g)
     out.append(digits, 4);
 }
 
+// The text operators of one shaped line: its glyphs as strings, a font
+// change wherever a glyph comes from another font, a tab's width after its
+// blank, and on a justified line the adjustment j after each blank
+// (fractions carried over). Current is the font set last.
+QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, bool justified, long double j,
+                          TzdPDFFont*& current, const QByteArray& fontSize)
+{
+    QByteArray out;
+    QByteArray array; // the glyph strings and numbers of the font set last
+    bool numbers = justified;
+    auto flush = [&] {
+        if (array.isEmpty())
+            return;
+        out += numbers ? "[" + array + "] TJ\r\n" : array + " Tj\r\n";
+        array.clear();
+        numbers = justified;
+    };
+    bool inString = false;
+    long double carry = 0;
+    const int c = int(text.size());
+    for (size_t k = 0; k < line.Glyphs.size(); ++k) {
+        if (line.Fonts[k] != current) {
+            if (inString)
+                array += '>';
+            inString = false;
+            flush();
+            current = line.Fonts[k];
+            out += current->ResourceName + ' ' + fontSize + " Tf\r\n";
+        }
+        if (!inString) {
+            array += '<';
+            inString = true;
+        }
+        appendGlyphHex(array, line.Glyphs[k]);
+        long double adjust = -line.Extra[k];
+        const int cl = line.Clusters[k];
+        const bool lastOfCluster = k + 1 == line.Glyphs.size() || line.Clusters[k + 1] != cl;
+        if (justified && lastOfCluster && cl < c && text[cl].unicode() == ' ') {
+            long double whole = std::trunc(j);
+            carry += j - whole;
+            if (std::fabs(carry) > 1) {
+                whole += carry > 0 ? 1 : -1;
+                carry -= carry > 0 ? 1 : -1;
+            }
+            adjust += whole;
+        }
+        if (adjust != 0) {
+            array += '>' + QByteArray::number(qint64(adjust));
+            inString = false;
+            numbers = true;
+        }
+    }
+    if (inString)
+        array += '>';
+    flush();
+    return out;
+}
+
 } // namespace
+
+TzdPDFFont* TzdPDFExport::fallbackFont(const plat::FontFace& Face, bool Bold, bool Italic)
+{
+    auto& fonts = d->fonts;
+    for (auto& f : fonts)
+        if (f->IsFallbackFor(Face, Bold, Italic))
+            return f.get();
+    auto font = std::make_unique<TzdPDFFont>(Face, Bold, Italic);
+    font->ResourceName = "/F" + QByteArray::number(qsizetype(fonts.size()));
+    fonts.push_back(std::move(font));
+    return fonts.back().get();
+}
 
 TzdPDFFont* TzdPDFExport::FindPdfFont(const plat::TFont& Font)
 {
@@ -67,7 +137,8 @@ void TzdPDFExport::WriteTextObject(const TzdPDFTextParams& P)
         ~Restore() { std::swap(s.out, s.content); }
     } restore{s};
 
-    zdPDFHyperlink(s, P.View, preparedPageCount());
+    if (const QString problem = zdPDFHyperlink(s, P.View, preparedPageCount()); !problem.isEmpty())
+        addMessage(P.View->Name() + QStringLiteral(": ") + problem);
     writeText(P);
 }
 
@@ -216,10 +287,15 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
     const int n = layout.LineCount();
     const bool wholeParagraphs = n == P.Lines.size();
     TzdPDFFont* font = FindPdfFont(*P.Font);
+    TzdPDFFont* current = font;
+    const TzdPDFFont::FallbackSource fallback = [this](const plat::FontFace& face, bool bold, bool italic) {
+        return fallbackFont(face, bold, italic);
+    };
+    const QByteArray fontSize = pdfNum(std::trunc((z - z * 0.00357L) * 10) / 10);
     const bool special = TzdPDFFont::IsSpecialFont(P.Font->Name());
     const bool fakeBold = special && P.Font->Style().contains(plat::fsBold);
     const bool fakeItalic = special && P.Font->Style().contains(plat::fsItalic);
-    s.put(font->ResourceName + ' ' + pdfNum(std::trunc((z - z * 0.00357L) * 10) / 10) + " Tf\r\n");
+    s.put(font->ResourceName + ' ' + fontSize + " Tf\r\n");
     const plat::TColor fontColor = P.Font->Color() == plat::clNone ? plat::clBlack : P.Font->Color();
     const QByteArray textColor = s.colorText(fontColor);
     s.put(textColor + " rg\r\n");
@@ -235,7 +311,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         const int flags = wholeParagraphs ? (kzdFirstLine | kzdLastLine) : layout.LineFlags(i);
         const long double e = (flags & kzdFirstLine) ? P.ParagraphGap : 0;
         const long double csR = P.HAlign == haRight ? cs : 0;
-        const TzdPDFShapedLine shaped = font->ShapeLine(text, P.RTLReading);
+        const TzdPDFShapedLine shaped = font->ShapeLine(text, P.RTLReading, fallback);
         long double wpx = z * shaped.Total / 0.75L / 1000;
         const int c = int(text.size());
         long double x, y, A;
@@ -286,37 +362,15 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         if (fakeBold)
             s.put("2 Tr " + pdfNum(z / 35) + " w " + textColor + " RG\r\n");
         const bool lastOfParagraph = flags & kzdLastLine;
-        if (P.HAlign == haBlock && !lastOfParagraph && shaped.Blanks > 0) {
+        const bool justified = P.HAlign == haBlock && !lastOfParagraph && shaped.Blanks > 0;
+        long double j = 0;
+        if (justified) {
             const long double target = (A - 2 * P.GapX - (c - 1) * P.CharSpacing) * 0.75L * 1000 / z;
-            const long double j = (shaped.Total - target) / shaped.Blanks;
+            j = (shaped.Total - target) / shaped.Blanks;
             wpx = A;
-            // Adjust after each blank cluster; fractions carry over.
-            QByteArray tj = "[<";
-            tj.reserve(qsizetype(shaped.Glyphs.size()) * 6 + 16);
-            long double carry = 0;
-            for (size_t k = 0; k < shaped.Glyphs.size(); ++k) {
-                appendGlyphHex(tj, shaped.Glyphs[k]);
-                const int cl = shaped.Clusters[k];
-                const bool lastOfCluster = k + 1 == shaped.Glyphs.size() || shaped.Clusters[k + 1] != cl;
-                if (lastOfCluster && cl < c && text[cl].unicode() == ' ') {
-                    long double whole = std::trunc(j);
-                    carry += j - whole;
-                    if (std::fabs(carry) > 1) {
-                        whole += carry > 0 ? 1 : -1;
-                        carry -= carry > 0 ? 1 : -1;
-                    }
-                    if (whole != 0)
-                        tj += ">" + QByteArray::number(qint64(whole)) + "<";
-                }
-            }
-            s.put(tj + ">] TJ\r\nET\r\n");
-        } else {
-            QByteArray tj = "<";
-            tj.reserve(qsizetype(shaped.Glyphs.size()) * 4 + 16);
-            for (quint16 g : shaped.Glyphs)
-                appendGlyphHex(tj, g);
-            s.put(tj + "> Tj\r\nET\r\n");
         }
+        s.put(glyphOperators(shaped, text, justified, j, current, fontSize));
+        s.put("ET\r\n");
         if (fakeBold)
             s.put("0 Tr\r\n");
         if (P.Font->Style().contains(plat::fsUnderline)) {

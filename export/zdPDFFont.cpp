@@ -1,16 +1,20 @@
 #include "zdPDFFont.h"
 #include "zdExportPDF_p.h"
 
+#include "Exceptions.h"
 #include "FontEngine.h"
 #include "Graphics.h"
 #include "zdTrueTypeCollection.h"
 #include "zdTrueTypeFont.h"
+#include "zdCFFFont.h"
 
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <QCryptographicHash>
 #include <QStringList>
 
 #include <cmath>
@@ -31,6 +35,7 @@ const QStringList& specialFonts()
 
 constexpr int kMaxCMapBlock = 100; // entries per bfchar block
 constexpr int kAsciiBlank = 32;
+constexpr int kSubsetTagLength = 6;
 // A glyph of Arial Unicode MS that readers draw over its neighbours; only
 // that font's glyph of this index is dropped.
 constexpr quint16 kArialUnicodeStrayGlyph = 667;
@@ -38,6 +43,24 @@ constexpr quint16 kArialUnicodeStrayGlyph = 667;
 QByteArray hex4(unsigned v)
 {
     return QByteArray::number(v, 16).toUpper().rightJustified(4, '0');
+}
+
+// C0 controls and DEL: the preview draws nothing for them.
+bool isControl(char32_t ch)
+{
+    return ch < kAsciiBlank || ch == 0x7F;
+}
+
+bool isControl(QChar ch)
+{
+    return isControl(char32_t(ch.unicode()));
+}
+
+// Outlines a PDF file can carry: TrueType, or CFF inside an OpenType file.
+bool embeddable(const plat::FontFace& face)
+{
+    const QString format = face.Format();
+    return format == QLatin1String("TrueType") || format == QLatin1String("CFF");
 }
 
 int scaled(long double units, int upem)
@@ -167,6 +190,27 @@ TzdPDFFont::TzdPDFFont(const plat::TFont& Font)
     , m_special(IsSpecialFont(Font.Name()))
     , m_face(&plat::FontEngine::Instance().Match(Font))
 {
+    m_usable = embeddable(*m_face);
+    if (!m_usable) {
+        // A face no PDF can carry (a Type 1 file, a bitmap font): the text
+        // takes the nearest face that can be embedded.
+        if (const plat::FontFace* other = plat::FontEngine::Instance().Fallback(*m_face, U'A', m_bold, m_italic)) {
+            m_face = other;
+            m_usable = true;
+        }
+    }
+    m_cff = m_face->Format() == QLatin1String("CFF");
+}
+
+TzdPDFFont::TzdPDFFont(const plat::FontFace& Face, bool Bold, bool Italic)
+    : m_name(Face.FamilyName())
+    , m_bold(Bold)
+    , m_italic(Italic)
+    , m_fallback(true)
+    , m_cff(Face.Format() == QLatin1String("CFF"))
+    , m_usable(embeddable(Face))
+    , m_face(&Face)
+{
 }
 
 TzdPDFFont::~TzdPDFFont() = default;
@@ -178,13 +222,18 @@ bool TzdPDFFont::IsSpecialFont(const QString& Name)
 
 bool TzdPDFFont::Matches(const plat::TFont& Font) const
 {
-    if (Font.Name() != m_name)
+    if (m_fallback || Font.Name() != m_name)
         return false;
     if (m_special)
         return true;
     const auto st = Font.Style();
     return st.contains(plat::fsBold) == m_bold && st.contains(plat::fsItalic) == m_italic &&
            st.contains(plat::fsUnderline) == m_underline && st.contains(plat::fsStrikeOut) == m_strikeOut;
+}
+
+bool TzdPDFFont::IsFallbackFor(const plat::FontFace& Face, bool Bold, bool Italic) const
+{
+    return m_fallback && m_face == &Face && m_bold == Bold && m_italic == Italic;
 }
 
 QByteArray TzdPDFFont::PdfFontName() const
@@ -200,11 +249,25 @@ QByteArray TzdPDFFont::PdfFontName() const
     return zd::pdfNameEscape(name);
 }
 
-bool TzdPDFFont::MustEmbed(bool EmbeddedFonts) const
+QByteArray TzdPDFFont::SubsetTag() const
 {
-    // Glyph indices are those of the resolved face: a reader that finds
-    // another font under the requested name would draw the wrong glyphs.
-    return EmbeddedFonts || m_face->FamilyName().compare(m_name, Qt::CaseInsensitive) != 0;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(PdfFontName());
+    hash.addData(m_face->FilePath().toUtf8());
+    for (quint16 g : m_glyphs) {
+        const char bytes[2] = {char(g >> 8), char(g & 0xFF)};
+        hash.addData(QByteArrayView(bytes, 2));
+    }
+    const QByteArray digest = hash.result();
+    QByteArray tag;
+    for (int k = 0; k < kSubsetTagLength; ++k)
+        tag += char('A' + quint8(digest[k]) % 26);
+    return tag;
+}
+
+bool TzdPDFFont::covers(char32_t Ch) const
+{
+    return m_usable && m_face->GlyphIndex(Ch) != 0;
 }
 
 namespace {
@@ -270,11 +333,9 @@ std::vector<VisualRun> bidiRuns(const QString& text, bool rightToLeft)
 
 } // namespace
 
-TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft)
+void TzdPDFFont::shapePiece(const QString& Text, const QString& Shaped, int Start, int Length, bool RightToLeft,
+                            TzdPDFShapedLine& Line, std::vector<int>& Advances)
 {
-    TzdPDFShapedLine result;
-    if (Text.isEmpty())
-        return result;
     if (!m_shaper)
         m_shaper = std::make_unique<Shaper>(*m_face);
     Shaper& sh = *m_shaper;
@@ -284,49 +345,118 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft)
         {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
         {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
     };
-    std::vector<int> advances;
-    std::vector<int> clusters;
     hb_buffer_t* buf = sh.buffer;
-    for (const VisualRun& run : bidiRuns(Text, RightToLeft)) {
-        auto pieces = scriptRuns(Text, run.start, run.length);
-        if (run.rtl)
-            std::reverse(pieces.begin(), pieces.end());
-        for (const auto& [start, length] : pieces) {
-            hb_buffer_clear_contents(buf);
-            hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(Text.utf16()), int(Text.size()),
-                                unsigned(start), length);
-            hb_buffer_set_direction(buf, run.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-            hb_buffer_guess_segment_properties(buf);
-            hb_shape(sh.font, buf, features, std::size(features));
-            unsigned n = 0;
-            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-            const size_t first = result.Glyphs.size();
-            for (unsigned k = 0; k < n; ++k) {
-                int adv = scaledUnits(pos[k].x_advance, sh.upem);
-                const int off = scaledUnits(pos[k].x_offset, sh.upem);
-                const bool mark =
-                    hb_ot_layout_get_glyph_class(sh.face, info[k].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
-                if ((off > 0 && k > 0) || mark) {
-                    // A mark sits on its base: the base takes the larger extent.
-                    const size_t prev = k > 0 ? first + k - 1 : first + k;
-                    if (prev < advances.size() && advances[prev] != -1)
-                        advances[prev] = std::max(advances[prev], off + adv);
-                    else if (prev == first + k)
-                        adv = std::max(adv, off + adv);
-                    if (k > 0)
-                        adv = -1;
-                }
-                result.Glyphs.push_back(quint16(info[k].codepoint));
-                advances.push_back(adv);
-                clusters.push_back(int(info[k].cluster));
-            }
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(Shaped.utf16()), int(Shaped.size()), unsigned(Start),
+                        Length);
+    hb_buffer_set_direction(buf, RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(sh.font, buf, features, std::size(features));
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    const size_t first = Line.Glyphs.size();
+    for (unsigned k = 0; k < n; ++k) {
+        int adv = scaledUnits(pos[k].x_advance, sh.upem);
+        const int off = scaledUnits(pos[k].x_offset, sh.upem);
+        const bool mark =
+            hb_ot_layout_get_glyph_class(sh.face, info[k].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
+        if ((off > 0 && k > 0) || mark) {
+            // A mark sits on its base: the base takes the larger extent.
+            const size_t prev = k > 0 ? first + k - 1 : first + k;
+            if (prev < Advances.size() && Advances[prev] != -1)
+                Advances[prev] = std::max(Advances[prev], off + adv);
+            else if (prev == first + k)
+                adv = std::max(adv, off + adv);
+            if (k > 0)
+                adv = -1;
         }
+        const int cluster = int(info[k].cluster);
+        int extra = 0;
+        // The preview leaves a control character the advance of the glyph
+        // the face maps it to (mostly the missing glyph) and draws nothing:
+        // here it is a blank made as wide.
+        if (cluster < Text.size() && isControl(Text[cluster]) && adv != -1)
+            extra = scaledUnits(m_face->AdvanceUnits(m_face->GlyphIndex(Text[cluster].unicode())), sh.upem) - adv;
+        Line.Glyphs.push_back(quint16(info[k].codepoint));
+        Line.Clusters.push_back(cluster);
+        Line.Fonts.push_back(this);
+        Line.Extra.push_back(extra);
+        Advances.push_back(adv);
     }
     hb_buffer_clear_contents(buf);
+}
+
+namespace {
+
+struct FontPiece {
+    int start, length;
+    TzdPDFFont* font;
+};
+
+} // namespace
+
+TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, const FallbackSource& Fallback)
+{
+    TzdPDFShapedLine result;
+    if (Text.isEmpty())
+        return result;
+    // Controls are shaped as blanks (with the width of the preview's gap).
+    QString shaped = Text;
+    for (QChar& ch : shaped)
+        if (isControl(ch))
+            ch = QChar(kAsciiBlank);
+
+    // The font of each character: this one's face when it has the
+    // character, else the nearest installed face that has it. Marks and
+    // invisible characters stay with their base.
+    auto fontPieces = [&](int start, int length) {
+        std::vector<FontPiece> pieces;
+        TzdPDFFont* previous = nullptr;
+        for (int i = start; i < start + length;) {
+            char32_t cp = Text[i].unicode();
+            int units = 1;
+            if (Text[i].isHighSurrogate() && i + 1 < start + length && Text[i + 1].isLowSurrogate()) {
+                cp = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
+                units = 2;
+            }
+            TzdPDFFont* font = this;
+            const int category = u_charType(UChar32(cp));
+            const bool attached = category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK ||
+                                  category == U_COMBINING_SPACING_MARK || category == U_FORMAT_CHAR;
+            if (attached && previous) {
+                font = previous;
+            } else if (!isControl(cp) && !covers(cp) && Fallback) {
+                if (const plat::FontFace* face = plat::FontEngine::Instance().Fallback(*m_face, cp, m_bold, m_italic))
+                    if (TzdPDFFont* other = Fallback(*face, m_bold, m_italic))
+                        font = other;
+            }
+            if (!pieces.empty() && pieces.back().font == font)
+                pieces.back().length += units;
+            else
+                pieces.push_back({i, units, font});
+            previous = font;
+            i += units;
+        }
+        return pieces;
+    };
+
+    std::vector<int> advances;
+    for (const VisualRun& run : bidiRuns(Text, RightToLeft)) {
+        auto scripts = scriptRuns(Text, run.start, run.length);
+        if (run.rtl)
+            std::reverse(scripts.begin(), scripts.end());
+        for (const auto& [start, length] : scripts) {
+            std::vector<FontPiece> pieces = fontPieces(start, length);
+            if (run.rtl)
+                std::reverse(pieces.begin(), pieces.end());
+            for (const FontPiece& p : pieces)
+                p.font->shapePiece(Text, shaped, p.start, p.length, run.rtl, result, advances);
+        }
+    }
 
     // The text of each cluster: from its first code unit to the next cluster's.
-    std::vector<int> starts(clusters.begin(), clusters.end());
+    std::vector<int> starts(result.Clusters.begin(), result.Clusters.end());
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::vector<bool> clusterMapped(size_t(Text.size()) + 1, false);
@@ -335,64 +465,99 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft)
         if (ch.unicode() == kAsciiBlank)
             ++result.Blanks;
     for (size_t k = 0; k < result.Glyphs.size(); ++k) {
-        const int c = clusters[k];
+        const int c = result.Clusters[k];
         if (advances[k] != -1)
             result.Total += advances[k];
+        result.Total += result.Extra[k];
         // The first glyph of a cluster stands for its text, the others for none.
         const bool firstOfCluster = !clusterMapped[size_t(c)];
         clusterMapped[size_t(c)] = true;
-        auto clusterText = [&]() -> QString {
-            if (!firstOfCluster)
-                return {};
+        QString clusterText;
+        if (firstOfCluster) {
             const auto next = std::upper_bound(starts.begin(), starts.end(), c);
             const int end = next == starts.end() ? int(Text.size()) : *next;
-            return Text.mid(c, end - c);
-        };
+            clusterText = Text.mid(c, end - c);
+            // A control shaped as a blank stands for a blank; a glyph no
+            // font has says so instead of repeating some other character.
+            if (clusterText.size() == 1 && isControl(clusterText[0]))
+                clusterText = QString(QChar(kAsciiBlank));
+            else if (result.Glyphs[k] == 0)
+                clusterText = QString(QChar(QChar::ReplacementCharacter));
+        }
+        TzdPDFFont* font = result.Fonts[k];
         const quint16 g = result.Glyphs[k];
         if (g == kArialUnicodeStrayGlyph &&
-            m_face->FamilyName().compare(QLatin1String("Arial Unicode MS"), Qt::CaseInsensitive) == 0) {
+            font->m_face->FamilyName().compare(QLatin1String("Arial Unicode MS"), Qt::CaseInsensitive) == 0) {
             dropped.push_back(k);
             continue;
         }
-        if (m_glyphSlot.empty())
-            m_glyphSlot.assign(size_t(kGlyphIds), -1);
-        int& slot = m_glyphSlot[g];
-        if (slot < 0) {
-            slot = int(m_glyphs.size());
-            m_glyphs.push_back(g);
-            m_widths.push_back(advances[k]);
-            m_texts.push_back(clusterText());
-        } else if (firstOfCluster && m_texts[size_t(slot)].isEmpty()) {
-            m_texts[size_t(slot)] = clusterText();
-        }
+        font->use(g, advances[k], firstOfCluster ? clusterText : QString());
     }
     for (auto k = dropped.rbegin(); k != dropped.rend(); ++k) {
-        result.Glyphs.erase(result.Glyphs.begin() + qsizetype(*k));
-        clusters.erase(clusters.begin() + qsizetype(*k));
+        const auto at = qsizetype(*k);
+        result.Glyphs.erase(result.Glyphs.begin() + at);
+        result.Clusters.erase(result.Clusters.begin() + at);
+        result.Fonts.erase(result.Fonts.begin() + at);
+        result.Extra.erase(result.Extra.begin() + at);
     }
-    result.Clusters = std::move(clusters);
     return result;
+}
+
+void TzdPDFFont::use(quint16 Glyph, int Advance, const QString& Text)
+{
+    if (m_glyphSlot.empty())
+        m_glyphSlot.assign(size_t(kGlyphIds), -1);
+    int& slot = m_glyphSlot[Glyph];
+    if (slot < 0) {
+        slot = int(m_glyphs.size());
+        m_glyphs.push_back(Glyph);
+        m_widths.push_back(Advance);
+        m_texts.push_back(Text);
+    } else if (!Text.isEmpty() && m_texts[size_t(slot)].isEmpty()) {
+        m_texts[size_t(slot)] = Text;
+    }
+}
+
+QByteArray TzdPDFFont::fontProgram()
+{
+    const QByteArray file = m_face->FileBytes();
+    if (m_cff) {
+        const QByteArray cff = zd::sfntTable(file, m_face->FaceIndex(), "CFF ");
+        if (cff.isEmpty())
+            throw plat::Exception(
+                QStringLiteral("The font \"%1\" (%2) cannot be embedded: it has no CFF outlines")
+                    .arg(m_name, m_face->FilePath()));
+        QByteArray psName = m_face->Design().postScriptName.toLatin1();
+        if (psName.isEmpty())
+            psName = PdfFontName();
+        return zd::cffCidSubset(cff, m_glyphs, SubsetTag() + '+' + psName);
+    }
+    TrueTypeCollection collection;
+    collection.Load(file);
+    // The very face the font engine resolved, written as a standalone font.
+    TrueTypeFont* face = collection.Face(m_face->FaceIndex());
+    if (!face)
+        return file;
+    const QByteArray program = collection.Reduce(face, QList<quint16>(m_glyphs.begin(), m_glyphs.end()));
+    for (size_t k = 0; k < m_glyphs.size(); ++k)
+        if (m_widths[k] != -1)
+            m_widths[k] = face->GlyphWidth(m_glyphs[k]).value_or(0);
+    return program;
 }
 
 void TzdPDFFont::WriteFontObjects(TzdPDFExport::State& s)
 {
-    const QByteArray name = PdfFontName();
+    // The text is addressed by glyph index: the program always goes with it.
+    const QByteArray name = SubsetTag() + '+' + PdfFontName();
     const int upem = m_face->UnitsPerEm();
     auto units = [upem](long double v) { return QByteArray::number(scaled(v, upem)); };
-    int ff = 0;
-    if (MustEmbed(s.embedFonts)) {
-        ff = s.allocate();
-        s.header(ff);
-        QByteArray program = m_face->FileBytes();
-        TrueTypeCollection collection;
-        collection.Load(program);
-        // The very face the font engine resolved, written as a standalone font.
-        if (TrueTypeFont* face = collection.Face(m_face->FaceIndex())) {
-            program = collection.Reduce(face, QList<quint16>(m_glyphs.begin(), m_glyphs.end()));
-            for (size_t k = 0; k < m_glyphs.size(); ++k)
-                if (m_widths[k] != -1)
-                    m_widths[k] = face->GlyphWidth(m_glyphs[k]).value_or(0);
-        }
+    const int ff = s.allocate();
+    s.header(ff);
+    const QByteArray program = fontProgram();
+    if (m_cff) {
+        s.put("<</Subtype /CIDFontType0C");
+        s.streamObject(program, false, s.compressed);
+    } else {
         s.streamObject(program, true, s.compressed);
     }
     const plat::FontFace::DesignMetrics& dm = m_face->Design();
@@ -415,14 +580,13 @@ void TzdPDFFont::WriteFontObjects(TzdPDFExport::State& s)
     s.line("/AvgWidth " + units(m_face->AverageCharWidthUnits()));
     s.line("/MxWidth " + units(m_face->MaxAdvanceUnits()));
     s.line("/MissingWidth " + units(m_face->AverageCharWidthUnits()));
-    if (ff)
-        s.line("/FontFile2 " + zd::ref(ff));
+    s.line((m_cff ? "/FontFile3 " : "/FontFile2 ") + zd::ref(ff));
     s.line(">>");
     s.line("endobj");
 
     const int cm = s.allocate();
     s.header(cm);
-    QByteArray cmapName = name;
+    QByteArray cmapName = PdfFontName();
     cmapName.replace(',', '+');
     s.streamObject(zd::pdfToUnicodeCMap(cmapName, m_glyphs, m_texts), true, s.compressed);
 
@@ -437,9 +601,11 @@ void TzdPDFFont::WriteFontObjects(TzdPDFExport::State& s)
     s.header(cf);
     s.line("<<");
     s.line("/Type /Font");
-    s.line("/Subtype /CIDFontType2");
+    // A CID-keyed CFF maps CID i to glyph i itself.
+    s.line(m_cff ? "/Subtype /CIDFontType0" : "/Subtype /CIDFontType2");
     s.line("/BaseFont /" + name);
-    s.line("/CIDToGIDMap /Identity");
+    if (!m_cff)
+        s.line("/CIDToGIDMap /Identity");
     s.line("/CIDSystemInfo " + zd::ref(si));
     s.line("/FontDescriptor " + zd::ref(fd));
     s.put("/W [ ");
@@ -455,7 +621,7 @@ void TzdPDFFont::WriteFontObjects(TzdPDFExport::State& s)
     s.line("<<");
     s.line("/Type /Font");
     s.line("/Subtype /Type0");
-    s.line("/BaseFont /" + name);
+    s.line("/BaseFont /" + name + (m_cff ? "-Identity-H" : ""));
     s.line("/Encoding /Identity-H");
     s.line("/DescendantFonts [" + zd::ref(cf) + "]");
     s.line("/ToUnicode " + zd::ref(cm));

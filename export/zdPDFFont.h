@@ -1,17 +1,23 @@
 #pragma once
-// One font of a PDF export: a Type0 font over a CIDFontType2 descendant
-// addressed by glyph index, with a ToUnicode map, a width array and, when
-// embedding, the TrueType program reduced to the used glyphs.
+// One font of a PDF export: a Type0 font addressed by glyph index, with a
+// ToUnicode map, a width array and the font program reduced to the used
+// glyphs: a TrueType face under a CIDFontType2 descendant, a face with
+// PostScript outlines as a CID-keyed CFF under a CIDFontType0. Glyph
+// indices mean nothing without the very font they belong to, so the
+// program is always embedded, whatever the export's settings.
 //
 // Lines are shaped with HarfBuzz on the very face the font engine resolved
 // for the report font (bidi levels from ICU first), with kerning and
 // optional ligatures off so that widths agree with the memo layout.
+// Characters the face lacks are shaped with an installed face that has
+// them, which becomes a PDF font of its own.
 
 #include "zdExportPDF.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,11 +26,18 @@ class FontFace;
 class TFont;
 } // namespace plat
 
+class TzdPDFFont;
+
 // One shaped line in visual order.
 struct TzdPDFShapedLine {
     std::vector<quint16> Glyphs;
     // For each glyph, the index of its cluster's first code unit in the text.
     std::vector<int> Clusters;
+    // For each glyph, the font it belongs to: the line's own or a fallback.
+    std::vector<TzdPDFFont*> Fonts;
+    // For each glyph, the advance after it beyond its width, 1/1000 em: a
+    // tab is a blank as wide as the preview leaves it.
+    std::vector<int> Extra;
     qint64 Total = 0; // sum of advances, 1/1000 em
     int Blanks = 0;
 };
@@ -32,16 +45,23 @@ struct TzdPDFShapedLine {
 class TzdPDFFont {
 public:
     explicit TzdPDFFont(const plat::TFont& Font);
+    // The font of a face that stands in for characters another one lacks.
+    TzdPDFFont(const plat::FontFace& Face, bool Bold, bool Italic);
     ~TzdPDFFont();
     TzdPDFFont(const TzdPDFFont&) = delete;
     TzdPDFFont& operator=(const TzdPDFFont&) = delete;
 
     bool Matches(const plat::TFont& Font) const;
-    TzdPDFShapedLine ShapeLine(const QString& Text, bool RightToLeft);
+    // A fallback font of Face in that style.
+    bool IsFallbackFor(const plat::FontFace& Face, bool Bold, bool Italic) const;
+    // The PDF font of a fallback face.
+    using FallbackSource = std::function<TzdPDFFont*(const plat::FontFace& Face, bool Bold, bool Italic)>;
+    // Without a fallback source, characters the face lacks stay missing.
+    TzdPDFShapedLine ShapeLine(const QString& Text, bool RightToLeft, const FallbackSource& Fallback = {});
     QByteArray PdfFontName() const;
-    // True when the font program must go into the file: asked for, or the
-    // face the font engine resolved is not the font the report names.
-    bool MustEmbed(bool EmbeddedFonts) const;
+    // Six capital letters that tell this subset from other subsets of the
+    // same font (the same for the same glyphs).
+    QByteArray SubsetTag() const;
     void WriteFontObjects(TzdPDFExport::State& s);
     static bool IsSpecialFont(const QString& Name);
 
@@ -58,9 +78,23 @@ public:
 
 private:
     struct Shaper;
+    // Appends the glyphs of Text's code units [Start, Start + Length) in
+    // this font's face; Shaped is the text as it is shaped (controls as blanks).
+    void shapePiece(const QString& Text, const QString& Shaped, int Start, int Length, bool RightToLeft,
+                    TzdPDFShapedLine& Line, std::vector<int>& Advances);
+    bool covers(char32_t Ch) const;
+    // The used glyph g with its advance and the text it stands for.
+    void use(quint16 Glyph, int Advance, const QString& Text);
+    // The font program reduced to the used glyphs; a TrueType one also
+    // gives the kept glyphs' widths.
+    QByteArray fontProgram();
+
     QString m_name;
     bool m_bold = false, m_italic = false, m_underline = false, m_strikeOut = false;
     bool m_special = false;
+    bool m_fallback = false;
+    bool m_cff = false;    // PostScript outlines
+    bool m_usable = false; // a TrueType or CFF face, which a PDF can carry
     const plat::FontFace* m_face = nullptr;
     std::unique_ptr<Shaper> m_shaper;
     std::vector<quint16> m_glyphs;

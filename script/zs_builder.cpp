@@ -229,13 +229,16 @@ void Builder::declareProcedures(TzsXMLItem* e, TzsScript* s)
     for (int i = 0; i < e->Count(); ++i) {
         TzsXMLItem* c = e->Items(i);
         const QString n = name(c);
-        if (n == QLatin1String("compoundstmt")) {
-            declareProcedures(c, s);
+        const bool isProcedure = n == QLatin1String("procedure");
+        if (!isProcedure && n != QLatin1String("function")) {
+            // A function may be declared inside a statement (JScript allows
+            // one in an if or a loop): it belongs to the enclosing scope.
+            // Expressions hold no declarations; a unit declares its own.
+            if (n != QLatin1String("expr") && n != QLatin1String("dsgn") && n != QLatin1String("uses") &&
+                c->Count() > 0)
+                declareProcedures(c, s);
             continue;
         }
-        const bool isProcedure = n == QLatin1String("procedure");
-        if (!isProcedure && n != QLatin1String("function"))
-            continue;
         enter(c);
         QString procName;
         QString typeName;
@@ -459,6 +462,10 @@ void Builder::buildStatement(TzsXMLItem* e, TzsScript* s, TzsStatement* list)
     enter(e);
     const QString pos = e->Prop(QStringLiteral("pos"));
     if (n == QLatin1String("assignstmt")) {
+        // BasicScript's Set wraps the assignment it introduces in a second
+        // assignment node.
+        if (e->Count() == 1 && name(e->Items(0)) == QLatin1String("assignstmt"))
+            e = e->Items(0);
         buildAssign(e, s, list);
     } else if (n == QLatin1String("callstmt")) {
         auto stmt = std::make_unique<TzsCallStmt>(s, pos, CurrentUnit);

@@ -24,9 +24,12 @@ test_pkgs=(
   zbar-tools zxing-cpp-tools dmtx-utils poppler-utils qpdf libxml2-utils
   gzip openssl libc-bin python3 python3-fonttools python3-pil clang libclang-rt-14-dev
   opentype-sanitizer fonts-dejavu-core libharfbuzz-bin
+  # Fonts with PostScript outlines, which Helvetica, Times, Courier, Palatino,
+  # Symbol and Comic Sans MS resolve to where they are installed.
+  fonts-urw-base35 fonts-comic-neue
   cups-daemon cups-client
   qt6-translations-l10n
-  xvfb xauth xdotool xclip imagemagick
+  xvfb xauth xdotool xclip x11-xkb-utils xkb-data imagemagick
 )
 
 pkgs=("${build_pkgs[@]}")

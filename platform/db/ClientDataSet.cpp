@@ -456,16 +456,18 @@ void TClientDataSet::Post()
                 m_buffer[qsizetype(i)] = QString::number(m_autoInc++);
         const TBookmark id = m_nextId++;
         m_records.push_back(Record{id, m_buffer});
-        // A new record joins the view at its end whatever the filter says; it
-        // leaves only when the view is rebuilt.
-        m_view.push_back(id);
-        m_cur = int(m_view.size()) - 1;
-        m_bof = m_eof = false;
         m_buffer.clear();
         m_modified = true;
         m_state = dsBrowse;
-        const int row = m_cur;
-        notify([row](TDataLink& l) { l.RecordInserted(row); });
+        // A new record joins the view at its end when the filter lets it;
+        // one the filter rejects is kept but never shown while it is on.
+        if (accepts(m_records.back())) {
+            m_view.push_back(id);
+            m_cur = int(m_view.size()) - 1;
+            m_bof = m_eof = false;
+            const int row = m_cur;
+            notify([row](TDataLink& l) { l.RecordInserted(row); });
+        }
         notify([](TDataLink& l) { l.StateChanged(); });
     } else {
         const int i = storageIndexOf(m_view[size_t(m_cur)]);
@@ -474,9 +476,25 @@ void TClientDataSet::Post()
         m_modified = true;
         m_state = dsBrowse;
         const int row = m_cur;
-        notify([row](TDataLink& l) { l.RecordChanged(row); });
+        if (accepts(m_records[size_t(i)])) {
+            notify([row](TDataLink& l) { l.RecordChanged(row); });
+        } else {
+            // Changed so that the filter rejects it: it leaves the view.
+            leaveView(row);
+        }
         notify([](TDataLink& l) { l.StateChanged(); });
     }
+}
+
+void TClientDataSet::leaveView(int row)
+{
+    m_view.erase(m_view.begin() + row);
+    // The next record becomes current, or the previous one after the last.
+    m_cur = m_view.empty() ? -1 : std::min(row, int(m_view.size()) - 1);
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+    notify([row](TDataLink& l) { l.RecordRemoved(row); });
+    notify([](TDataLink& l) { l.DataSetScrolled(); });
 }
 
 void TClientDataSet::Cancel()
@@ -501,14 +519,8 @@ void TClientDataSet::Delete()
     const int row = m_cur;
     const TBookmark id = m_view[size_t(row)];
     m_records.erase(m_records.begin() + storageIndexOf(id));
-    m_view.erase(m_view.begin() + row);
     m_modified = true;
-    // The next record becomes current, or the previous one after the last.
-    m_cur = m_view.empty() ? -1 : std::min(row, int(m_view.size()) - 1);
-    m_bof = m_cur <= 0;
-    m_eof = m_view.empty();
-    notify([row](TDataLink& l) { l.RecordRemoved(row); });
-    notify([](TDataLink& l) { l.DataSetScrolled(); });
+    leaveView(row);
 }
 
 bool TClientDataSet::accepts(const Record& record)

@@ -252,6 +252,8 @@ private:
     void setFromPacket(std::vector<TFieldDef> defs, std::vector<QStringList> rows, qint64 autoInc);
     void rebuildFields();
     void rebuildView(TBookmark keep);
+    // Takes the record at row out of the view and tells the links.
+    void leaveView(int row);
     bool accepts(const Record& record);
     int viewIndexOf(TBookmark id) const;
     int storageIndexOf(TBookmark id) const;

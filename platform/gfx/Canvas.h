@@ -162,6 +162,11 @@ public:
     int DeviceDPIY() const;
     void SetDeviceDPI(int x, int y); // overrides what the device reports
 
+    // The resolution this canvas keeps its font at: a font given with it
+    // keeps its height in pixels when it becomes the canvas's font (a font
+    // of another resolution keeps its point size instead).
+    virtual int FontPixelsPerInch() const { return m_font.PixelsPerInch(); }
+
     // --- drawing objects
     TFont& Font() { return m_font; }
     TPen& Pen() { return m_pen; }
@@ -361,6 +366,7 @@ public:
     TPrinterCanvas();
     ~TPrinterCanvas() override;
     bool IsPrinterCanvas() const override { return true; }
+    int FontPixelsPerInch() const override { return DeviceDPIY(); }
 protected:
     void syncFont() override;
 };

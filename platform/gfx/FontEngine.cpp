@@ -12,12 +12,14 @@
 #include FT_OUTLINE_H
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_FONT_FORMATS_H
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 namespace plat {
@@ -110,6 +112,11 @@ bool FontFace::IsBold() const { return (d->face->style_flags & FT_STYLE_FLAG_BOL
 bool FontFace::IsItalic() const { return (d->face->style_flags & FT_STYLE_FLAG_ITALIC) != 0; }
 bool FontFace::IsFixedPitch() const { return FT_IS_FIXED_WIDTH(d->face); }
 bool FontFace::IsSymbol() const { return d->symbol; }
+QString FontFace::Format() const
+{
+    const char* format = FT_Get_Font_Format(d->face);
+    return format ? QString::fromLatin1(format) : QString();
+}
 bool FontFace::SyntheticBold() const { return d->syntheticBold; }
 bool FontFace::SyntheticItalic() const { return d->syntheticItalic; }
 int FontFace::UnitsPerEm() const { return d->upem; }
@@ -237,6 +244,8 @@ struct FontEngine::Impl {
     FcConfig* config = nullptr;
     std::map<std::pair<QString, int>, std::unique_ptr<FontFace>> faces;
     QHash<QString, const FontFace*> byRequest;
+    // (base face, character, style) -> fallback face or nullptr.
+    std::map<std::tuple<const FontFace*, char32_t, bool, bool>, const FontFace*> fallbacks;
     std::mutex mutex;
 
     FontFace* load(const QString& path, int index, bool wantBold, bool wantItalic)
@@ -396,6 +405,55 @@ const FontFace& FontEngine::Match(const FontRequest& request)
         throw EInvalidGraphicOperation(QStringLiteral("No fonts installed"));
     d->byRequest.insert(key, face);
     return *face;
+}
+
+const FontFace* FontEngine::Fallback(const FontFace& base, char32_t ch, bool bold, bool italic)
+{
+    std::lock_guard lock(d->mutex);
+    const auto key = std::make_tuple(&base, ch, bold, italic);
+    if (auto it = d->fallbacks.find(key); it != d->fallbacks.end())
+        return it->second;
+    FcPattern* pat = FcPatternCreate();
+    const QByteArray fam = base.FamilyName().toUtf8();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.constData()));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, FcChar32(ch));
+    FcPatternAddCharSet(pat, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcConfigSubstitute(d->config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(d->config, pat, FcFalse, nullptr, &result);
+    FcPatternDestroy(pat);
+    const FontFace* found = nullptr;
+    for (int i = 0; set && !found && i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcCharSet* chars = nullptr;
+        FcChar8* format = nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, FcChar32(ch)))
+            continue;
+        if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch
+            || (qstrcmp(reinterpret_cast<const char*>(format), "TrueType") != 0
+                && qstrcmp(reinterpret_cast<const char*>(format), "CFF") != 0))
+            continue;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        const FontFace* face =
+            d->load(QString::fromUtf8(reinterpret_cast<const char*>(file)), index, bold, italic);
+        // The charset of a pattern may promise more than the face's cmap holds.
+        if (face && face != &base && FT_Get_Char_Index(face->d->face, ch) != 0)
+            found = face;
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    d->fallbacks.emplace(key, found);
+    return found;
 }
 
 QString FontEngine::ResolveFamily(const QString& family)

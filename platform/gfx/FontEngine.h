@@ -42,6 +42,8 @@ public:
     bool IsItalic() const;
     bool IsFixedPitch() const;
     bool IsSymbol() const; // symbol character map only
+    // The outline format as FreeType names it ("TrueType", "CFF", "Type 1", ...).
+    QString Format() const;
     // The requested style the file lacks, drawn synthetically.
     bool SyntheticBold() const;
     bool SyntheticItalic() const;
@@ -115,6 +117,10 @@ public:
     // (raises EInvalidGraphicOperation "No fonts installed" otherwise).
     const FontFace& Match(const FontRequest& request);
     const FontFace& Match(const TFont& font);
+    // An installed TrueType or CFF face that has the character, nearest to
+    // the base face in family and style; nullptr when none has it. Faces
+    // of other formats cannot be embedded, so they are never offered.
+    const FontFace* Fallback(const FontFace& base, char32_t ch, bool bold, bool italic);
     // The family fontconfig resolves a name to (e.g. "Arial" -> "Liberation Sans").
     QString ResolveFamily(const QString& family);
     // Families installed (sorted, unique), for font lists.

@@ -392,12 +392,14 @@ void TBitmap::Assign(TPersistent* source)
         releaseCanvas();
         if (auto* b = dynamic_cast<TBitmap*>(g)) {
             m_image = b->Image().copy();
+            m_emptySize = b->m_emptySize;
             m_pixelFormat = b->m_pixelFormat;
             m_transparentMode = b->m_transparentMode;
             m_transparentColor = b->m_transparentColor;
             m_original = b->m_original;
         } else {
             m_image = g->ToImage().convertToFormat(QImage::Format_RGB32);
+            m_emptySize = QSize(0, 0);
             m_original.clear();
         }
         SetTransparent(g->Transparent());
@@ -407,6 +409,7 @@ void TBitmap::Assign(TPersistent* source)
     if (source == nullptr) {
         releaseCanvas();
         m_image = QImage();
+        m_emptySize = QSize(0, 0);
         m_original.clear();
         Changed();
         return;
@@ -414,8 +417,8 @@ void TBitmap::Assign(TPersistent* source)
     TGraphic::Assign(source);
 }
 
-int TBitmap::Width() const { return m_image.width(); }
-int TBitmap::Height() const { return m_image.height(); }
+int TBitmap::Width() const { return m_image.isNull() ? m_emptySize.width() : m_image.width(); }
+int TBitmap::Height() const { return m_image.isNull() ? m_emptySize.height() : m_image.height(); }
 bool TBitmap::Empty() const { return m_image.isNull() || m_image.width() == 0 || m_image.height() == 0; }
 void TBitmap::SetWidth(int width) { SetSize(width, Height()); }
 void TBitmap::SetHeight(int height) { SetSize(Width(), height); }
@@ -434,7 +437,9 @@ void TBitmap::ensureImage(int width, int height)
 {
     releaseCanvas();
     if (width <= 0 || height <= 0) {
+        // No pixels yet, but the side already given stays for the other.
         m_image = QImage();
+        m_emptySize = QSize(width, height);
         return;
     }
     // New area is white, as a fresh platform bitmap's canvas paints it.
@@ -518,6 +523,7 @@ const QImage& TBitmap::Image() const
 void TBitmap::SetImage(const QImage& image)
 {
     releaseCanvas();
+    m_emptySize = QSize(0, 0);
     m_image = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
                   ? image
                   : image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);

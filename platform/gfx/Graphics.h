@@ -348,6 +348,7 @@ private:
     void modified();
 
     mutable QImage m_image;
+    QSize m_emptySize{0, 0}; // the size asked for while one side is 0 (no image)
     std::unique_ptr<TCanvas> m_canvas;
     TPixelFormat m_pixelFormat = pfDevice;
     TTransparentMode m_transparentMode = tmAuto;

@@ -52,7 +52,28 @@ PLAT_DEFINE_CLASS(TPngImage, c) { (void)c; }
 PLAT_DEFINE_CLASS(TIcon, c) { (void)c; }
 PLAT_DEFINE_CLASS(TPicture, c) { (void)c; }
 PLAT_DEFINE_CLASS(TMetafile, c) { (void)c; }
-PLAT_DEFINE_CLASS(TCanvas, c) { (void)c; }
+// The drawing objects are the canvas's own: writing one copies the given one.
+PLAT_DEFINE_CLASS(TCanvas, c)
+{
+    c.property(
+        "Brush", [](const TCanvas& o) { return const_cast<TBrush*>(&o.Brush()); },
+        [](TCanvas& o, TBrush* v) {
+            if (v)
+                o.SetBrush(*v);
+        });
+    c.property(
+        "Font", [](const TCanvas& o) { return const_cast<TFont*>(&o.Font()); },
+        [](TCanvas& o, TFont* v) {
+            if (v)
+                o.SetFont(*v);
+        });
+    c.property(
+        "Pen", [](const TCanvas& o) { return const_cast<TPen*>(&o.Pen()); },
+        [](TCanvas& o, TPen* v) {
+            if (v)
+                o.SetPen(*v);
+        });
+}
 PLAT_DEFINE_CLASS(TPrinterCanvas, c) { (void)c; }
 PLAT_DEFINE_CLASS(TMetafileCanvas, c) { (void)c; }
 

@@ -207,7 +207,10 @@ void TMetafilePlayer::Play(const TMetafileRecord& r)
     font.SetStyle(r.fontStyle);
     font.SetCharset(r.fontCharset);
     font.SetOrientation(r.fontOrientation);
-    font.SetPixelsPerInch(m_canvas.Font().PixelsPerInch());
+    // The recorded heights are the target's pixels: the font takes the
+    // resolution the target keeps its fonts at, so that the height stays
+    // (a printer's fonts are at the printer's resolution from the start).
+    font.SetPixelsPerInch(m_canvas.FontPixelsPerInch());
     m_canvas.SetFont(font);
     TPen& pen = m_canvas.Pen();
     if (r.penGeometric) {

@@ -425,9 +425,11 @@ int TStrings::CompareStrings(const QString& a, const QString& b) const
     return AnsiCompareText(a, b);
 }
 
+// Text files are UTF-8 when they carry its mark or are valid UTF-8 with
+// non-ASCII characters, else code page 1250 (as the text import reads them).
 void TStrings::LoadFromStream(TStream& stream)
 {
-    SetText(cp1250ToUnicode(stream.readAll()));
+    SetText(decodeTextBytes(stream.readAll()));
 }
 
 void TStrings::SaveToStream(TStream& stream) const
@@ -437,7 +439,7 @@ void TStrings::SaveToStream(TStream& stream) const
 
 void TStrings::LoadFromFile(const QString& fileName)
 {
-    SetText(cp1250ToUnicode(readFileBytes(fileName)));
+    SetText(decodeTextBytes(readFileBytes(fileName)));
 }
 
 void TStrings::SaveToFile(const QString& fileName) const

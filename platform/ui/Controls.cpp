@@ -2,6 +2,10 @@
 
 #include "CodePage.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+#include <array>
 #include <map>
 
 namespace plat {
@@ -235,6 +239,66 @@ int VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Slash: return keypad ? VK_DIVIDE : 0;
     default: return 0;
     }
+}
+
+namespace {
+
+// The main block of a PC keyboard by XKB key code, from the key 1 (10) to
+// the key / (61), as the platform numbers it on a US keyboard; 0 where a
+// key of its own (Backspace, Tab, Enter, Ctrl, Shift) sits in between.
+constexpr quint32 kFirstMainKey = 10;
+constexpr std::array<std::uint8_t, 52> kMainBlock = {
+    '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS, VK_OEM_PLUS, // 10..21
+    0, 0,                                                                     // Backspace, Tab
+    'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', VK_OEM_4, VK_OEM_6,     // 24..35
+    0, 0,                                                                     // Enter, left Ctrl
+    'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', VK_OEM_1, VK_OEM_7, VK_OEM_3, // 38..49
+    0,                                                                        // left Shift
+    VK_OEM_5,                                                                 // 51
+    'Z', 'X', 'C', 'V', 'B', 'N', 'M', VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2, // 52..61
+};
+constexpr quint32 kKey102 = 94;
+
+// X11 and Wayland report XKB key codes as the native scan code; other
+// platforms (offscreen among them) report none that this table knows.
+bool scanCodesAreXkb()
+{
+    static const bool xkb = [] {
+        const QString name = QGuiApplication::platformName();
+        return name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
+    }();
+    return xkb;
+}
+
+bool isLetterKey(int key) { return key >= 'A' && key <= 'Z'; }
+
+} // namespace
+
+int VirtualKeyFromXkbKeycode(quint32 keycode)
+{
+    if (keycode == kKey102)
+        return VK_OEM_102;
+    if (keycode < kFirstMainKey || keycode - kFirstMainKey >= kMainBlock.size())
+        return 0;
+    return kMainBlock[keycode - kFirstMainKey];
+}
+
+int VirtualKeyOf(const QKeyEvent& event)
+{
+    const int byLayout = VirtualKeyFromQt(event.key(), event.modifiers());
+    if (isLetterKey(byLayout))
+        return byLayout;
+    const int byPlace = scanCodesAreXkb() ? VirtualKeyFromXkbKeycode(event.nativeScanCode()) : 0;
+    return byPlace ? byPlace : byLayout;
+}
+
+QString TypedText(const QKeyEvent& event)
+{
+    QString text = event.text();
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::GroupSwitchModifier))
+        text.removeIf([](QChar c) { return c.unicode() >= u' '; });
+    return text;
 }
 
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick)

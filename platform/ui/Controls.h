@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class QKeyEvent;
+
 namespace plat {
 
 using TCursor = std::int16_t;
@@ -116,6 +118,19 @@ inline constexpr int VK_DIVIDE = 111;
 inline constexpr int VK_F1 = 112; // .. VK_F12 = 123
 inline constexpr int VK_NUMLOCK = 144;
 inline constexpr int VK_SCROLL = 145;
+// The punctuation keys, named by what they give on a US keyboard.
+inline constexpr int VK_OEM_1 = 0xBA;      // ;
+inline constexpr int VK_OEM_PLUS = 0xBB;   // =
+inline constexpr int VK_OEM_COMMA = 0xBC;  // ,
+inline constexpr int VK_OEM_MINUS = 0xBD;  // -
+inline constexpr int VK_OEM_PERIOD = 0xBE; // .
+inline constexpr int VK_OEM_2 = 0xBF;      // /
+inline constexpr int VK_OEM_3 = 0xC0;      // `
+inline constexpr int VK_OEM_4 = 0xDB;      // [
+inline constexpr int VK_OEM_5 = 0xDC;      // backslash
+inline constexpr int VK_OEM_6 = 0xDD;      // ]
+inline constexpr int VK_OEM_7 = 0xDE;      // '
+inline constexpr int VK_OEM_102 = 0xE2;    // the extra key beside the left Shift
 
 struct TKeyIdent {
     QString name;
@@ -126,6 +141,19 @@ const std::vector<TKeyIdent>& VirtualKeyIdents();
 // The platform's key code of a Qt key ('A'..'Z' and '0'..'9' are their
 // upper-case characters); 0 for keys without one.
 int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers = {});
+// The key code of a key of the main block by its place on the keyboard,
+// given as an XKB key code (the evdev code + 8, what X11 and Wayland
+// report); 0 for other keys.
+int VirtualKeyFromXkbKeycode(quint32 keycode);
+// The key code of a key event. As with the platform's own key codes, the
+// digit and punctuation keys are known by their place, whatever the layout
+// makes them type (Ctrl+1 is the key 1 on a Czech keyboard too, and
+// Ctrl+Shift+1 is not Ctrl+!); letters follow the layout.
+int VirtualKeyOf(const QKeyEvent& event);
+// The characters a key event types: with Ctrl held (and not AltGr) only
+// its control characters, since the platform gives no printable character
+// for such a key.
+QString TypedText(const QKeyEvent& event);
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 PLAT_DECLARE_ENUM(TMouseButton)

@@ -1,6 +1,8 @@
 #include "Modal.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QWindow>
 
 namespace plat {
 
@@ -19,8 +21,35 @@ ModalRunner SetModalRunner(ModalRunner runner)
     return previous;
 }
 
+QWidget* ActiveOpener()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+void PlaceAboveOpener(QWidget& window)
+{
+    QWidget* opener = window.parentWidget() ? window.parentWidget()->window() : ActiveOpener();
+    if (!opener || opener == &window || opener->window() == &window)
+        return;
+    opener = opener->window();
+    if (opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+        !window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (window.parentWidget())
+        return;
+    // The native windows exist from here on; the window manager keeps a
+    // transient window above the one it belongs to.
+    window.winId();
+    QWindow* native = window.windowHandle();
+    if (native && opener->winId() && opener->windowHandle())
+        native->setTransientParent(opener->windowHandle());
+}
+
 int ExecModal(QDialog& dialog)
 {
+    PlaceAboveOpener(dialog);
     if (modalRunner())
         return modalRunner()(dialog);
     return dialog.exec();

@@ -7,9 +7,20 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace plat {
 
+// The window a new window of the program opens from: the modal one when a
+// modal window runs, else the active one; null when there is none.
+QWidget* ActiveOpener();
+// Keeps a window the program opens above the window it opens from, so that
+// it is seen and takes the input: a window without a parent becomes
+// transient for the opener, and any window stays on top when its opener
+// does (the report list does). Called before the window shows.
+void PlaceAboveOpener(QWidget& window);
+
+// ExecModal places the dialog above its opener first, then runs it.
 using ModalRunner = std::function<int(QDialog&)>;
 // Installs a runner (an empty one restores the real modal loop); returns the previous one.
 ModalRunner SetModalRunner(ModalRunner runner);

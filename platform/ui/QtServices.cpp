@@ -1,5 +1,7 @@
 #include "QtServices.h"
 
+#include "Modal.h"
+
 #include "Application.h"
 
 #include <QApplication>
@@ -83,8 +85,9 @@ const ButtonSpec kHelp{QMessageBox::Help, "Nápověda", mrNone, false};
 int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
            const std::vector<ButtonSpec>& specs, size_t defaultIndex, int closeResult)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent ? parent : QApplication::activeWindow());
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent ? parent : ActiveOpener());
     box.setObjectName(QStringLiteral("MessageBox"));
+    PlaceAboveOpener(box);
     std::vector<QAbstractButton*> buttons;
     QAbstractButton* escape = nullptr;
     for (const ButtonSpec& s : specs) {

@@ -176,12 +176,12 @@ void TControlStrings::Clear()
 
 void TControlStrings::Assign(TPersistent* Source)
 {
-    if (auto* list = dynamic_cast<TStrings*>(Source)) {
+    if (auto* list = dynamic_cast<::plat::TStrings*>(Source)) {
         if (list != this)
-            TStrings::Assign(*list);
+            ::plat::TStrings::Assign(*list);
         return;
     }
-    TPersistent::Assign(Source);
+    obj::TStrings::Assign(Source);
 }
 
 // ---------------------------------------------------------------------------
@@ -964,7 +964,7 @@ void TMemo::SetText(const QString& Value)
         memoOf(this)->setPlainText(t);
 }
 
-void TMemo::SetLines(TControlStrings* Value)
+void TMemo::SetLines(obj::TStrings* Value)
 {
     if (Value)
         m_lines->Assign(static_cast<TPersistent*>(Value));
@@ -1215,7 +1215,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner, QWidget* widget) : TWinContro
 
 TCustomListBox::~TCustomListBox() = default;
 
-void TCustomListBox::SetItems(TControlStrings* Value)
+void TCustomListBox::SetItems(obj::TStrings* Value)
 {
     if (Value)
         m_items->Assign(static_cast<TPersistent*>(Value));
@@ -1326,19 +1326,31 @@ void TCheckListBox::SetState(int Index, TCheckBoxState Value)
 namespace {
 QComboBox* comboOf(const TControl* c) { return static_cast<QComboBox*>(c->Widget()); }
 
+// Qt also closes the list whenever the box is hidden, freed boxes included:
+// OnCloseUp answers only a list that was dropped down, and no handler runs
+// once the control is being freed (owner is nil then).
 class PlatComboBox : public QComboBox {
 public:
     TCustomComboBox* owner = nullptr;
     void showPopup() override
     {
-        owner->guarded([this] { owner->OnDropDown(owner); });
+        if (owner)
+            owner->guarded([this] { owner->OnDropDown(owner); });
+        m_dropped = true;
         QComboBox::showPopup();
     }
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        owner->guarded([this] { owner->OnCloseUp(owner); });
+        if (!m_dropped)
+            return;
+        m_dropped = false;
+        if (owner)
+            owner->guarded([this] { owner->OnCloseUp(owner); });
     }
+
+private:
+    bool m_dropped = false;
 };
 } // namespace
 
@@ -1382,9 +1394,13 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* widget) : TWinCont
     SetColor(clWindow);
 }
 
-TCustomComboBox::~TCustomComboBox() = default;
+TCustomComboBox::~TCustomComboBox()
+{
+    if (auto* box = dynamic_cast<PlatComboBox*>(comboOf(this)))
+        box->owner = nullptr;
+}
 
-void TCustomComboBox::SetItems(TControlStrings* Value)
+void TCustomComboBox::SetItems(obj::TStrings* Value)
 {
     if (Value)
         m_items->Assign(static_cast<TPersistent*>(Value));

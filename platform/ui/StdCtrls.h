@@ -15,6 +15,7 @@
 #include "Controls.h"
 #include "Graphics.h"
 #include "Objects.h"
+#include "RtlObjects.h"
 #include "StringList.h"
 #include "TypeInfo.h"
 
@@ -65,10 +66,10 @@ PLAT_DECLARE_ENUM(TFormStyle)
 
 
 // A string list that lives in a widget (a memo's lines, a list's items): a
-// persistent object, so that controls publish it and the serializer writes
-// its text.
-class TControlStrings : public TPersistent, public TStrings {
-    PLAT_CLASS(TControlStrings, TPersistent)
+// persistent string list object, so that controls publish it as TStrings
+// (scripts use it as one) and the serializer writes its text.
+class TControlStrings : public obj::TStrings, public ::plat::TStrings {
+    PLAT_CLASS(TControlStrings, obj::TStrings)
 public:
     struct Storage {
         std::function<int()> count;
@@ -88,7 +89,7 @@ public:
     void Insert(int index, const QString& s) override;
     void Delete(int index) override;
     void Clear() override;
-    using TStrings::Assign;
+    using ::plat::TStrings::Assign;
     void Assign(TPersistent* Source) override;
 
 private:
@@ -374,7 +375,8 @@ public:
     void SetMaxLength(int Value) override;
     void SetReadOnly(bool Value) override;
     TControlStrings* Lines() const { return m_lines.get(); }
-    void SetLines(TControlStrings* Value);
+    // Copies any string list.
+    void SetLines(obj::TStrings* Value);
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool Value);
     TScrollStyle ScrollBars() const { return m_scrollBars; }
@@ -506,7 +508,7 @@ class TCustomListBox : public TWinControl {
 public:
     ~TCustomListBox() override;
     TControlStrings* Items() const { return m_items.get(); }
-    void SetItems(TControlStrings* Value);
+    void SetItems(obj::TStrings* Value); // copies any string list
     int ItemIndex() const;
     void SetItemIndex(int Value);
     bool MultiSelect() const;
@@ -558,7 +560,7 @@ class TCustomComboBox : public TWinControl {
 public:
     ~TCustomComboBox() override;
     TControlStrings* Items() const { return m_items.get(); }
-    void SetItems(TControlStrings* Value);
+    void SetItems(obj::TStrings* Value); // copies any string list
     int ItemIndex() const;
     void SetItemIndex(int Value);
     QString Text() const;

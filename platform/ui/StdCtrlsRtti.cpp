@@ -82,7 +82,7 @@ PLAT_DEFINE_CLASS(TMemo, c)
 {
     using C = TMemo;
     c.property("Alignment", &C::Alignment, &C::SetAlignment).defaultValue(taLeftJustify);
-    c.property("Lines", &C::Lines, &C::SetLines);
+    c.property("Lines", [](const C& o) -> obj::TStrings* { return o.Lines(); }, &C::SetLines);
     c.property("ScrollBars", &C::ScrollBars, &C::SetScrollBars).defaultValue(ssNone);
     c.property("WantReturns", &C::WantReturns, &C::SetWantReturns).defaultValue(true);
     c.property("WantTabs", &C::WantTabs, &C::SetWantTabs).defaultValue(false);
@@ -133,7 +133,7 @@ PLAT_DEFINE_CLASS(TCustomListBox, c)
 {
     using C = TCustomListBox;
     c.property("ItemIndex", &C::ItemIndex, &C::SetItemIndex).stored(false);
-    c.property("Items", &C::Items, &C::SetItems);
+    c.property("Items", [](const C& o) -> obj::TStrings* { return o.Items(); }, &C::SetItems);
     c.property("MultiSelect", &C::MultiSelect, &C::SetMultiSelect).defaultValue(false);
     c.property("Sorted", &C::Sorted, &C::SetSorted).defaultValue(false);
 }
@@ -151,7 +151,7 @@ PLAT_DEFINE_CLASS(TCustomComboBox, c)
     using C = TCustomComboBox;
     c.property("DropDownCount", &C::DropDownCount, &C::SetDropDownCount).defaultValue(8);
     c.property("ItemIndex", &C::ItemIndex, &C::SetItemIndex).defaultValue(-1);
-    c.property("Items", &C::Items, &C::SetItems);
+    c.property("Items", [](const C& o) -> obj::TStrings* { return o.Items(); }, &C::SetItems);
     c.property("Sorted", &C::Sorted, &C::SetSorted).defaultValue(false);
     c.property("Style", &C::Style, &C::SetStyle).defaultValue(csDropDown);
     c.property("Text", &C::Text, &C::SetText);

@@ -20,7 +20,9 @@
 #include "zdClass_shape.h"
 #include "zdClass_style.h"
 #include "zdClass_view.h"
+#include "StdCtrls.h"
 #include "zdDataSets.h"
+#include "zdDialogControl.h"
 #include "zdReportComponent.h"
 #include "zdVariables.h"
 #include "CodePage.h"
@@ -192,6 +194,7 @@ private:
         addComponentMembers(add(TzdComponent::StaticClass(), "TComponent"));
         add(TzdReportComponent::StaticClass(), "TzdComponent");
         add(TzdDialogComponent::StaticClass(), "TzdReportComponent");
+        addDialogControlMembers(add(TzdDialogControl::StaticClass(), "TzdReportComponent"));
         add(TzdFrameLine::StaticClass(), "TPersistent");
         add(TzdFrame::StaticClass(), "TPersistent");
         addViewMembers(add(TzdView::StaticClass(), "TzdReportComponent"));
@@ -219,7 +222,7 @@ private:
                 add(kinds[i], kinds[i]->InheritsFrom(S("TzdDataBand")) ? "TzdDataBand" : "TzdBand");
         add(TzdPage::StaticClass(), "TzdComponent");
         add(TzdReportPage::StaticClass(), "TzdPage");
-        add(TzdDialogPage::StaticClass(), "TzdPage");
+        addDialogPageMembers(add(TzdDialogPage::StaticClass(), "TzdPage"));
         add(TzdDataPage::StaticClass(), "TzdPage");
         addEngineOptionsMembers(add(TzdEngineOptions::StaticClass(), "TPersistent"));
         add(TzdPrintOptions::StaticClass(), "TPersistent");
@@ -282,6 +285,40 @@ private:
                          self<TzdBand>(Instance)->AlignChildren();
                          return Variant(0);
                      });
+        c->AddProperty(S("Overflow"), S("Boolean"), [](plat::TObject* Instance, const plat::TClass*, const QString&) {
+            return Variant(self<TzdBand>(Instance)->Overflow);
+        });
+    }
+
+    static void addDialogControlMembers(TzsClassVariable* c)
+    {
+        // A control that cannot take the focus (not windowed, hidden or
+        // disabled) ignores the call.
+        c->AddMethod(S("procedure SetFocus"),
+                     [](plat::TObject* Instance, const plat::TClass*, const QString&, TzsMethodHelper*) {
+                         auto* w = dynamic_cast<plat::TWinControl*>(self<TzdDialogControl>(Instance)->Control());
+                         if (w && w->CanFocus())
+                             w->SetFocus();
+                         return Variant(0);
+                     });
+    }
+
+    static void addDialogPageMembers(TzsClassVariable* c)
+    {
+        c->AddMethod(S("function ShowModal: Integer"),
+                     [](plat::TObject* Instance, const plat::TClass*, const QString&, TzsMethodHelper*) {
+                         return Variant(self<TzdDialogPage>(Instance)->ShowModal());
+                     });
+        // The form's modal result: assigning a non-zero value closes the
+        // page while it is shown.
+        c->AddProperty(
+            S("ModalResult"), S("Integer"),
+            [](plat::TObject* Instance, const plat::TClass*, const QString&) {
+                return Variant(self<TzdDialogPage>(Instance)->Form()->ModalResult());
+            },
+            [](plat::TObject* Instance, const plat::TClass*, const QString&, const Variant& Value) {
+                self<TzdDialogPage>(Instance)->Form()->SetModalResult(Value.toInteger());
+            });
     }
 
     static void addEngineOptionsMembers(TzsClassVariable* c)

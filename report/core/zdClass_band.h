@@ -83,6 +83,9 @@ public:
     bool HasVBands = false;
     long double StretchedHeight = 0;
     bool CutOff = false;
+    // Set while the engine prints the band again as a header of a new page
+    // or column; scripts read it.
+    bool Overflow = false;
 
 protected:
     void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;

@@ -1,6 +1,7 @@
 #include "zdDialogControl.h"
 
 #include "Canvas.h"
+#include "Exceptions.h"
 #include "Graphics.h"
 #include "Handles.h"
 #include "StdCtrls.h"
@@ -360,6 +361,10 @@ void TzdDialogPage::copyBoundsFromForm()
 int TzdDialogPage::ShowModal()
 {
     plat::TForm* f = Form();
+    // A script may call it from the page's own handlers: the running modal
+    // loop keeps its events.
+    if (f->Modal())
+        throw plat::EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
     f->SetCaption(Caption);
     f->SetColor(Color);
     f->SetBorderStyle(BorderStyle);

@@ -131,8 +131,8 @@ PLAT_DEFINE_CLASS(TzdMemoControl, c)
 {
     using C = TzdMemoControl;
     color(c, clWindow);
-    c.property("Lines", [](const C& o) { return o.Ctl()->Lines(); },
-               [](C& o, TControlStrings* v) { o.Ctl()->SetLines(v); });
+    c.property("Lines", [](const C& o) -> obj::TStrings* { return o.Ctl()->Lines(); },
+               [](C& o, obj::TStrings* v) { o.Ctl()->SetLines(v); });
     c.property("ScrollBars", FWD(ScrollBars, TScrollStyle, ScrollBars, SetScrollBars)).defaultValue(ssNone);
     tabStop(c);
     c.property("WordWrap", FWD(WordWrap, bool, WordWrap, SetWordWrap)).defaultValue(true);
@@ -208,8 +208,8 @@ PLAT_DEFINE_CLASS(TzdListBoxControl, c)
 {
     using C = TzdListBoxControl;
     color(c, clWindow);
-    c.property("Items", [](const C& o) { return o.Ctl()->Items(); },
-               [](C& o, TControlStrings* v) { o.Ctl()->SetItems(v); });
+    c.property("Items", [](const C& o) -> obj::TStrings* { return o.Ctl()->Items(); },
+               [](C& o, obj::TStrings* v) { o.Ctl()->SetItems(v); });
     tabStop(c);
     clickEvents(c);
     focusEvents(c);
@@ -221,8 +221,8 @@ PLAT_DEFINE_CLASS(TzdComboBoxControl, c)
 {
     using C = TzdComboBoxControl;
     color(c, clWindow);
-    c.property("Items", [](const C& o) { return o.Ctl()->Items(); },
-               [](C& o, TControlStrings* v) { o.Ctl()->SetItems(v); });
+    c.property("Items", [](const C& o) -> obj::TStrings* { return o.Ctl()->Items(); },
+               [](C& o, obj::TStrings* v) { o.Ctl()->SetItems(v); });
     c.property("Style", FWD(Style, TComboBoxStyle, Style, SetStyle)).defaultValue(csDropDown);
     tabStop(c);
     c.property("Text", [](const C& o) { return o.Ctl()->Text(); },
@@ -337,8 +337,8 @@ PLAT_DEFINE_CLASS(TzdCheckListBoxControl, c)
     using C = TzdCheckListBoxControl;
     c.property("AllowGrayed", FWD(AllowGrayed, bool, AllowGrayed, SetAllowGrayed)).defaultValue(false);
     color(c, clWindow);
-    c.property("Items", [](const C& o) { return o.Ctl()->Items(); },
-               [](C& o, TControlStrings* v) { o.Ctl()->SetItems(v); });
+    c.property("Items", [](const C& o) -> obj::TStrings* { return o.Ctl()->Items(); },
+               [](C& o, obj::TStrings* v) { o.Ctl()->SetItems(v); });
     c.property("Sorted", FWD(Sorted, bool, Sorted, SetSorted)).defaultValue(false);
     tabStop(c);
     clickEvents(c);

@@ -726,12 +726,16 @@ void TzdEngine::newPageOutput()
         if (isTitle)
             item->Band = nullptr;
         const long double before = CurY;
+        const bool overflow = band->Overflow;
+        band->Overflow = true;
         try {
             ShowBand(band);
         } catch (...) {
             PrintingHeaders = PageHeaderPrinting = false;
+            band->Overflow = overflow;
             throw;
         }
+        band->Overflow = overflow;
         if (pageHeader)
             ColumnTop = before + pageHeader->StretchedHeight;
         if (isTitle && PageStartClean && band->Visible())
@@ -948,6 +952,7 @@ void TzdEngine::NewColumn()
 void TzdEngine::printHeaderChain(TzdBand* Band)
 {
     for (TzdBand* b = Band; b;) {
+        b->Overflow = true;
         prepareBand(b);
         b->StretchedHeight = b->Height();
         try {
@@ -961,9 +966,11 @@ void TzdEngine::printHeaderChain(TzdBand* Band)
             }
         } catch (...) {
             afterPrint(b);
+            b->Overflow = false;
             throw;
         }
         afterPrint(b);
+        b->Overflow = false;
         if (!b->Visible() && !b->PrintChildIfInvisible)
             break;
         b = b->Child();
@@ -1015,6 +1022,7 @@ void zd::startEngineUnit()
 {
     zd::registerScriptClass(TzdEngine::StaticClass(), QStringLiteral("TzdCustomEngine"));
     zd::registerScriptClass(TzdOutline::StaticClass(), QStringLiteral("TzdCustomOutline"));
+    zd::registerScriptClass(zd::previewScriptClass(), QStringLiteral("TControl"));
     // The report creates its engine and its prepared pages through these.
     zdCreateEngine = createEngine;
     zdCreatePreviewPages = createPreviewPages;

@@ -106,23 +106,74 @@ bool zd::SearchMatches(const QString& run, const QString& text, bool caseSensiti
 // ---------------------------------------------------------------------------
 // The report's seam
 
-class TzdPreview::ServiceLink : public TzdCustomPreview {
+namespace zd::script {
+
+// The control as the report and its scripts see it: the report's seam,
+// publishing the control's properties under the control's class name.
+class TzdPreview : public TzdCustomPreview {
+    PLAT_CLASS(TzdPreview, TzdCustomPreview)
 public:
-    explicit ServiceLink(TzdPreview* preview) : TzdCustomPreview(nullptr), m_preview(preview) {}
+    explicit TzdPreview(::TzdPreview* preview) : TzdCustomPreview(nullptr), m_control(preview) {}
+    ::TzdPreview* Control() const { return m_control; }
+
     void AttachReport(zd::ReportDocument* AReport, TzdCustomPreviewPages* Pages) override
     {
-        m_preview->AttachReport(AReport ? AReport->Report() : nullptr, Pages);
+        m_control->AttachReport(AReport ? AReport->Report() : nullptr, Pages);
     }
-    void CloseTabsOf(TzdCustomPreviewPages* Pages) override { m_preview->CloseTabsOf(Pages); }
-    void Lock() override { m_preview->Lock(); }
-    void Unlock() override { m_preview->Unlock(); }
-    void Reprepare() override { m_preview->Reprepare(); }
-    void PrepareStarted(zd::ReportDocument*, TzdProgressType, int) override { m_preview->PrepareStarted(); }
-    void PageAdded(zd::ReportDocument*, TzdProgressType, int Index) override { m_preview->PageAdded(Index); }
-    void PrepareFinished(zd::ReportDocument*, TzdProgressType, int) override { m_preview->PrepareFinished(); }
+    void CloseTabsOf(TzdCustomPreviewPages* Pages) override { m_control->CloseTabsOf(Pages); }
+    void Lock() override { m_control->Lock(); }
+    void Unlock() override { m_control->Unlock(); }
+    void Reprepare() override { m_control->Reprepare(); }
+    void PrepareStarted(zd::ReportDocument*, TzdProgressType, int) override { m_control->PrepareStarted(); }
+    void PageAdded(zd::ReportDocument*, TzdProgressType, int Index) override { m_control->PageAdded(Index); }
+    void PrepareFinished(zd::ReportDocument*, TzdProgressType, int) override { m_control->PrepareFinished(); }
 
 private:
-    TzdPreview* m_preview;
+    ::TzdPreview* m_control;
+};
+
+} // namespace zd::script
+
+PLAT_DEFINE_CLASS(zd::script::TzdPreview, c)
+{
+    using C = zd::script::TzdPreview;
+    c.property<plat::ti::TColor>(
+        "ActiveFrameColor", [](const C& o) { return o.Control()->ActiveFrameColor(); },
+        [](C& o, plat::TColor v) { o.Control()->SetActiveFrameColor(v); });
+    c.property<plat::ti::TColor>(
+        "BackColor", [](const C& o) { return o.Control()->BackColor(); },
+        [](C& o, plat::TColor v) { o.Control()->SetBackColor(v); });
+    c.property<plat::ti::TColor>(
+        "FrameColor", [](const C& o) { return o.Control()->FrameColor(); },
+        [](C& o, plat::TColor v) { o.Control()->SetFrameColor(v); });
+    c.property(
+        "EachReportInTab", [](const C& o) { return o.Control()->EachReportInTab; },
+        [](C& o, bool v) { o.Control()->EachReportInTab = v; });
+    c.property(
+        "OutlineVisible", [](const C& o) { return o.Control()->OutlineVisible(); },
+        [](C& o, bool v) { o.Control()->SetOutlineVisible(v); });
+    c.property(
+        "OutlineWidth", [](const C& o) { return o.Control()->OutlineWidth(); },
+        [](C& o, int v) { o.Control()->SetOutlineWidth(v); });
+    c.property(
+        "ThumbnailVisible", [](const C& o) { return o.Control()->ThumbnailVisible(); },
+        [](C& o, bool v) { o.Control()->SetThumbnailVisible(v); });
+    c.property(
+        "FindFmVisible", [](const C& o) { return o.Control()->FindFmVisible(); },
+        [](C& o, bool v) { o.Control()->SetFindFmVisible(v); });
+    c.property(
+        "UseReportHints", [](const C& o) { return o.Control()->UseReportHintsValue; },
+        [](C& o, bool v) { o.Control()->UseReportHintsValue = v; });
+}
+
+const plat::TClass* zd::previewScriptClass()
+{
+    return zd::script::TzdPreview::StaticClass();
+}
+
+class TzdPreview::ServiceLink : public zd::script::TzdPreview {
+public:
+    using zd::script::TzdPreview::TzdPreview;
 };
 
 // ---------------------------------------------------------------------------

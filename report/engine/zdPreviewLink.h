@@ -26,6 +26,10 @@ class TzdView;
 
 namespace zd {
 
+// The class under which scripts see the preview control (the report's
+// Preview while one is attached): the control's published properties.
+const plat::TClass* previewScriptClass();
+
 struct PreviewReportHooks {
     // Prepare(report, clearLastReport): true when pages were built.
     std::function<bool(TzdReport*, bool)> Prepare;

@@ -1,5 +1,7 @@
 #include "zdProgress.h"
 
+#include "Modal.h"
+
 #include "Application.h"
 #include "zdRes.h"
 
@@ -78,6 +80,7 @@ void TzdProgress::Execute(int MaxValue, const QString& Msg, bool ShowCancel, boo
     Reset();
     Bar->setMaximum(std::max(0, MaxValue));
     SetMessage(Msg);
+    plat::PlaceAboveOpener(*this);
     show();
     if (m_activeForm) {
         // Wholly on the monitor of the window it stands for.

@@ -37,6 +37,14 @@ protected:
     }
     QString code() const { return table.FieldByName(QStringLiteral("kod")).AsString(); }
     int id() const { return table.FieldByName(QStringLiteral("id")).AsInteger(); }
+    // The codes of the view, in its order.
+    QStringList column() const
+    {
+        QStringList codes;
+        for (int r = 0; r < table.RecordCount(); ++r)
+            codes << table.RecordText(r, table.FieldIndex(QStringLiteral("kod")));
+        return codes;
+    }
 
     TClientDataSet table{nullptr};
 };
@@ -155,7 +163,10 @@ TEST_F(RecordTable, FilterShowsOnlyAcceptedRecordsAndAskedRecordIsReadable)
     EXPECT_EQ(table.RecordCount(), 4);
 }
 
-TEST_F(RecordTable, RecordPostedWhileTheFilterHidesItStaysCurrentUntilTheViewIsRebuilt)
+// While the filter is on, a record it rejects is never in the view: one
+// appended stays out of it (the current record stays current), one changed
+// so that the filter rejects it leaves it. Switched off, all are there.
+TEST_F(RecordTable, RecordsTheFilterRejectsNeverJoinTheView)
 {
     for (const char* c : {"ab1", "ab2"})
         add(QString::fromLatin1(c));
@@ -163,20 +174,22 @@ TEST_F(RecordTable, RecordPostedWhileTheFilterHidesItStaysCurrentUntilTheViewIsR
         [](TClientDataSet* ds, bool& accept) { accept = ds->FieldByName(QStringLiteral("kod")).AsString().startsWith(u'a'); },
         nullptr, nullptr);
     table.SetFiltered(true);
-    add(QStringLiteral("zzz")); // the filter would hide it
-    EXPECT_EQ(code(), "zzz");
-    const int newId = id();
-    // The next edit lands on the same record, not on a neighbour.
-    table.Edit();
-    table.FieldByName(QStringLiteral("kod")).SetAsString(QStringLiteral("zzz2"));
-    table.Post();
-    EXPECT_EQ(id(), newId);
-    EXPECT_EQ(code(), "zzz2");
-    table.Refresh();
+    table.First();
+    add(QStringLiteral("zzz"));
     EXPECT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(code(), "ab1");
+    add(QStringLiteral("ab3"));
+    EXPECT_EQ(table.RecordCount(), 3);
+    EXPECT_EQ(code(), "ab3");
+    table.First();
+    table.Edit();
+    table.FieldByName(QStringLiteral("kod")).SetAsString(QStringLiteral("yyy"));
+    table.Post();
+    EXPECT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(code(), "ab2");
+    EXPECT_EQ(column(), (QStringList{"ab2", "ab3"}));
     table.SetFiltered(false);
-    table.Last();
-    EXPECT_EQ(code(), "zzz2");
+    EXPECT_EQ(column(), (QStringList{"yyy", "ab2", "zzz", "ab3"}));
 }
 
 TEST_F(RecordTable, SavedPositionsReturnAndFailForDeletedRecords)

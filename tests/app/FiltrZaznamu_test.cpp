@@ -1,7 +1,11 @@
 #include "FiltrZaznamu_f.h"
+#include "Generator_f.h"
+#include "ImportDat.h"
+#include "NovyEdit_f.h"
 
 #include "Dialogs_fixture.h"
 #include "Prvky.h"
+#include "zdDBSet.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,6 +173,63 @@ TEST_F(Filter, StornoLeavesTheFilterAlone)
     });
     EXPECT_FALSE(table().Filtered());
     EXPECT_EQ(table().RecordCount(), 6);
+}
+
+// Records that come in while the filter is on (typed, generated, imported)
+// show in the grid, count in the counter and reach the report's table
+// adapter only when the filter accepts them.
+TEST_F(Filter, RecordsAddedLaterShowOnlyWhenTheFilterAcceptsThem)
+{
+    filter([&](TFiltrZaznamu& f) {
+        f.PodminkaFiltru->setText("ABC");
+        f.Tl_Filtr->click();
+        return true;
+    });
+    // Codes of letters, as the settings may allow.
+    window->PouzeCisla = false;
+    window->MaxDelka = 20;
+    onModal([](QDialog& d) {
+        auto& r = static_cast<TNovyEdit&>(d);
+        r.Ed_kod->setText("nope");
+        r.Tl_OK->click();
+        // Nothing shown is the hidden record: "OK" goes on with a new one.
+        EXPECT_EQ(r.windowTitle(), TNovyEdit::NovyZaznam());
+        EXPECT_TRUE(r.Ed_kod->text().isEmpty());
+        r.Ed_kod->setText("abc-typed");
+        r.Tl_OK->click();
+        EXPECT_EQ(r.windowTitle(), TNovyEdit::EditaceZaznamu());
+        return int(QDialog::Rejected);
+    });
+    ShowNovyEdit(window.get(), TNovyEdit::NovyZaznam());
+    for (const char* prefix : {"zz", "abc"})
+        onModal([prefix](QDialog& d) {
+            auto& g = static_cast<TGenerator&>(d);
+            g.Ed_Prefix->setText(QString::fromLatin1(prefix));
+            g.Ed_Suffix->clear();
+            g.ChBox_x10->setChecked(false);
+            g.ChB_DoplnovatNuly->setChecked(false);
+            g.Ed_VychoziHodnota->setText("1");
+            g.Ed_PocetZnaku->setText("2");
+            g.Ed_PocetCyklu->setText("2");
+            g.Tl_Spustit->click();
+            return int(QDialog::Rejected);
+        }), ShowGenerator(window.get());
+    ui.AnswerFile({QStringLiteral(SORVAMET_TEST_DATA "/import/kody.txt")}, 2);
+    ASSERT_TRUE(ShowImportDat(window.get()));
+
+    const QStringList shown{"xabc", "ABCD", "aBc", "abc-typed", "abc1", "abc2", "ABC001"};
+    EXPECT_EQ(column("kod"), shown);
+    EXPECT_EQ(window->CisloZaznamu->text().section(u' ', 2), QString::number(shown.size()));
+    TzdDBDataset adapter(nullptr);
+    adapter.SetDataSet(&table());
+    adapter.SetCloseDataSource(false);
+    QStringList walked;
+    adapter.First();
+    while (!adapter.Eof()) {
+        walked << adapter.GetValue(QStringLiteral("kod")).toString();
+        adapter.Next();
+    }
+    EXPECT_EQ(walked, shown);
 }
 
 } // namespace

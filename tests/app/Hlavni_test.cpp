@@ -582,7 +582,7 @@ TEST_F(MainWindow, FilterPredicateStaysOnAcrossFilesUntilCancelled)
     EXPECT_EQ(label("ParametrFiltru"), u8("Filtr : není zadán"));
 }
 
-TEST_F(MainWindow, RecordPostedUnderAFilterThatHidesItStaysCurrent)
+TEST_F(MainWindow, RecordPostedUnderAFilterThatRejectsItIsNotShown)
 {
     newFile(path("fh.xml"));
     addRecord(QStringLiteral("a1"));
@@ -590,13 +590,10 @@ TEST_F(MainWindow, RecordPostedUnderAFilterThatHidesItStaysCurrent)
     window->FiltrVyraz = QStringLiteral("a");
     window->ClientDataSet1->SetFiltered(true);
     addRecord(QStringLiteral("zzz"));
-    EXPECT_EQ(window->ClientDataSet1->FieldByName(QStringLiteral("kod")).AsString(), "zzz");
-    EXPECT_EQ(label("CisloZaznamu"), "2 z 2");
-    window->ClientDataSet1->Edit();
-    window->ClientDataSet1->FieldByName(QStringLiteral("pole1")).SetAsString(QStringLiteral("edited"));
-    window->ClientDataSet1->Post();
-    EXPECT_EQ(window->ClientDataSet1->FieldByName(QStringLiteral("kod")).AsString(), "zzz");
-    EXPECT_EQ(window->ClientDataSet1->RecordText(0, 2), QString()); // a1 untouched
+    EXPECT_EQ(window->ClientDataSet1->FieldByName(QStringLiteral("kod")).AsString(), "a1");
+    EXPECT_EQ(label("CisloZaznamu"), "1 z 1");
+    trigger("Akce_ZrusitFiltr");
+    EXPECT_EQ(label("CisloZaznamu").section(u' ', 2), "2");
 }
 
 TEST_F(MainWindow, PrintOpensTheReportListOverSuspendedControlsOrSaysThereIsNoPrinter)
@@ -607,7 +604,7 @@ TEST_F(MainWindow, PrintOpensTheReportListOverSuspendedControlsOrSaysThereIsNoPr
         ok();
         trigger("Akce_Sestavy");
         EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).back().text,
-                  QString::fromUtf8("V systému Windows není nainstalovaná žádná tiskárna."));
+                  QString::fromUtf8("V systému není nainstalovaná žádná tiskárna."));
         return;
     }
     QString shown;

@@ -263,4 +263,27 @@ TEST_F(RecordDialog, ArrowKeysMoveTheFocus)
     });
 }
 
+// Tab walks the dialog's fields and then its buttons; what is typed after
+// a Tab lands in the next field, never in a control that cannot be seen.
+TEST_F(RecordDialog, TabWalksTheFieldsAndTheButtons)
+{
+    newFile();
+    show(TNovyEdit::NovyZaznam(), [&](TNovyEdit& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.Ed_kod->setFocus();
+        QTest::keyClicks(d.Ed_kod, "123");
+        const std::vector<QWidget*> order{d.Ed_pole1, d.Ed_pole2, d.Ed_pole3, d.Ed_pole4, d.Tl_OK, d.Tl_Storno, d.Ed_kod};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " expected, "
+                                                         << QApplication::focusWidget()->objectName().toStdString();
+        }
+        d.Ed_pole1->setFocus();
+        QTest::keyClick(d.Ed_pole1, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "dva");
+        EXPECT_EQ(d.Ed_pole2->text(), "dva");
+    });
+}
+
 } // namespace

@@ -81,6 +81,50 @@ TEST(PlainMemo, TabKeyInsertsSpacesWithTabsToSpaces)
     EXPECT_EQ(memo.Text(), "\t");
 }
 
+// What each key types: a key pressed with Ctrl types nothing (there is no
+// binding for these), AltGr and plain keys type what the layout gives.
+TEST(PlainMemo, AKeyWithCtrlTypesNothing)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {Qt::Key_Semicolon, Qt::ControlModifier, ";", ""},
+        {Qt::Key_Percent, Qt::ControlModifier | Qt::ShiftModifier, "%", ""},
+        {Qt::Key_Plus, Qt::ControlModifier, "+", ""},
+        {Qt::Key_Q, Qt::ControlModifier, "\x11", ""},
+        {Qt::Key_Plus, {}, "+", "+"},
+        {Qt::Key_Percent, Qt::ShiftModifier, "%", "%"},
+        {Qt::Key_At, Qt::GroupSwitchModifier, "@", "@"},
+    };
+    for (const Case& c : cases) {
+        TPlainMemo memo;
+        memo.show();
+        QTest::sendKeyEvent(QTest::Click, memo.Editor(), c.key, QString::fromUtf8(c.text), c.mods);
+        EXPECT_EQ(memo.Text(), QString::fromUtf8(c.typed)) << c.text << ' ' << int(c.mods);
+    }
+}
+
+// The window asks the key map whether a key is the editor's before the key
+// arrives; asking must not take the key as the first of two.
+TEST(PlainMemo, ATwoKeyBindingRunsThroughTheWindow)
+{
+    TPlainMemo memo;
+    memo.SetText(QStringLiteral("ab\ncd"));
+    TPlainEditKeyStroke* binding = memo.Edit().Keystrokes()->Add();
+    binding->SetCommand(ecSelectAll);
+    binding->SetShortCut(plat::ShortCut('Q', {plat::ssCtrl}));
+    binding->SetShortCut2(plat::ShortCut('W', {}));
+    memo.show();
+    QTest::keyClick(memo.Editor(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(memo.Editor(), Qt::Key_W);
+    EXPECT_EQ(memo.Text(), QStringLiteral("ab\r\ncd")) << "the second key typed";
+    EXPECT_EQ(memo.Edit().SelectedText(), QStringLiteral("ab\r\ncd"));
+}
+
 } // namespace
 
 namespace {

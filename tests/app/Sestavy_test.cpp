@@ -179,9 +179,8 @@ TEST_F(ReportList, TemplatesAreListedSortedUnderTheBoldGroupAndTheFirstIsLoaded)
     QTreeWidgetItem* group = d->SeznamSestav->topLevelItem(0);
     EXPECT_EQ(group->text(0), u8("Základní sestavy"));
     EXPECT_TRUE(group->font(0).bold());
-    // The file's UTF-8 bytes read as code page 1250 in the tree.
-    const QString raw = plat::cp1250ToUnicode(u8("Štítky kódů").toUtf8());
-    EXPECT_EQ(names(*d), (QStringList{"EAN", raw}));
+    // The name as the template saved it, Czech letters spelt right.
+    EXPECT_EQ(names(*d), (QStringList{"EAN", u8("Štítky kódů")}));
     ASSERT_EQ(d->Predlohy().size(), 2u);
     EXPECT_EQ(d->Predlohy()[1].Cislo, 2);
     EXPECT_EQ(d->Predlohy()[1].Soubor, QStringLiteral("b_kody.ZD3"));
@@ -251,19 +250,23 @@ TEST(ReportListName, TheNameIsTheTextAfterTheMarkUpToTheNextQuote)
 {
     QTemporaryDir dir;
     const struct {
-        const char* content;
-        const char* name;
+        QByteArray content;
+        QString name;
     } cases[] = {
         {"<zdReport ReportOptions.Name=\"Etikety\" ReportOptions.Author=\"x\"/>", "Etikety"},
         {"<zdReport reportoptions.name=\"x\"/>", ""},
         {"<zdReport ReportOptions.Name=\"bez konce", "bez konce"},
-        {"ReportOptions.Name=\"A &amp; B\"", "A &amp; B"},
+        // Read in the file's encoding, references unescaped.
+        {"ReportOptions.Name=\"A &amp; B &lt;&#34;&#269;&gt;\"", u8("A & B <\"č>")},
+        {u8("<?xml version=\"1.0\" encoding=\"utf-8\"?><TzdReport ReportOptions.Name=\"Štítky\"/>").toUtf8(),
+         u8("Štítky")},
+        {"<?xml version=\"1.0\" encoding=\"windows-1250\"?><TzdReport ReportOptions.Name=\"\x8A\x9A\"/>", u8("Šš")},
         {"", ""},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("t.zd3"));
         ASSERT_TRUE(writeAll(path, c.content));
-        EXPECT_EQ(TSestavyZazaDuzudi::NazevSestavy(path), QString::fromLatin1(c.name)) << c.content;
+        EXPECT_EQ(TSestavyZazaDuzudi::NazevSestavy(path), c.name) << c.content.toStdString();
     }
     EXPECT_THROW(TSestavyZazaDuzudi::NazevSestavy(dir.filePath(QStringLiteral("chybi.zd3"))), plat::Exception);
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -57,6 +58,43 @@ QImage drawn(TzdView& view, long double scale = 1)
     plat::TCanvas canvas(&image);
     view.Draw(&canvas, scale, scale, 10 - view.Left() * scale, 10 - view.Top() * scale);
     return image;
+}
+
+// The object as a 600 dpi printer draws it (a new printer canvas, as each
+// print job makes one), or as the screen draws it at the same scale.
+QImage drawnAt600Dpi(TzdView& view, bool printer)
+{
+    constexpr int kDpi = 600;
+    const long double scale = kDpi / 96.0L;
+    view.GetRealBounds();
+    QImage image(int(view.Width() * scale) + 40, int(view.Height() * scale) + 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::unique_ptr<plat::TCanvas> canvas;
+    if (printer) {
+        canvas = std::make_unique<plat::TPrinterCanvas>();
+        canvas->SetImage(&image);
+        canvas->SetDeviceDPI(kDpi, kDpi);
+    } else {
+        canvas = std::make_unique<plat::TCanvas>(&image);
+    }
+    view.DrawingForPrinter = printer;
+    view.Draw(canvas.get(), scale, scale, 10 - view.Left() * scale, 10 - view.Top() * scale);
+    view.DrawingForPrinter = false;
+    return image;
+}
+
+// Rows that hold any pixel the predicate picks: the height of what is drawn.
+template <class Pick>
+int inkRows(const QImage& image, Pick pick)
+{
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (pick(image.pixel(x, y))) {
+                ++rows;
+                break;
+            }
+    return rows;
 }
 
 TEST(BarCodeView, NewObjectDefaults)
@@ -140,6 +178,44 @@ TEST(BarCodeView, LettersInANumericCodeShowTheErrorInRed)
     const QImage image = drawn(view, 2);
     EXPECT_FALSE(view.ErrorText().isEmpty());
     EXPECT_GT(redPixels(image), 10);
+}
+
+// A printer of any resolution prints the digits and the red error text of
+// barcode objects at the size the screen shows them, from the first object
+// a new print job draws on.
+TEST(BarCodeView, TextOnAPrinterHasItsScreenSize)
+{
+    startUnits();
+    const auto dark = [](QRgb p) { return qGray(p) < 128; };
+    const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; };
+    const auto sameSize = [](int printed, int shown) { return std::abs(printed - shown) <= shown / 20 + 2; };
+
+    TzdBarCodeView ean(nullptr);
+    ean.BarType = bcCodeEAN13;
+    ean.SetText(QStringLiteral("4006381333931"));
+    ean.SetHeight(60);
+    const QImage shown = drawnAt600Dpi(ean, false), printed = drawnAt600Dpi(ean, true);
+    // The digits stand outside the bars at the left: the columns left of
+    // the bars hold the first digit alone.
+    const QRect firstDigit(0, 0, 10 + int(8 * 600 / 96.0) - 2, shown.height());
+    EXPECT_TRUE(sameSize(inkRows(printed.copy(firstDigit), dark), inkRows(shown.copy(firstDigit), dark)))
+        << inkRows(printed.copy(firstDigit), dark) << " " << inkRows(shown.copy(firstDigit), dark);
+    EXPECT_TRUE(sameSize(inkRows(printed, dark), inkRows(shown, dark)));
+
+    TzdBarCodeView linear(nullptr);
+    linear.BarType = bcCodeEAN8;
+    linear.SetText(QStringLiteral("ABCDEFG"));
+    linear.SetHeight(60);
+    TzdBarcode2DView symbol(nullptr);
+    symbol.SetBarType(bcCodeQR);
+    symbol.SetErrorText(QStringLiteral("Invalid Barcode"));
+    for (TzdView* view : std::initializer_list<TzdView*>{&linear, &symbol}) {
+        const int onScreen = inkRows(drawnAt600Dpi(*view, false), red);
+        const int onPaper = inkRows(drawnAt600Dpi(*view, true), red);
+        EXPECT_GT(onScreen, 0) << view->ClassName().toStdString();
+        EXPECT_TRUE(sameSize(onPaper, onScreen)) << view->ClassName().toStdString() << ": " << onPaper << " rows printed, "
+                                                 << onScreen << " on screen";
+    }
 }
 
 TEST(BarCodeView, NullFieldDrawsTheMessageInsteadOfAborting)

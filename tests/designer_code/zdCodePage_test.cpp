@@ -165,3 +165,19 @@ TEST_F(CodePage, AScriptThatDoesNotCompileStopsTheRunWithTheEditorAtTheError)
     EXPECT_FALSE(editor().MessageText().isEmpty());
     EXPECT_EQ(editor().CaretPos().line, 2);
 }
+
+TEST_F(CodePage, AKeyWithCtrlTypesNothingAndCtrlDigitsMoveTheCaretToBookmarks)
+{
+    showPage();
+    memo()->SetLines({QStringLiteral("ab"), QStringLiteral("cd")});
+    QTest::keyClick(memo(), Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor().Bookmark(1), 0);
+    QTest::keyClick(memo(), Qt::Key_Down);
+    QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_Semicolon, QStringLiteral(";"), Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_Percent, QStringLiteral("%"),
+                        Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::sendKeyEvent(QTest::Click, memo(), Qt::Key_At, QStringLiteral("@"), Qt::GroupSwitchModifier);
+    QTest::keyClick(memo(), Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClicks(memo(), QStringLiteral("x"));
+    EXPECT_EQ(memo()->Lines(), (QStringList{QStringLiteral("xab"), QStringLiteral("@cd")}));
+}

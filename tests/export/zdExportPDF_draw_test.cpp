@@ -10,10 +10,12 @@
 #include "zdClass_shape.h"
 #include "zdClass_view.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 using namespace pdftest;
@@ -87,11 +89,52 @@ TEST(PdfDrawing, DashPatternsFollowTheFrameStyle)
 TEST(PdfDrawing, DoubleDiagonalLineDrawsOnlyItsDashPattern)
 {
     auto line = object<TzdLineView>(10, 10, 50, 50);
+    line->Diagonal = true;
     line->Frame()->SetStyle(fsDouble);
     EXPECT_EQ(pageContent({line.get()}), "[] 0 d\r\n");
     auto flat = object<TzdLineView>(10, 10, 50, 0);
     flat->Frame()->SetStyle(fsDouble);
     EXPECT_EQ(pageContent({flat.get()}).count(" m\r\n"), 2);
+}
+
+namespace {
+
+// The end points of the first line segment of the content.
+std::array<double, 4> firstSegment(const QByteArray& content)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("([-\\d.]+) ([-\\d.]+) m\r\n([-\\d.]+) ([-\\d.]+) l\r\n"))
+            .match(QString::fromLatin1(content));
+    EXPECT_TRUE(m.hasMatch()) << content.toStdString();
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+}
+
+} // namespace
+
+TEST(PdfDrawing, ALineThatIsNotDiagonalIsDrawnStraightAsThePreviewDrawsIt)
+{
+    struct Case {
+        long double w, h;
+        bool diagonal;
+        double dx, dy; // extent in points of the line drawn
+    };
+    const Case cases[] = {
+        {100, 6, false, 75, 0},   // wider than high: horizontal, along the top
+        {6, 100, false, 0, -75},  // higher than wide: vertical, along the left side
+        {40, 40, false, 0, -30},  // as wide as high: vertical
+        {100, 6, true, 75, -4.5}, // a diagonal goes corner to corner
+    };
+    for (const Case& c : cases) {
+        auto line = object<TzdLineView>(10, 20, c.w, c.h);
+        line->Diagonal = c.diagonal;
+        const std::array<double, 4> seg = firstSegment(pageContent({line.get()}));
+        EXPECT_NEAR(seg[0], 10 * 0.75, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(seg[2] - seg[0], c.dx, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(seg[3] - seg[1], c.dy, 0.01) << c.w << "x" << c.h;
+        // The prepared object itself is not changed.
+        EXPECT_EQ(line->Width(), c.w);
+        EXPECT_EQ(line->Height(), c.h);
+    }
 }
 
 TEST(PdfDrawing, ArrowHeadsAtBothEnds)

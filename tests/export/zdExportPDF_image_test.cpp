@@ -9,6 +9,7 @@
 #include "Canvas.h"
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "zdBarcode2DView.h"
 #include "zdBarcodeView.h"
 #include "zdClass.h"
 #include "zdClass_fill.h"
@@ -228,6 +229,64 @@ TEST(PdfImages, BarcodesDecodeAfterRenderingAt300Dpi)
         if (QFile::exists(QStringLiteral("/usr/bin/ZXingReader"))) {
             EXPECT_TRUE(decoded(QStringLiteral("/usr/bin/ZXingReader"), {png}).contains(QStringLiteral("SORVAMET-42")));
         }
+    }
+}
+
+TEST(PdfImages, ABarcodeNarrowerThanItsBoxIsDrawnWholeWhereThePreviewHasIt)
+{
+    if (!haveTools() || !QFile::exists(QStringLiteral("/usr/bin/zbarimg")))
+        GTEST_SKIP() << "poppler-utils, qpdf and zbar-tools are needed";
+    startUnits();
+    // As the shipped templates place them: boxes far wider than the symbols
+    // the objects size themselves to when they are drawn.
+    TzdBarCodeView ean(nullptr);
+    ean.BarType = bcCodeEAN13;
+    ean.SetText(QStringLiteral("8597648724587"));
+    ean.SetBounds(40, 40, 218, 70);
+    TzdBarCodeView code(nullptr);
+    code.BarType = bcCode128;
+    code.SetText(QStringLiteral("SVM-0042"));
+    code.SetBounds(40, 160, 218, 70);
+    TzdBarcode2DView qr(nullptr);
+    qr.SetBarType(bcCodeQR);
+    qr.SetText(QStringLiteral("8594110935045"));
+    qr.SetBounds(40, 280, 84, 84);
+    for (bool optimized : {false, true}) {
+        SCOPED_TRACE(optimized ? "print-optimised" : "plain");
+        QTemporaryDir dir;
+        TzdPDFExport pdf(nullptr);
+        pdf.PrintOptimized = optimized;
+        const QString file = exportPages(pdf, dir, QStringLiteral("narrow"), {{&ean, &code, &qr}}, page(400, 420));
+        const QImage rendered = render(file, 300);
+        // Each symbol alone, with room around it, as a scanner sees it.
+        const double k = 300.0 / 96;
+        const std::pair<QRect, QString> symbols[] = {
+            {QRect(0, int(20 * k), int(400 * k), int(110 * k)), QStringLiteral("EAN-13:8597648724587")},
+            {QRect(0, int(140 * k), int(400 * k), int(110 * k)), QStringLiteral("CODE-128:SVM-0042")},
+            {QRect(0, int(260 * k), int(400 * k), int(150 * k)), QStringLiteral("QR-Code:8594110935045")},
+        };
+        for (const auto& [area, expected] : symbols) {
+            const QString png = dir.filePath(QStringLiteral("symbol.png"));
+            ASSERT_TRUE(rendered.copy(area).save(png));
+            EXPECT_TRUE(decoded(QStringLiteral("/usr/bin/zbarimg"), {QStringLiteral("-q"), png}).contains(expected))
+                << expected.toStdString();
+        }
+        // The image lies over the symbol as the preview draws it: the left
+        // edge of the EAN-13's first bar falls on the same pixel.
+        QImage ours(400, 120, QImage::Format_RGB32);
+        ours.fill(Qt::white);
+        {
+            plat::TCanvas canvas(&ours);
+            ean.Draw(&canvas, 1, 1, 0, 0);
+        }
+        auto firstInk = [](const QImage& img, int y) {
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128)
+                    return x;
+            return -1;
+        };
+        const QImage at96 = render(file, 96);
+        EXPECT_NEAR(firstInk(at96, 60), firstInk(ours, 60), 1);
     }
 }
 

@@ -41,6 +41,7 @@ QString exportPdfA(QTemporaryDir& dir, const std::function<void(TzdPDFExport&)>&
     font.SetSize(12);
     TzdShapeView box(nullptr);
     box.SetBounds(40, 40, 400, 30);
+    box.SetURL(QStringLiteral("https://example.cz/štítky"));
     TzdPDFTextParams p;
     p.View = &box;
     p.Font = &font;
@@ -135,6 +136,35 @@ TEST(PdfA, MetadataIsWellFormedAgreesWithInfoAndFontsAreEmbedded)
     ASSERT_FALSE(rows.isEmpty());
     for (const QString& row : rows)
         EXPECT_TRUE(row.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\s")))) << row.toStdString(); // emb
+}
+
+TEST(PdfA, HeaderLinksAndDatesAreAsPdfA2Asks)
+{
+    QTemporaryDir dir;
+    const QString file = exportPdfA(dir, [](TzdPDFExport& pdf) {
+        pdf.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone(-(3 * 3600 + 1800))); };
+    });
+    const QByteArray bytes = fileBytes(file);
+    // The header, then a comment of four bytes above 127 on a line of its own.
+    const QList<QByteArray> lines = bytes.left(40).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QByteArray("%PDF-1.5\r"));
+    ASSERT_EQ(lines[1].size(), 6);
+    EXPECT_EQ(lines[1][0], '%');
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_GE(quint8(lines[1][k]), 128);
+    EXPECT_EQ(lines[1][5], '\r');
+    // The link is printed with the page.
+    EXPECT_EQ(bytes.count("/Subtype /Link"), 1);
+    EXPECT_TRUE(bytes.contains("/Subtype /Link\r\n/Rect ["));
+    EXPECT_TRUE(bytes.contains("]\r\n/F 4\r\n"));
+    // The dates carry the zone the metadata gives them.
+    EXPECT_TRUE(bytes.contains("/CreationDate (D:20240305140709-03'30')"));
+    EXPECT_TRUE(bytes.contains("/ModDate (D:20240305140709-03'30')"));
+    EXPECT_TRUE(bytes.contains("<xmp:CreateDate>2024-03-05T14:07:09-03:30</xmp:CreateDate>"));
+    EXPECT_TRUE(bytes.contains("<xmp:ModifyDate>2024-03-05T14:07:09-03:30</xmp:ModifyDate>"));
+    if (haveTools())
+        checkPdf(file);
 }
 
 TEST(PdfA, TheOutputIntentCarriesTheResourceProfile)

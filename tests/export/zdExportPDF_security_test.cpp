@@ -11,6 +11,7 @@
 #include "zdClass_view.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDir>
@@ -226,7 +227,7 @@ TEST(PdfSecurity, EncryptedFilesOpenWithTheirPasswordsOnly)
         // Strings decrypt: the title, the link and the fonts' system info.
         const QJsonObject json = decryptedJson(file, c.user);
         const QByteArray text = QJsonDocument(json).toJson();
-        EXPECT_TRUE(text.contains("https://example.org/a\\\\b(c)?q=1")) << text.toStdString().substr(0, 4000);
+        EXPECT_TRUE(text.contains("https://example.org/a%5Cb(c)?q=1")) << text.toStdString().substr(0, 4000);
         EXPECT_TRUE(text.contains("\"/Registry\": \"u:Adobe\"")) << text.toStdString().substr(0, 2000);
         EXPECT_TRUE(text.contains("\"/Ordering\": \"u:Identity\""));
         const Tool info = runTool(QStringLiteral("/usr/bin/pdfinfo"), {QStringLiteral("-upw"), c.user, file});
@@ -268,11 +269,11 @@ TEST(PdfSecurity, InformationTextsAreLiteralWhenEncryptedAndHexWhenNot)
 {
     QTemporaryDir dir;
     TzdPDFExport plain(nullptr);
-    plain.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
+    plain.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone(-(3 * 3600 + 1800))); };
     exportSample(plain, dir.filePath(QStringLiteral("p.pdf")));
     const QByteArray p = fileBytes(dir.filePath(QStringLiteral("p.pdf")));
     EXPECT_TRUE(p.contains("/Title <FEFF"));
-    EXPECT_TRUE(p.contains("/CreationDate (D:20240305140709)"));
+    EXPECT_TRUE(p.contains("/CreationDate (D:20240305140709-03'30')"));
 
     TzdPDFExport enc(nullptr);
     enc.UserPassword = QStringLiteral("u");

@@ -13,6 +13,7 @@
 #include "zdClass_view.h"
 
 #include <QDir>
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,7 +46,7 @@ TzdPDFPageInfo a4()
 void fixIdAndClock(TzdPDFExport& pdf)
 {
     pdf.FileIDSource = [] { return QByteArray("0123456789abcdef0123456789abcdef"); };
-    pdf.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
+    pdf.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone(3600)); };
 }
 
 // An outline of (text, page, top, children) items walked like the prepared pages'.
@@ -188,8 +189,9 @@ TEST(PdfExport, OnePageFileMatchesTheGoldenFileByteForByte)
     EXPECT_TRUE(bytes.contains("xref\r\n0 6\r\n"));
     EXPECT_TRUE(bytes.contains("/Size 6\r\n"));
     EXPECT_TRUE(bytes.contains("/ID [<0123456789abcdef0123456789abcdef><0123456789abcdef0123456789abcdef>]"));
-    EXPECT_TRUE(bytes.contains("/CreationDate (D:20240305140709)"));
-    EXPECT_TRUE(bytes.startsWith("%PDF-1.5\x25\xE2\xE3\xCF\xD3\r\n"));
+    EXPECT_TRUE(bytes.contains("/CreationDate (D:20240305140709+01'00')"));
+    // The binary comment is the second line, on its own.
+    EXPECT_TRUE(bytes.startsWith("%PDF-1.5\r\n%\xE2\xE3\xCF\xD3\r\n"));
 }
 
 TEST(PdfExport, EveryCrossReferenceLineIsTwentyBytesAndPointsAtItsObject)
@@ -293,11 +295,11 @@ TEST(PdfExport, AFailedExportKeepsThePreviousFile)
         f.write("previous");
     }
     TzdPDFExport pdf(nullptr);
-    std::unique_ptr<TzdShapeView> bad(new TzdShapeView(nullptr));
-    bad->SetBounds(0, 0, 10, 10);
-    bad->SetURL(QStringLiteral("@two"));
-    EXPECT_TRUE(pdfRaised([&] { exportPages(pdf, file, {0}, {{0, {bad.get()}}}); }).startsWith("EConvertError"));
+    // A password no PDF reader could type fails the export before it starts.
+    pdf.UserPassword = QStringLiteral("\u4E2D");
+    EXPECT_FALSE(pdfRaised([&] { exportPages(pdf, file, {0}); }).isEmpty());
     EXPECT_EQ(fileBytes(file), "previous");
+    pdf.UserPassword.clear();
     // The next export on the same filter writes a sound file.
     ASSERT_EQ(exportPages(pdf, file, {0}), QString());
     EXPECT_TRUE(fileBytes(file).startsWith("%PDF-1.5"));
@@ -496,6 +498,99 @@ TEST(PdfExport, LinksAndBookmarksLandOnExportedPagesUnderAPageRange)
     EXPECT_FALSE(annot(1).contains(QStringLiteral("/Dest")));
     EXPECT_EQ(annot(2).value(QStringLiteral("/A")).toObject().value(QStringLiteral("/URI")).toString(),
               QStringLiteral("u:https://example.org/a(b)"));
+}
+
+namespace {
+
+struct UriCase {
+    QString url;
+    QByteArray written; // the string as the file holds it
+    QString read;       // as a reader takes it
+};
+
+std::vector<UriCase> uriCases()
+{
+    return {
+        {QStringLiteral("https://example.cz/ceník?zboží=ž"),
+         "(https://example.cz/cen%C3%ADk?zbo%C5%BE%C3%AD=%C5%BE)",
+         QStringLiteral("https://example.cz/cen%C3%ADk?zbo%C5%BE%C3%AD=%C5%BE")},
+        {QStringLiteral("https://example.cz/a b"), "(https://example.cz/a%20b)", QStringLiteral("https://example.cz/a%20b")},
+        {QStringLiteral("https://example.cz/a)b(c"), "(https://example.cz/a\\)b\\(c)",
+         QStringLiteral("https://example.cz/a)b(c")},
+        {QStringLiteral("https://example.cz/a\\b"), "(https://example.cz/a%5Cb)", QStringLiteral("https://example.cz/a%5Cb")},
+        {QStringLiteral("https://example.cz/100%25?x=[1]"), "(https://example.cz/100%25?x=[1])",
+         QStringLiteral("https://example.cz/100%25?x=[1]")},
+        {QStringLiteral("mailto:sklad@example.cz"), "(mailto:sklad@example.cz)", QStringLiteral("mailto:sklad@example.cz")},
+    };
+}
+
+} // namespace
+
+TEST(PdfExport, LinkUrisAreAsciiInLiteralStringsAndPrinted)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "qpdf and poppler-utils are needed";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("uris.pdf"));
+    std::vector<std::unique_ptr<TzdShapeView>> links;
+    std::vector<TzdView*> views;
+    int top = 10;
+    for (const UriCase& c : uriCases()) {
+        links.push_back(std::make_unique<TzdShapeView>(nullptr));
+        links.back()->SetBounds(10, top, 100, 20);
+        links.back()->SetURL(c.url);
+        views.push_back(links.back().get());
+        top += 30;
+    }
+    TzdPDFExport pdf(nullptr);
+    ASSERT_EQ(exportPages(pdf, file, {0}, {{0, views}}), QString());
+    checkPdf(file);
+    const QByteArray bytes = fileBytes(file);
+    const QJsonObject objects = qpdfObjects(file);
+    QStringList read;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject value = it.value().toObject().value(QStringLiteral("value")).toObject();
+        if (value.value(QStringLiteral("/Subtype")).toString() != u"/Link")
+            continue;
+        // Printed with the page: the print flag, as PDF/A asks.
+        EXPECT_EQ(value.value(QStringLiteral("/F")).toInt(), 4);
+        read << value.value(QStringLiteral("/A")).toObject().value(QStringLiteral("/URI")).toString();
+    }
+    ASSERT_EQ(read.size(), int(uriCases().size()));
+    for (const UriCase& c : uriCases()) {
+        EXPECT_TRUE(bytes.contains("/URI " + c.written + "\r\n")) << c.written.toStdString();
+        EXPECT_TRUE(read.contains(QStringLiteral("u:") + c.read)) << c.read.toStdString() << "\n"
+                                                                  << read.join(u'\n').toStdString();
+    }
+}
+
+TEST(PdfExport, APageLinkThatNamesNoPageIsLeftOutAndSaidOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bad.pdf"));
+    std::unique_ptr<TzdShapeView> bad(new TzdShapeView(nullptr)), again(new TzdShapeView(nullptr)),
+        byKind(new TzdShapeView(nullptr)), good(new TzdShapeView(nullptr));
+    bad->SetName(QStringLiteral("Odkaz"));
+    bad->SetBounds(10, 10, 50, 20);
+    bad->SetURL(QStringLiteral("@abc"));
+    again->SetName(QStringLiteral("Odkaz")); // the same object on the next label
+    again->SetBounds(10, 40, 50, 20);
+    again->SetURL(QStringLiteral("@abc"));
+    byKind->SetName(QStringLiteral("Cislo"));
+    byKind->SetBounds(10, 70, 50, 20);
+    byKind->Hyperlink()->Kind = hkPageNumber;
+    byKind->Hyperlink()->Value = QStringLiteral("druhá");
+    good->SetBounds(10, 100, 50, 20);
+    good->SetURL(QStringLiteral("@1"));
+    TzdPDFExport pdf(nullptr);
+    pdf.PreparedPageCount = 1;
+    ASSERT_EQ(exportPages(pdf, file, {0}, {{0, {bad.get(), again.get(), byKind.get(), good.get()}}}), QString());
+    EXPECT_EQ(pdf.Messages(), (QStringList{QStringLiteral("Odkaz: the link to page \"abc\" names no page number; the link was left out"),
+                                           QStringLiteral("Cislo: the link to page \"druhá\" names no page number; the link was left out")}));
+    const QByteArray bytes = fileBytes(file);
+    EXPECT_EQ(bytes.count("/Subtype /Link"), 1); // the good one only
+    if (haveTools())
+        checkPdf(file);
 }
 
 TEST(PdfExport, PermissionValueFollowsTheProtectionFlags)

@@ -222,22 +222,15 @@ TEST(PdfText, PlainAndUnderlinedArialAreTwoFontsOfOneName)
                                                                 {under, QStringLiteral("b")}},
                                    false);
     EXPECT_EQ(e.bytes.count("/Subtype /Type0"), 2);
-    EXPECT_EQ(e.bytes.count("/BaseFont /Arial\r\n"), 4);
+    // Each a subset of its own, under its own tag.
+    QStringList names;
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(QStringLiteral("/BaseFont /([A-Z]{6})\\+Arial\r\n")).globalMatch(QString::fromLatin1(e.bytes)))
+        names << m.captured(1);
+    EXPECT_EQ(names.size(), 4);
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 2);
     EXPECT_TRUE(e.bytes.contains("/F0 ") && e.bytes.contains("/F1 "));
-}
-
-TEST(PdfText, ASubstituteFontIsEmbeddedEvenWhenEmbeddingIsOff)
-{
-    if (!pdftest::haveTools())
-        GTEST_SKIP() << "qpdf and poppler-utils are needed";
-    QTemporaryDir dir;
-    // Arial resolves to another family: its glyph indices mean nothing
-    // without the font they belong to.
-    const Exported arial = exportTexts(dir, QStringLiteral("arial"), {{fontOf(QStringLiteral("Arial")), "x"}}, false);
-    EXPECT_TRUE(arial.bytes.contains("/FontFile2 "));
-    const Exported dejavu =
-        exportTexts(dir, QStringLiteral("dejavu"), {{fontOf(QStringLiteral("DejaVu Sans")), "x"}}, false);
-    EXPECT_FALSE(dejavu.bytes.contains("/FontFile2 "));
 }
 
 TEST(PdfText, EmbeddedSubsetsPassOtsAndFontTools)

@@ -17,6 +17,7 @@
 #include "zdPreviewPages.h"
 
 #include <QDir>
+#include <QTimeZone>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -35,7 +36,7 @@ using benchlabels::startUnits;
 void fixIdAndClock(TzdPDFExport& pdf)
 {
     pdf.FileIDSource = [] { return QByteArray("0123456789abcdef0123456789abcdef"); };
-    pdf.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
+    pdf.Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone(3600)); };
 }
 
 TzdPDFPageInfo a4()

@@ -101,6 +101,27 @@ TEST(GraphicsObjects, PropertiesReadAndWriteByName)
     EXPECT_EQ(FindPropInfo(&b, u"Style")->PropType()->EnumName(bsDiagCross), QStringLiteral("bsDiagCross"));
 }
 
+TEST(GraphicsObjects, ACanvasPublishesItsOwnBrushFontAndPenAndCopiesWhatIsWritten)
+{
+    TCanvas c;
+    EXPECT_EQ(GetObjectProp(&c, u"Brush"), &c.Brush());
+    EXPECT_EQ(GetObjectProp(&c, u"Font"), &c.Font());
+    EXPECT_EQ(GetObjectProp(&c, u"Pen"), &c.Pen());
+    TPen pen;
+    pen.SetColor(clLime);
+    pen.SetWidth(3);
+    SetObjectProp(&c, u"Pen", &pen);
+    EXPECT_EQ(GetObjectProp(&c, u"Pen"), &c.Pen());
+    EXPECT_EQ(c.Pen().Color(), clLime);
+    EXPECT_EQ(c.Pen().Width(), 3);
+    TFont font;
+    font.SetSize(20);
+    SetObjectProp(&c, u"Font", &font);
+    EXPECT_EQ(c.Font().Size(), 20);
+    SetObjectProp(&c, u"Brush", nullptr); // nothing to copy
+    EXPECT_EQ(c.Brush().Color(), clWhite);
+}
+
 TEST(GraphicsObjects, ClassesAreCreatableByName)
 {
     RegisterGraphicsClasses();

@@ -177,6 +177,38 @@ TEST(Bitmap, ResizingKeepsPixelsAndWhitensNewArea)
     EXPECT_EQ(bmp.Height(), 3);
 }
 
+TEST(Bitmap, ASideGivenWhileTheOtherIsZeroIsKept)
+{
+    TBitmap bmp;
+    bmp.SetWidth(10);
+    EXPECT_EQ(bmp.Width(), 10);
+    EXPECT_EQ(bmp.Height(), 0);
+    EXPECT_TRUE(bmp.Empty());
+    bmp.SetHeight(5);
+    ASSERT_EQ(bmp.Width(), 10);
+    ASSERT_EQ(bmp.Height(), 5);
+    EXPECT_FALSE(bmp.Empty());
+    bmp.Canvas().Brush().SetColor(clRed);
+    bmp.Canvas().FillRect(Rect(0, 0, 10, 5));
+    EXPECT_EQ(bmp.Image().pixel(9, 4), QColor(Qt::red).rgb());
+    // Back to no pixels and out again: the new area is white.
+    bmp.SetHeight(0);
+    EXPECT_EQ(bmp.Width(), 10);
+    EXPECT_TRUE(bmp.Empty());
+    bmp.SetHeight(2);
+    EXPECT_EQ(bmp.Image().size(), QSize(10, 2));
+    EXPECT_EQ(bmp.Canvas().Pixels(9, 1), clWhite);
+    // A copy takes the size too, and nothing is left of it after nil.
+    TBitmap empty;
+    empty.SetHeight(7);
+    TBitmap copy;
+    copy.Assign(&empty);
+    EXPECT_EQ(copy.Height(), 7);
+    copy.Assign(nullptr);
+    EXPECT_EQ(copy.Width(), 0);
+    EXPECT_EQ(copy.Height(), 0);
+}
+
 TEST(Bitmap, AutoTransparentColourIsTheBottomLeftPixel)
 {
     TBitmap bmp(3, 3);

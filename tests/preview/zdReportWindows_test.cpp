@@ -152,6 +152,29 @@ TEST(ReportWindows, ProgressWindowShowsTheStepAndCancelStopsTheReport)
     EXPECT_EQ(r.windows->Progress(), nullptr);
 }
 
+TEST(ReportWindows, TheReportsScriptReachesThePreviewShowingIt)
+{
+    OnePageReport r;
+    r.report.PreviewOptions()->Modal = false;
+    r.report.ScriptText()->SetText(QStringLiteral("var P: TzdPreview;\n"
+                                                  "begin\n"
+                                                  "  P := TzdPreview(Report.Preview);\n"
+                                                  "  if P <> nil then begin\n"
+                                                  "    P.BackColor := clRed;\n"
+                                                  "    P.OutlineWidth := P.OutlineWidth + 7;\n"
+                                                  "  end;\n"
+                                                  "end."));
+    r.report.ShowReport();
+    TzdPreviewForm* form = openPreviewForm();
+    ASSERT_NE(form, nullptr);
+    const int width = form->Preview()->OutlineWidth();
+    QTRY_COMPARE(form->Preview()->PageCount(), 1);
+    EXPECT_TRUE(r.report.ErrorList().isEmpty()) << r.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(form->Preview()->BackColor(), plat::clRed);
+    EXPECT_EQ(form->Preview()->OutlineWidth(), width + 7);
+    delete form;
+}
+
 TEST(ReportWindows, ThePreviewPreparesItsReportAgain)
 {
     OnePageReport r;

@@ -10,6 +10,8 @@
 #include "zdExportPDF_dialog.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -77,10 +79,33 @@ TEST(PdfExportDialog, HasItsFourTabsAndCaptions)
     ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->widget(0)->objectName(), QStringLiteral("ExportPage"));
     EXPECT_EQ(tabs->widget(3)->objectName(), QStringLiteral("ViewerPage"));
-    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Information"));
-    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Security"));
-    EXPECT_EQ(control<QCheckBox>(d, "EmbeddedCB")->text(), QStringLiteral("Vestavěná písma"));
     EXPECT_EQ(control<QLineEdit>(d, "OwnPassE")->echoMode(), QLineEdit::Password);
+    // Every text in Czech, as the rest of the program.
+    const QStringList tabTexts{tabs->tabText(0), tabs->tabText(1), tabs->tabText(2), tabs->tabText(3)};
+    EXPECT_EQ(tabTexts, (QStringList{QStringLiteral("Export"), QStringLiteral("Informace"), QStringLiteral("Zabezpečení"),
+                                     QStringLiteral("Prohlížeč")}));
+    const std::pair<const char*, QString> captions[] = {
+        {"GroupPageRange", QStringLiteral("Rozsah stránek")},
+        {"GroupQuality", QStringLiteral("Nastavení exportu")},
+        {"DocInfoGB", QStringLiteral("Informace o dokumentu")},
+        {"SecGB", QStringLiteral("Hesla")},
+        {"PermGB", QStringLiteral("Oprávnění")},
+        {"ViewerGB", QStringLiteral("Předvolby prohlížeče")},
+    };
+    for (const auto& [name, text] : captions)
+        EXPECT_EQ(control<QGroupBox>(d, name)->title(), text) << name;
+    const std::pair<const char*, QString> texts[] = {
+        {"EmbeddedCB", QStringLiteral("Vestavěná písma")},
+        {"TransparentCB", QStringLiteral("Průhlednost")},
+        {"PrintCB", QStringLiteral("Tisk dokumentu")},
+        {"HideToolbarCB", QStringLiteral("Skrýt panel nástrojů")},
+        {"PrintScalingCB", QStringLiteral("Měřítko tisku")},
+    };
+    for (const auto& [name, text] : texts)
+        EXPECT_EQ(control<QCheckBox>(d, name)->text(), text) << name;
+    EXPECT_EQ(control<QLabel>(d, "Label2")->text(), QStringLiteral("Kvalita JPEG"));
+    EXPECT_EQ(control<QLabel>(d, "TitleL")->text(), QStringLiteral("Název"));
+    EXPECT_EQ(control<QLabel>(d, "OwnPassL")->text(), QStringLiteral("Heslo vlastníka"));
 }
 
 TEST_F(PdfDialogFixture, ControlsMapToTheSettingsBothWays)

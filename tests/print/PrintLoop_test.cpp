@@ -578,6 +578,35 @@ TEST_F(PrintLoop, TheToolPrintsTheSyntheticPagesAndRawBytes)
     EXPECT_EQ(printtest::Run(tool + QStringLiteral(" --print NoSuchQueue 2>/dev/null")), 1);
 }
 
+// A template printed from the shell goes the report list's way: bound to
+// the records of the data file, prepared and printed to the queue; its
+// first page's labels decode to the first records' codes.
+TEST_F(PrintLoop, TheToolPrintsATemplateOverADataFile)
+{
+    const QString tool = QStringLiteral(SORVAMET_BIN_DIR "/zdreport");
+    if (!QFile::exists(tool))
+        GTEST_SKIP() << "zdreport is not built";
+    const QString packet = QStringLiteral(SORVAMET_SOURCE_DIR "/tests/report_engine/data/records100.xml");
+    EXPECT_EQ(printtest::Run(QStringLiteral("%1 --print ZdA4 --pages 1 --data '%2' '%3'")
+                                 .arg(tool, packet, QStringLiteral(SORVAMET_BIN_DIR "/Ses/Code128.zd3"))),
+              0);
+    const QList<CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    QTemporaryDir dir;
+    QByteArray decoded;
+    ASSERT_EQ(printtest::Run(QStringLiteral("pdftoppm -r 300 -gray -png '%1' '%2/p' && zbarimg -q --raw '%2'/p*.png")
+                                 .arg(jobs[0].dataFile, dir.path()),
+                             &decoded),
+              0);
+    QByteArray first;
+    ASSERT_EQ(printtest::Run(QStringLiteral("iconv -f CP1250 -t UTF-8 '%1' | xmllint --xpath 'string(//ROW[1]/@kod)' -")
+                                 .arg(packet),
+                             &first),
+              0);
+    EXPECT_TRUE(decoded.split('\n').contains(first.trimmed())) << decoded.toStdString();
+    EXPECT_GE(decoded.count('\n'), 18) << decoded.toStdString();
+}
+
 TEST_F(PrintLoop, APageListThatIsNoListRaisesBeforeAnythingIsPrinted)
 {
     SyntheticPages store(3);

@@ -9,6 +9,7 @@
 #include "zdClass_band.h"
 #include "zdClass_memo.h"
 #include "zdClass_page.h"
+#include "zdDBSet.h"
 #include "zdEngine.h"
 #include "zdPreviewPages.h"
 #include "zdreport_prepare.h"
@@ -90,6 +91,17 @@ struct Fixture {
         for (int i = 1; i <= Count; ++i)
             ds->Rows.push_back({QVariant(i), QVariant(i * 10)});
         return ds;
+    }
+
+    // The report names the program's record table among its datasets, as a
+    // template saved by the designer does: saved, it prints from the report
+    // list (and zdreport) over the records of a data file.
+    void namesRecordTable()
+    {
+        auto* adapter = new TzdDBDataset(&host);
+        adapter->SetName(QStringLiteral("zdDBDataset1"));
+        adapter->SetUserName(QStringLiteral("zdDBDataset1"));
+        report.DataSets()->AddDataSet(adapter);
     }
 
     TzdEngine* engine() { return dynamic_cast<TzdEngine*>(report.Engine()); }

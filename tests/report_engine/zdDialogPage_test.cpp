@@ -195,3 +195,184 @@ TEST(DialogPages, ThePreparedReportRunsThroughTheShellDriver)
     EXPECT_NE(cancelCode, 0);
     EXPECT_FALSE(cancelOut.contains(QStringLiteral("Nic")));
 }
+
+namespace {
+
+struct DialogProgram {
+    const char* language;
+    const char* text;
+};
+
+// The page's OnActivate fills the lists and puts the focus on the edit; OK
+// closes the page through its ModalResult; the report's OnRunDialogs shows
+// the page and keeps what was chosen for the memo "Shown".
+const DialogProgram kDialogPrograms[] = {
+    {"PascalScript", R"(
+var Chosen: String;
+procedure FillLists(Sender: TObject);
+begin
+  ListBox1.Items.Clear;
+  ListBox1.Items.Add('Alfa');
+  ListBox1.Items.Add('Beta');
+  ListBox1.ItemIndex := 1;
+  ComboBox1.Items.Assign(ListBox1.Items);
+  Notes.Lines.Add('poznámka');
+  Edit1.SetFocus;
+end;
+procedure OkClick(Sender: TObject);
+begin
+  DialogPage1.ModalResult := mrOk;
+end;
+procedure RunDialogs(var Go: Boolean);
+begin
+  Go := DialogPage1.ShowModal = mrOk;
+  Chosen := ListBox1.Items[ListBox1.ItemIndex] + ' ' + IntToStr(ComboBox1.Items.Count) + ' ' + Notes.Lines[0] +
+    ' ' + Edit1.Text + ' ' + IntToStr(DialogPage1.ModalResult);
+end;
+begin
+end.
+)"},
+    {"C++Script", R"(
+string Chosen;
+void FillLists(TObject Sender)
+{
+  ListBox1.Items.Clear;
+  ListBox1.Items.Add("Alfa");
+  ListBox1.Items.Add("Beta");
+  ListBox1.ItemIndex = 1;
+  ComboBox1.Items.Assign(ListBox1.Items);
+  Notes.Lines.Add("poznámka");
+  Edit1.SetFocus;
+}
+void OkClick(TObject Sender)
+{
+  DialogPage1.ModalResult = mrOk;
+}
+void RunDialogs(bool &Go)
+{
+  Go = DialogPage1.ShowModal == mrOk;
+  Chosen = ListBox1.Items[ListBox1.ItemIndex] + " " + IntToStr(ComboBox1.Items.Count) + " " + Notes.Lines[0] +
+    " " + Edit1.Text + " " + IntToStr(DialogPage1.ModalResult);
+}
+{
+}
+)"},
+    {"BasicScript", R"(
+Dim Chosen
+Sub FillLists(Sender)
+  ListBox1.Items.Clear
+  ListBox1.Items.Add("Alfa")
+  ListBox1.Items.Add("Beta")
+  ListBox1.ItemIndex = 1
+  ComboBox1.Items.Assign(ListBox1.Items)
+  Notes.Lines.Add("poznámka")
+  Edit1.SetFocus
+End Sub
+Sub OkClick(Sender)
+  DialogPage1.ModalResult = mrOk
+End Sub
+Sub RunDialogs(ByRef Go)
+  Go = (DialogPage1.ShowModal = mrOk)
+  Chosen = ListBox1.Items[ListBox1.ItemIndex] & " " & IntToStr(ComboBox1.Items.Count) & " " & Notes.Lines[0] & _
+    " " & Edit1.Text & " " & IntToStr(DialogPage1.ModalResult)
+End Sub
+)"},
+    {"JScript", R"(
+var Chosen;
+function FillLists(Sender)
+{
+  ListBox1.Items.Clear();
+  ListBox1.Items.Add("Alfa");
+  ListBox1.Items.Add("Beta");
+  ListBox1.ItemIndex = 1;
+  ComboBox1.Items.Assign(ListBox1.Items);
+  Notes.Lines.Add("poznámka");
+  Edit1.SetFocus();
+}
+function OkClick(Sender)
+{
+  DialogPage1.ModalResult = mrOk;
+}
+function RunDialogs(&Go)
+{
+  Go = DialogPage1.ShowModal() == mrOk;
+  Chosen = ListBox1.Items[ListBox1.ItemIndex] + " " + IntToStr(ComboBox1.Items.Count) + " " + Notes.Lines[0] +
+    " " + Edit1.Text + " " + IntToStr(DialogPage1.ModalResult);
+}
+)"},
+};
+
+// The dialog fixture with the lists, a memo control, an OK button without
+// a modal result of its own and the script of one language.
+struct ListsDialog : DialogFixture {
+    explicit ListsDialog(const DialogProgram& Program)
+    {
+        control<TzdListBoxControl>(QStringLiteral("ListBox1"), 10, 40);
+        control<TzdComboBoxControl>(QStringLiteral("ComboBox1"), 150, 10);
+        control<TzdMemoControl>(QStringLiteral("Notes"), 150, 40);
+        ok->Ctl()->SetModalResult(0);
+        ok->OnClick = QStringLiteral("OkClick");
+        dialog->OnActivate = QStringLiteral("FillLists");
+        report.OnRunDialogs = QStringLiteral("RunDialogs");
+        shown->SetText(QStringLiteral("[Chosen]"));
+        report.SetScriptLanguage(QString::fromLatin1(Program.language));
+        script(QString::fromUtf8(Program.text));
+    }
+};
+
+} // namespace
+
+TEST(DialogPages, ScriptsFillListsFromOnActivateAndShowThePageInEveryLanguage)
+{
+    for (const DialogProgram& program : kDialogPrograms) {
+        SCOPED_TRACE(program.language);
+        QTemporaryDir dir;
+        const QString templ = dir.filePath(QStringLiteral("lists.zd3"));
+        {
+            ListsDialog f(program);
+            f.report.SaveToFile(templ);
+        }
+        QProcess p;
+        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
+                {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"), QStringLiteral("type Edit1 abc;click OkB"),
+                 QStringLiteral("--dump"), QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("\"Beta 2 poznámka abc 1\""))) << out.toStdString();
+    }
+}
+
+TEST(DialogPages, SetFocusReachesTheControlAndAPageCannotBeShownAgainWhileItIsUp)
+{
+    ListsDialog f(kDialogPrograms[0]);
+    // The button only runs the handler, which tries to show the page again.
+    f.cancel->Ctl()->SetModalResult(0);
+    f.cancel->OnClick = QStringLiteral("Again");
+    f.script(QString::fromUtf8(kDialogPrograms[0].text)
+                 .replace(QStringLiteral("Edit1.SetFocus"), QStringLiteral("Notes.SetFocus"))
+                 .replace(QStringLiteral("begin\nend.\n"),
+                          QStringLiteral("procedure Again(Sender: TObject);\n"
+                                         "begin\n  try DialogPage1.ShowModal except Edit1.Text := ExceptionMessage end;\nend;\n"
+                                         "begin\nend.\n")));
+    bool notesFocused = false;
+    QString afterAgain;
+    bool stillUp = false;
+    plat::ScopedModalRunner use(runner([&](QDialog& d) {
+        // OnActivate runs when the window becomes active.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        // The report reloads itself after the run: its widgets are compared now.
+        notesFocused = d.focusWidget() == f.widget(QStringLiteral("Notes"));
+        click(f.widget(QStringLiteral("CancelB")));
+        afterAgain = f.find<TzdEditControl>(QStringLiteral("Edit1"))->Ctl()->Text();
+        stillUp = d.isVisible();
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    // Not the first control of the page, which would have the focus anyway.
+    EXPECT_TRUE(notesFocused);
+    EXPECT_EQ(afterAgain, QStringLiteral("Cannot make a visible window modal"));
+    EXPECT_TRUE(stillUp);
+    EXPECT_TRUE(f.shownText().contains(QStringLiteral("Beta 2 poznámka Cannot make a visible window modal 1")))
+        << f.shownText().toStdString();
+}

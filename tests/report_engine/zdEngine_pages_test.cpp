@@ -199,3 +199,21 @@ TEST(EnginePages, TwoBandsAtOneTopLeaveTheSecondOutWithoutError)
     EXPECT_EQ(objectLines(dump, 1, QStringLiteral("MasterData1")).size(), 2);
     EXPECT_TRUE(objectLines(dump, 1, QStringLiteral("MasterData2")).isEmpty());
 }
+
+TEST(EnginePages, AHeaderPrintedAgainOnANewPageSaysSoInItsOverflow)
+{
+    Fixture f;
+    listing(f, 30);
+    auto* header = f.band<TzdHeader>(QStringLiteral("Header1"), 60, kRow);
+    header->ReprintOnNewPage = true;
+    f.memo(header, QStringLiteral("Again"), 0, 0, 200, kRow, QStringLiteral("[Header1.Overflow]"));
+    const QString dump = f.dump();
+    QStringList again;
+    for (int page = 1; page <= 3; ++page)
+        again << objectLines(dump, page, QStringLiteral("Again")).join(u'|').section(u'"', 1, 1);
+    EXPECT_EQ(again, (QStringList{"False", "True", "True"}));
+    // The report reloads itself after the run: the band is looked up.
+    auto* reloaded = dynamic_cast<TzdBand*>(f.report.FindObject(QStringLiteral("Header1")));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_FALSE(reloaded->Overflow);
+}

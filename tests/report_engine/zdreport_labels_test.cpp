@@ -90,6 +90,7 @@ TEST(RecordPacket, GroupTotalsEqualThePacketsFigures)
         auto* footer = f.band<TzdGroupFooter>(QStringLiteral("GroupFooter1"), 50, 10);
         f.memo(footer, QStringLiteral("Soucty"), 0, 0, 300, 10,
                QStringLiteral("[zdDBDataset1.\"pole1\"]|[COUNT(MasterData1)]|[SUM(<zdDBDataset1.\"id\">)]"));
+        f.namesRecordTable();
         f.report.SaveToFile(templ);
     }
     const zdtest::ToolResult r = prepareTool({templ, QStringLiteral("--data"), kPacket, QStringLiteral("--clock"),
@@ -137,15 +138,43 @@ TEST(ShippedTemplates, Code128SheetDecodesToExactlyThePacketsCodes)
 
 namespace {
 
+// Where the page images come from: the program's own drawing, or poppler's
+// rendering of the PDF file the export writes.
+enum class Pages { Drawn, FromPdf };
+
+// The PDF export of the template, rendered by poppler into Png as the
+// program names its page images (page001.png, ...).
+void renderPdfPages(const QString& Template, const QString& Png, const QTemporaryDir& Dir)
+{
+    const QString pdf = Dir.filePath(QStringLiteral("labels.pdf"));
+    const zdtest::ToolResult e = zdtest::runTool(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
+                                                 {QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), kPacket, Template});
+    ASSERT_EQ(e.exitCode, 0) << e.err.toStdString();
+    ASSERT_TRUE(QDir().mkpath(Png));
+    const zdtest::ToolResult r = zdtest::runTool(
+        QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf, Png + QStringLiteral("/p")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    static const QRegularExpression number(QStringLiteral("^p-0*(\\d+)\\.png$"));
+    for (const QString& f : QDir(Png).entryList({QStringLiteral("p-*.png")})) {
+        const QRegularExpressionMatch m = number.match(f);
+        ASSERT_TRUE(m.hasMatch()) << f.toStdString();
+        QFile::rename(Png + u'/' + f, Png + QStringLiteral("/page%1.png").arg(m.captured(1).toInt(), 3, 10, QChar(u'0')));
+    }
+}
+
 // Each label cell of the prepared pages cut out of the 300 dpi page images
 // (several linear codes on one page are more than ZXingReader reads) and
 // decoded alone.
-QStringList decodeCellsWithZXing(const QString& Template, const QTemporaryDir& Dir)
+QStringList decodeCellsWithZXing(const QString& Template, const QTemporaryDir& Dir, Pages From = Pages::Drawn)
 {
     const QString png = Dir.filePath(QStringLiteral("png"));
-    const zdtest::ToolResult r =
-        prepareTool({Template, QStringLiteral("--data"), kPacket, QStringLiteral("--png"), png, QStringLiteral("--dpi"),
-                     QStringLiteral("300"), QStringLiteral("--dump"), QStringLiteral("-")});
+    QStringList args{Template, QStringLiteral("--data"), kPacket, QStringLiteral("--dump"), QStringLiteral("-")};
+    if (From == Pages::Drawn)
+        args << QStringLiteral("--png") << png << QStringLiteral("--dpi") << QStringLiteral("300");
+    else
+        renderPdfPages(Template, png, Dir);
+    const zdtest::ToolResult r = prepareTool(args);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const double scale = 300.0 / 96.0;
     const double margin = 10 * double(zd01cm); // the templates' margins
@@ -193,4 +222,33 @@ TEST(ShippedQrLabels, DecodeToExactlyThePacketsCodes)
         GTEST_SKIP() << "iconv, xmllint or ZXingReader missing";
     QTemporaryDir dir;
     EXPECT_EQ(decodeCellsWithZXing(kShipped + QStringLiteral("QR.zd3"), dir), packetCodes(utf8Packet(dir)));
+}
+
+// The same labels from the PDF files the export writes: every code is read
+// back, the linear ones with their quiet zones and digits whole.
+TEST(ShippedEan13LabelsInPdf, DecodeToExactlyThePacketsCodes)
+{
+    if (!checkersPresent({"iconv", "xmllint", "ZXingReader", "pdftoppm"}))
+        GTEST_SKIP() << "iconv, xmllint, ZXingReader or pdftoppm missing";
+    QTemporaryDir dir;
+    EXPECT_EQ(decodeCellsWithZXing(kShipped + QStringLiteral("EAN13.zd3"), dir, Pages::FromPdf),
+              packetCodes(utf8Packet(dir)));
+}
+
+TEST(ShippedQrLabelsInPdf, DecodeToExactlyThePacketsCodes)
+{
+    if (!checkersPresent({"iconv", "xmllint", "ZXingReader", "pdftoppm"}))
+        GTEST_SKIP() << "iconv, xmllint, ZXingReader or pdftoppm missing";
+    QTemporaryDir dir;
+    EXPECT_EQ(decodeCellsWithZXing(kShipped + QStringLiteral("QR.zd3"), dir, Pages::FromPdf),
+              packetCodes(utf8Packet(dir)));
+}
+
+TEST(ShippedCode128LabelsInPdf, DecodeToExactlyThePacketsCodes)
+{
+    if (!checkersPresent({"iconv", "xmllint", "ZXingReader", "pdftoppm"}))
+        GTEST_SKIP() << "iconv, xmllint, ZXingReader or pdftoppm missing";
+    QTemporaryDir dir;
+    EXPECT_EQ(decodeCellsWithZXing(kShipped + QStringLiteral("Code128.zd3"), dir, Pages::FromPdf),
+              packetCodes(utf8Packet(dir)));
 }

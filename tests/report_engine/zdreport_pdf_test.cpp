@@ -82,6 +82,7 @@ void writeLabelTemplate(const QString& File)
     auto png = std::make_unique<plat::TPngImage>();
     png->EncodeFrom(logo);
     picture->Picture()->SetGraphic(std::move(png));
+    f.namesRecordTable();
     f.report.SaveToFile(File);
 }
 
@@ -169,4 +170,42 @@ TEST(ZdreportPdf, AnUnknownOptionFailsWithAMessage)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("Colour")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.pdf"))));
+}
+
+TEST(ZdreportPdf, ABadPageLinkIsLeftOutAndSaidOnce)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("link.zd3"));
+    {
+        Fixture f;
+        auto* band = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 40);
+        band->SetDataSetName(QStringLiteral("zdDBDataset1"));
+        f.memo(band, QStringLiteral("Odkaz"), 10, 5, 300, 24, QStringLiteral("[zdDBDataset1.\"kod\"]"))
+            ->SetURL(QStringLiteral("@abc"));
+        f.report.SaveToFile(templ);
+    }
+    const QString data = dir.filePath(QStringLiteral("data.xml"));
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(packet(5));
+    file.close();
+    const QString pdf = dir.filePath(QStringLiteral("link.pdf"));
+    const ToolResult r = zdreportPdf({pdf, QStringLiteral("--data"), data, templ});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    // Five labels, one message.
+    EXPECT_EQ(r.err.count("Odkaz: the link to page \"abc\" names no page number; the link was left out"), 1)
+        << r.err.toStdString();
+}
+
+TEST(ZdreportPdf, APasswordNoPdfCanHoldFailsWithTheReason)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("labels.zd3"));
+    writeLabelTemplate(templ);
+    const QString pdf = dir.filePath(QStringLiteral("x.pdf"));
+    const ToolResult r = zdreportPdf({pdf, QStringLiteral("--pdf-option"), QStringLiteral("UserPassword=heslo\u4E2D"), templ});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("The user password contains a character")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }

@@ -48,6 +48,7 @@ TEST(ZdreportPrepare, PreparesTheRecordTableTwiceIntoTheSameFile)
         auto* band = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 40, 30);
         band->SetDataSetName(QStringLiteral("zdDBDataset1"));
         f.memo(band, QStringLiteral("Code"), 0, 0, 200, 30, QStringLiteral("[zdDBDataset1.\"kod\"]"));
+        f.namesRecordTable();
         f.report.SaveToFile(templ);
     }
     QFile file(data);
@@ -69,6 +70,34 @@ TEST(ZdreportPrepare, PreparesTheRecordTableTwiceIntoTheSameFile)
     const QByteArray bytes = a.readAll();
     EXPECT_FALSE(bytes.isEmpty());
     EXPECT_EQ(bytes, b.readAll());
+}
+
+// The tool binds as the report list does and nothing more: a template that
+// does not name the record table among its datasets fails as it fails in
+// the program, unless the engine's own binding is asked for.
+TEST(ZdreportPrepare, ATemplateWithoutItsDatasetFailsAsInTheProgram)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("unnamed.zd3"));
+    const QString data = dir.filePath(QStringLiteral("data.xml"));
+    {
+        Fixture f;
+        auto* band = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 40, 30);
+        band->SetDataSetName(QStringLiteral("zdDBDataset1"));
+        f.memo(band, QStringLiteral("Code"), 0, 0, 200, 30, QStringLiteral("[zdDBDataset1.\"kod\"]"));
+        f.report.SaveToFile(templ);
+    }
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(packet(3));
+    file.close();
+    const ToolRun plain = zdreport({templ, QStringLiteral("--data"), data, QStringLiteral("--dump"), QStringLiteral("-")});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_TRUE(plain.err.contains("zdDBDataset1")) << plain.err.toStdString();
+    const ToolRun bound = zdreport({templ, QStringLiteral("--data"), data, QStringLiteral("--bind-by-name"),
+                                    QStringLiteral("--dump"), QStringLiteral("-")});
+    ASSERT_EQ(bound.exitCode, 0) << bound.err.toStdString();
+    EXPECT_TRUE(bound.out.contains("\"K21\"")) << bound.out.toStdString();
 }
 
 TEST(ZdreportPrepare, MissingTemplateFailsWithAMessage)
@@ -94,6 +123,7 @@ TEST(ZdreportPrepare, SumsAFieldOfTheRecordTableThroughTheReportsExpressions)
         f.memo(f.band<TzdReportSummary>(QStringLiteral("ReportSummary1"), 100, 20), QStringLiteral("Total"), 0, 0,
                200, 20,
                QStringLiteral("[SUM(<zdDBDataset1.\"id\">)] [COUNT(MasterData1)] [MAX(<zdDBDataset1.\"kod\">)]"));
+        f.namesRecordTable();
         f.report.SaveToFile(templ);
     }
     QFile file(data);

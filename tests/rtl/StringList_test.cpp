@@ -270,6 +270,40 @@ TEST(StringList, FilesAreCodePage1250WithCrLf)
     EXPECT_EQ(items(back), items(list)); // a failed load keeps the lines
 }
 
+TEST(StringList, LoadingReadsUtf8FilesAsUtf8AndOthersAsCodePage1250)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"mark", QByteArray("\xEF\xBB\xBFP\xC5\x99\xC3\xADli\xC5\xA1\r\nk\xC5\xAF\xC5\x88"), {"Příliš", "kůň"}},
+        {"mark, ASCII", QByteArray("\xEF\xBB\xBF" "abc"), {"abc"}},
+        {"mark only", QByteArray("\xEF\xBB\xBF"), {}},
+        {"no mark", QByteArray("\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\nx"), {"žluťoučký", "x"}},
+        {"code page 1250", QByteArray("\x8Elu\x9Do" "u\xE8k\xFD\r\nk\xF9\xF2"), {"Žluťoučký", "kůň"}},
+        // Not valid UTF-8 after the first sequence: the whole file is 1250.
+        {"mixed", QByteArray("\xC5\x99 \xE8"), {"Ĺ™ č"}},
+        {"ASCII", QByteArray("a\r\nb"), {"a", "b"}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath("in.txt");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        TStringList list;
+        list.LoadFromFile(file);
+        EXPECT_EQ(items(list), c.lines);
+        TMemoryStream stream(c.bytes);
+        list.LoadFromStream(stream);
+        EXPECT_EQ(items(list), c.lines);
+    }
+}
+
 TEST(StringList, StreamsLoadFromThePosition)
 {
     TMemoryStream stream(QByteArray("skip\r\na\r\nb"));

@@ -41,26 +41,75 @@ constexpr Language kLanguages[] = {
     {"JScript", "js"},
 };
 
+// Runs data/adapters/NAME.EXT of the language in Dir through zsrun with the
+// answers, expecting exit 0 and the output of NAME.expected.
+void expectProgramOutput(const Language& L, const QString& Name, const QString& Dir, const QStringList& Answers)
+{
+    QProcess p;
+    p.setWorkingDirectory(Dir);
+    p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
+            QStringList{QLatin1String(L.name), adaptersFolder() + u'/' + Name + u'.' + QLatin1String(L.extension)} +
+                Answers);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              QString::fromUtf8(readBytes(adaptersFolder() + u'/' + Name + QStringLiteral(".expected"))));
+}
+
 TEST(PlatformAdapters, EdgeCasesPrintTheSameInEveryLanguageAndLeaveTheIniFile)
 {
     for (const Language& l : kLanguages) {
         SCOPED_TRACE(l.name);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        QProcess p;
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
-                {QLatin1String(l.name), adaptersFolder() + QStringLiteral("/edges.") + QLatin1String(l.extension),
-                 QStringLiteral("msg:6"), QStringLiteral("msg:7"), QStringLiteral("input:given")});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-                  QString::fromUtf8(readBytes(adaptersFolder() + QStringLiteral("/edges.expected"))));
+        expectProgramOutput(l, QStringLiteral("edges"), dir.path(),
+                            {QStringLiteral("msg:6"), QStringLiteral("msg:7"), QStringLiteral("input:given")});
         EXPECT_EQ(readBytes(dir.filePath(QStringLiteral("edges.ini"))),
                   readBytes(adaptersFolder() + QStringLiteral("/edges.ini.expected")));
         // Only the ini file and nothing half-written beside it.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("edges.ini")});
     }
+}
+
+// The pixels of a bitmap file as an independent decoder (Pillow) reads them.
+QString decodedPixels(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QStringLiteral("import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
+                                                  "print(im.size, *(im.getpixel(xy) for xy in [(2, 2), (0, 0), (10, 5), (15, 5)]))"),
+             file});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+TEST(PlatformAdapters, ControlsAModalFormAndABitmapCanvasWorkTheSameInEveryLanguage)
+{
+    for (const Language& l : kLanguages) {
+        SCOPED_TRACE(l.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        expectProgramOutput(l, QStringLiteral("controls"), dir.path(), {QStringLiteral("modal:1")});
+        // Red inside the blue frame, the lime line, white elsewhere.
+        EXPECT_EQ(decodedPixels(dir.filePath(QStringLiteral("drawn.bmp"))),
+                  QStringLiteral("(20, 10) (255, 0, 0) (0, 0, 255) (0, 255, 0) (255, 255, 255)\n"));
+    }
+}
+
+TEST(PlatformAdapters, AModalFormNobodyAnswersIsCancelledAndListed)
+{
+    QTemporaryDir dir;
+    QFile program(dir.filePath(QStringLiteral("modal.pas")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("var F: TForm;\n"
+                  "procedure Shown(Sender: TObject); begin Print('shown') end;\n"
+                  "begin F := TForm.Create(nil); F.OnShow := 'Shown'; Print(F.ShowModal); F.Free end.\n");
+    program.close();
+    QProcess p;
+    p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), program.fileName()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("shown\n2\nunexpected: ShowModal\n"));
 }
 
 class Adapters : public ::testing::Test {
@@ -177,6 +226,23 @@ TEST_F(Adapters, LoadIniFileFromStreamReplacesTheFileOnDisk)
                                  "  s.Free; m.Free; f.Free end.")),
               QStringLiteral("2-\n"));
     EXPECT_EQ(readBytes(ini), QByteArray("[New]\r\nk=2\r\n"));
+}
+
+TEST_F(Adapters, StringListsLoadUtf8FilesWithoutTheirMark)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("u.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBFP\xC5\x99\xC3\xADli\xC5\xA1\r\n\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\n");
+    }
+    script->AddVariable(QStringLiteral("FileName"), QStringLiteral("String"), plat::Variant(file));
+    EXPECT_EQ(run(QStringLiteral("var s: TStringList;\n"
+                                 "begin s := TStringList.Create; s.LoadFromFile(FileName);\n"
+                                 "  Print(IntToStr(s.Count) + ' ' + IntToStr(Length(s[0])) + ' ' + s[0] + ' ' + s[1]);\n"
+                                 "  s.Free end.")),
+              QStringLiteral("2 6 Příliš žluťoučký\n"));
 }
 
 TEST_F(Adapters, ColourConstantsAreTheTablesIntegers)

@@ -167,6 +167,41 @@ TEST_F(Script, InPlaceRewritesNeverTurnConcatenationIntoAddition)
     EXPECT_EQ(out, (QStringList{QStringLiteral("51"), QStringLiteral("24")}));
 }
 
+TEST_F(Script, BasicScriptSetAssignsLikeAPlainAssignment)
+{
+    EXPECT_EQ(run(QStringLiteral("Dim a, d, e\n"
+                                 "Set a = 5\n"
+                                 "Set d = New TDemoItem(Nil)\n"
+                                 "Set e = TDemoItem.Create(Nil)\n"
+                                 "d.Caption = \"nová\" : e.Count = 2\n"
+                                 "Set a += e.Sum(1, 1)\n"
+                                 "Print(a) : Print(d.Caption) : Print(d.ClassName)\n"),
+                  QStringLiteral("BasicScript")),
+              (QStringList{"9", "nová", "TDemoItem"}));
+    // What follows Set is an assignment.
+    EXPECT_FALSE(compile(QStringLiteral("Dim a\nSet a\n"), QStringLiteral("BasicScript")));
+    EXPECT_EQ(script->ErrorMessage, QStringLiteral("Expression expected"));
+}
+
+TEST_F(Script, JScriptFunctionsDeclaredInsideStatementsBelongToTheEnclosingScope)
+{
+    EXPECT_EQ(run(QStringLiteral("var n = 0;\n"
+                                 "Print(early(1));\n"
+                                 "if (n == 0) {\n"
+                                 "  function early(x) { return x + 10; }\n"
+                                 "} else function other(x) { return x; }\n"
+                                 "while (n < 1) { function step() { n = n + 1; } step(); }\n"
+                                 "function outer(x) { if (x > 0) { function inner(y) { return y * 2; } } return inner(x); }\n"
+                                 "Print(early(2)); Print(other(3)); Print(n); Print(outer(4));\n"),
+                  QStringLiteral("JScript")),
+              (QStringList{"11", "12", "3", "1", "8"}));
+    // A name declared twice is still an error, with the second one's place.
+    EXPECT_FALSE(compile(QStringLiteral("if (1) { function f() { } } else { function f() { } }"),
+                         QStringLiteral("JScript")));
+    EXPECT_EQ(script->ErrorMessage, QStringLiteral("Identifier redeclared: 'f'"));
+    EXPECT_EQ(script->ErrorPosition, QStringLiteral("1:36"));
+}
+
 TEST_F(Script, SwitchConsumesItsBreakButPascalCaseDoesNot)
 {
     EXPECT_EQ(run(QStringLiteral("int i;\n{ for (i = 0; i < 3; i++) { switch (i) { case 1: { Print(\"one\"); break; } } "

@@ -4,6 +4,7 @@
 #include "ScriptedServices.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,60 @@ TEST(Controls, VirtualKeyTableAndMapping)
                           {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD}, {Qt::Key_Plus, {}, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyFromQt(c.qt, c.mods), c.vk) << c.qt;
+}
+
+TEST(Controls, MainBlockKeysByTheirPlace)
+{
+    struct Case {
+        quint32 keycode;
+        int vk;
+    };
+    // XKB key codes of a PC keyboard: the key 1 is 10, the key / is 61.
+    const Case cases[] = {{10, '1'},          {18, '9'},          {19, '0'},          {20, VK_OEM_MINUS},
+                          {21, VK_OEM_PLUS},  {22, 0},            {23, 0},            {24, 'Q'},
+                          {33, 'P'},          {34, VK_OEM_4},     {35, VK_OEM_6},     {36, 0},
+                          {37, 0},            {38, 'A'},          {46, 'L'},          {47, VK_OEM_1},
+                          {48, VK_OEM_7},     {49, VK_OEM_3},     {50, 0},            {51, VK_OEM_5},
+                          {52, 'Z'},          {58, 'M'},          {59, VK_OEM_COMMA}, {60, VK_OEM_PERIOD},
+                          {61, VK_OEM_2},     {62, 0},            {94, VK_OEM_102},   {0, 0},
+                          {9, 0},             {87, 0},            {0xFFFFFFFFu, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtualKeyFromXkbKeycode(c.keycode), c.vk) << c.keycode;
+}
+
+TEST(Controls, KeyEventsWithoutXkbScanCodesKeepTheirQtKey)
+{
+    // Offscreen reports no native scan codes: a scan code that would be the
+    // key 1 under X11 is not taken as one.
+    const QKeyEvent exclam(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 10, 0x21, 0, QStringLiteral("!"));
+    EXPECT_EQ(VirtualKeyOf(exclam), 0);
+    const QKeyEvent letter(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, 29, 0x7a, 0, QStringLiteral("\x1a"));
+    EXPECT_EQ(VirtualKeyOf(letter), 'Z');
+}
+
+TEST(Controls, CtrlLeavesOnlyControlCharactersToType)
+{
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        QString text;
+        QString typed;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral(";"), QStringLiteral(";")},
+        {Qt::ShiftModifier, QStringLiteral("%"), QStringLiteral("%")},
+        {Qt::ControlModifier, QStringLiteral(";"), QString()},
+        {Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("!"), QString()},
+        {Qt::ControlModifier, QStringLiteral("\x19"), QStringLiteral("\x19")},
+        {Qt::ControlModifier | Qt::AltModifier, QStringLiteral("x"), QString()},
+        // AltGr types what the layout puts on it, also with Ctrl held.
+        {Qt::GroupSwitchModifier, QStringLiteral("@"), QStringLiteral("@")},
+        {Qt::GroupSwitchModifier | Qt::ControlModifier, QStringLiteral("@"), QStringLiteral("@")},
+        {Qt::AltModifier, QStringLiteral("x"), QStringLiteral("x")},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, c.mods, c.text);
+        EXPECT_EQ(TypedText(e), c.typed) << c.text.toStdString() << ' ' << int(c.mods);
+    }
 }
 
 TEST(Controls, ShiftStateBits)

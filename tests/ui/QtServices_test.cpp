@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Modal.h"
 #include "QtServices.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -196,4 +198,41 @@ TEST(QtServices, ShellOpenRefusesALocalDocumentThatIsNotThere)
     QtServices services;
     QTemporaryDir dir;
     EXPECT_FALSE(services.ShellOpen(dir.filePath(QStringLiteral("napoveda/chybi.htm"))));
+}
+
+// A window that stays on top (the report list) keeps every window opened
+// from it above it: its own dialogs, those of the library run through the
+// modal runner, and the message boxes of the services become transient for
+// it and stay on top as it does.
+TEST(QtServices, WindowsOpenedFromAStayOnTopWindowStayAboveIt)
+{
+    QDialog list;
+    list.setWindowFlag(Qt::WindowStaysOnTopHint);
+    list.setModal(true);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    const auto expectAbove = [&list](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << w->objectName().toStdString();
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), list.windowHandle()) << w->objectName().toStdString();
+    };
+
+    QDialog child; // no parent, as the preview's and the designer's windows
+    child.setObjectName(QStringLiteral("child"));
+    ModalDriver closeChild([&](QWidget* w) {
+        expectAbove(w);
+        static_cast<QDialog*>(w)->reject();
+    });
+    plat::ExecModal(child);
+    EXPECT_TRUE(closeChild.acted());
+
+    QtServices services;
+    ModalDriver closeBox([&](QWidget* w) {
+        expectAbove(w);
+        static_cast<QDialog*>(w)->reject();
+    });
+    services.MessageBox(QStringLiteral("Text"), QStringLiteral("Titulek"), MB_OK);
+    EXPECT_TRUE(closeBox.acted());
 }

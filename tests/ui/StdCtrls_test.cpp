@@ -195,6 +195,47 @@ TEST_F(StdControls, ListBoxIndexedMembersCheckTheirIndex)
     EXPECT_THROW(checks->State(-1), EListError);
 }
 
+TEST_F(StdControls, ItemsAndLinesArePublishedAsStringListsThatTakeAnyList)
+{
+    auto* list = make<TListBox>();
+    auto* combo = make<TComboBox>(10, 40);
+    auto* memo = make<TMemo>(10, 70);
+    obj::TStringList source;
+    source.SetText(QStringLiteral("x\r\ny"));
+    for (auto [control, name] : {std::pair<TControl*, const char16_t*>{list, u"Items"}, {combo, u"Items"},
+                                 {memo, u"Lines"}}) {
+        SCOPED_TRACE(control->ClassName().toStdString());
+        const TPropInfo* prop = FindPropInfo(control, name);
+        EXPECT_EQ(prop->PropType()->ClassType(), obj::TStrings::StaticClass());
+        TObject* lines = GetObjectProp(control, prop);
+        ASSERT_NE(dynamic_cast<obj::TStrings*>(lines), nullptr);
+        SetObjectProp(control, prop, &source); // copied, not taken
+        EXPECT_EQ(GetObjectProp(control, prop), lines);
+        EXPECT_EQ(dynamic_cast<::plat::TStrings*>(lines)->toStringList(), (QStringList{"x", "y"}));
+    }
+    EXPECT_EQ(list->Items()->Count(), 2);
+    EXPECT_EQ(memo->Lines()->Text(), QStringLiteral("x\r\ny\r\n"));
+}
+
+TEST_F(StdControls, ComboBoxCloseUpFollowsItsDropDownOnlyAndNotItsHidingOrFreeing)
+{
+    auto* combo = make<TComboBox>();
+    combo->Items()->SetText(QStringLiteral("Praha\r\nBrno"));
+    int dropped = 0, closed = 0;
+    combo->OnDropDown = TNotifyEvent([&](TObject*) { ++dropped; }, nullptr, nullptr);
+    combo->OnCloseUp = TNotifyEvent([&](TObject*) { ++closed; }, nullptr, nullptr);
+    combo->Hide();
+    combo->Show();
+    EXPECT_EQ(closed, 0) << "hiding a closed list is no close-up";
+    combo->SetDroppedDown(true);
+    combo->SetDroppedDown(false);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(closed, 1);
+    // Freed while shown: its handlers must not run on the half-freed control.
+    delete combo;
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(StdControls, ComboBoxTextItemIndexAndStyle)
 {
     auto* combo = make<TComboBox>();

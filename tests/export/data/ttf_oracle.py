@@ -10,6 +10,9 @@
   kern FONT                           "left right value" of the first pairs of the kern table
   check SOURCE INDEX SUBSET GID...    checks a reduced font against its source, prints the kept
                                       glyphs' widths as JSON
+  check-cff SOURCE INDEX CFF GID...   checks a bare CID-keyed CFF against the OpenType CFF font it was
+                                      made of: CID i is glyph i, kept glyphs draw as in the source,
+                                      the others are empty
 """
 import json
 import struct
@@ -182,6 +185,51 @@ def check(source, index, subset, gids):
     print(json.dumps({str(k): v for k, v in sorted(widths.items())}))
 
 
+def check_cff(source, index, subset, gids):
+    from io import BytesIO
+    from fontTools.cffLib import CFFFontSet
+    from fontTools.pens.recordingPen import RecordingPen
+
+    src = open_font(source, index)
+    src_cff = src["CFF "].cff
+    src_top = src_cff.topDictIndex[0]
+    order = src.getGlyphOrder()
+    out = CFFFontSet()
+    out.decompile(BytesIO(open(subset, "rb").read()), None)
+    top = out.topDictIndex[0]
+    if getattr(top, "ROS", None) != ("Adobe", "Identity", 0):
+        fail("ROS is %s" % (getattr(top, "ROS", None),))
+    # Readers take the units per em from the top dictionary's matrix; with
+    # each font dictionary's (none, or the identity), it must give the source's.
+    if list(top.FontMatrix) != list(src_top.FontMatrix):
+        fail("top FontMatrix %s, the source's is %s" % (top.FontMatrix, src_top.FontMatrix))
+    for fd in top.FDArray:
+        if list(getattr(fd, "FontMatrix", [1, 0, 0, 1, 0, 0])) != [1, 0, 0, 1, 0, 0]:
+            fail("font dictionary FontMatrix %s" % (fd.FontMatrix,))
+    if top.CIDCount != len(order):
+        fail("CIDCount %d, %d glyphs" % (top.CIDCount, len(order)))
+    charset = top.charset
+    if len(charset) != len(order):
+        fail("%d glyphs, expected %d" % (len(charset), len(order)))
+    for gid, name in enumerate(charset):
+        if name != (".notdef" if gid == 0 else "cid%05d" % gid):
+            fail("glyph %d is %s: CIDs are not the glyph indices" % (gid, name))
+    kept = set(gids) | {0}
+
+    def drawn(charstrings, name):
+        pen = RecordingPen()
+        charstrings[name].draw(pen)
+        return pen.value
+
+    for gid in range(len(order)):
+        if gid in kept:
+            if drawn(top.CharStrings, charset[gid]) != drawn(src_top.CharStrings, order[gid]):
+                fail("glyph %d (%s) draws otherwise than in the source" % (gid, order[gid]))
+        elif top.CharStrings[charset[gid]].bytecode != b"\x0e":  # endchar alone
+            fail("glyph %d (%s) is not used but has an outline" % (gid, order[gid]))
+    print("ok")
+
+
 def main():
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "make-ttc":
@@ -196,6 +244,8 @@ def main():
         pick(*args)
     elif cmd == "kern":
         kern(*args)
+    elif cmd == "check-cff":
+        check_cff(args[0], args[1], args[2], [int(g) for g in args[3:]])
     elif cmd == "check":
         check(args[0], args[1], args[2], [int(g) for g in args[3:]])
     else:

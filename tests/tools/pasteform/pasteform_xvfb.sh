@@ -29,26 +29,18 @@ if [ -z "${PASTEFORM_XVFB_INNER:-}" ]; then
 fi
 
 work=$(mktemp -d)
-pid=""
+app=""
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/pasteform_session.sh"
 
 printf 'kod\tpole\r\n11\ta\tb\r\n\r\n22\tc\td\r\n' | xclip -selection clipboard -i
 
-"$tool" --data "$work/data.xml" --geometry "$work/geometry" >"$work/grid" 2>"$work/stderr" &
-pid=$!
-for _ in $(seq 300); do [ -s "$work/geometry" ] && break; sleep 0.1; done
-[ -s "$work/geometry" ] || fail "the paste form did not open: $(cat "$work/stderr")"
-
-# name x y width height [cell width, row height, gutter width]
-geo() { awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$work/geometry"; }
-centre() { echo $(( $(geo "$1" 2) + $(geo "$1" 4) / 2 )) $(( $(geo "$1" 3) + $(geo "$1" 5) / 2 )); }
-mx=$(geo Memo1 2); my=$(geo Memo1 3); cw=$(geo Memo1 6); rh=$(geo Memo1 7); gw=$(geo Memo1 8)
-cell() { echo $(( mx + gw + 2 + ($1 - 1) * cw + cw / 2 )) $(( my + ($2 - 1) * rh + rh / 2 )); }
+open_pasteform "$tool"
 
 xdotool mousemove $(centre Tl_Vlozit) click 1
 sleep 1
@@ -148,14 +140,6 @@ if problems:
     sys.exit(1)
 PY
 
-xdotool mousemove $(centre Tl_Konverze) click 1
-sleep 0.3
-xdotool key Escape
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid" || true
-pid=""
 # Titles come from the first line's items only: the third column has none.
-expected=$'|pole_1|pole_2|\n1|kod|pole|\n2|11|a|bxč\n3|22|c|d'
-grid=$(cat "$work/grid")
-[ "$grid" = "$expected" ] || fail "grid:"$'\n'"$grid"$'\n'"expected:"$'\n'"$expected"
+convert_and_check $'|pole_1|pole_2|\n1|kod|pole|\n2|11|a|bxč\n3|22|c|d'
 echo "pasteform: clipboard, editing, screenshot and grid as expected"

@@ -83,6 +83,11 @@ QString codeState(QWidget* Window)
     for (int line : m.BreakpointLines())
         out << ' ' << line;
     out << '\n';
+    out << "bookmarks";
+    for (int n = 0; n < zd::SyntaxMemoModel::kBookmarkCount; ++n)
+        if (m.Bookmark(n) >= 0)
+            out << ' ' << n << ':' << m.Bookmark(n) + 1;
+    out << '\n';
     QListWidget* list = memo->CompletionList();
     const bool shown = list && list->window()->isVisible();
     out << "completion " << (shown ? "shown " + rectText(list->window()) : QStringLiteral("hidden")) << '\n';

@@ -19,6 +19,7 @@ namespace zddesign {
 //   caret COLUMN LINE
 //   line N TEXT                 the editor's lines
 //   breakpoints L1 L2 ...
+//   bookmarks N:LINE ...        the bookmarks set, by number
 //   completion shown|hidden [X Y W H]
 //   item TEXT                   one per entry of the completion list
 void watchCodeState(QWidget* Window, const QString& FileName);

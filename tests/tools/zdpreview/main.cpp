@@ -23,8 +23,7 @@
 #include "zdPreviewPages.h"
 #include "zdReportWindows.h"
 #include "zdEngine.h"
-#include "zdreport_prepare.h"
-#include "zdreport_template.h"
+#include "zdreport_list.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -102,7 +101,7 @@ int main(int argc, char** argv)
             writer.Write(pages, count, 40);
             return show(writer.report, pages);
         }
-        zd::startReportUnit();
+        zdtool::startProgramLibrary();
         TzdReport report;
         TzdPreviewPages pages(&report);
         if (QFileInfo(args[0]).suffix().compare(u"zp3", Qt::CaseInsensitive) == 0) {
@@ -115,16 +114,12 @@ int main(int argc, char** argv)
         const qsizetype grabArg = args.indexOf(QStringLiteral("--grab"));
         if (grabArg >= 0 && grabArg + 1 >= args.size())
             return usage();
-        zdtool::startLibrary();
-        zd::startEngineUnit();
-        zd::startPreviewUnit();
-        plat::TComponent host(nullptr);
-        zdtool::RowsDataSet* data = dataArg >= 0 ? zdtool::loadRecordTable(host, args[dataArg + 1]) : nullptr;
-        TzdReport shown(&host);
-        if (!shown.LoadFromFile(args[0], true))
+        // The report list's report over the record table, as the program
+        // previews a template.
+        zdtool::ListReport list(dataArg >= 0 ? args[dataArg + 1] : QString());
+        TzdReport& shown = list.Report();
+        if (!list.Load(args[0]))
             return 1;
-        if (data)
-            zdtool::bindRecordTable(shown, data);
         shown.PreviewOptions()->Modal = false;
         shown.PreviewOptions()->Maximized = false;
         shown.ShowReport();

@@ -9,10 +9,11 @@
 //            [--pages-in-cache N] [--temp-dir DIR] [--png DIR] [--dpi N]
 //   zdreport --print PRINTER [--pages R] [--copies N] [--collate] [--reverse]
 //            [--odd|--even] [--mode default|scale|split|join] [--file OUT.prn]
+//            [--data PACKET.xml] [TEMPLATE]
 //   zdreport --raw FILE PRINTER
 //   zdreport --dotmatrix OUT.prn [--dmp-printer N] TEMPLATE|PREPARED.zp3
 //   zdreport prepare TEMPLATE [--data PACKET.xml] [--clock ISO] [--zp3 OUT] [--dialog STEPS]
-//            [--png DIR --dpi N] [--dump OUT|-]
+//            [--png DIR --dpi N] [--dump OUT|-] [--bind-by-name]
 //   zdreport --pdf OUT.pdf [--pdf-option NAME=VALUE]... [--data PACKET.xml]
 //            [--clock ISO] TEMPLATE|PREPARED.zp3
 //
@@ -43,10 +44,11 @@ void printUsage()
                "                [--pages-in-cache N] [--temp-dir DIR] [--png DIR] [--dpi N]\n"
                "       zdreport --print PRINTER [--pages R] [--copies N] [--collate] [--reverse]\n"
                "                [--odd|--even] [--mode default|scale|split|join] [--file OUT.prn]\n"
+               "                [--data PACKET.xml] [TEMPLATE]\n"
                "       zdreport --raw FILE PRINTER\n"
                "       zdreport --dotmatrix OUT.prn [--dmp-printer N] TEMPLATE|PREPARED.zp3\n"
                "       zdreport prepare TEMPLATE [--data PACKET.xml] [--clock ISO] [--zp3 OUT] [--dialog STEPS]\n"
-               "                [--png DIR --dpi N] [--dump OUT|-]\n"
+               "                [--png DIR --dpi N] [--dump OUT|-] [--bind-by-name]\n"
                "       zdreport --pdf OUT.pdf [--pdf-option NAME=VALUE]... [--data PACKET.xml]\n"
                "                [--clock ISO] TEMPLATE|PREPARED.zp3\n",
                stderr);
@@ -67,7 +69,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("draw"), {false, {}, S{QStringLiteral("scale"), QStringLiteral("printer-dpi")}, zdtool::drawCommand}},
         {QStringLiteral("resave"), {false, {}, S{QStringLiteral("password")}, zdtool::resaveCommand}},
         {QStringLiteral("prepare"),
-         {true, {},
+         {true, S{QStringLiteral("bind-by-name")},
           S{QStringLiteral("data"), QStringLiteral("clock"), QStringLiteral("zp3"), QStringLiteral("png"),
             QStringLiteral("dpi"), QStringLiteral("dump"), QStringLiteral("dialog")},
           zdtool::prepareCommand}},
@@ -81,7 +83,7 @@ const std::map<QString, Command>& commands()
          {true,
           S{QStringLiteral("collate"), QStringLiteral("reverse"), QStringLiteral("odd"), QStringLiteral("even")},
           S{QStringLiteral("print"), QStringLiteral("pages"), QStringLiteral("copies"), QStringLiteral("mode"),
-            QStringLiteral("file")},
+            QStringLiteral("file"), QStringLiteral("data")},
           zdtool::printCommand}},
         {QStringLiteral("--raw"), {true, {}, S{QStringLiteral("raw")}, zdtool::rawCommand}},
         {QStringLiteral("--pdf"),

@@ -1,7 +1,8 @@
 // zdreport --dotmatrix OUT.prn [--dmp-printer N] TEMPLATE|PREPARED.zp3:
 // the pages of a dot-matrix report through the dot-matrix export into a
 // file. A template is prepared first (as zdreport prepare does, with the
-// fixed clock); a prepared report file is exported as it is.
+// fixed clock); a prepared report file is exported as it is. Both go through
+// the report list's report, as the program exports them.
 
 #include "ScriptedServices.h"
 #include "ToolCommandLine.h"
@@ -11,8 +12,7 @@
 #include "zdDMPExport.h"
 #include "zdEngine.h"
 #include "zdPreviewPages.h"
-#include "zdreport_prepare.h"
-#include "zdreport_template.h"
+#include "zdreport_list.h"
 
 #include <memory>
 
@@ -39,30 +39,19 @@ int dotMatrixCommand(const ToolCommandLine& cl)
         std::fprintf(stderr, "zdreport: cannot read %s\n", qPrintable(input));
         return 1;
     }
-    startLibrary();
-    zd::startEngineUnit();
-    zd::startDotMatrixUnit();
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
-    TzdReport report;
-    std::unique_ptr<TzdPreviewPages> loaded;
+    ListReport list;
     TzdCustomPreviewPages* pages = nullptr;
     if (prepared) {
-        loaded = std::make_unique<TzdPreviewPages>(&report);
-        loaded->LoadFromFile(input, true);
-        pages = loaded.get();
+        TzdPreviewPages* store = storeOf(list.Report());
+        if (!store || !store->LoadFromFile(input, true))
+            return 1;
+        pages = store;
     } else {
-        if (!report.LoadFromFile(input, true)) {
-            std::fprintf(stderr, "zdreport: cannot read %s\n", qPrintable(input));
+        if (!loadAndPrepare(list, input, {}))
             return 1;
-        }
-        QStringList errors;
-        const bool ok = prepare(report, {}, &errors);
-        for (const QString& e : errors)
-            std::fprintf(stderr, "zdreport: %s\n", qPrintable(e));
-        if (!ok)
-            return 1;
-        pages = report.ActivePreviewPages();
+        pages = list.Report().ActivePreviewPages();
     }
 
     TzdDotMatrixExport exp(nullptr);

@@ -6,8 +6,7 @@
 // ProtectionFlags, PdfA, ...).
 
 #include "zdreport_commands.h"
-#include "zdreport_prepare.h"
-#include "zdreport_template.h"
+#include "zdreport_list.h"
 
 #include "Exceptions.h"
 #include "ScriptedServices.h"
@@ -55,9 +54,6 @@ int pdfCommand(const ToolCommandLine& cl)
     if (cl.positional.size() != 1)
         return -1;
     const QString input = cl.positional[0];
-    // The units start before the report exists: it makes its engine then.
-    startLibrary();
-    zd::startEngineUnit();
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
     TzdPDFExport pdf(nullptr);
@@ -68,26 +64,32 @@ int pdfCommand(const ToolCommandLine& cl)
                                      : QStringList())
         setOption(pdf, option);
 
-    plat::TComponent host(nullptr);
-    TzdReport report(&host);
+    ListReport list(cl.value(QStringLiteral("data")));
     QElapsedTimer timer;
     timer.start();
     TzdPreviewPages* pages = nullptr;
     if (input.endsWith(QStringLiteral(".zp3"), Qt::CaseInsensitive)) {
-        pages = storeOf(report);
+        pages = storeOf(list.Report());
         if (!pages || !pages->LoadFromFile(input, true))
             return 1;
     } else {
-        if (!loadAndPrepare(report, host, input, cl.value(QStringLiteral("data")), cl.value(QStringLiteral("clock"))))
+        if (!loadAndPrepare(list, input, cl.value(QStringLiteral("clock"))))
             return 1;
-        pages = storeOf(report);
+        pages = storeOf(list.Report());
     }
     const qint64 prepared = timer.elapsed();
+    TzdReport& report = list.Report();
+    const qsizetype errorsBefore = report.ErrorList().size();
     const bool exported = pages->Export(&pdf);
     for (const plat::ServiceCall& call : ui.Calls())
         if (call.kind == QLatin1String("MessageBox") || call.kind == QLatin1String("MessageDlg"))
             std::fprintf(stderr, "zdreport: %s\n", qPrintable(call.text));
-    for (const QString& m : pdf.Messages())
+    // What the export said: in the report's list (the report is silent
+    // here, so a failure is found there), and the filter's own notes.
+    QStringList said = report.ErrorList().mid(errorsBefore);
+    said += pdf.Messages();
+    said.removeDuplicates();
+    for (const QString& m : said)
         std::fprintf(stderr, "zdreport: %s\n", qPrintable(m));
     if (!exported || !QFile::exists(pdf.FileName))
         return 1;

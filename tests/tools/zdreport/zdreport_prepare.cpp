@@ -1,5 +1,5 @@
-// zdreport prepare TEMPLATE [--data PACKET.xml] [--clock ISO] [--zp3 OUT]
-//                           [--png DIR --dpi N] [--dump OUT|-]
+// Preparing a template with a fixed clock, and the text dump of prepared
+// pages (shared with the engine's tests).
 
 #include "zdreport_prepare.h"
 #include "zdreport_template.h"
@@ -61,17 +61,6 @@ plat::Variant fromQVariant(const QVariant& v)
     }
 }
 
-// The record table's values keep their type: an integer field sums as a
-// number, not as text.
-QVariant toQVariant(const plat::Variant& v)
-{
-    if (v.isNull() || v.isEmpty())
-        return {};
-    if (plat::VarIsOrdinal(v))
-        return QVariant(qlonglong(v.toInt64()));
-    return QVariant(plat::VarToStr(v));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -105,25 +94,6 @@ void RowsDataSet::GetFieldList(plat::TStrings& List)
     List.Clear();
     for (const QString& f : Fields)
         List.Add(f);
-}
-
-void RowsDataSet::LoadPacket(const QString& FileName)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw plat::Exception(QStringLiteral("Cannot open the data file %1").arg(FileName));
-    plat::TClientDataSet table(nullptr);
-    table.LoadFromBytes(file.readAll());
-    Fields = table.FieldNames();
-    Rows.clear();
-    table.First();
-    while (!table.Eof()) {
-        std::vector<QVariant> row;
-        for (int i = 0; i < table.FieldCount(); ++i)
-            row.emplace_back(toQVariant(table.Fields(i).Value()));
-        Rows.push_back(std::move(row));
-        table.Next();
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -253,183 +223,6 @@ QString dumpPages(TzdPreviewPages& Pages)
             out << m << " page " << page + 1 << u'\n';
     out.flush();
     return text;
-}
-
-namespace {
-
-void writePngs(TzdPreviewPages& Pages, const QString& Dir, int Dpi)
-{
-    QDir().mkpath(Dir);
-    const long double scale = Dpi / 96.0L;
-    for (int p = 0; p < Pages.GetPageCount(); ++p) {
-        const QSize size = Pages.GetPageSize(p);
-        QImage image(int(size.width() * scale), int(size.height() * scale), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            plat::TCanvas canvas(&image);
-            Pages.DrawPage(p, &canvas, scale, scale, 0, 0);
-        }
-        const QString file = QDir(Dir).filePath(QStringLiteral("page%1.png").arg(p + 1, 3, 10, QChar(u'0')));
-        if (!image.save(file, "PNG", kFastPng))
-            throw plat::Exception(QStringLiteral("Cannot write %1").arg(file));
-    }
-}
-
-} // namespace
-
-RowsDataSet* loadRecordTable(plat::TComponent& Host, const QString& PacketFile)
-{
-    auto* data = new RowsDataSet(&Host, QStringLiteral("zdDBDataset1"));
-    data->LoadPacket(PacketFile);
-    return data;
-}
-
-void bindRecordTable(TzdReport& Report, RowsDataSet* data)
-{
-    if (!Report.DataSets()->FindByDataSet(data))
-        Report.DataSets()->AddDataSet(data);
-    for (TzdComponent* c : Report.AllObjects())
-        if (auto* d = dynamic_cast<TzdDataBand*>(c);
-            d && !d->DataSet() && d->DataSetName().compare(u"zdDBDataset1", Qt::CaseInsensitive) == 0)
-            d->SetDataSet(data);
-}
-
-namespace {
-
-// The modal runner of --dialog: the steps run on the shown dialog page,
-// "type NAME TEXT" types TEXT into the control NAME key by key,
-// "click NAME" clicks it; steps are separated by ';'. What the steps leave
-// decides the page's result (a button's modal result ends the run).
-plat::ModalRunner dialogRunner(TzdReport& Report, const QString& Steps)
-{
-    return [&Report, Steps](QDialog& dialog) {
-        dialog.show();
-        QApplication::processEvents();
-        const auto widgetOf = [&Report](const QString& name) -> QWidget* {
-            auto* c = dynamic_cast<TzdDialogControl*>(Report.FindObject(name));
-            if (!c || !c->Control())
-                throw plat::Exception(QStringLiteral("No dialog control %1").arg(name));
-            return c->Control()->Widget();
-        };
-        for (const QString& step : Steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString verb = step.trimmed().section(QLatin1Char(' '), 0, 0);
-            const QString name = step.trimmed().section(QLatin1Char(' '), 1, 1);
-            QWidget* w = widgetOf(name);
-            if (verb == u"type") {
-                w->setFocus();
-                for (const QChar ch : step.trimmed().section(QLatin1Char(' '), 2)) {
-                    QKeyEvent press(QEvent::KeyPress, ch.isLetter() ? int(ch.toUpper().unicode()) : int(ch.unicode()),
-                                    ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(ch));
-                    QKeyEvent release(QEvent::KeyRelease, press.key(), press.modifiers(), QString(ch));
-                    QApplication::sendEvent(w, &press);
-                    QApplication::sendEvent(w, &release);
-                }
-            } else if (verb == u"click") {
-                const QPointF at(w->width() / 2.0, w->height() / 2.0);
-                const QPointF global = w->mapToGlobal(at);
-                QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                                    Qt::NoModifier);
-                QApplication::sendEvent(w, &press);
-                QApplication::sendEvent(w, &release);
-            } else {
-                throw plat::Exception(QStringLiteral("Unknown dialog step: %1").arg(step));
-            }
-            QApplication::processEvents();
-        }
-        QApplication::processEvents();
-        const int result = dialog.isVisible() ? 0 : dialog.result();
-        dialog.hide();
-        return result;
-    };
-}
-
-} // namespace
-
-bool loadAndPrepare(TzdReport& Report, plat::TComponent& Host, const QString& Template, const QString& DataFile,
-                    const QString& ClockIso, const QString& DialogSteps)
-{
-    // The record table is bound as the report list binds it: the table
-    // adapter "zdDBDataset1" over the data file's table, made before the
-    // template is read.
-    TzdDBDataset* data = nullptr;
-    if (!DataFile.isEmpty()) {
-        QFile f(DataFile);
-        if (!f.open(QIODevice::ReadOnly))
-            throw plat::Exception(QStringLiteral("Cannot open the data file %1").arg(DataFile));
-        auto* table = new plat::TClientDataSet(&Host);
-        table->LoadFromBytes(f.readAll());
-        data = new TzdDBDataset(&Host);
-        data->SetName(QStringLiteral("zdDBDataset1"));
-        data->SetCloseDataSource(false);
-        data->SetDataSet(table);
-    }
-    if (!Report.LoadFromFile(Template, true))
-        throw plat::Exception(QStringLiteral("Cannot open the template %1").arg(Template));
-    if (data) {
-        if (!Report.DataSets()->FindByDataSet(data))
-            Report.DataSets()->AddDataSet(data);
-        for (TzdComponent* c : Report.AllObjects())
-            if (auto* d = dynamic_cast<TzdDataBand*>(c);
-                d && !d->DataSet() && d->DataSetName().compare(u"zdDBDataset1", Qt::CaseInsensitive) == 0)
-                d->SetDataSet(data);
-    }
-    QStringList errors;
-    std::unique_ptr<plat::ScopedModalRunner> runner;
-    if (!DialogSteps.isEmpty())
-        runner = std::make_unique<plat::ScopedModalRunner>(dialogRunner(Report, DialogSteps));
-    const bool ok = prepare(Report, ClockIso, &errors);
-    for (const QString& e : errors)
-        std::fprintf(stderr, "zdreport: %s\n", qPrintable(e));
-    return ok && storeOf(Report);
-}
-
-int prepareCommand(const ToolCommandLine& cl)
-{
-    if (cl.positional.size() != 1)
-        return -1;
-    // The units start before the report exists: it makes its engine then.
-    startLibrary();
-    zd::startEngineUnit();
-    zd::startDialogControlsUnit();
-    // Messages and questions the library would put in a window go to
-    // standard error: a shell tool never waits on one.
-    plat::ScriptedServices ui;
-    plat::ScopedServices use(ui);
-    struct ReportMessages {
-        const plat::ScriptedServices& ui;
-        ~ReportMessages()
-        {
-            for (const plat::ServiceCall& call : ui.Calls())
-                if (call.kind == QLatin1String("MessageBox") || call.kind == QLatin1String("MessageDlg"))
-                    std::fprintf(stderr, "zdreport: %s\n", qPrintable(call.text));
-        }
-    } messages{ui};
-    plat::TComponent host(nullptr);
-    TzdReport report(&host);
-    const bool ok = loadAndPrepare(report, host, cl.positional[0], cl.value(QStringLiteral("data")),
-                                   cl.value(QStringLiteral("clock")), cl.value(QStringLiteral("dialog")));
-    TzdPreviewPages* pages = storeOf(report);
-    if (!ok || !pages)
-        return 1;
-    if (cl.has(QStringLiteral("zp3")))
-        pages->SaveToFile(cl.value(QStringLiteral("zp3")));
-    if (cl.has(QStringLiteral("png")))
-        writePngs(*pages, cl.value(QStringLiteral("png")),
-                  cl.has(QStringLiteral("dpi")) ? cl.value(QStringLiteral("dpi")).toInt() : 96);
-    if (cl.has(QStringLiteral("dump"))) {
-        const QByteArray dump = dumpPages(*pages).toUtf8();
-        const QString target = cl.value(QStringLiteral("dump"));
-        if (target == u"-") {
-            std::fwrite(dump.constData(), 1, size_t(dump.size()), stdout);
-        } else {
-            QFile f(target);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dump) != dump.size())
-                throw plat::Exception(QStringLiteral("Cannot write %1").arg(target));
-        }
-    }
-    std::printf("pages: %d\n", pages->GetPageCount());
-    return 0;
 }
 
 } // namespace zdtool

@@ -1,14 +1,17 @@
 // zdreport --print and --raw: prepared pages and raw bytes to a print queue.
 //
-// Templates need the report engine to become prepared pages; until the
-// program has one, --print without a template prints the synthetic
-// five-page store of the print tests ("Strana 1" .. "Strana 5", A4).
+// --print TEMPLATE [--data PACKET.xml] prepares the template through the
+// report list's report, over the record table of the data file, as the
+// program prints it; without a template the synthetic five-page store of
+// the print tests ("Strana 1" .. "Strana 5", A4) is printed.
 
 #include "ScriptedServices.h"
 #include "SyntheticPages.h"
 #include "ToolCommandLine.h"
+#include "zdPreviewPages.h"
 #include "zdPrintPages.h"
 #include "zdPrinter.h"
+#include "zdreport_list.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,12 +46,8 @@ bool selectPrinter(const QString& name)
 
 int printCommand(const ToolCommandLine& cl)
 {
-    if (!cl.positional.empty()) {
-        std::fputs("zdreport: printing a template needs the report engine, which this build lacks; "
-                   "without a template the synthetic test pages are printed\n",
-                   stderr);
-        return 1;
-    }
+    if (cl.positional.size() > 1)
+        return -1;
     zd::PrintSettings o;
     o.ShowDialog = false;
     o.PageNumbers = cl.value(QStringLiteral("pages"));
@@ -77,11 +76,20 @@ int printCommand(const ToolCommandLine& cl)
 
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
-    if (!selectPrinter(cl.value(QStringLiteral("print"))))
+    if (cl.positional.empty()) {
+        if (!selectPrinter(cl.value(QStringLiteral("print"))))
+            return 1;
+        printtest::SyntheticPages store(5);
+        store.Options = o;
+        const bool printed = store.Print();
+        reportMessages(ui);
+        return printed ? 0 : 1;
+    }
+    ListReport list(cl.value(QStringLiteral("data")));
+    const bool prepared = loadAndPrepare(list, cl.positional[0], {});
+    if (prepared && !selectPrinter(cl.value(QStringLiteral("print"))))
         return 1;
-    printtest::SyntheticPages store(5);
-    store.Options = o;
-    const bool printed = store.Print();
+    const bool printed = prepared && zd::PrintPreparedPages(*storeOf(list.Report()), o);
     reportMessages(ui);
     return printed ? 0 : 1;
 }

@@ -1,33 +1,77 @@
 // zsrun LANGUAGE FILE [ANSWER...]: compiles FILE as a script of LANGUAGE and
 // runs it, with the platform's adapter modules (ini files, lists, streams,
-// dialogs, graphics) and scripted user-interface services. Each ANSWER is
-// queued before the run: "msg:N" answers the next message box or MessageDlg
-// with N, "input:TEXT" the next input query, "cancel:KIND" cancels the next
-// dialog of that kind ("InputQuery", "OpenDialog", ...). A call without an
-// answer takes its default and is listed as "unexpected: KIND" at the end.
+// dialogs, graphics, controls and forms) and scripted user-interface
+// services. Each ANSWER is queued before the run: "msg:N" answers the next
+// message box or MessageDlg with N, "input:TEXT" the next input query,
+// "cancel:KIND" cancels the next dialog of that kind ("InputQuery",
+// "OpenDialog", ...), "modal:N" ends the next modal form that the script
+// does not close itself with the modal result N. A call without an answer
+// takes its default (a modal form: mrCancel) and is listed as
+// "unexpected: KIND" at the end. Forms are offscreen unless QT_QPA_PLATFORM
+// names a platform.
 // Print(s) writes its argument as text on a line of its own. Exit 0 after a
 // run; a compile error prints LINE:COLUMN: MESSAGE and exits 1; an exception
 // that escapes the script prints its class name, ': ' and its message and
 // exits 2.
 
 #include "Exceptions.h"
+#include "Modal.h"
 #include "ScriptedServices.h"
 #include "zs_iclassesrtti.h"
 #include "zs_runfixture.h"
 #include "zs_script.h"
 #include "zs_sysfuncs.h"
 
+#include <QApplication>
+#include <QDialog>
+
 #include <cstdio>
+#include <deque>
 #include <memory>
+
+namespace {
+
+constexpr int kModalCancel = 2; // mrCancel
+
+// Modal forms run without a user: the form is shown and its events run; a
+// form the script does not close gets the next "modal:N" answer.
+plat::ModalRunner answeringRunner(std::deque<int>& answers, QStringList& unexpected)
+{
+    return [&answers, &unexpected](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        if (!dialog.isVisible())
+            return dialog.result();
+        int result = kModalCancel;
+        if (answers.empty()) {
+            unexpected << QStringLiteral("ShowModal");
+        } else {
+            result = answers.front();
+            answers.pop_front();
+        }
+        dialog.hide();
+        return result;
+    };
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: zsrun LANGUAGE FILE [msg:N|input:TEXT|cancel:KIND]...\n");
+        std::fprintf(stderr, "usage: zsrun LANGUAGE FILE [msg:N|input:TEXT|cancel:KIND|modal:N]...\n");
         return 2;
     }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Scripts may create controls and forms. Qt sees no argument of ours.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     plat::ScriptedServices ui;
     plat::ScopedServices useUi(ui);
+    std::deque<int> modalAnswers;
+    QStringList unexpectedModal;
+    plat::ScopedModalRunner modal(answeringRunner(modalAnswers, unexpectedModal));
     for (int i = 3; i < argc; ++i) {
         const QString answer = QString::fromLocal8Bit(argv[i]);
         const QString value = answer.section(u':', 1);
@@ -37,13 +81,15 @@ int main(int argc, char** argv)
             ui.AnswerInput(value);
         else if (answer.startsWith(QLatin1String("cancel:")))
             ui.Cancel(value);
+        else if (answer.startsWith(QLatin1String("modal:")))
+            modalAnswers.push_back(value.toInt());
         else {
             std::fprintf(stderr, "zsrun: unknown answer %s\n", argv[i]);
             return 2;
         }
     }
-    const auto reportUnexpected = [&ui] {
-        for (const QString& kind : ui.Unexpected())
+    const auto reportUnexpected = [&ui, &unexpectedModal] {
+        for (const QString& kind : ui.Unexpected() + unexpectedModal)
             std::printf("unexpected: %s\n", kind.toUtf8().constData());
     };
     const QString language = QString::fromLocal8Bit(argv[1]);

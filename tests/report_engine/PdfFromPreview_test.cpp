@@ -1,0 +1,117 @@
+// The PDF button of the preview window: its settings dialog, the save
+// dialog and the file, and what the user is told when a link names no page
+// or a password cannot go into a PDF file.
+
+#include "EngineFixture.h"
+
+#include "Modal.h"
+#include "ScriptedServices.h"
+#include "zdExportPDF.h"
+#include "zdPreview.h"
+#include "zdPreviewForm.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace enginetest;
+
+namespace {
+
+struct PreviewWithLinks {
+    Fixture f;
+    TzdPDFExport pdf{nullptr}; // as the report list owns one: it offers itself to the preview
+    TzdPreviewForm form;
+
+    PreviewWithLinks()
+    {
+        auto* band = f.band<TzdReportTitle>(QStringLiteral("Title"), 0, 80);
+        f.memo(band, QStringLiteral("Bad"), 10, 10, 200, 20, QStringLiteral("Na stranu"))->SetURL(QStringLiteral("@abc"));
+        f.memo(band, QStringLiteral("Web"), 10, 40, 200, 20, QStringLiteral("Web"))
+            ->SetURL(QStringLiteral("https://example.cz/žluťoučký kůň/(ceník"));
+        EXPECT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+        // The program's reports show their errors; the shell tool's are silent.
+        f.report.EngineOptions()->NewSilentMode = simMessageBoxes;
+        f.report.PreviewOptions()->Maximized = false;
+        form.resize(800, 600);
+        form.Init(&f.report, f.store());
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+};
+
+QStringList errorBoxes(const plat::ScriptedServices& ui)
+{
+    QStringList texts;
+    for (const plat::ServiceCall& c : ui.CallsOf(QStringLiteral("MessageBox")))
+        texts << c.text;
+    return texts;
+}
+
+} // namespace
+
+TEST(PdfFromPreview, ABadPageLinkIsLeftOutTheFileWrittenAndTheUserTold)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    PreviewWithLinks w;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("odkazy.pdf"));
+    ASSERT_TRUE(w.form.ActionOf(QStringLiteral("PdfB"))->isVisible());
+    QToolButton* pdfButton = w.form.Button(QStringLiteral("PdfB"));
+    ASSERT_NE(pdfButton, nullptr);
+    int dialogs = 0;
+    plat::ScopedModalRunner settings([&](QDialog& d) {
+        ++dialogs;
+        EXPECT_EQ(d.objectName(), QStringLiteral("zdPDFExportDialog"));
+        return 1;
+    });
+    ui.AnswerFile({file});
+    QTest::mouseClick(pdfButton, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(QFile::exists(file));
+    const QStringList boxes = errorBoxes(ui);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Bad: the link to page \"abc\" names no page number"))) << boxes[0].toStdString();
+
+    if (!QFile::exists(QStringLiteral("/usr/bin/qpdf")))
+        return;
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("/usr/bin/qpdf"), {QStringLiteral("--json"), file});
+    ASSERT_TRUE(qpdf.waitForFinished(60000));
+    const QString json = QString::fromUtf8(qpdf.readAllStandardOutput());
+    // One link, to the web, in ASCII with the brackets escaped in the file.
+    QStringList uris;
+    for (auto it = QRegularExpression(QStringLiteral("\"/URI\": \"([^\"]*)\"")).globalMatch(json); it.hasNext();)
+        uris << it.next().captured(1);
+    ASSERT_EQ(uris.size(), 1) << json.left(3000).toStdString();
+    EXPECT_EQ(uris[0], QStringLiteral("u:https://example.cz/%C5%BElu%C5%A5ou%C4%8Dk%C3%BD%20k%C5%AF%C5%88/(cen%C3%ADk"));
+    EXPECT_EQ(json.count(QStringLiteral("\"/Subtype\": \"/Link\"")), 1);
+}
+
+TEST(PdfFromPreview, APasswordNoPdfCanHoldIsRefusedWithAMessageAndNoFile)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    PreviewWithLinks w;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("heslo.pdf"));
+    plat::ScopedModalRunner settings([&](QDialog& d) {
+        QLineEdit* user = d.findChild<QLineEdit*>(QStringLiteral("UserPassE"));
+        EXPECT_NE(user, nullptr);
+        if (user)
+            user->setText(QStringLiteral("heslo\u4E2D"));
+        return 1;
+    });
+    ui.AnswerFile({file});
+    QTest::mouseClick(w.form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    const QStringList boxes = errorBoxes(ui);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("The user password contains a character"))) << boxes[0].toStdString();
+}

@@ -1,0 +1,61 @@
+// Controls with their items and lines, a modal form, and a bitmap drawn
+// through its canvas and saved
+TForm F; TListBox L; TComboBox C; TMemo M; TStringList sl; TBitmap B; TPen P;
+{
+  F = new TForm(nil);
+  L = new TListBox(F);
+  L.Parent = F;
+  C = new TComboBox(F);
+  C.Parent = F;
+  M = new TMemo(F);
+  M.Parent = F;
+  L.Items.Add("Alfa");
+  L.Items.Add("Beta");
+  L.Items.Insert(0, "Nula");
+  Print(L.Items.Count);
+  Print(L.Items[2]);
+  Print(L.Items.IndexOf("Beta"));
+  L.ItemIndex = 1;
+  Print(L.Items[L.ItemIndex]);
+  sl = new TStringList;
+  sl.Add("X");
+  sl.Add("Y");
+  C.Items = sl;
+  sl.Add("Z");
+  Print(C.Items.Count);
+  C.Items.Assign(L.Items);
+  Print(C.Items.CommaText);
+  sl.Assign(C.Items);
+  Print(sl.Count);
+  M.Lines.Add("a");
+  M.Lines.Add("b c");
+  Print(M.Lines.Count);
+  Print(M.Lines.CommaText);
+  Print(F.ShowModal);
+  Print(F.ModalResult);
+  delete F;
+  delete sl;
+
+  B = new TBitmap;
+  B.Width = 20;
+  B.Height = 10;
+  Print(B.Width);
+  Print(B.Height);
+  B.Canvas.Brush.Color = clRed;
+  B.Canvas.Pen.Color = clBlue;
+  B.Canvas.Rectangle(0, 0, 6, 6);
+  P = new TPen;
+  P.Color = clLime;
+  B.Canvas.Pen = P;
+  delete P;
+  B.Canvas.MoveTo(10, 0);
+  B.Canvas.LineTo(10, 10);
+  B.Canvas.Font.Size = 14;
+  Print(B.Canvas.Font.Size);
+  Print(B.Canvas.Pixels[2, 2]);
+  Print(B.Canvas.Pixels[0, 0]);
+  Print(B.Canvas.Pixels[10, 5]);
+  Print(B.Canvas.Pixels[15, 5]);
+  B.SaveToFile("drawn.bmp");
+  delete B;
+}

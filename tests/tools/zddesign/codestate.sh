@@ -1,0 +1,35 @@
+# Sourced by the scripts that drive zddesign --gui --dump-code
+# "$work/state.txt" --dump-geometry "$work/geom.txt": waiting on the state
+# file (codestate.h lists its lines) and opening the code page. Needs $work,
+# $app (zddesign) and fail.
+
+# Waits up to 10 s for a line of the state file matching an extended regex.
+wait_state() {
+    for _ in $(seq 100); do
+        grep -Eq "$1" "$work/state.txt" 2>/dev/null && return 0
+        kill -0 "$app" 2>/dev/null || fail "zddesign ended"
+        sleep 0.1
+    done
+    sed 's/^/  state: /' "$work/state.txt"
+    fail "waited in vain for: $1"
+}
+field() { awk -v k="$1" -v n="$2" '$1 == k { print $n; exit }' "$work/state.txt"; }
+
+# Gives the window the keyboard (a click on its status bar) and shows the
+# code page (Ctrl+E). Sets cx and cy (the editor's text area on the screen),
+# cellw, cellh and gutter.
+open_code_page() {
+    wait_state '^tab [0-9]+$'
+    for _ in $(seq 100); do [ -s "$work/geom.txt" ] && break; sleep 0.1; done
+    local sx sy sw sh
+    read -r sx sy sw sh < <(awk '$1 == "StatusBar" { print $2, $3, $4, $5 }' "$work/geom.txt")
+    [ -n "${sx:-}" ] || fail "no status bar in the geometry"
+    xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) click 1
+    xdotool key ctrl+e
+    wait_state '^tab 0$'
+    wait_state '^codewindow '
+    read -r cx cy _ _ < <(awk '$1 == "codewindow" { print $2, $3, $4, $5 }' "$work/state.txt")
+    cellw=$(field cells 2)
+    cellh=$(field cells 3)
+    gutter=$(field cells 5)
+}
