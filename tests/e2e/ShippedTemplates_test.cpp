@@ -2,7 +2,7 @@
 // file opened in the main window, Ctrl+P, the template picked in the report
 // list, "Tisk" and OK in the print dialog. The job the private CUPS
 // scheduler captured is rendered at 300 dpi and every record's code must
-// decode from it. The same through "Náhled" and the preview's PDF button.
+// decode from it (zbar and zxing-cpp). The same through "Náhled" and the preview's PDF button.
 
 #include "CupsSandbox.h"
 #include "Decoders.h"
@@ -12,6 +12,7 @@
 #include "zdToolRunner.h"
 
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -77,7 +78,7 @@ protected:
                 FAIL() << "The end-to-end tests need cupsd (cups-daemon): " << error.toStdString();
             GTEST_SKIP() << "No private CUPS scheduler: " << error.toStdString();
         }
-        for (const char* tool : {"pdftoppm", "zbarimg"}) {
+        for (const char* tool : {"pdftoppm", "zbarimg", "ZXingReader"}) {
             if (zdtest::toolAvailable(QString::fromLatin1(tool)))
                 continue;
             if (qgetenv("CI") == "true")
@@ -197,7 +198,11 @@ protected:
         };
     }
 
-    // Every code zbarimg reads from the PDF's pages at 300 dpi, sorted.
+    // Every code read from the PDF's pages rendered at 300 dpi, sorted. A
+    // code counts as read when one of the decoders reads it: on a page full
+    // of symbols zbar passes over some QR symbols that decode alone, and
+    // zxing-cpp over others, or stops on an assertion in its downscaled pass
+    // (hence the second run without it).
     QStringList decodePdf(const QString& pdf)
     {
         const QString prefix = dir.filePath(QStringLiteral("page"));
@@ -205,16 +210,27 @@ protected:
             zdtest::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
                                                          QStringLiteral("-gray"), QStringLiteral("-png"), pdf, prefix});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        QStringList args{QStringLiteral("-q"), QStringLiteral("--raw")};
+        QStringList pages;
         for (const QString& page : QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
-            args << dir.filePath(page);
-        EXPECT_GT(args.size(), 2) << "no page rendered";
-        const zdtest::ToolResult z = zdtest::runTool(QStringLiteral("zbarimg"), args);
-        QStringList decoded;
+            pages << dir.filePath(page);
+        EXPECT_FALSE(pages.isEmpty()) << "no page rendered";
+        QSet<QString> decoded;
+        const zdtest::ToolResult z = zdtest::runTool(QStringLiteral("zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--raw")} + pages);
         for (const QString& line : QString::fromUtf8(z.out).split(u'\n', Qt::SkipEmptyParts))
             decoded << line.trimmed();
-        decoded.sort();
-        return decoded;
+        for (const QStringList& options : {QStringList{QStringLiteral("-1")},
+                                           QStringList{QStringLiteral("-1"), QStringLiteral("-noscale")}}) {
+            // One line per symbol: the file, the format, the text in quotes.
+            const zdtest::ToolResult x = zdtest::runTool(QStringLiteral("ZXingReader"), options + pages);
+            for (const QString& line : QString::fromUtf8(x.out).split(u'\n', Qt::SkipEmptyParts)) {
+                const qsizetype open = line.indexOf(u'"');
+                if (open >= 0 && line.endsWith(u'"') && line.size() > open + 1)
+                    decoded << line.mid(open + 1, line.size() - open - 2);
+            }
+        }
+        QStringList sorted(decoded.begin(), decoded.end());
+        sorted.sort();
+        return sorted;
     }
 
     TSestavyZazaDuzudi* shownList = nullptr;

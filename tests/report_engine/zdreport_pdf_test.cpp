@@ -178,6 +178,7 @@ TEST(ZdreportPdf, ABadPageLinkIsLeftOutAndSaidOnce)
     const QString templ = dir.filePath(QStringLiteral("link.zd3"));
     {
         Fixture f;
+        f.namesRecordTable();
         auto* band = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 40);
         band->SetDataSetName(QStringLiteral("zdDBDataset1"));
         f.memo(band, QStringLiteral("Odkaz"), 10, 5, 300, 24, QStringLiteral("[zdDBDataset1.\"kod\"]"))
