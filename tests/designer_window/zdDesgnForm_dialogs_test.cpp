@@ -5,11 +5,13 @@
 #include "KeyStore.h"
 #include "Modal.h"
 #include "ScriptedServices.h"
+#include "TypeInfo.h"
 #include "zdBarcodeView.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
 #include "zdDCtrl.h"
 #include "zdDesgnForm.h"
+#include "zdDesgnWorkspace.h"
 #include "zdDesignerModel.h"
 #include "zdEditors.h"
 
@@ -19,10 +21,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -153,6 +158,52 @@ TEST_F(DialogCommands, DialogsAskingTheDesignerGetTheExpressionEditor)
         return d.result();
     });
     EXPECT_EQ(model().EditExpression(QStringLiteral("<Page#>")), QStringLiteral("<Page#> + 1"));
+}
+
+
+// A double click on a dialog's button makes its OnClick handler in the
+// report's language and shows it on the code page; a second one finds it.
+TEST_F(DialogCommands, ADoubleClickOnAButtonMakesItsHandlerInTheReportsLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* script;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"PascalScript", "begin\n\nend.", "procedure Button1OnClick(Sender: TzdComponent);"},
+        {"C++Script", "{\n\n}", "void Button1OnClick(TzdComponent Sender)"},
+        {"BasicScript", "", "sub Button1OnClick(Sender)"},
+        {"JScript", "", "function Button1OnClick(Sender)"},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        report.Clear();
+        report.SetScriptLanguage(QString::fromLatin1(c.language));
+        report.ScriptText()->SetText(QString::fromLatin1(c.script));
+        open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        action("NewDialogCmd")->trigger();
+        auto* button = model().InsertObject(TzdButtonControl::StaticClass(), 0, {40, 40, 75, 25});
+        ASSERT_NE(button, nullptr) << c.language;
+        form->syncFromModel();
+        TDesignerWorkspace* ws = form->Workspace();
+        const long double s = model().Scale();
+        const QPoint middle(int(std::lround(double((button->GetAbsLeft() + 30) * s))),
+                            int(std::lround(double((button->GetAbsTop() + 10) * s))));
+        for (int twice = 0; twice < 2; ++twice) {
+            form->PageTabs()->setCurrentIndex(form->PageTabs()->count() - 1);
+            QTest::mouseClick(ws, Qt::LeftButton, {}, middle);
+            ASSERT_EQ(model().Selection, std::vector<TzdComponent*>{button}) << c.language;
+            QTest::mouseDClick(ws, Qt::LeftButton, {}, middle);
+            EXPECT_EQ(plat::GetStrProp(button, u"OnClick"), QStringLiteral("Button1OnClick")) << c.language;
+            const QStringList lines = report.ScriptText()->Text().split(QStringLiteral("\r\n"));
+            EXPECT_EQ(lines.count(QString::fromUtf8(c.header)), 1) << c.language << "\n"
+                                                                    << qPrintable(lines.join(u'\n'));
+            EXPECT_EQ(form->PageTabs()->currentIndex(), 0) << c.language;
+            EXPECT_TRUE(model().Modified) << c.language;
+        }
+    }
 }
 
 } // namespace

@@ -355,6 +355,7 @@ struct EventEditor : Editors {
         QTest::qWait(20);
     }
     QStringList script() const { return report.ScriptText()->Text().split(QStringLiteral("\r\n")); }
+    TzdCodePage* page() { return dynamic_cast<TzdCodePage*>(child("CodePage")); }
 };
 
 // The memo's OnBeforePrint gets the handler Memo1OnBeforePrint in the
@@ -393,6 +394,23 @@ TEST_F(EventEditor, ADoubleClickOnAnEventMakesItsHandlerAndShowsIt)
     EXPECT_EQ(form->PageTabs()->currentIndex(), 0);
     EXPECT_EQ(page->CodeWindow()->Model().CaretPos().line, caret.line);
     EXPECT_EQ(page->CodeWindow()->Model().CaretPos().column, 1);
+}
+
+// The handler is written in the report's language.
+TEST_F(EventEditor, TheHandlerIsWrittenInTheReportsLanguage)
+{
+    report.SetScriptLanguage(QStringLiteral("C++Script"));
+    openWithBandAndMemo();
+    page()->CodeWindow()->SetLines({QStringLiteral("{"), QString(), QStringLiteral("}")});
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    doubleClickValue(QStringLiteral("OnBeforePrint"));
+    EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Memo1OnBeforePrint"));
+    EXPECT_EQ(script().mid(0, 4), (QStringList{QStringLiteral("void Memo1OnBeforePrint(TzdComponent Sender)"),
+                                               QStringLiteral("{"), QString(), QStringLiteral("}")}))
+        << qPrintable(script().join(u'\n'));
+    EXPECT_EQ(form->PageTabs()->currentIndex(), 0);
 }
 
 // A script without a main block has no place for a handler: the event
