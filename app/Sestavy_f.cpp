@@ -16,6 +16,7 @@
 #include "zdDBSet.h"
 #include "zdDMPExport.h"
 #include "zdExportPDF.h"
+#include "zdRes.h"
 #include "zdXML.h"
 #include "zdZLib.h"
 
@@ -25,9 +26,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -37,6 +39,9 @@ namespace {
 constexpr int kWidth = 560;
 constexpr int kHeight = 378;
 constexpr char kNameMark[] = "ReportOptions.Name=\"";
+// The tree's images, 16 x 16 from the list's strip.
+constexpr int kImageSize = 16;
+constexpr int kGroupImage = 0, kTemplateImage = 1;
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -273,10 +278,15 @@ void TSestavyZazaDuzudi::NacistSeznam()
     QFont bold = skupina->font(0);
     bold.setBold(true);
     skupina->setFont(0, bold);
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    // The list's own strip: the group, then a template (image 1 for every
+    // report, selected or not).
+    const zd::ImageList images = zd::programImages(QStringLiteral("ReportList"), kImageSize, kImageSize);
+    auto icon = [&images](int i) { return i < images.size() ? QIcon(QPixmap::fromImage(images[i])) : QIcon(); };
+    skupina->setIcon(0, icon(kGroupImage));
+    const QIcon templateIcon = icon(kTemplateImage);
     for (const TVlastnostPredlohy& p : m_predlohy) {
         auto* item = new QTreeWidgetItem(skupina, {p.Nazev});
-        item->setIcon(0, icon);
+        item->setIcon(0, templateIcon);
     }
     skupina->setExpanded(true);
     SeznamSestav->setCurrentItem(skupina->child(0));

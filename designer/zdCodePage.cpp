@@ -8,6 +8,7 @@
 #include "zdCodeCompletion.h"
 #include "zdCodeUtils.h"
 #include "zdDataTree.h"
+#include "zdDesignerImages.h"
 #include "zdDesignerModel.h"
 #include "zdEvaluate.h"
 #include "zdRes.h"
@@ -152,6 +153,7 @@ QToolButton* TzdCodePage::addButton(const char* Name, int Hint, const std::funct
     b->setObjectName(QString::fromLatin1(Name));
     b->setToolTip(zdGetResText(Hint));
     b->setText(zdGetResText(Hint));
+    b->setIcon(zd::designerIcon(zd::designerImageOf(b->objectName())));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QToolButton::clicked, this, [Action] {

@@ -9,11 +9,10 @@
 #include "zdDataSets.h"
 #include "zdDialogsSecondHalf.h"
 #include "zdDialogsSecondHalf_p.h"
+#include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 
 #include <QGroupBox>
-#include <QIcon>
-#include <QPixmap>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,7 +117,7 @@ void TzdDataBandEditorForm::SetBand(TzdDataBand* Band)
     DatasetsLB->addItem(list.front());
     for (int i = 1; i < list.size(); ++i) {
         auto* item = new QListWidgetItem(list[i], DatasetsLB);
-        item->setIcon(QIcon(QPixmap::fromImage(zdGetResources()->ButtonGlyphImage(53).copy(0, 0, 16, 16))));
+        item->setIcon(zd::designerIcon(zd::imgDatabase));
     }
     int row = 0;
     if (Band->DataSet() && report) {

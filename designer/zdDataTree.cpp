@@ -34,6 +34,7 @@ constexpr int kDatasetImage = 72;
 constexpr int kNumericFieldImage = 104;
 constexpr int kStringFieldImage = 102;
 constexpr int kBooleanFieldImage = 107;
+constexpr int kDateTimeFieldImage = 106;
 constexpr int kOtherFieldImage = 54;
 constexpr int kGroupImage = 66;
 constexpr int kVariableImage = 80;
@@ -44,6 +45,8 @@ constexpr int kEventImage = 79;
 constexpr int kMethodImage = 74;
 
 constexpr int kImageRole = Qt::UserRole + 1;
+// Date and time fields have a kind of their own, past the named ones.
+constexpr int kDateTimeFieldType = 3;
 constexpr int kDefaultWidth = 327;
 constexpr int kDefaultHeight = 427;
 constexpr int kIndent = 19;
@@ -88,10 +91,11 @@ void boldParents(QTreeWidgetItem* Node)
 int fieldImage(TzdDataSet* DataSet, const QString& Field)
 {
     try {
-        switch (DataSet->GetFieldType(Field)) {
+        switch (int(DataSet->GetFieldType(Field))) {
         case fftNumeric: return kNumericFieldImage;
         case fftString: return kStringFieldImage;
         case fftBoolean: return kBooleanFieldImage;
+        case kDateTimeFieldType: return kDateTimeFieldImage;
         }
     } catch (...) {
     }

@@ -20,6 +20,7 @@
 #include "zdClass_report.h"
 #include "zdDesgnCtrls.h"
 #include "zdDesgnWorkspace.h"
+#include "zdDesignerImages.h"
 #include "zdDesignerModel.h"
 #include "zdDock.h"
 #include "zdDsgnIntf.h"
@@ -1184,7 +1185,7 @@ void TzdDesignerForm::showCategoryMenu(const QString& Category)
     for (int item : categoryItems(Category)) {
         const TzdObjectItem& o = registry->GetItem(item);
         const QString text = o.ButtonHint.isEmpty() ? QString(o.ClassRef->ClassName()) : resText(o.ButtonHint);
-        QAction* a = m_objectsPopup->addAction(text);
+        QAction* a = m_objectsPopup->addAction(zd::objectIcon(o), text);
         a->setObjectName(QStringLiteral("ObjItem") + QString::number(item));
         const int index = item;
         connect(a, &QAction::triggered, this, [this, index] { runCommand([this, index] { objectButtonClicked(index); }); });

@@ -252,19 +252,18 @@ void TzdDesignerForm::refillStyles()
 void TzdDesignerForm::applyImages()
 {
     for (QToolButton* b : findChildren<QToolButton*>()) {
-        const QString name = b->objectName();
-        const zd::DesignerImage image = zd::designerImageOf(name);
-        if (image != zd::imgNone && b->defaultAction())
+        const zd::DesignerImage image = zd::designerImageOf(b->objectName());
+        if (image == zd::imgNone)
+            continue;
+        if (b->defaultAction())
             // The action shows the image in its menu too.
             b->defaultAction()->setIcon(zd::designerIcon(image));
-        else if (image != zd::imgNone)
+        else
             b->setIcon(zd::designerIcon(image));
-        else if (name.startsWith(u"Cat_"))
-            b->setIcon(zd::designerIcon(zd::imgCategory));
-        else if (name.startsWith(u"Obj_"))
-            // The class name without its "Tzd" and the item's number.
-            b->setIcon(zd::objectIcon(name.mid(7).section(u'_', 0, 0)));
     }
+    // Object and category buttons show the picture of their registry entry.
+    for (auto& [button, item] : m_objectButtons)
+        button->setIcon(zd::objectIcon(zdGetObjectRegistry()->GetItem(item)));
     updateColorBars();
 }
 
@@ -290,7 +289,7 @@ void TzdDesignerForm::createExtraTools()
         b->setObjectName(QStringLiteral("Wizard_") + QString(cls->ClassName()));
         b->setAutoRaise(true);
         b->setFixedSize(22, 22);
-        b->setIcon(zd::designerIcon(zd::imgWizard));
+        b->setIcon(zd::wizardToolIcon(item));
         b->setToolTip(caption);
         connect(b, &QToolButton::clicked, this, [this, cls] { runCommand([&] { zd::runWizardClass(*m_model, cls); }); });
         extra->addWidget(b);

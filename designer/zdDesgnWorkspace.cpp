@@ -44,6 +44,19 @@ QString workspaceResText(const QString& Key) { return zdGetResources()->GetText(
 
 int px(long double v) { return int(std::nearbyint(v)); }
 
+// An object that comes from the ancestor report carries its sign at its
+// top-left corner.
+void paintAncestorSign(plat::TCanvas& Canvas, const TzdComponent& C, long double Scale)
+{
+    const zd::ImageList& images = zdGetResources()->GetDesignerButtonImages();
+    if (zd::imgAncestor >= images.size())
+        return;
+    const QImage& sign = images[zd::imgAncestor];
+    Canvas.DrawImage(plat::Bounds(px((C.GetAbsLeft() + 2) * Scale), px((C.GetAbsTop() + 1) * Scale), sign.width(),
+                                  sign.height()),
+                     sign, plat::TRect(0, 0, sign.width(), sign.height()));
+}
+
 // Guides kept as texts in the page; a text that is no number is skipped.
 std::vector<long double> guideValues(zd::TStringList* List)
 {
@@ -472,10 +485,14 @@ void TDesignerWorkspace::paintObjects(plat::TCanvas& Canvas)
         if (auto* band = dynamic_cast<TzdBand*>(c)) {
             paintBand(Canvas, band);
             band->Draw(&Canvas, s, s, 0, 0);
+            if (band->IsAncestor())
+                paintAncestorSign(Canvas, *band, s);
             continue;
         }
         if (auto* rc = dynamic_cast<TzdReportComponent*>(c))
             rc->Draw(&Canvas, s, s, 0, 0);
+        if (c->IsAncestor())
+            paintAncestorSign(Canvas, *c, s);
         auto* view = dynamic_cast<TzdView*>(c);
         if (!ShowCorners || dataPage || !view || dynamic_cast<TzdLineView*>(c))
             continue;

@@ -7,6 +7,7 @@
 #include "IniFiles.h"
 #include "zdClass_report.h"
 #include "zdDock.h"
+#include "zdDesignerImages.h"
 #include "zdDsgnIntf_view.h"
 #include "zdRes.h"
 #include "zdUtils.h"
@@ -190,11 +191,13 @@ QWidget* okCancelRow(QDialog* Dialog, const QString& OkName, const QString& Canc
     return row;
 }
 
-QAction* toolAction(QToolBar* Bar, const char* Name, const QString& Hint)
+QAction* toolAction(QToolBar* Bar, const char* Name, const QString& Hint, int Image)
 {
     QAction* a = Bar->addAction(Hint);
     a->setObjectName(QString::fromLatin1(Name));
     a->setToolTip(Hint);
+    if (Image >= 0)
+        a->setIcon(zd::designerIcon(Image));
     return a;
 }
 

@@ -87,8 +87,9 @@ QCheckBox* namedCheck(QWidget* Parent, const char* Name, const QString& Caption)
 QWidget* okCancelRow(QDialog* Dialog, const QString& OkName, const QString& CancelName,
                      std::function<bool()> Accept = {});
 
-// A tool bar button named Name whose text and hint are Hint.
-QAction* toolAction(QToolBar* Bar, const char* Name, const QString& Hint);
+// A tool bar button named Name whose text and hint are Hint, showing
+// designer image Image when one is given.
+QAction* toolAction(QToolBar* Bar, const char* Name, const QString& Hint, int Image = -1);
 
 // The place of a dialog window in the report library's settings (the
 // section "Form5." + the dialog's class name of Report's settings store).

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "zdDesgnCtrls_boxes.h"
+#include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 #include "zdUtils.h"
 
@@ -77,6 +78,7 @@ constexpr const char* kWidthItems[] = {"0,1", "0,5", "1", "1,5", "2", "3", "4", 
 // Side buttons in the order of TzdFrameType: left, right, top, bottom.
 constexpr const char* kSideNames[] = {"FrameLeftB", "FrameRightB", "FrameTopB", "FrameBottomB"};
 constexpr const char* kSideCaptions[] = {"Vlevo", "Vpravo", "Nahoře", "Dole"};
+constexpr zd::DesignerImage kSideImages[] = {zd::imgFrameLeft, zd::imgFrameRight, zd::imgFrameTop, zd::imgFrameBottom};
 
 QComboBox* widthCombo(QWidget* parent, const char* name)
 {
@@ -104,15 +106,18 @@ TzdFrameEditorForm::TzdFrameEditorForm(QWidget* Parent) : QDialog(Parent)
     auto* allB = new QToolButton(frameGB);
     allB->setObjectName(QStringLiteral("FrameAllB"));
     allB->setText(QStringLiteral("▣"));
+    allB->setIcon(zd::designerIcon(zd::imgFrameAll));
     auto* noB = new QToolButton(frameGB);
     noB->setObjectName(QStringLiteral("FrameNoB"));
     noB->setText(QStringLiteral("□"));
+    noB->setIcon(zd::designerIcon(zd::imgFrameNo));
     fl->addWidget(allB, 0, 0);
     fl->addWidget(noB, 0, 1);
     for (int side = 0; side < 4; ++side) {
         auto* b = new QToolButton(frameGB);
         b->setObjectName(QString::fromLatin1(kSideNames[side]));
         b->setText(QString::fromUtf8(kSideCaptions[side]));
+        b->setIcon(zd::designerIcon(kSideImages[side]));
         b->setCheckable(true);
         fl->addWidget(b, 1 + side / 2, side % 2);
         m_sides[side] = b;

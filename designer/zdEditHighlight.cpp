@@ -5,6 +5,7 @@
 #include "Services.h"
 #include "zdClass_highlight.h"
 #include "zdClass_memo.h"
+#include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 #include "zdEditExpr.h"
 #include "zdEditFill.h"
@@ -110,17 +111,18 @@ TzdHighlightEditorForm::TzdHighlightEditorForm(QWidget* Parent) : QDialog(Parent
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    auto tool = [](QWidget* parent, const char* name, const QString& caption) {
+    auto tool = [](QWidget* parent, const char* name, const QString& caption, int image) {
         auto* b = new QToolButton(parent);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
+        b->setIcon(zd::designerIcon(image));
         return b;
     };
     m_add = button(m_conditionsGB, "AddB", res(4602, "Add"));
     m_delete = button(m_conditionsGB, "DeleteB", res(4603, "Delete"));
     m_edit = button(m_conditionsGB, "EditB", res(4604, "Edit"));
-    m_up = tool(m_conditionsGB, "UpB", QStringLiteral("▲"));
-    m_down = tool(m_conditionsGB, "DownB", QStringLiteral("▼"));
+    m_up = tool(m_conditionsGB, "UpB", QStringLiteral("▲"), zd::imgUp);
+    m_down = tool(m_conditionsGB, "DownB", QStringLiteral("▼"), zd::imgDown);
     cl->addWidget(m_add, 1, 0);
     cl->addWidget(m_delete, 1, 1);
     cl->addWidget(m_edit, 1, 2);
@@ -140,9 +142,9 @@ TzdHighlightEditorForm::TzdHighlightEditorForm(QWidget* Parent) : QDialog(Parent
     m_fillCB = check(m_styleGB, "FillCB", res(4607, "Fill"));
     m_fontCB = check(m_styleGB, "FontCB", res(4608, "Font"));
     m_visibleCB = check(m_styleGB, "VisibleCB", res(4609, "Visible"));
-    m_frameB = tool(m_styleGB, "FrameB", QStringLiteral("…"));
-    m_fillB = tool(m_styleGB, "FillB", QStringLiteral("…"));
-    m_fontB = tool(m_styleGB, "FontB", QStringLiteral("…"));
+    m_frameB = tool(m_styleGB, "FrameB", QStringLiteral("…"), zd::imgFrameAll);
+    m_fillB = tool(m_styleGB, "FillB", QStringLiteral("…"), zd::imgFillColor);
+    m_fontB = tool(m_styleGB, "FontB", QStringLiteral("…"), zd::imgFont);
     sl->addWidget(m_frameCB, 0, 0);
     sl->addWidget(m_frameB, 0, 1);
     sl->addWidget(m_fillCB, 1, 0);

@@ -5,6 +5,7 @@
 #include "IniFiles.h"
 #include "zdClass_memo.h"
 #include "zdClass_report.h"
+#include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 #include "zdEditExpr.h"
 #include "zdEditHighlight.h"
@@ -36,13 +37,16 @@ TzdMemoEditorForm::TzdMemoEditorForm(QWidget* Parent) : QDialog(Parent)
     QAction* expr = bar->addAction(QStringLiteral("Σ"));
     expr->setObjectName(QStringLiteral("ExprB"));
     expr->setToolTip(res(3901, "Vložit výraz"));
+    expr->setIcon(zd::designerIcon(zd::imgExpression));
     m_aggregate = bar->addAction(QStringLiteral("∑"));
     m_aggregate->setObjectName(QStringLiteral("AggregateB"));
     m_aggregate->setToolTip(res(3902, "Vložit agregátní proměnnou"));
+    m_aggregate->setIcon(zd::designerIcon(zd::imgAggregate));
     m_aggregate->setVisible(false);
     m_wordWrap = bar->addAction(QStringLiteral("↵"));
     m_wordWrap->setObjectName(QStringLiteral("WordWrapB"));
     m_wordWrap->setToolTip(res(3904, "Zalamování slov"));
+    m_wordWrap->setIcon(zd::designerIcon(zd::imgWordWrap));
     m_wordWrap->setCheckable(true);
     tl->addWidget(bar);
     m_memo = new TUnicodeMemo(textTS);

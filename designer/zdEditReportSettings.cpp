@@ -8,6 +8,7 @@
 #include "zdClass_report.h"
 #include "zdDesignerModel.h"
 #include "zdDialogsSecondHalf.h"
+#include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 #include "zdDsgnIntf.h"
 #include "zdPrinter.h"
@@ -187,6 +188,8 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
     il->addWidget(m_inherit);
     m_templateList = new QListWidget(inherit);
     m_templateList->setObjectName(QStringLiteral("InheritLV"));
+    m_templateList->setViewMode(QListView::IconMode);
+    m_templateList->setIconSize(QSize(zd::kWizardImageSize, zd::kWizardImageSize));
     il->addWidget(m_templateList, 1);
     il->addWidget(new QLabel(res(4729, "Templates path :"), inherit));
     auto* pathRow = new QHBoxLayout;
@@ -245,7 +248,8 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
     // Fill the fields.
     const zd::ReportSettingsFields f = zd::reportSettingsOf(Report, zdPrinters()->Printers());
     m_printers = f.Printers;
-    m_printerList->addItems(f.Printers);
+    for (const QString& printer : f.Printers)
+        m_printerList->addItem(new QListWidgetItem(zd::printerIcon(), printer));
     m_printerList->setCurrentRow(f.PrinterIndex);
     m_copies->setText(f.Copies);
     m_collate->setChecked(f.Collate);
@@ -288,7 +292,7 @@ void TzdReportEditorForm::SetTemplateFolder(const QString& Folder)
     m_templates = zd::templateFiles(Folder, ext);
     m_templateList->clear();
     for (const QString& file : m_templates)
-        m_templateList->addItem(QFileInfo(file).fileName());
+        m_templateList->addItem(new QListWidgetItem(zd::wizardIcon(zd::kTemplateImage), QFileInfo(file).fileName()));
 }
 
 void TzdReportEditorForm::EditPicture()

@@ -1,6 +1,7 @@
 #include "zdEditStrings.h"
 
 #include "StringList.h"
+#include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 
 #include <QKeyEvent>
@@ -46,9 +47,11 @@ TzdStringsEditorForm::TzdStringsEditorForm(QWidget* Parent) : QDialog(Parent)
     QAction* cancel = bar->addAction(res(2, "Zrušit"));
     cancel->setObjectName(QStringLiteral("CancelB"));
     cancel->setToolTip(res(2, "Zrušit"));
+    cancel->setIcon(zd::designerIcon(zd::imgCancel));
     QAction* ok = bar->addAction(res(1, "OK"));
     ok->setObjectName(QStringLiteral("OkB"));
     ok->setToolTip(res(1, "OK"));
+    ok->setIcon(zd::designerIcon(zd::imgOk));
     connect(cancel, &QAction::triggered, this, &QDialog::reject);
     connect(ok, &QAction::triggered, this, &QDialog::accept);
     layout->addWidget(bar);

@@ -8,6 +8,7 @@
 #include "zdClass_report.h"
 #include "zdClass_style.h"
 #include "zdDesignerModel.h"
+#include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 #include "zdEditFill.h"
 #include "zdEditFrame.h"
@@ -176,14 +177,16 @@ TzdStyleEditorForm::TzdStyleEditorForm(TzdReport* Report, QWidget* Parent) : QDi
     }
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
-    auto action = [bar](const char* name, const QString& hint) { return zd::dlg::toolAction(bar, name, hint); };
-    m_addB = action("AddB", res(5104, "Přidat"));
-    m_deleteB = action("DeleteB", res(5105, "Odstranit"));
-    m_editB = action("EditB", res(5106, "Upravit"));
-    m_loadB = action("LoadB", res(5107, "Načíst"));
-    m_saveB = action("SaveB", res(5108, "Uložit"));
-    QAction* cancelB = action("CancelB", res(2, "Zrušit"));
-    QAction* okB = action("OkB", res(1, "OK"));
+    auto action = [bar](const char* name, const QString& hint, int image) {
+        return zd::dlg::toolAction(bar, name, hint, image);
+    };
+    m_addB = action("AddB", res(5104, "Přidat"), zd::imgAdd);
+    m_deleteB = action("DeleteB", res(5105, "Odstranit"), zd::imgDeleteItem);
+    m_editB = action("EditB", res(5106, "Upravit"), zd::imgEdit);
+    m_loadB = action("LoadB", res(5107, "Načíst"), zd::imgOpen);
+    m_saveB = action("SaveB", res(5108, "Uložit"), zd::imgSave);
+    QAction* cancelB = action("CancelB", res(2, "Zrušit"), zd::imgCancel);
+    QAction* okB = action("OkB", res(1, "OK"), zd::imgOk);
     // The window is never narrower than the tool bar: OK and Cancel at its
     // end must not go into the overflow menu.
     bar->setMinimumWidth(bar->sizeHint().width());

@@ -6,6 +6,7 @@
 #include "IniFiles.h"
 #include "zdClass_report.h"
 #include "zdDataTree.h"
+#include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 #include "zdEditStrings.h"
 #include "zdVariables.h"
@@ -217,16 +218,18 @@ TzdVarEditorForm::TzdVarEditorForm(TzdReport* Report, QWidget* Parent) : QDialog
     m_ancestor = Report && Report->IsAncestor();
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
-    auto action = [bar](const char* name, const QString& hint) { return zd::dlg::toolAction(bar, name, hint); };
-    m_newCategoryB = action("NewCategoryB", res(2901, "Kategorie"));
-    m_newVarB = action("NewVarB", res(2902, "Proměnná"));
-    m_editB = action("EditB", res(2903, "Upravit"));
-    m_deleteB = action("DeleteB", res(2904, "Odstranit"));
-    m_editListB = action("EditListB", res(2905, "Seznam"));
-    m_loadB = action("LoadB", res(2906, "Načíst"));
-    m_saveB = action("SaveB", res(2907, "Uložit"));
-    QAction* cancelB = action("CancelB", res(2, "Zrušit"));
-    QAction* okB = action("OkB", res(1, "OK"));
+    auto action = [bar](const char* name, const QString& hint, int image) {
+        return zd::dlg::toolAction(bar, name, hint, image);
+    };
+    m_newCategoryB = action("NewCategoryB", res(2901, "Kategorie"), zd::imgNewCategory);
+    m_newVarB = action("NewVarB", res(2902, "Proměnná"), zd::imgNewVariable);
+    m_editB = action("EditB", res(2903, "Upravit"), zd::imgEdit);
+    m_deleteB = action("DeleteB", res(2904, "Odstranit"), zd::imgDelete);
+    m_editListB = action("EditListB", res(2905, "Seznam"), zd::imgEditList);
+    m_loadB = action("LoadB", res(2906, "Načíst"), zd::imgOpen);
+    m_saveB = action("SaveB", res(2907, "Uložit"), zd::imgSave);
+    QAction* cancelB = action("CancelB", res(2, "Zrušit"), zd::imgCancel);
+    QAction* okB = action("OkB", res(1, "OK"), zd::imgOk);
     // The window is never narrower than the tool bar: OK and Cancel at its
     // end must not go into the overflow menu.
     bar->setMinimumWidth(bar->sizeHint().width());

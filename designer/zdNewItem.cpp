@@ -5,9 +5,11 @@
 #include "zdClass_report.h"
 #include "zdClass_services.h"
 #include "zdDesignerModel.h"
+#include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 #include "zdDsgnIntf.h"
 #include "zdEditReportSettings.h"
+#include "zdRes.h"
 #include "zdWizardModel.h"
 
 #include <QCheckBox>
@@ -20,6 +22,24 @@
 #include <memory>
 
 using zd::dlg::res;
+
+namespace {
+
+// The wizard's picture in the 32 x 32 wizard images: a wizard registered
+// without an index brings a bitmap, which joins the list on first use.
+int wizardImage(TzdWizardItem& Item)
+{
+    plat::TBitmap* own = Item.LargeBmp ? Item.LargeBmp : Item.ButtonBmp;
+    if (Item.ImageIndex < 0 && own) {
+        TzdResources* res = zdGetResources();
+        res->GetWizardButtonImages(); // the program's strip first
+        res->SetWizardButtonImages(*own, false);
+        Item.ImageIndex = int(res->GetWizardButtonImages().size()) - 1;
+    }
+    return Item.ImageIndex;
+}
+
+} // namespace
 
 TzdNewItemForm::TzdNewItemForm(zd::DesignerModel& Designer, QWidget* Parent) : QDialog(Parent), m_designer(Designer)
 {
@@ -34,6 +54,7 @@ TzdNewItemForm::TzdNewItemForm(zd::DesignerModel& Designer, QWidget* Parent) : Q
     m_items = new QListWidget(itemsTab);
     m_items->setObjectName(QStringLiteral("ItemsLV"));
     m_items->setViewMode(QListView::IconMode);
+    m_items->setIconSize(QSize(zd::kWizardImageSize, zd::kWizardImageSize));
     il->addWidget(m_items);
     m_tabs->addTab(itemsTab, res(5301, "Položky"));
     auto* templateTab = new QWidget;
@@ -42,6 +63,7 @@ TzdNewItemForm::TzdNewItemForm(zd::DesignerModel& Designer, QWidget* Parent) : Q
     m_templateList = new QListWidget(templateTab);
     m_templateList->setObjectName(QStringLiteral("TemplateLV"));
     m_templateList->setViewMode(QListView::IconMode);
+    m_templateList->setIconSize(QSize(zd::kWizardImageSize, zd::kWizardImageSize));
     tl->addWidget(m_templateList);
     m_inherit = new QCheckBox(res(5303, "Inherit the report"), templateTab);
     m_inherit->setObjectName(QStringLiteral("InheritCB"));
@@ -51,7 +73,7 @@ TzdNewItemForm::TzdNewItemForm(zd::DesignerModel& Designer, QWidget* Parent) : Q
 
     TzdWizardCollection* wizards = zdGetWizardRegistry();
     for (int i = 0; i < wizards->Count(); ++i) {
-        const TzdWizardItem& item = wizards->GetItem(i);
+        TzdWizardItem& item = wizards->GetItem(i);
         QString caption = item.ClassRef ? item.ClassRef->ClassName() : QString();
         if (item.ClassRef)
             zd::dlg::guard([&] {
@@ -59,7 +81,7 @@ TzdNewItemForm::TzdNewItemForm(zd::DesignerModel& Designer, QWidget* Parent) : Q
                 if (auto* wizard = dynamic_cast<TzdCustomWizard*>(object.get()))
                     caption = wizard->GetWizardCaption();
             });
-        m_items->addItem(caption);
+        m_items->addItem(new QListWidgetItem(zd::wizardIcon(wizardImage(item)), caption));
     }
     TzdDesigner* component = TzdDesigner::Current();
     if (component && component->OnGetTemplateList) {
@@ -71,7 +93,7 @@ TzdNewItemForm::TzdNewItemForm(zd::DesignerModel& Designer, QWidget* Parent) : Q
         m_templates = zd::templateFiles(component->TemplateDir, component->TemplatesExt);
     }
     for (const QString& file : m_templates)
-        m_templateList->addItem(QFileInfo(file).fileName());
+        m_templateList->addItem(new QListWidgetItem(zd::wizardIcon(zd::kTemplateImage), QFileInfo(file).fileName()));
     connect(m_items, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     connect(m_templateList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }

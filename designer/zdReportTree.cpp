@@ -29,6 +29,15 @@ namespace {
 constexpr int kObjectRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 
+// A node shows its object's picture from the object images.
+void setImage(QTreeWidgetItem* Node, int Image)
+{
+    Node->setData(0, kImageRole, Image);
+    const zd::ImageList& images = zdGetResources()->GetObjectButtonImages();
+    if (Image >= 0 && Image < images.size())
+        Node->setIcon(0, QIcon(QPixmap::fromImage(images.at(Image))));
+}
+
 // Palette images of the fixed nodes.
 constexpr int kReportImage = 34;
 constexpr int kReportPageImage = 35;
@@ -206,11 +215,7 @@ void TzdReportTreeForm::addNode(TzdComponent* Obj, QTreeWidgetItem* Parent)
     auto* node = Parent ? new QTreeWidgetItem(Parent) : new QTreeWidgetItem(m_tree);
     node->setText(0, dynamic_cast<TzdReport*>(Obj) ? QStringLiteral("Report") : Obj->Name());
     node->setData(0, kObjectRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(Obj)));
-    const int image = zd::reportTreeImageIndex(Obj);
-    node->setData(0, kImageRole, image);
-    const zd::ImageList& images = zdGetResources()->GetObjectButtonImages();
-    if (image >= 0 && image < images.size())
-        node->setIcon(0, QIcon(QPixmap::fromImage(images.at(image))));
+    setImage(node, zd::reportTreeImageIndex(Obj));
     // Only bands and report pages take drops.
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (dynamic_cast<TzdBand*>(Obj) || dynamic_cast<TzdReportPage*>(Obj))
@@ -235,7 +240,7 @@ void TzdReportTreeForm::UpdateItems()
         auto* root = new QTreeWidgetItem(m_tree);
         root->setText(0, QStringLiteral("Report"));
         root->setData(0, kObjectRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(report)));
-        root->setData(0, kImageRole, kReportImage);
+        setImage(root, kReportImage);
         root->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_objects.push_back(plat::ObjectToHandle(report));
         m_nodes.push_back(root);

@@ -2,6 +2,7 @@
 
 #include "Modal.h"
 #include "Services.h"
+#include "zdDesignerImages.h"
 #include "zdEvaluate.h"
 #include "zdRes.h"
 
@@ -15,12 +16,13 @@
 
 namespace {
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint)
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, int image)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
     b->setText(hint);
+    b->setIcon(zd::designerIcon(image));
     b->setAutoRaise(true);
     return b;
 }
@@ -42,10 +44,10 @@ TzdWatchForm::TzdWatchForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     bar->setObjectName(QStringLiteral("ToolBar"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
-    m_add = toolButton(bar, "AddB", zdGetResText(5901));
-    m_delete = toolButton(bar, "DeleteB", zdGetResText(5902));
-    m_edit = toolButton(bar, "EditB", zdGetResText(5903));
-    m_copy = toolButton(bar, "CopyB", QStringLiteral("Copy Watch"));
+    m_add = toolButton(bar, "AddB", zdGetResText(5901), zd::imgAddWatch);
+    m_delete = toolButton(bar, "DeleteB", zdGetResText(5902), zd::imgDeleteWatch);
+    m_edit = toolButton(bar, "EditB", zdGetResText(5903), zd::imgEdit);
+    m_copy = toolButton(bar, "CopyB", QStringLiteral("Copy Watch"), zd::imgCopy);
     for (QToolButton* b : {m_add, m_delete, m_edit, m_copy})
         barLayout->addWidget(b);
     barLayout->addStretch();

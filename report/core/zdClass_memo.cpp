@@ -575,6 +575,11 @@ long double TzdCustomMemoView::FitNextPart()
     return unused != 0 ? 2 * GapY + unused : Height();
 }
 
+bool TzdCustomMemoView::HasNextPart(long double FreeSpace)
+{
+    return !RemainingText.isEmpty() && TzdStretcheable::HasNextPart(FreeSpace);
+}
+
 QString TzdCustomMemoView::GetWrappedText(bool WithWraps)
 {
     TzdDrawText& layout = TextLayout();

@@ -64,6 +64,9 @@ public:
     long double CalcHeight() override;
     long double FitNextPart() override;
     void InitPart() override;
+    // Once the text is all out, what is left of the height (the bottom gap)
+    // is no part of its own.
+    bool HasNextPart(long double FreeSpace) override;
     virtual long double CalcWidth();
 
     // --- helpers of the above, used by the engine and the designer too

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 PLAT_DEFINE_CLASS(TzdReport, c)
 {
@@ -263,11 +264,14 @@ TzdReport::~TzdReport()
     SetDataSet(nullptr);
     // The store holds prepared copies that may ask the engine while they go.
     m_activePreviewPages = nullptr;
-    if (m_preview) {
-        m_preview->CloseTabsOf(m_ownPreviewPages.get());
-        m_preview->Report = nullptr;
-        m_preview->ActivePreviewPages = nullptr;
-        m_preview = nullptr;
+    // The preview lets go of this report; its link to another report it
+    // shows stays.
+    if (TzdCustomPreview* preview = std::exchange(m_preview, nullptr)) {
+        preview->CloseTabsOf(m_ownPreviewPages.get());
+        if (preview->Report == this) {
+            preview->Report = nullptr;
+            preview->ActivePreviewPages = nullptr;
+        }
     }
     m_ownPreviewPages.reset();
     m_engine.reset();

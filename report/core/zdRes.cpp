@@ -186,12 +186,9 @@ const zd::ImageList& TzdResources::loadedImages(ImageStrip& strip, const char* r
     if (!strip.images.isEmpty() || strip.loadTried)
         return strip.images;
     strip.loadTried = true; // a strip the program lacks is not looked for again
-    QFile resource(kImageResourceFolder + QLatin1String(resourceName));
-    if (!resource.open(QIODevice::ReadOnly))
-        return strip.images;
     plat::TBitmap bitmap;
-    zd::loadImageStrip(resource.readAll(), bitmap);
-    zdSplitImageStrip(bitmap, size, size, disabled, strip.images);
+    if (zd::readProgramStrip(QLatin1String(resourceName), bitmap))
+        zdSplitImageStrip(bitmap, size, size, disabled, strip.images);
     return strip.images;
 }
 
@@ -329,6 +326,24 @@ void loadImageStrip(const QByteArray& member, plat::TBitmap& strip)
     QByteArray name;
     zdGZipDecompress(source, plain, name);
     strip.LoadFromBytes(plain.bytes());
+}
+
+bool readProgramStrip(const QString& name, plat::TBitmap& strip)
+{
+    QFile resource(kImageResourceFolder + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        return false;
+    loadImageStrip(resource.readAll(), strip);
+    return true;
+}
+
+ImageList programImages(const QString& name, int width, int height)
+{
+    ImageList images;
+    plat::TBitmap strip;
+    if (readProgramStrip(name, strip))
+        zdSplitImageStrip(strip, width, height, nullptr, images);
+    return images;
 }
 
 QString helpTopicPage(const QString& className)

@@ -8,8 +8,9 @@
 //
 // Button images come from the program's image strips, Qt resources named
 // ":/images/DesgnButtons", ":/images/ObjectButtons", ":/images/PreviewButtons"
-// and ":/images/WizardButtons", each one gzip member holding a BMP file; a
-// strip the program does not carry leaves its list empty.
+// and ":/images/WizardButtons", each one gzip member holding a BMP file. The
+// build makes them from the pictures in resources/images (strips.txt lists
+// them by index), together with the strips of a few forms' own pictures.
 
 #include "zdUtils.h"
 #include "zdWideStrings.h"
@@ -111,6 +112,12 @@ namespace zd {
 // The bitmap inside an image strip resource (one gzip member holding a BMP
 // file). Raises EZDecompressionError or EInvalidGraphic for damaged data.
 void loadImageStrip(const QByteArray& member, plat::TBitmap& strip);
+// Reads the bitmap of the strip ":/images/<name>"; false when the program
+// lacks it.
+bool readProgramStrip(const QString& name, plat::TBitmap& strip);
+// The images of the strip ":/images/<name>" cut into width x height tiles,
+// masked by their see-through colour; empty when the program lacks it.
+ImageList programImages(const QString& name, int width, int height);
 
 // The help page of a window class ("Text_object.htm"), empty when none.
 QString helpTopicPage(const QString& className);

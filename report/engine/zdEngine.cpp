@@ -596,22 +596,28 @@ void TzdEngine::showPageObjects(TzdReportPage* Page)
             loose.push_back(c);
     if (loose.empty())
         return;
+    // The band stands on the page while it is shown, so that its objects
+    // still find their report (expressions, data, script events).
     TzdNullBand band(nullptr);
     band.SetBounds(0, 0, PageWidth, GetPageHeight());
+    band.SetParent(Page);
     for (TzdComponent* c : loose)
         c->SetParent(&band);
+    const auto giveBack = [&] {
+        for (TzdComponent* c : loose)
+            c->SetParent(Page);
+        band.SetParent(nullptr);
+    };
     const long double y = CurY;
     try {
         band.AlignChildren();
         ShowBand(&band);
     } catch (...) {
-        for (TzdComponent* c : loose)
-            c->SetParent(Page);
+        giveBack();
         throw;
     }
     CurY = y;
-    for (TzdComponent* c : loose)
-        c->SetParent(Page);
+    giveBack();
 }
 
 void TzdEngine::pageStart(TzdReportPage* Page)

@@ -100,7 +100,7 @@ private:
     long double columnX(int Column);
 
     // band output (zdEngine_band.cpp)
-    void bandOutput(TzdBand* Band);
+    void bandOutput(TzdBand* Band, bool RowChild);
     void prepareBand(TzdBand* Band);
     void afterPrint(TzdBand* Band);
     void placeBand(TzdBand* Band, bool MultiColumn);
@@ -181,6 +181,11 @@ private:
     bool PrintingHeaders = false;
     bool PageHeaderPrinting = false;
     bool VerticalBreak = false;
+    // Set for ShowBand of a child band of a row of a multi-column data band
+    // (and of its own children): it belongs to the row, which breaks as a
+    // whole in its column step. ShowBand takes it at once, so bands that
+    // print meanwhile (subreports) are not affected.
+    bool ColumnRowChild = false;
     // While a host band is written across the pages its cells reached.
     bool Segmenting = false;
     // A host band's layout, kept from its layout to its placing.

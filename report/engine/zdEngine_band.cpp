@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -63,16 +64,20 @@ void TzdEngine::ShowBandOfClass(const plat::TClass* BandClass)
 
 void TzdEngine::ShowBand(TzdBand* Band)
 {
+    const bool rowChild = std::exchange(ColumnRowChild, false);
     if (!Band)
         return;
     if (Band->KeepChild)
         KeepOpen(Band);
-    bandOutput(Band);
+    bandOutput(Band, rowChild);
     TzdBand* child = Band->Child();
-    if (auto* d = dynamic_cast<TzdDataBand*>(Band); d && d->Columns > 1 && d->CurrentColumn > 1)
+    auto* data = dynamic_cast<TzdDataBand*>(Band);
+    const bool columnRow = data && data->Columns > 1;
+    if (columnRow && data->CurrentColumn > 1)
         child = nullptr;
     if (child && (Band->Visible() || Band->PrintChildIfInvisible)) {
         PageStartClean = false;
+        ColumnRowChild = rowChild || columnRow;
         ShowBand(child);
     }
     if (Band->KeepChild)
@@ -81,7 +86,7 @@ void TzdEngine::ShowBand(TzdBand* Band)
         m_aggregates->AddValues(Band, 0);
 }
 
-void TzdEngine::bandOutput(TzdBand* Band)
+void TzdEngine::bandOutput(TzdBand* Band, bool RowChild)
 {
     if (Band->Vertical()) {
         verticalBandOutput(Band);
@@ -119,7 +124,7 @@ void TzdEngine::bandOutput(TzdBand* Band)
         bool split = false;
         // Bands re-printed at the top of a page stay there even when they do
         // not fit: breaking the page again would print them again, forever.
-        if (Band->Visible() && !multiColumn && !dynamic_cast<TzdOverlay*>(Band) && !nullBand
+        if (Band->Visible() && !multiColumn && !RowChild && !dynamic_cast<TzdOverlay*>(Band) && !nullBand
             && FreeSpace() < Band->Height() && !ParentBandCopies && !PrintingHeaders)
             split = fitRules(Band);
         if (!split && Band->Visible())
@@ -428,8 +433,11 @@ void TzdEngine::splitBand(TzdBand* Band)
                     }
                 }
                 if (fits) {
+                    // A stretchable laid out into the room left keeps no more
+                    // of it than its full height.
                     if (p.stretch)
-                        R->SetHeight(p.stretch->SplitHeight);
+                        R->SetHeight(R->Top() < F ? std::min(p.stretch->SplitHeight, F - R->Top())
+                                                  : p.stretch->SplitHeight);
                     R->SetParent(Band);
                     pending.erase(pending.begin() + long(i));
                     progress = anyPlaced = true;

@@ -473,6 +473,7 @@ TzdPreview::TzdPreview(QWidget* parent) : QWidget(parent), m_service(std::make_u
     m_tabStrip->setObjectName(QStringLiteral("TabStrip"));
     m_tabStrip->setFixedHeight(22);
     m_tabStrip->hide();
+    m_tabStrip->installEventFilter(this);
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("Splitter"));
     m_splitter->setHandleWidth(4);
@@ -542,6 +543,29 @@ void TzdPreview::ReleaseReportLink()
     service->Report = nullptr;
     service->ActivePreviewPages = nullptr;
     service->PreviewForm = nullptr;
+}
+
+void TzdPreview::RelinkReport(TzdReport* Report)
+{
+    if (!Report || m_detaching)
+        return;
+    // Detaching: the report's attach call back must not switch tabs.
+    const QScopedValueRollback guard(m_detaching, true);
+    Report->SetPreview(m_service.get());
+}
+
+void TzdPreview::UnlinkReport(TzdReport* Report)
+{
+    TzdCustomPreview* service = m_service.get();
+    if (!Report || Report->Preview() != service)
+        return;
+    zd::ReportDocument* shown = service->Report;
+    TzdCustomPreviewPages* pages = service->ActivePreviewPages;
+    Report->SetPreview(nullptr);
+    if (shown != Report) {
+        service->Report = shown;
+        service->ActivePreviewPages = pages;
+    }
 }
 
 TzdPreview::~TzdPreview()
@@ -774,7 +798,7 @@ void TzdPreview::PrepareStarted()
     if (m_refreshing)
         return;
     ClearPages();
-    m_toggledDrillNames.clear();
+    ToggledDrillNames().clear();
     m_running = true;
     updateWindowControls();
 }
@@ -1373,6 +1397,11 @@ void TzdPreview::RepaintPreview()
 
 void TzdPreview::RepaintPages() { m_workspace->viewport()->update(); }
 
+QStringList& TzdPreview::ToggledDrillNames()
+{
+    return m_report ? m_report->ToggledDrillNames : m_noReportDrillNames;
+}
+
 void TzdPreview::ShowProgressText(const QString& Text, bool SecondPanel)
 {
     if (m_window)
@@ -1400,13 +1429,26 @@ void TzdPreview::AddTab(TzdReport* Report, TzdCustomPreviewPages* Pages, const Q
 
 bool TzdPreview::SeveralTabs() { return m_tabs->Count() > 1; }
 
+bool TzdPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    // The strip reports a click by the tab's index only; the close glyph
+    // needs the point.
+    if (watched == m_tabStrip && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        m_tabPressPoint = mouse->position().toPoint();
+        m_tabPressButton = mouse->button();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TzdPreview::tabClicked(int index)
 {
     if (index < 0 || index >= m_tabs->Count())
         return;
-    const QPoint p = m_tabStrip->mapFromGlobal(QCursor::pos());
+    const QPoint p = m_tabPressPoint;
     const QRect r = m_tabStrip->tabRect(index);
-    if (index == m_tabs->Current() && m_tabs->OnCloseGlyph(index, p.x(), p.y(), r.left())) {
+    if (m_tabPressButton == Qt::LeftButton && index == m_tabs->Current()
+        && m_tabs->OnCloseGlyph(index, p.x(), p.y(), r.left())) {
         m_tabs->CloseTab(index);
         return;
     }

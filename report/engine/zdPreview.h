@@ -128,6 +128,10 @@ public:
     // The report that shows itself here (ShowPrepared, SetPreview) forgets
     // the control and its window.
     void ReleaseReportLink();
+    // A report shown in a tab talks to this control again; one whose last
+    // tab went lets go of it (the link of the shown report stays).
+    void RelinkReport(TzdReport* Report);
+    void UnlinkReport(TzdReport* Report);
 
     // --- published properties
     plat::TColor ActiveFrameColor() const;
@@ -253,7 +257,8 @@ public:
     void RepaintPages() override;
     TzdReport* Report() override { return m_report; }
     void ShowProgressText(const QString& Text, bool SecondPanel) override;
-    QStringList& ToggledDrillNames() override { return m_toggledDrillNames; }
+    // The shown report's drill-down state, which its preparation reads.
+    QStringList& ToggledDrillNames() override;
 
     // Called by the preview window that holds the control.
     void SetPreviewWindow(TzdPreviewForm* window) { m_window = window; }
@@ -285,6 +290,7 @@ private:
     void runPageSettings(TzdReportPage* page);
     void tabClicked(int index);
     bool guarded(const std::function<void()>& body);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::unique_ptr<ServiceLink> m_service;
     TzdReport* m_report = nullptr;
@@ -306,9 +312,12 @@ private:
     int m_outlineWidth = 120;
     bool m_showHint = false;
     QString m_hint;
-    QStringList m_toggledDrillNames;
+    QStringList m_noReportDrillNames; // stands in while no report is shown
 
     QTabBar* m_tabStrip;
+    // Where and with which button the tab strip was last pressed.
+    QPoint m_tabPressPoint;
+    Qt::MouseButton m_tabPressButton = Qt::NoButton;
     QSplitter* m_splitter;
     QTreeWidget* m_outline;
     TzdPreviewWorkspace* m_thumbnail;

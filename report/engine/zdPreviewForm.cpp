@@ -200,9 +200,11 @@ TzdPreviewForm::TzdPreviewForm(QWidget* parent)
     connect(ExpandMI, &QAction::triggered, this, [this] { guard([this] { CollapseAll(false); }); });
     N1 = RightMenu->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    m_preview->Workspace()->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_preview->Workspace()->viewport(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { RightMenu->popup(m_preview->Workspace()->viewport()->mapToGlobal(p)); });
+    // The window's own menu: the page area passes the request up to it, as
+    // every part of the window without a menu of its own does.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { RightMenu->popup(mapToGlobal(p)); });
 
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar"));
@@ -210,15 +212,20 @@ TzdPreviewForm::TzdPreviewForm(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(m_status);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
-        // Panels 1 and 2 share what panel 0 leaves, equally.
-        m_panels[i]->setMinimumWidth(0);
-        m_panels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Panel 0 keeps its width (the layout must count it, or the others
+        // are drawn over it); panels 1 and 2 share the rest equally, however
+        // long their texts.
+        if (i == 0) {
+            m_panels[i]->setFixedWidth(kStatusPanel0Width);
+        } else {
+            m_panels[i]->setMinimumWidth(0);
+            m_panels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
         m_status->addWidget(m_panels[i], i == 0 ? 0 : 1);
     }
     if (QGuiApplication::primaryScreen() && QGuiApplication::primaryScreen()->logicalDotsPerInch() > 96)
         m_status->setFixedHeight(24);
     setStatusBar(m_status);
-    sizePanels();
 
     m_preview->OnPageChanged = [this](TzdPreview*, int page) { pageChanged(page); };
     m_preview->OnDblClick = [this] {
@@ -466,17 +473,6 @@ void TzdPreviewForm::SetMessage(const QString& Text, bool LongHint)
     // Drawn now: pumping events here would let a queued click or close
     // free the page the caller is walking.
     panel->repaint();
-}
-
-void TzdPreviewForm::sizePanels()
-{
-    m_panels[0]->setFixedWidth(kStatusPanel0Width);
-}
-
-void TzdPreviewForm::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    sizePanels();
 }
 
 void TzdPreviewForm::ShowZoom(long double zoom)

@@ -90,7 +90,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QToolButton* addButton(const QString& name, int image, int caption, int hint, bool toggle = false);
@@ -99,7 +98,6 @@ private:
     bool shown(const QString& name) const;
     void buildRightMenu();
     void pageChanged(int page);
-    void sizePanels();
     void guard(const std::function<void()>& body);
 
     TzdPreview* m_preview;

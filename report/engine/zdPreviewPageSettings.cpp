@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -27,6 +28,10 @@
 #include <map>
 
 namespace {
+
+// The orientation pictures the dialog holds, 48 x 48 each.
+constexpr int kOrientationPicture = 48;
+constexpr int kPortraitImage = 0, kLandscapeImage = 1;
 
 constexpr int kUserPaper = 256; // DMPAPER_USER
 constexpr long double kMMPerInch = 25.4L;
@@ -74,12 +79,25 @@ TzdPageSettingsForm::TzdPageSettingsForm(QWidget* parent) : QDialog(parent), m_s
     PortraitRB = named(new QRadioButton(zdGetResText(410), OrientationL), "PortraitRB");
     LandscapeRB = named(new QRadioButton(zdGetResText(411), OrientationL), "LandscapeRB");
     PortraitRB->setChecked(true);
-    PortraitImg = named(new QLabel(QStringLiteral("▯"), OrientationL), "PortraitImg");
-    LandscapeImg = named(new QLabel(QStringLiteral("▭"), OrientationL), "LandscapeImg");
-    orientation->addWidget(PortraitRB);
-    orientation->addWidget(LandscapeRB);
-    orientation->addWidget(PortraitImg);
-    orientation->addWidget(LandscapeImg);
+    PortraitImg = named(new QLabel(OrientationL), "PortraitImg");
+    LandscapeImg = named(new QLabel(OrientationL), "LandscapeImg");
+    const zd::ImageList pictures =
+        zd::programImages(QStringLiteral("Orientation"), kOrientationPicture, kOrientationPicture);
+    for (QLabel* img : {PortraitImg, LandscapeImg}) {
+        const int index = img == PortraitImg ? kPortraitImage : kLandscapeImage;
+        if (index < pictures.size())
+            img->setPixmap(QPixmap::fromImage(pictures[index]));
+        img->setFixedSize(kOrientationPicture, kOrientationPicture);
+    }
+    auto* radios = new QVBoxLayout;
+    radios->addWidget(PortraitRB);
+    radios->addWidget(LandscapeRB);
+    orientation->addLayout(radios, 1);
+    // Only one picture shows at a time, in the same place.
+    auto* picture = new QGridLayout;
+    picture->addWidget(PortraitImg, 0, 0);
+    picture->addWidget(LandscapeImg, 0, 0);
+    orientation->addLayout(picture);
     layout->addWidget(OrientationL);
 
     MarginsL = named(new QGroupBox(zdGetResText(409), this), "MarginsL");

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTabBar>
 
+#include <set>
+
 namespace {
 // The close glyph of a tab: x from the tab's left + 8 to + 18, y 6 to 18.
 constexpr int kGlyphLeft = 8;
@@ -88,6 +90,10 @@ void TzdPreviewTabs::SwitchTab(int Index)
     const zd::PreviewReportHooks& hooks = zd::previewReportHooks();
     if (item.Report && hooks.AttachPreviewPages)
         hooks.AttachPreviewPages(item.Report, item.PreviewPages);
+    // The tab's report talks to this control again (opening a detail page
+    // took its preview away).
+    if (item.Report)
+        m_preview->RelinkReport(item.Report);
     m_preview->SetReportAndPages(item.Report, item.PreviewPages);
     m_preview->SetZoomModeValue(item.ZoomMode);
     m_preview->SetZoomValue(item.Zoom);
@@ -106,42 +112,77 @@ bool TzdPreviewTabs::OnCloseGlyph(int tabIndex, int x, int y, int tabLeft) const
     return x >= tabLeft + kGlyphLeft && x <= tabLeft + kGlyphRight && y >= kGlyphTop && y <= kGlyphBottom;
 }
 
+bool TzdPreviewTabs::showsReport(const TzdReport* Report) const
+{
+    for (const auto& item : m_items)
+        if (item->Report == Report)
+            return true;
+    return false;
+}
+
 void TzdPreviewTabs::deleteItem(int Index)
 {
+    std::unique_ptr<TzdPreviewTabItem> item = std::move(m_items[size_t(Index)]);
     m_items.erase(m_items.begin() + Index);
     m_preview->TabStrip()->removeTab(Index);
+    // A report that no tab shows any more calls no longer back into this
+    // control, not even while it is freed below.
+    if (item->Report && !showsReport(item->Report))
+        m_preview->UnlinkReport(item->Report);
+    // What the tab owns goes now, after the control took other pages.
+    item.reset();
 }
 
 void TzdPreviewTabs::CloseTab(int Index)
 {
     if (Index <= 0 || Index >= Count())
         return;
+    // The neighbour is shown first: the closing tab's pages (or report)
+    // are still in use until the control and the report have others.
     const int next = Index - 1;
-    m_current = -1; // the closing tab keeps nothing
-    deleteItem(Index);
     m_preview->TabStrip()->setCurrentIndex(next);
     SwitchTab(next);
+    deleteItem(Index);
     m_preview->TabStrip()->setVisible(Count() > 1);
 }
 
 int TzdPreviewTabs::CloseTabsOf(TzdCustomPreviewPages* Pages)
 {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (m_items[size_t(i)]->PreviewPages == Pages) {
-            if (i == m_current)
-                m_current = -1;
-            // The report frees these pages itself.
-            m_items[size_t(i)]->OwnedPages.release();
-            deleteItem(i);
-        }
+    // The report of those pages is going: its detail-page tabs go with it.
+    std::set<TzdReport*> going;
+    for (const auto& item : m_items)
+        if (item->PreviewPages == Pages && item->Report && !item->OwnedReport)
+            going.insert(item->Report);
+    for (int i = Count() - 1; i >= 0; --i) {
+        TzdPreviewTabItem& item = *m_items[size_t(i)];
+        const bool same = item.PreviewPages == Pages;
+        if (!same && (item.OwnedReport || !going.count(item.Report)))
+            continue;
+        if (i == m_current)
+            m_current = -1;
+        else if (i < m_current)
+            --m_current;
+        // The report frees these pages itself.
+        if (same)
+            item.OwnedPages.release();
+        deleteItem(i);
+    }
     m_preview->TabStrip()->setVisible(Count() > 1);
-    if (m_current < 0 && Count() > 0)
+    if (m_current < 0 && Count() > 0) {
+        m_preview->TabStrip()->setCurrentIndex(0);
         SwitchTab(0);
+    }
     return Count();
 }
 
 void TzdPreviewTabs::DeleteAllButFirst()
 {
+    // The first tab's report gets its own pages back before the others go.
+    if (Count() > 0 && m_items[0]->Report) {
+        const zd::PreviewReportHooks& hooks = zd::previewReportHooks();
+        if (hooks.AttachPreviewPages)
+            hooks.AttachPreviewPages(m_items[0]->Report, m_items[0]->PreviewPages);
+    }
     while (Count() > 1)
         deleteItem(Count() - 1);
     m_current = Count() > 0 ? 0 : -1;

@@ -56,6 +56,7 @@ public:
 
 private:
     void saveCurrent();
+    bool showsReport(const TzdReport* Report) const;
     void deleteItem(int Index);
 
     TzdPreview* m_preview;

@@ -57,88 +57,38 @@ QComboBox* list(QWidget* parent, const char* name, std::initializer_list<const c
     return cb;
 }
 
-// Three sheets of two copies, collated (1 2 3, 1 2 3) or not (1 1, 2 2, 3 3).
+// The pictures the dialog holds: the copies collated or not, and one per
+// print mode.
+constexpr QSize kCopiesPicture(92, 53);
+constexpr QSize kModePicture(64, 32);
+constexpr int kModeItemHeight = 34;
+constexpr int kCollatedImage = 0, kUncollatedImage = 1;
+
+// The collated or uncollated copies, on the form's colour.
 class CopiesPicture : public QWidget {
 public:
-    CopiesPicture(QWidget* parent, const QCheckBox* collate) : QWidget(parent), m_collate(collate) {}
+    CopiesPicture(QWidget* parent, const QCheckBox* collate)
+        : QWidget(parent),
+          m_collate(collate),
+          m_images(zd::programImages(QStringLiteral("CopiesPictures"), kCopiesPicture.width(),
+                                     kCopiesPicture.height()))
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
-        // Collated: whole sets 1 2 3, 1 2 3; else each page twice in turn.
-        const int collated[] = {1, 2, 3, 1, 2, 3}, uncollated[] = {1, 1, 2, 2, 3, 3};
-        const int* numbers = m_collate->isChecked() ? collated : uncollated;
-        for (int i = 0; i < 6; ++i) {
-            const QRect r((i / 3) * 46 + (i % 3) * 8, (i % 3) * 6 + 4, 22, 28);
-            p.fillRect(r, Qt::white);
-            p.drawRect(r);
-            p.drawText(r, Qt::AlignCenter, QString::number(numbers[i]));
-        }
+        const int image = m_collate->isChecked() ? kCollatedImage : kUncollatedImage;
+        if (image < m_images.size())
+            p.drawImage(0, 0, m_images[image]);
     }
 
 private:
     const QCheckBox* m_collate;
+    const zd::ImageList m_images;
 };
-
-constexpr int kModeItemHeight = 34;
-constexpr QSize kModePicture(64, 32);
-
-// A sheet outline with pages drawn into it, for the pictures of the modes.
-void sheet(QPainter& p, const QRect& r)
-{
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
-    p.drawRect(r);
-}
-
-void page(QPainter& p, const QRect& r)
-{
-    p.setPen(QColor(0, 0, 128));
-    p.setBrush(QColor(200, 220, 255));
-    p.drawRect(r);
-    // Lines of text on the page.
-    for (int y = r.top() + 3; y < r.bottom() - 1; y += 3)
-        p.drawLine(r.left() + 2, y, r.right() - 2, y);
-}
-
-// The picture of each print mode: the page as designed on its sheet, a
-// large page over two sheets, two small pages on one sheet, a small page
-// grown to the sheet.
-QImage printModePicture(int mode)
-{
-    QImage image(kModePicture, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    switch (mode) {
-    case pmSplit:
-        page(p, QRect(4, 2, 40, 27));
-        sheet(p, QRect(46, 2, 14, 20));
-        sheet(p, QRect(46, 10, 14, 20));
-        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawLine(24, 2, 24, 29);
-        break;
-    case pmJoin:
-        page(p, QRect(4, 8, 10, 14));
-        page(p, QRect(16, 8, 10, 14));
-        sheet(p, QRect(34, 6, 26, 19));
-        page(p, QRect(36, 8, 10, 14));
-        page(p, QRect(48, 8, 10, 14));
-        break;
-    case pmScale:
-        page(p, QRect(4, 12, 12, 16));
-        sheet(p, QRect(38, 2, 20, 28));
-        page(p, QRect(40, 4, 16, 24));
-        break;
-    default:
-        sheet(p, QRect(20, 2, 20, 28));
-        page(p, QRect(22, 4, 16, 24));
-        break;
-    }
-    return image;
-}
 
 // Each print mode as its picture beside its name.
 class PrintModeDelegate : public QStyledItemDelegate {
@@ -212,8 +162,10 @@ TzdPrintDialog::TzdPrintDialog(zd::PrintSettings& Options, int ShownPageNo, QWid
     PrintModeCB = list(scaleGroup, "PrintModeCB", {"pmDefault", "pmSplit", "pmJoin", "pmScale"}, 12, 16, 257, 40);
     PrintModeCB->setItemDelegate(new PrintModeDelegate(PrintModeCB));
     PrintModeCB->setIconSize(kModePicture);
-    for (int mode = 0; mode < PrintModeCB->count(); ++mode)
-        PrintModeCB->setItemData(mode, printModePicture(mode), Qt::DecorationRole);
+    const zd::ImageList modePictures =
+        zd::programImages(QStringLiteral("PrintModes"), kModePicture.width(), kModePicture.height());
+    for (int mode = 0; mode < PrintModeCB->count() && mode < modePictures.size(); ++mode)
+        PrintModeCB->setItemData(mode, modePictures[mode], Qt::DecorationRole);
     label(scaleGroup, "PagSizeL", zdGetResText(214), 12, 68);
     PagPageSizeCB = place(new QComboBox(scaleGroup), "PagPageSizeCB", 140, 64, 129, 21);
 

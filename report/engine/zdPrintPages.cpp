@@ -43,22 +43,21 @@ long double clampSize(long double value, long double fallback)
     return std::min(value, kLargestPage);
 }
 
-// Ends the preview's pause however the job ends.
+// Pauses the preview's drawing while the job reads the pages, and ends the
+// pause (which repaints) however the job ends. The pages are printed as
+// they stand: preparing them again would lose a prepared report loaded
+// from a file and the page settings changed in the preview.
 class PreviewLock {
 public:
     explicit PreviewLock(TzdCustomPreview* preview) : m_preview(preview)
     {
-        if (m_preview) {
+        if (m_preview)
             m_preview->Lock();
-            m_preview->Reprepare();
-        }
     }
     ~PreviewLock()
     {
-        if (m_preview) {
+        if (m_preview)
             m_preview->Unlock();
-            m_preview->Reprepare();
-        }
     }
     PreviewLock(const PreviewLock&) = delete;
     PreviewLock& operator=(const PreviewLock&) = delete;
@@ -122,6 +121,7 @@ private:
     int m_lastDuplex = 0;
     bool m_oddSide = false;
     long double m_sheetWidth = 0, m_sheetHeight = 0; // portrait, as chosen
+    long double m_sheetMarginsLR = 0, m_sheetMarginsTB = 0; // unprintable, of the portrait sheet
 };
 
 void PrintRun::sheetSize()
@@ -136,6 +136,10 @@ void PrintRun::sheetSize()
     // A printer that gives no size falls back to its default paper, then A4.
     m_sheetWidth = clampSize(m_printer.PaperWidth(), clampSize(m_printer.DefaultPaperWidth(), 210));
     m_sheetHeight = clampSize(m_printer.PaperHeight(), clampSize(m_printer.DefaultPaperHeight(), 297));
+    // Read here, once: asking the printer again later would set it back to
+    // a portrait sheet behind the pages' own set-up.
+    m_sheetMarginsLR = m_printer.LeftMargin() + m_printer.RightMargin();
+    m_sheetMarginsTB = m_printer.TopMargin() + m_printer.BottomMargin();
 }
 
 int PrintRun::pageIndexAt(int position) const
@@ -290,9 +294,8 @@ bool PrintRun::splitPass(int index, const zd::PrintPageInfo& page)
     // takes more than one tile across (or down), each tile loses the
     // unprintable margins and the overlap it shares with its neighbour; the
     // way that needs fewer sheets wins.
-    m_printer.SetViewParameters(m_opt.PrintOnSheet, m_sheetWidth, m_sheetHeight, plat::poPortrait);
-    const long double lr = m_printer.LeftMargin() + m_printer.RightMargin();
-    const long double tb = m_printer.TopMargin() + m_printer.BottomMargin();
+    const long double lr = m_sheetMarginsLR;
+    const long double tb = m_sheetMarginsTB;
     const long double g = std::max(0.0L, m_opt.TileOverlap);
     // A tile keeps at least half the sheet, however large the margins and overlap.
     const auto fit = [](long double page, long double sheet, long double lost) {

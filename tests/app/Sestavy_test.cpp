@@ -7,16 +7,12 @@
 #include "CodePage.h"
 #include "Dialogs_fixture.h"
 #include "Exceptions.h"
-#include "zdClass_band.h"
-#include "zdClass_memo.h"
-#include "zdClass_options.h"
-#include "zdClass_page.h"
+#include "LabelTemplate_fixture.h"
 #include "zdClass_report.h"
-#include "zdDBSet.h"
 #include "zdEngine.h"
 #include "zdPreviewPages.h"
 #include "zdProgress.h"
-#include "zdZLib.h"
+#include "zdRes.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -102,34 +98,9 @@ protected:
 
     QString ses() const { return dir.filePath(QStringLiteral("Ses/")); }
 
-    // A label template printing the code of every record.
     void writeTemplate(const QString& File, const QString& Name, bool Compressed = false)
     {
-        plat::TComponent host(nullptr);
-        auto* adapter = new TzdDBDataset(&host);
-        adapter->SetName(QStringLiteral("zdDBDataset1"));
-        TzdGZipCompressor compressor(&host);
-        TzdReport r(&host);
-        r.DataSets()->AddDataSet(adapter);
-        r.ReportOptions()->Name = Name;
-        r.ReportOptions()->Author = QStringLiteral("Autor");
-        r.ReportOptions()->Description()->SetText(QStringLiteral("Radek 1\nRadek 2"));
-        r.ReportOptions()->Compressed = Compressed;
-        auto* page = new TzdReportPage(&r);
-        page->SetParent(&r);
-        page->SetName(QStringLiteral("Page1"));
-        auto* band = new TzdMasterData(page);
-        band->SetParent(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 20, 200, 30);
-        band->SetDataSet(adapter);
-        auto* memo = new TzdMemoView(band);
-        memo->SetParent(band);
-        memo->SetName(QStringLiteral("Kod"));
-        memo->SetBounds(0, 0, 200, 30);
-        memo->SetText(QStringLiteral("[zdDBDataset1.\"kod\"]"));
-        QDir().mkpath(ses());
-        r.SaveToFile(ses() + File);
+        writeLabelTemplate(ses() + File, Name, Compressed);
     }
 
     std::unique_ptr<TSestavyZazaDuzudi> list()
@@ -196,6 +167,22 @@ TEST_F(ReportList, TemplatesAreListedSortedUnderTheBoldGroupAndTheFirstIsLoaded)
     d->SeznamSestav->setCurrentItem(group);
     EXPECT_TRUE(d->La_Nazev->text().isEmpty());
     EXPECT_FALSE(d->Tl_Tisk->isEnabled());
+}
+
+TEST_F(ReportList, TheTreeShowsTheListsOwnImages)
+{
+    writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("A"));
+    writeTemplate(QStringLiteral("b.zd3"), QStringLiteral("B"));
+    auto d = list();
+    const zd::ImageList images = zd::programImages(QStringLiteral("ReportList"), 16, 16);
+    ASSERT_EQ(images.size(), 2);
+    auto shown = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    QTreeWidgetItem* group = d->SeznamSestav->topLevelItem(0);
+    ASSERT_EQ(group->childCount(), 2);
+    EXPECT_EQ(shown(group->icon(0)), images[0].convertToFormat(QImage::Format_ARGB32));
+    // Image 1 for every template, selected or not.
+    for (int i = 0; i < group->childCount(); ++i)
+        EXPECT_EQ(shown(group->child(i)->icon(0)), images[1].convertToFormat(QImage::Format_ARGB32)) << i;
 }
 
 TEST_F(ReportList, CompressedTemplateHasNoNameInTheListButLoadsAndPrints)

@@ -5,18 +5,16 @@
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "Streams.h"
-#include "zdToolRunner.h"
 #include "zdZLib.h"
 #include "../PixelTestUtil.h"
 
-#include <QFile>
 #include <QImage>
-#include <QResource>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,47 +76,111 @@ TEST(TzdResourcesImages, GlyphHoldsTheImageAndItsDisabledCopyOnTheGlyphColour)
         EXPECT_EQ(colorAt(none, p.x(), p.y()), background);
 }
 
-TEST(TzdResourcesImages, StripsComeFromGzipBitmapResourcesOnFirstUse)
+namespace {
+
+// A picture shows something: some pixel is not see-through.
+bool drawn(const QImage& image)
 {
-    const QString rcc = QStringLiteral("/usr/lib/qt6/libexec/rcc");
-    if (!zdtest::toolAvailable(rcc))
-        GTEST_SKIP() << "rcc is not installed";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
 
-    // The preview's strip: two rows of three 16 x 16 tiles.
-    auto strip = stripOf(6, 16);
-    QImage twoRows(48, 32, QImage::Format_RGB32);
-    twoRows.fill(plat::ToQColor(kKey));
-    const QImage flat = strip->Image();
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 48; ++x) {
-            twoRows.setPixel(x, y, flat.pixel(x, y));
-            twoRows.setPixel(x, y + 16, flat.pixel(x + 48, y));
+struct ProgramStrip {
+    const char* name;
+    QSize size;
+    int count;
+    // The indexes the report library's windows ask for by number; each must
+    // hold a picture of its own.
+    std::vector<int> used;
+    // The designer also draws its toolbars and cursors from its strip, at
+    // indexes of its own choice; elsewhere an unused index stays empty.
+    bool moreInUse = false;
+};
+
+const ProgramStrip kProgramStrips[] = {
+    {"DesgnButtons", {16, 16}, 108,
+     {1,  2,  6,  7,  23, 25, 32, 33, 34, 35, 36, 37, 38, 39, 52, 53, 54, 55, 56, 59, 62, 63, 65, 66, 67, 68, 69, 70,
+      72, 73, 74, 78, 79, 80, 81, 82, 85, 88, 89, 97, 98, 99, 100, 101, 102, 104, 106, 107},
+     true},
+    {"ObjectButtons", {16, 16}, 68,
+     {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23,
+      24, 31, 32, 33, 34, 35, 36, 37, 40, 43, 44, 45, 46, 47, 48, 50, 63, 64, 65, 66}},
+    {"PreviewButtons", {16, 16}, 25, {0, 1, 2, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24}},
+    {"WizardButtons", {32, 32}, 6, {0, 1, 5}},
+    {"PrintModes", {64, 32}, 4, {0, 1, 2, 3}},
+    {"CopiesPictures", {92, 53}, 2, {0, 1}},
+    {"Orientation", {48, 48}, 2, {0, 1}},
+    {"ReportList", {16, 16}, 2, {0, 1}},
+};
+
+} // namespace
+
+TEST(TzdResourcesImages, ProgramStripsHoldAPictureAtEveryIndexTheWindowsUse)
+{
+    for (const ProgramStrip& strip : kProgramStrips) {
+        SCOPED_TRACE(strip.name);
+        const zd::ImageList images =
+            zd::programImages(QString::fromLatin1(strip.name), strip.size.width(), strip.size.height());
+        ASSERT_EQ(images.size(), strip.count);
+        for (int i = 0; i < images.size(); ++i) {
+            const QImage& image = images[i];
+            ASSERT_EQ(image.size(), strip.size) << i;
+            // The bottom-left pixel gives the see-through colour.
+            EXPECT_EQ(qAlpha(image.pixel(0, image.height() - 1)), 0) << i;
+            const bool used = std::find(strip.used.begin(), strip.used.end(), i) != strip.used.end();
+            if (used || !strip.moreInUse) {
+                EXPECT_EQ(drawn(image), used) << "index " << i;
+            }
         }
-    strip->SetImage(twoRows);
-    plat::TMemoryStream bmp(strip->SaveToBytes());
-    {
-        plat::TFileStream member(dir.filePath("PreviewButtons"), plat::fmCreate);
-        zdGZipCompress(bmp, member, zlBest);
     }
-    QFile qrc(dir.filePath("images.qrc"));
-    ASSERT_TRUE(qrc.open(QIODevice::WriteOnly));
-    qrc.write("<RCC><qresource prefix=\"/images\"><file>PreviewButtons</file></qresource></RCC>");
-    qrc.close();
-    const QString rccFile = dir.filePath("images.rcc");
-    const auto built = zdtest::runTool(rcc, {"--binary", qrc.fileName(), "-o", rccFile});
-    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
-    ASSERT_TRUE(QResource::registerResource(rccFile));
+}
 
+TEST(TzdResourcesImages, DifferentCommandsHaveDifferentPictures)
+{
+    // The designer's two Delete buttons share their picture on purpose.
+    const std::pair<int, int> shared[] = {{81, 88}};
+    for (const ProgramStrip& strip : kProgramStrips) {
+        SCOPED_TRACE(strip.name);
+        const zd::ImageList images =
+            zd::programImages(QString::fromLatin1(strip.name), strip.size.width(), strip.size.height());
+        for (size_t a = 0; a < strip.used.size(); ++a)
+            for (size_t b = a + 1; b < strip.used.size(); ++b) {
+                const int i = strip.used[a], j = strip.used[b];
+                if (std::find(std::begin(shared), std::end(shared), std::pair(i, j)) != std::end(shared) &&
+                    QLatin1String(strip.name) == QLatin1String("DesgnButtons"))
+                    continue;
+                EXPECT_NE(images.value(i), images.value(j)) << i << " and " << j;
+            }
+    }
+}
+
+TEST(TzdResourcesImages, TheStoreCutsTheProgramsStripsOnFirstUse)
+{
     TzdResources res;
-    const zd::ImageList& preview = res.GetPreviewButtonImages();
-    ASSERT_EQ(preview.size(), 6);
-    EXPECT_EQ(colorAt(preview[4], 1 + 4, 2), plat::clLime); // second row, second tile
-    EXPECT_EQ(qAlpha(preview[4].pixel(0, 0)), 0);
-    EXPECT_TRUE(res.GetObjectButtonImages().isEmpty()); // a strip the program lacks
-    EXPECT_TRUE(res.GetDesignerButtonImages().isEmpty());
-    QResource::unregisterResource(rccFile);
+    EXPECT_EQ(res.GetDesignerButtonImages().size(), 108);
+    EXPECT_EQ(res.GetDisabledButtonImages().size(), 108);
+    EXPECT_EQ(res.GetObjectButtonImages().size(), 68);
+    EXPECT_EQ(res.GetPreviewButtonImages().size(), 25);
+    ASSERT_EQ(res.GetWizardButtonImages().size(), 6);
+    EXPECT_EQ(res.GetWizardButtonImages()[5].size(), QSize(32, 32));
+    // The preview's strip is cut row by row: its sixth picture opens the
+    // second row of five.
+    const zd::ImageList rows = zd::programImages(QStringLiteral("PreviewButtons"), 16, 16);
+    EXPECT_EQ(res.GetPreviewButtonImages()[5], rows[5]);
+    // The disabled copy is the grey of the same picture, with the same mask.
+    const QImage& ok = res.GetDesignerButtonImages()[56];
+    const QImage& disabledOk = res.GetDisabledButtonImages()[56];
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(qAlpha(ok.pixel(x, y)), qAlpha(disabledOk.pixel(x, y)));
+            if (qAlpha(disabledOk.pixel(x, y))) {
+                EXPECT_EQ(qRed(disabledOk.pixel(x, y)), qBlue(disabledOk.pixel(x, y)));
+            }
+        }
+    EXPECT_TRUE(zd::programImages(QStringLiteral("NoSuchStrip"), 16, 16).isEmpty());
 }
 
 TEST(TzdResourcesImages, DamagedStripResourceIsReported)

@@ -6,6 +6,7 @@
 #include "zdClass_picture.h"
 #include "zdDialogsSecondHalf.h"
 #include "zdEditPicture.h"
+#include "zdRes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -146,6 +147,25 @@ TEST_F(PictureDialog, ClearShowsEmptyStatus)
     });
     EXPECT_TRUE(zd::dialogs::EditPicture(*view->Picture()));
     EXPECT_TRUE(view->Picture()->Empty());
+}
+
+TEST_F(PictureDialog, ToolBarShowsTheDesignerPicturesAndTheirDisabledLook)
+{
+    TzdPictureEditorForm d;
+    TzdResources* res = zdGetResources();
+    auto shown = [](const QIcon& icon, QIcon::Mode mode) {
+        return icon.pixmap(16, 16, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const std::pair<const char*, int> buttons[] = {{"LoadB", 1},   {"CopyB", 6},  {"PasteB", 7},
+                                                   {"ClearB", 82}, {"CancelB", 55}, {"OkB", 56}};
+    for (const auto& [name, image] : buttons) {
+        const QIcon icon = child<QToolButton>(d, name)->icon();
+        EXPECT_EQ(shown(icon, QIcon::Normal), res->GetDesignerButtonImages()[image].convertToFormat(QImage::Format_ARGB32))
+            << name;
+        EXPECT_EQ(shown(icon, QIcon::Disabled),
+                  res->GetDisabledButtonImages()[image].convertToFormat(QImage::Format_ARGB32))
+            << name;
+    }
 }
 
 } // namespace

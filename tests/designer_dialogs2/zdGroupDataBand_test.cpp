@@ -5,6 +5,7 @@
 #include "zdDataBandEditor.h"
 #include "zdDialogsSecondHalf.h"
 #include "zdGroupEditor.h"
+#include "zdRes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,6 +106,11 @@ TEST_F(DataBandDialog, OkBindsTheChosenDatasetAndFilter)
         ASSERT_EQ(list->count(), 3);
         EXPECT_EQ(list->item(0)->text(), QStringLiteral("[nepřiřazeno]"));
         EXPECT_EQ(list->item(1)->text(), QStringLiteral("Orders"));
+        // Each dataset beside designer image 53, see-through around it; the
+        // first entry has no picture.
+        EXPECT_TRUE(list->item(0)->icon().isNull());
+        EXPECT_EQ(list->item(1)->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                  zdGetResources()->GetDesignerButtonImages()[53].convertToFormat(QImage::Format_ARGB32));
         list->setCurrentRow(1);
         child<QLineEdit>(d, "FilterE")->setText(QStringLiteral("<Orders.\"Amount\"> > 0"));
         child<QPushButton>(d, "OkB")->click();

@@ -7,9 +7,11 @@
 #include "StringList.h"
 #include "zdDataDrop.h"
 #include "zdDataTree.h"
+#include "zdRes.h"
 #include "zdVariables.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 
 namespace {
@@ -22,6 +24,19 @@ public:
     using TzdUserDataSet::TzdUserDataSet;
     void GetFieldList(plat::TStrings&) override { throw plat::Exception(QStringLiteral("Spojení přerušeno")); }
     int GetDisplayWidth(const QString&) override { throw plat::Exception(QStringLiteral("Spojení přerušeno")); }
+};
+
+// Fields of every kind: numeric, string, Boolean, date and time, and one
+// the tree does not know.
+class TypedDataSet : public TzdUserDataSet {
+public:
+    using TzdUserDataSet::TzdUserDataSet;
+    TzdFieldType GetFieldType(const QString& Field) override
+    {
+        static const QHash<QString, int> kinds{{QStringLiteral("n"), fftNumeric}, {QStringLiteral("s"), fftString},
+                                               {QStringLiteral("b"), fftBoolean}, {QStringLiteral("d"), 3}};
+        return TzdFieldType(kinds.value(Field, 9));
+    }
 };
 
 struct DataTree : paneltest::Fixture {
@@ -89,6 +104,32 @@ TEST_F(DataTree, FieldsGiveTheirInsertionTexts)
     // A dataset without fields has no children: it reads like a field.
     clickNode(tree(), datasetNode(1));
     EXPECT_EQ(form->InsertionText(-1), QStringLiteral("<Prazdny.\"Prazdny\">"));
+}
+
+TEST_F(DataTree, NodesShowTheDesignerPictureOfTheirKind)
+{
+    auto* ds = new TypedDataSet(&report);
+    ds->SetUserName(QStringLiteral("Typy"));
+    for (const char* f : {"n", "s", "b", "d", "x"})
+        ds->Fields()->Add(QString::fromLatin1(f));
+    report.DataSets()->AddDataSet(ds);
+    open();
+    const zd::ImageList& images = zdGetResources()->GetDesignerButtonImages();
+    auto shown = [](QTreeWidgetItem* node) {
+        return node->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    auto image = [&images](int i) { return images[i].convertToFormat(QImage::Format_ARGB32); };
+    EXPECT_EQ(shown(tree()->topLevelItem(0)), image(53));
+    QTreeWidgetItem* node = datasetNode(0);
+    EXPECT_EQ(shown(node), image(72));
+    ASSERT_EQ(node->childCount(), 5);
+    const int fields[] = {104, 102, 107, 106, 54};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(shown(node->child(i)), image(fields[i])) << i;
+    form->SetActiveTab(TzdDataTreeForm::tabVariables);
+    QTreeWidget* variables = tree(TzdDataTreeForm::tabVariables);
+    ASSERT_GT(variables->topLevelItemCount(), 0);
+    EXPECT_EQ(shown(variables->topLevelItem(0)), image(66));
 }
 
 TEST_F(DataTree, ADatasetThatFailsListsNoFieldsAndRaisesNothing)

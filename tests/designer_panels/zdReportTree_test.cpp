@@ -4,6 +4,7 @@
 #include "PanelsTestUtil.h"
 #include "zdDCtrl.h"
 #include "zdReportTree.h"
+#include "zdRes.h"
 
 #include <QMenu>
 
@@ -59,6 +60,15 @@ TEST_F(ReportTree, ShowsTheReportsObjectsUnderTheirParents)
     EXPECT_EQ(zd::reportTreeImageIndex(&report), 34);
     EXPECT_EQ(zd::reportTreeImageIndex(page()), 35);
     EXPECT_EQ(zd::reportTreeImageIndex(band1), 40);
+    // The nodes show those object pictures; a memo its palette entry's.
+    const zd::ImageList& images = zdGetResources()->GetObjectButtonImages();
+    auto shown = [](QTreeWidgetItem* n) { return n->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    auto image = [&images](int i) { return images[i].convertToFormat(QImage::Format_ARGB32); };
+    EXPECT_EQ(shown(root), image(34));
+    EXPECT_EQ(shown(node(page())), image(35));
+    EXPECT_EQ(shown(node(band1)), image(40));
+    EXPECT_EQ(zd::reportTreeImageIndex(memo1), 2);
+    EXPECT_EQ(shown(node(memo1)), image(2));
 }
 
 TEST_F(ReportTree, ClickingNodesSelectsTheirObjectsInTheDesigner)

@@ -25,6 +25,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 using windowtest::Window;
@@ -389,33 +391,96 @@ TEST_F(FieldList, NoButtonWithoutTheOptionOrAfterTheMemoIsDeleted)
 
 // ---------------------------------------------------------------- images and cursors
 
-TEST_F(Window, EveryToolbarButtonHasAnImage)
+TEST_F(Window, EveryToolbarButtonShowsItsPictureFromTheStrips)
 {
     open();
+    auto image = [](const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
+        return icon.pixmap(16, 16, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    auto of = [](const QImage& picture) { return picture.convertToFormat(QImage::Format_ARGB32); };
+    TzdResources* res = zdGetResources();
     for (const char* bar : {"StandardTB", "TextTB", "FrameTB", "AlignTB", "ObjectsTB1"})
         for (QToolButton* b : child<QToolBar>(bar)->findChildren<QToolButton*>()) {
-            if (b->objectName().isEmpty() || b->objectName().startsWith(u"qt_"))
+            const QString name = b->objectName();
+            if (name.isEmpty() || name.startsWith(u"qt_"))
                 continue;
-            EXPECT_FALSE(b->icon().isNull()) << bar << " " << qPrintable(b->objectName());
+            SCOPED_TRACE(qPrintable(name));
+            const QIcon icon = b->defaultAction() ? b->defaultAction()->icon() : b->icon();
+            ASSERT_FALSE(icon.isNull());
+            const zd::DesignerImage named = zd::designerImageOf(name);
+            if (named == zd::imgFontColor || named == zd::imgFillColor || named == zd::imgFrameColor)
+                continue; // drawn with their colour bar, below
+            if (named != zd::imgNone) {
+                EXPECT_EQ(image(icon), of(res->GetDesignerButtonImages()[named]));
+                EXPECT_EQ(image(icon, QIcon::Disabled), of(res->GetDisabledButtonImages()[named]));
+            } else {
+                // An object or category button: its registry entry's picture.
+                ASSERT_TRUE(name.startsWith(u"Obj_") || name.startsWith(u"Cat_"));
+                bool found = false;
+                for (int i = 0; i < res->GetObjectButtonImages().size() && !found; ++i)
+                    found = image(icon) == of(res->GetObjectButtonImages()[i]);
+                EXPECT_TRUE(found);
+            }
         }
+    EXPECT_EQ(image(child<QToolButton>("Cat_Barcode")->icon()), of(res->GetObjectButtonImages()[23]));
+    // The colour buttons: their picture above a bar of the last colour.
+    QImage bar = image(child<QToolButton>("FillColorB")->icon());
+    const QImage fill = of(res->GetDesignerButtonImages()[zd::imgFillColor]);
+    EXPECT_EQ(bar.copy(0, 0, 16, 13), fill.copy(0, 0, 16, 13));
+    EXPECT_EQ(QColor(bar.pixel(8, 14)), QColor(Qt::black));
+    // The menus show the pictures of their toolbar buttons.
+    EXPECT_EQ(image(form->findChild<QAction*>(QStringLiteral("CutCmd"))->icon()),
+              of(res->GetDesignerButtonImages()[zd::imgCut]));
+}
+
+TEST_F(Window, AnInheritedObjectShowsTheAncestorSign)
+{
+    open();
+    auto* m = new TzdMemoView(&report);
+    m->SetParent(model().CurrentPage);
+    m->SetBounds(40, 40, 100, 30);
+    m->FromAncestor = true;
+    model().RebuildObjects();
+    form->syncFromModel();
+    TDesignerWorkspace* ws = form->Workspace();
+    const long double s = model().Scale();
+    const QImage shot = ws->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage sign =
+        zdGetResources()->GetDesignerButtonImages()[zd::imgAncestor].convertToFormat(QImage::Format_ARGB32);
+    // Designer image 99 at ((Left + 2) x Scale, (Top + 1) x Scale).
+    const QPoint at(int(std::nearbyint((m->GetAbsLeft() + 2) * s)), int(std::nearbyint((m->GetAbsTop() + 1) * s)));
+    int opaque = 0;
+    for (int y = 0; y < sign.height(); ++y)
+        for (int x = 0; x < sign.width(); ++x)
+            if (qAlpha(sign.pixel(x, y)) == 255) {
+                ++opaque;
+                EXPECT_EQ(shot.pixel(at + QPoint(x, y)) & RGB_MASK, sign.pixel(x, y) & RGB_MASK) << x << "," << y;
+            }
+    EXPECT_GT(opaque, 20);
 }
 
 TEST_F(Window, ToolsAndHandlesShowTheDesignersCursors)
 {
     open();
     TDesignerWorkspace* ws = form->Workspace();
-    auto same = [](const QCursor& c, zd::DesignerCursor expected) {
+    // The tools' cursors are their designer pictures; sizing and text use
+    // the platform's own.
+    auto picture = [](const QCursor& c, int image) {
         return c.shape() == Qt::BitmapCursor &&
-               c.pixmap().toImage() == zd::designerCursorPixmap(expected).toImage();
+               c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32) ==
+                   zdGetResources()->GetDesignerButtonImages()[image].convertToFormat(QImage::Format_ARGB32);
     };
-    const std::pair<const char*, zd::DesignerCursor> tools[] = {
-        {"HandToolB", zd::crHand}, {"ZoomToolB", zd::crZoom}, {"TextToolB", zd::crText},
-        {"FormatToolB", zd::crFormatPainter}};
-    for (const auto& [button, cursor] : tools) {
+    const std::pair<const char*, int> tools[] = {
+        {"HandToolB", zd::imgHandTool}, {"ZoomToolB", zd::imgZoomTool}, {"FormatToolB", zd::imgFormatTool}};
+    for (const auto& [button, image] : tools) {
         QTest::mouseClick(child<QToolButton>(button), Qt::LeftButton);
         hoverAt(ws, QPoint(50, 50));
-        EXPECT_TRUE(same(ws->cursor(), cursor)) << button;
+        EXPECT_TRUE(picture(ws->cursor(), image)) << button;
     }
+    QTest::mouseClick(child<QToolButton>("TextToolB"), Qt::LeftButton);
+    hoverAt(ws, QPoint(50, 50));
+    EXPECT_EQ(ws->cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(zd::designerCursor(zd::crHand).hotSpot(), QPoint(8, 8));
     QTest::mouseClick(child<QToolButton>("SelectToolB"), Qt::LeftButton);
     // The bottom-right handle of a selected memo.
     auto* m = new TzdMemoView(&report);
@@ -426,13 +491,14 @@ TEST_F(Window, ToolsAndHandlesShowTheDesignersCursors)
     form->syncFromModel();
     const long double s = model().Scale();
     hoverAt(ws, QPoint(int(140 * s), int(70 * s)));
-    EXPECT_TRUE(same(ws->cursor(), zd::crSizeNWSE));
+    EXPECT_EQ(ws->cursor().shape(), Qt::SizeFDiagCursor);
     hoverAt(ws, QPoint(int(140 * s), int(55 * s)));
-    EXPECT_TRUE(same(ws->cursor(), zd::crSizeWE));
-    // The line pencil while a line is armed.
+    EXPECT_EQ(ws->cursor().shape(), Qt::SizeHorCursor);
+    // The line pencil while a line is armed, its tip on the hot spot.
     form->ArmInsertion(TzdLineView::StaticClass(), 0);
     hoverAt(ws, QPoint(300, 300));
-    EXPECT_TRUE(same(ws->cursor(), zd::crPencil));
+    EXPECT_TRUE(picture(ws->cursor(), zd::imgPencil));
+    EXPECT_EQ(ws->cursor().hotSpot(), QPoint(2, 14));
 }
 
 } // namespace

@@ -5,11 +5,16 @@
 #include "ScriptedServices.h"
 #include "zdPreviewPageSettings.h"
 #include "zdPrinter.h"
+#include "zdRes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +45,24 @@ TEST(PageSettings, ShowsTheDisplayUnit)
     const QChar sep = plat::FormatSettings().DecimalSeparator;
     EXPECT_EQ(in.form.WidthE->text(), QStringLiteral("8") + sep + QStringLiteral("27"));
     EXPECT_EQ(in.form.UnitL3->text(), QStringLiteral("in"));
+}
+
+TEST(PageSettings, TheChosenOrientationShowsItsPicture)
+{
+    Dialog d(0);
+    const zd::ImageList pictures = zd::programImages(QStringLiteral("Orientation"), 48, 48);
+    ASSERT_EQ(pictures.size(), 2);
+    auto shown = [](QLabel* l) { return l->pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
+    EXPECT_EQ(shown(d.form.PortraitImg), pictures[0].convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(shown(d.form.LandscapeImg), pictures[1].convertToFormat(QImage::Format_ARGB32));
+    EXPECT_TRUE(d.form.PortraitImg->isVisible());
+    EXPECT_FALSE(d.form.LandscapeImg->isVisible());
+    QTest::mouseClick(d.form.LandscapeRB, Qt::LeftButton, {}, QPoint(4, d.form.LandscapeRB->height() / 2));
+    EXPECT_FALSE(d.form.PortraitImg->isVisible());
+    EXPECT_TRUE(d.form.LandscapeImg->isVisible());
+    // Both pictures take the same place.
+    d.form.OrientationL->layout()->activate();
+    EXPECT_EQ(d.form.LandscapeImg->geometry().topLeft(), d.form.PortraitImg->geometry().topLeft());
 }
 
 TEST(PageSettings, OkWithoutEditsKeepsTheExactSizes)

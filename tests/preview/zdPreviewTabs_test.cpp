@@ -7,8 +7,10 @@
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdPreviewTabs.h"
+#include "zdRes.h"
 #include "zdClass_services.h"
 
+#include <QPainter>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -58,6 +60,12 @@ TEST(PreviewTabs, CloseGlyphAndClosing)
     TabsFixture f;
     f.preview.AddTab(&f.detail.writer.report, &f.detail.pages, QStringLiteral("detail"), {}, false, {});
     TzdPreviewTabs* tabs = f.preview.Tabs();
+    // The glyph is preview image 17 one pixel down; the first tab has none.
+    QImage glyph(16, 16, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    QPainter(&glyph).drawImage(0, 1, zdGetResources()->GetPreviewButtonImages().at(17));
+    EXPECT_EQ(f.preview.TabStrip()->tabIcon(1).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32), glyph);
+    EXPECT_TRUE(f.preview.TabStrip()->tabIcon(0).isNull());
     // x from the tab's left + 8 to + 18, y 6 to 18; never on the first tab.
     EXPECT_FALSE(tabs->OnCloseGlyph(0, 10, 10, 0));
     EXPECT_TRUE(tabs->OnCloseGlyph(1, 108, 6, 100));
@@ -124,6 +132,17 @@ TEST(PreviewWindow, PointerOverALinkShowsItsValueAndTheHand)
     QCoreApplication::sendEvent(area->viewport(), &move);
     EXPECT_EQ(form.PanelText(1), QStringLiteral("https://example.com/x"));
     EXPECT_EQ(area->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    // The value stands beside the page position, not over it; the two
+    // panels after the first share the rest of the bar.
+    const QWidget* position = form.findChild<QWidget*>(QStringLiteral("Panel0"));
+    const QWidget* value = form.findChild<QWidget*>(QStringLiteral("Panel1"));
+    const QWidget* hint = form.findChild<QWidget*>(QStringLiteral("Panel2"));
+    EXPECT_EQ(position->width(), 200);
+    EXPECT_GE(value->x(), position->geometry().right());
+    EXPECT_GE(hint->x(), value->geometry().right());
+    EXPECT_NEAR(value->width(), hint->width(), 1);
+    EXPECT_NEAR(value->width(), (form.width() - 200) / 2, 10);
+    EXPECT_EQ(form.PanelText(0), QStringLiteral("Strana 1 z 2"));
     // Clicking opens it through the services.
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
@@ -206,3 +225,4 @@ TEST(PreviewWindow, CloseIsRefusedWhileExporting)
     EXPECT_FALSE(form.Preview()->Busy());
     EXPECT_TRUE(form.close()); // afterwards it closes
 }
+

@@ -4,6 +4,7 @@
 #include "zdClass_report.h"
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
+#include "zdRes.h"
 #include "zdSearchForm.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -154,6 +156,42 @@ TEST(PreviewWindow, ButtonsFollowThePreviewOptions)
         ASSERT_EQ(w.form.ExportPopup->actions().size(), 1);
         EXPECT_EQ(w.form.ExportPopup->actions()[0]->text(), QStringLiteral("Připravená sestava..."));
     }
+}
+
+TEST(PreviewWindow, ButtonsShowTheirPicturesAndFitTheWindowAsCreated)
+{
+    // The report list's buttons in the window's width at creation.
+    Window w(2, TzdPreviewButtons{pbPrint, pbLoad, pbSave, pbZoom, pbFind, pbOutline, pbPageSetup, pbTools,
+                                  pbNavigator, pbExportQuick});
+    w.form.resize(803, 584);
+    QCoreApplication::processEvents();
+    const zd::ImageList& images = zdGetResources()->GetPreviewButtonImages();
+    const std::pair<const char*, int> buttons[] = {
+        {"PrintB", 2},    {"OpenB", 0},    {"SaveB", 1},          {"PdfB", 24},   {"EmailB", 23},
+        {"FindB", 4},     {"ZoomPlusB", 15}, {"ZoomMinusB", 16},  {"FullScreenBtn", 22}, {"OutlineB", 12},
+        {"ThumbB", 5},    {"PageSettingsB", 7}, {"DesignerB", 21}, {"FirstB", 8}, {"PriorB", 9},
+        {"NextB", 10},    {"LastB", 11}};
+    auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); };
+    QToolBar* bar = w.form.ToolBar;
+    auto inside = [bar](const char* name) {
+        const QWidget* c = bar->findChild<QWidget*>(QString::fromLatin1(name));
+        return c && c->isVisible() && c->mapTo(bar, QPoint(c->width(), 0)).x() <= bar->width();
+    };
+    for (const auto& [name, image] : buttons) {
+        QToolButton* b = w.form.Button(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(picture(b->icon()), images[image].convertToFormat(QImage::Format_ARGB32)) << name;
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << name;
+        if (w.visible(name))
+            EXPECT_TRUE(inside(name)) << name;
+    }
+    for (const char* name : {"PageE", "OfNL", "ZoomCB", "CancelB"})
+        EXPECT_TRUE(inside(name)) << name;
+    // Nothing went into the overflow.
+    for (QToolButton* ext : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        EXPECT_FALSE(ext->isVisible());
+    EXPECT_EQ(picture(w.form.CollapseMI->icon()), images[13].convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(picture(w.form.ExpandMI->icon()), images[14].convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST(PreviewWindow, ContextMenuCopiesTheButtonsUpToTheSecondSeparator)

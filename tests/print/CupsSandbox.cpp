@@ -1,5 +1,7 @@
 #include "CupsSandbox.h"
 
+#include "zdPrinter.h"
+
 #include <cups/cups.h>
 
 #include <QDir>
@@ -114,6 +116,14 @@ int Run(const QString& command, QByteArray* output)
     if (output)
         *output = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void UseQueue(const char* name)
+{
+    TzdPrinters* printers = zdPrinters();
+    if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
+        printers->FillPrinters();
+    printers->SetPrinterIndex(printers->IndexOf(QString::fromLatin1(name)));
 }
 
 } // namespace printtest

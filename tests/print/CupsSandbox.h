@@ -31,6 +31,9 @@ struct CapturedJob {
 QList<CapturedJob> WaitForJobs(const QString& queue, int count);
 // Runs a command with the sandbox's environment; its exit status.
 int Run(const QString& command, QByteArray* output = nullptr);
+// Makes the queue the current printer, the printer list filled from the
+// sandbox's scheduler first when it does not know the queues yet.
+void UseQueue(const char* name);
 
 } // namespace printtest
 

@@ -72,9 +72,11 @@ TEST(ExportLoop, TheCurrentPageIsTheShownOneOrTheFirstWithoutAPreview)
         EXPECT_EQ(filter.Log.mid(1, 2), (QStringList{withPreview ? "open 2" : "open 0",
                                                      withPreview ? "close 2" : "close 0"}));
     }
-    // The preview's drawing was paused for the export and resumed.
+    // The preview's drawing was paused for the export and resumed; the
+    // pages were exported as they stand.
     EXPECT_EQ(preview.Locks, 1);
     EXPECT_EQ(preview.Unlocks, 1);
+    EXPECT_EQ(preview.Reprepares, 0);
 }
 
 TEST(ExportLoop, ACancelledDialogExportsNothingAndARefusedStartIsNoError)

@@ -2,7 +2,7 @@
 // the captured job rasterised by pdftoppm at 96 dpi against a grab of the
 // page area.
 #include "../tools/SyntheticWriter.h"
-#include "CupsSandbox.h"
+#include "CapturedPdf.h"
 #include "Modal.h"
 #include "ScriptedServices.h"
 #include "zdPreview.h"
@@ -14,41 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-int gray(QRgb c)
-{
-    return (qRed(c) * 11 + qGreen(c) * 16 + qBlue(c) * 5) / 32;
-}
-
-// Mean of gray levels over cells of n x n pixels: antialiasing and
-// sub-pixel placement of text differ between screen and PDF raster.
-std::vector<double> cells(const QImage& image, int n)
-{
-    std::vector<double> out;
-    for (int y = 0; y + n <= image.height(); y += n)
-        for (int x = 0; x + n <= image.width(); x += n) {
-            int sum = 0;
-            for (int dy = 0; dy < n; ++dy)
-                for (int dx = 0; dx < n; ++dx)
-                    sum += gray(image.pixel(x + dx, y + dy));
-            out.push_back(double(sum) / (n * n));
-        }
-    return out;
-}
-
-} // namespace
-
 TEST_F(SandboxTest, PreviewAtZoomOneMatchesThePrintedPage)
 {
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
     plat::ScopedModalRunner accept([](QDialog&) { return int(QDialog::Accepted); });
     // Earlier tests leave another queue current.
-    TzdPrinters* printers = zdPrinters();
-    if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
-        printers->FillPrinters();
-    printers->SetPrinterIndex(printers->IndexOf(QStringLiteral("ZdA4")));
+    printtest::UseQueue("ZdA4");
     storetest::SyntheticWriter writer;
     TzdPreviewPages pages(&writer.report);
     writer.Write(pages, 1, 40);
@@ -81,16 +53,8 @@ TEST_F(SandboxTest, PreviewAtZoomOneMatchesThePrintedPage)
     EXPECT_NEAR(printed.width(), w, 2);
     const QImage paper = printed.copy(1, 1, w - 2, h - 2);
 
-    const int n = 8;
-    const std::vector<double> a = cells(screen, n), b = cells(paper, n);
-    ASSERT_EQ(a.size(), b.size());
-    int differing = 0, inked = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] < 250 || b[i] < 250)
-            ++inked;
-        if (std::abs(a[i] - b[i]) > 48)
-            ++differing;
-    }
+    ASSERT_EQ(screen.size(), paper.size());
+    const auto [differing, inked] = printtest::compareCells(screen, paper);
     EXPECT_GT(inked, 50);
     EXPECT_LT(differing, inked / 10) << differing << " of " << inked << " inked cells differ";
 }

@@ -5,6 +5,7 @@
 #include "ScriptedServices.h"
 #include "SyntheticPages.h"
 #include "zdPrintDialog.h"
+#include "zdRes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -306,4 +307,32 @@ TEST_F(PrintDialogTest, EachPrintModeShowsItsOwnPictureBesideItsName)
                   p.drawImage(0, 0, pictures[2]);
                   return expected;
               }());
+}
+
+TEST_F(PrintDialogTest, CopiesShowTheCollatedOrTheUncollatedPicture)
+{
+    zd::PrintSettings o;
+    TzdPrintDialog d(o, 0);
+    const zd::ImageList pictures = zd::programImages(QStringLiteral("CopiesPictures"), 92, 53);
+    ASSERT_EQ(pictures.size(), 2);
+    QWidget* copies = child<QWidget>(d, "CopiesPB");
+    auto shown = [copies] { return copies->grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+    auto expected = [copies](const QImage& picture) {
+        QImage e(copies->size(), QImage::Format_ARGB32);
+        e.fill(copies->palette().color(QPalette::Window));
+        QPainter(&e).drawImage(0, 0, picture);
+        return e;
+    };
+    QCheckBox* collate = child<QCheckBox>(d, "CollateCB");
+    ASSERT_TRUE(collate->isChecked());
+    EXPECT_EQ(shown(), expected(pictures[0]));
+    QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
+    EXPECT_FALSE(collate->isChecked());
+    EXPECT_EQ(shown(), expected(pictures[1]));
+    // The print modes' pictures are the dialog's strip, in mode order.
+    const zd::ImageList modes = zd::programImages(QStringLiteral("PrintModes"), 64, 32);
+    QComboBox* modeCB = child<QComboBox>(d, "PrintModeCB");
+    ASSERT_EQ(modes.size(), modeCB->count());
+    for (int i = 0; i < modeCB->count(); ++i)
+        EXPECT_EQ(modeCB->itemData(i, Qt::DecorationRole).value<QImage>(), modes[i]) << i;
 }

@@ -1,6 +1,6 @@
 // The print loop over a synthetic five-page store, printed on the private
 // scheduler's queues and checked on the captured jobs with poppler and PIL.
-#include "CupsSandbox.h"
+#include "CapturedPdf.h"
 #include "ScriptedServices.h"
 #include "SyntheticPages.h"
 
@@ -14,61 +14,15 @@
 
 using namespace plat;
 using printtest::CapturedJob;
+using printtest::jobInfo;
+using printtest::jobPageCount;
+using printtest::jobPageSizes;
+using printtest::jobTexts;
+using printtest::saveJob;
 using printtest::SyntheticPages;
 using printtest::paperOf;
 
 namespace {
-
-QString jobInfo(const QString& file)
-{
-    QByteArray out;
-    printtest::Run(QStringLiteral("pdfinfo -f 1 -l 999 '%1'").arg(file), &out);
-    return QString::fromUtf8(out);
-}
-
-int jobPageCount(const QString& info)
-{
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// "595 x 842" for every page, in order.
-QStringList jobPageSizes(const QString& info)
-{
-    QStringList sizes;
-    QRegularExpressionMatchIterator it =
-        QRegularExpression(QStringLiteral("^Page\\s+\\d+ size:\\s+([0-9.]+) x ([0-9.]+) pts"),
-                           QRegularExpression::MultilineOption)
-            .globalMatch(info);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        sizes << QStringLiteral("%1 x %2").arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble()));
-    }
-    return sizes;
-}
-
-// The text of each page, simplified; "" for an empty side.
-QStringList jobTexts(const QString& file)
-{
-    QByteArray out;
-    printtest::Run(QStringLiteral("pdftotext -enc UTF-8 '%1' -").arg(file), &out);
-    QStringList pages = QString::fromUtf8(out).split(QChar(0x0c));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    for (QString& p : pages)
-        p = p.simplified();
-    return pages;
-}
-
-QString saveJob(const CapturedJob& job, const QTemporaryDir& dir)
-{
-    const QString path = dir.filePath(QStringLiteral("job-%1.pdf").arg(job.id));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(job.data);
-    return path;
-}
 
 QString numbers(std::initializer_list<int> pages)
 {
@@ -76,15 +30,6 @@ QString numbers(std::initializer_list<int> pages)
     for (int p : pages)
         texts << QStringLiteral("Strana %1").arg(p);
     return texts.join(u'|');
-}
-
-// Every printer of the list comes from the sandbox's scheduler, ZdA4 current.
-void useQueue(const char* name)
-{
-    TzdPrinters* printers = zdPrinters();
-    if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
-        printers->FillPrinters();
-    printers->SetPrinterIndex(printers->IndexOf(QString::fromLatin1(name)));
 }
 
 // The test's store on ZdA4 without a dialog.
@@ -107,7 +52,7 @@ protected:
         SandboxTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        useQueue("ZdA4");
+        printtest::UseQueue("ZdA4");
     }
     ScriptedServices ui;
     ScopedServices use{ui};
@@ -295,9 +240,11 @@ TEST_F(PrintLoop, ScaleFitsAnA5PageToAnA4Sheet)
     EXPECT_EQ(jobTexts(pdf).join(u'|'), numbers({1}));
 }
 
-TEST_F(PrintLoop, SplitPrintsAnA3PageOnTurnedA4SheetsWithTheLineAcrossEverySeam)
+TEST_F(PrintLoop, SplitPrintsA3PagesOnTurnedA4SheetsWithTheLineAcrossEverySeam)
 {
-    SyntheticPages store(1, paperOf(DMPAPER_A3));
+    // Two pages on the same tray and sides: the second is cut for the
+    // same turned sheets as the first.
+    SyntheticPages store(2, paperOf(DMPAPER_A3));
     store.Options.ShowDialog = false;
     store.Options.PrintMode = pmSplit;
     store.Options.PrintOnSheet = DMPAPER_A4;
@@ -308,13 +255,15 @@ TEST_F(PrintLoop, SplitPrintsAnA3PageOnTurnedA4SheetsWithTheLineAcrossEverySeam)
     QTemporaryDir dir;
     const QString pdf = saveJob(jobs[0], dir);
     // 420 mm of page on landscape sheets of 200 printable millimetres that
-    // share 3 mm: three sheets, where portrait ones would take four.
+    // share 3 mm: three sheets a page, where portrait ones would take four.
     const QStringList sizes = jobPageSizes(jobInfo(pdf));
-    EXPECT_EQ(sizes, QStringList(3, QStringLiteral("842 x 595")));
-    EXPECT_EQ(jobTexts(pdf).value(0), numbers({1}));
+    EXPECT_EQ(sizes.join(u'|').toStdString(), QStringList(6, QStringLiteral("842 x 595")).join(u'|').toStdString());
+    const QStringList texts = jobTexts(pdf);
+    EXPECT_EQ(texts.value(0), numbers({1}));
+    EXPECT_EQ(texts.value(3), numbers({2}));
     // The vertical line at 100 mm crosses both seams: it runs over the
-    // whole printable height of the first two sheets and on the third to
-    // the page's end (420 mm less two tiles of 200 mm that share 3 mm).
+    // whole printable height of a page's first two sheets and on the third
+    // to the page's end (420 mm less two tiles of 200 mm that share 3 mm).
     for (int sheet = 1; sheet <= sizes.size(); ++sheet) {
         const QImage im = renderSheet(pdf, sheet, 50, dir);
         ASSERT_FALSE(im.isNull());
@@ -322,7 +271,7 @@ TEST_F(PrintLoop, SplitPrintsAnA3PageOnTurnedA4SheetsWithTheLineAcrossEverySeam)
         for (int x = 0; x < im.width(); ++x)
             longest = std::max(longest, darkInColumn(im, x));
         const double mm = longest * 25.4 / 50;
-        if (sheet < 3)
+        if (sheet % 3 != 0)
             EXPECT_NEAR(mm, 200, 2) << "sheet " << sheet;
         else
             EXPECT_NEAR(mm, 420 - 2 * 197 + 0, 2) << "sheet " << sheet;
@@ -428,7 +377,7 @@ TEST_F(PrintLoop, APageWithoutASizeIsLeftOutWithAnError)
     EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).size(), 2u);
 }
 
-TEST_F(PrintLoop, ThePreviewIsPausedAndResumedAroundTheJob)
+TEST_F(PrintLoop, ThePreviewIsPausedAndResumedAroundTheJobWithoutPreparingAgain)
 {
     printtest::CountingPreview preview;
     SyntheticPages store(2);
@@ -437,7 +386,8 @@ TEST_F(PrintLoop, ThePreviewIsPausedAndResumedAroundTheJob)
     ASSERT_TRUE(store.Print());
     EXPECT_EQ(preview.Locks, 1);
     EXPECT_EQ(preview.Unlocks, 1);
-    EXPECT_EQ(preview.Refreshes, 2);
+    // The pages print as they stand.
+    EXPECT_EQ(preview.Reprepares, 0);
     EXPECT_EQ(store.BeforeEvents, 1);
     EXPECT_EQ(store.AfterEvents, 1);
     printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
@@ -446,7 +396,7 @@ TEST_F(PrintLoop, ThePreviewIsPausedAndResumedAroundTheJob)
 TEST_F(PrintLoop, ARefusedQueueGivesTheErrorAndFalse)
 {
     ASSERT_EQ(printtest::Run(QStringLiteral("cupsreject ZdLetter")), 0);
-    useQueue("ZdLetter");
+    printtest::UseQueue("ZdLetter");
     SyntheticPages store(1, paperOf(DMPAPER_LETTER));
     store.Options.ShowDialog = false;
     const bool printed = store.Print();

@@ -22,7 +22,7 @@
 namespace printtest {
 
 
-// Counts the pauses of the preview's drawing.
+// Counts the pauses of the preview's drawing and its re-preparations.
 class CountingPreview : public TzdCustomPreview {
 public:
     CountingPreview() : TzdCustomPreview(nullptr) {}
@@ -30,11 +30,11 @@ public:
     void CloseTabsOf(TzdCustomPreviewPages*) override {}
     void Lock() override { ++Locks; }
     void Unlock() override { ++Unlocks; }
-    void Reprepare() override { ++Refreshes; }
+    void Reprepare() override { ++Reprepares; }
     void PrepareStarted(zd::ReportDocument*, TzdProgressType, int) override {}
     void PageAdded(zd::ReportDocument*, TzdProgressType, int) override {}
     void PrepareFinished(zd::ReportDocument*, TzdProgressType, int) override {}
-    int Locks = 0, Unlocks = 0, Refreshes = 0;
+    int Locks = 0, Unlocks = 0, Reprepares = 0;
 };
 
 class SyntheticPages : public zdtest::NullPreviewPages, public zd::PrintSource {

@@ -2,6 +2,13 @@
 
 #include "EngineFixture.h"
 
+#include "Canvas.h"
+#include "zdBarcodeView.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
 using namespace enginetest;
 
 TEST(EngineFaults, KeepBlockMovedToTheNextColumnKeepsItsOutlinePage)
@@ -68,4 +75,111 @@ TEST(EngineFaults, RunRefusesToStartWhileRunning)
     EXPECT_TRUE(refused);
     EXPECT_FALSE(preparedInside);
     EXPECT_EQ(f.store()->GetPageCount(), 1);
+}
+
+TEST(EngineFaults, ObjectsOutsideBandsPrintWithTheirValues)
+{
+    Fixture f;
+    f.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 25)->SetRowCount(1);
+    auto* loose = new TzdMemoView(f.page);
+    loose->SetParent(f.page);
+    loose->SetName(QStringLiteral("Loose"));
+    loose->SetBounds(10, 200, 100, 20);
+    loose->SetText(QStringLiteral("[2+3]"));
+    auto* code = new TzdBarCodeView(f.page);
+    code->SetParent(f.page);
+    code->SetName(QStringLiteral("Code"));
+    code->BarType = bcCode128;
+    code->SetBounds(10, 240, 200, 70);
+    code->Expression = QStringLiteral("'ZD-' + IntToStr(40 + 2)");
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    const QString dump = zdtool::dumpPages(*f.store());
+    const QStringList memo = objectLines(dump, 1, QStringLiteral("Loose"));
+    ASSERT_EQ(memo.size(), 1) << dump.toStdString();
+    EXPECT_TRUE(memo[0].endsWith(QStringLiteral("\"5\""))) << memo[0].toStdString();
+    // The objects are back on the template's page, not on a band of their own.
+    for (const QString& name : {QStringLiteral("Loose"), QStringLiteral("Code")}) {
+        TzdComponent* object = f.report.FindObject(name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(dynamic_cast<TzdReportPage*>(object->Parent())) << name.toStdString();
+    }
+
+    const QSize size = f.store()->GetPageSize(0);
+    QImage image(size * 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        plat::TCanvas canvas(&image);
+        ASSERT_TRUE(f.store()->DrawPage(0, &canvas, 3, 3, 0, 0));
+    }
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(image.save(png));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png});
+    ASSERT_TRUE(zbar.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("ZD-42"));
+}
+
+TEST(EngineFaults, MultiColumnRowsWithAChildBreakToTheNextPageTogether)
+{
+    Fixture f;
+    f.band<TzdPageFooter>(QStringLiteral("PageFooter1"), 350, 30);
+    auto* data = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 30, 100);
+    data->SetRowCount(6);
+    data->Columns = 2;
+    data->ColumnWidth = 150;
+    data->ColumnGap = 10;
+    data->SetWidth(150);
+    f.memo(data, QStringLiteral("Cell"), 0, 0, 100, 20, QStringLiteral("[Line]"));
+    auto* child = f.band<TzdChild>(QStringLiteral("Child1"), 200, 30);
+    data->SetChild(child);
+    const QString dump = f.dump();
+    ASSERT_EQ(f.store()->GetPageCount(), 2) << dump.toStdString();
+    const long double footerTop = kPageHeight - 30;
+    for (const QString& line : dump.split(u'\n')) {
+        const QStringList w = line.split(u' ');
+        if (w.size() < 8 || w[1].contains(u'/') || w[3] == u"PageFooter1")
+            continue;
+        EXPECT_LE(w[5].toDouble() + w[7].toDouble(), double(footerTop) + 0.01) << line.toStdString();
+    }
+    // Rows 1 to 4 on the first page, each pair with one child below; the
+    // third pair starts the next page at its top, its child below it.
+    EXPECT_EQ(objectLines(dump, 1, QStringLiteral("MasterData1")).size(), 4);
+    const QStringList second = objectLines(dump, 2, QStringLiteral("MasterData1"));
+    ASSERT_EQ(second.size(), 2) << dump.toStdString();
+    EXPECT_EQ(second[0].section(u' ', 5, 5), QStringLiteral("0.00"));
+    EXPECT_EQ(second[1].section(u' ', 5, 5), QStringLiteral("0.00"));
+    const QStringList children = objectLines(dump, 2, QStringLiteral("Child1"));
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children[0].section(u' ', 5, 5), QStringLiteral("100.00"));
+    EXPECT_EQ(objectLines(dump, 1, QStringLiteral("Child1")).size(), 2);
+}
+TEST(EngineFaults, SplitMemoWhoseTextAllFitsLeavesNoEmptyPart)
+{
+    // Headers that leave room for the memo's ten lines but not for the gap
+    // below the last one.
+    for (const long double header : {222.0L, 223.5L, 225.25L}) {
+        SCOPED_TRACE(double(header));
+        Fixture f;
+        f.band<TzdPageHeader>(QStringLiteral("PageHeader1"), 0, header);
+        auto* data = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 400, 30);
+        data->SetRowCount(1);
+        data->AllowSplit = true;
+        data->Stretched = true;
+        QStringList lines;
+        for (int i = 1; i <= 10; ++i)
+            lines << QStringLiteral("Řádek %1").arg(i);
+        f.memo(data, QStringLiteral("Long"), 0, 0, 300, 30, lines.join(QStringLiteral("\r\n")))
+            ->SetStretchMode(smActualHeight);
+        const QString dump = f.dump();
+        const QStringList parts = objectLines(dump, 1, QStringLiteral("Long"));
+        ASSERT_EQ(parts.size(), 1) << dump.toStdString();
+        EXPECT_EQ(f.store()->GetPageCount(), 1) << dump.toStdString();
+        EXPECT_EQ(parts[0].section(u'"', 1).chopped(1), lines.join(QStringLiteral("\\n")));
+        // The memo ends within the page.
+        const QStringList band = objectLines(dump, 1, QStringLiteral("MasterData1"));
+        ASSERT_EQ(band.size(), 1);
+        EXPECT_LE(band[0].section(u' ', 5, 5).toDouble() + parts[0].section(u' ', 7, 7).toDouble(),
+                  double(kPageHeight) + 0.01);
+    }
 }

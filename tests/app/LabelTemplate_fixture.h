@@ -1,0 +1,47 @@
+#pragma once
+// A label template as the report list finds it in "Ses": one page whose
+// master data band prints the code of every record of the program's data.
+
+#include "zdClass_band.h"
+#include "zdClass_memo.h"
+#include "zdClass_options.h"
+#include "zdClass_page.h"
+#include "zdClass_report.h"
+#include "zdDBSet.h"
+#include "zdZLib.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace dialogtest {
+
+inline void writeLabelTemplate(const QString& Path, const QString& Name, bool Compressed = false)
+{
+    plat::TComponent host(nullptr);
+    auto* adapter = new TzdDBDataset(&host);
+    adapter->SetName(QStringLiteral("zdDBDataset1"));
+    TzdGZipCompressor compressor(&host);
+    TzdReport r(&host);
+    r.DataSets()->AddDataSet(adapter);
+    r.ReportOptions()->Name = Name;
+    r.ReportOptions()->Author = QStringLiteral("Autor");
+    r.ReportOptions()->Description()->SetText(QStringLiteral("Radek 1\nRadek 2"));
+    r.ReportOptions()->Compressed = Compressed;
+    auto* page = new TzdReportPage(&r);
+    page->SetParent(&r);
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = new TzdMasterData(page);
+    band->SetParent(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 20, 200, 30);
+    band->SetDataSet(adapter);
+    auto* memo = new TzdMemoView(band);
+    memo->SetParent(band);
+    memo->SetName(QStringLiteral("Kod"));
+    memo->SetBounds(0, 0, 200, 30);
+    memo->SetText(QStringLiteral("[zdDBDataset1.\"kod\"]"));
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    r.SaveToFile(Path);
+}
+
+} // namespace dialogtest

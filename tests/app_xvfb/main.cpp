@@ -1,0 +1,26 @@
+// The program's windows on a real (virtual) X server, with the report
+// library started as the program starts it and a configuration folder of
+// the tests' own.
+#include "Application.h"
+#include "KnihovnaSestav.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fputs("app_xvfb_tests: run under an X server (xvfb-run) with QT_QPA_PLATFORM=xcb\n", stderr);
+        return 1;
+    }
+    plat::Application().SetTitle(QStringLiteral("Sorvamet"));
+    zd::ReportLibraryUnits reportLibrary;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,259 @@
+// The preview window prints and exports the pages it shows, as they stand:
+// a prepared report opened from a file, not the pages its report's template
+// would give, and a page turned in the page settings stays turned. The job
+// is captured by the private scheduler and read back with poppler, page by
+// page against the file's own rendering.
+#include "CapturedPdf.h"
+#include "Modal.h"
+#include "ScriptedServices.h"
+#include "zdClass_band.h"
+#include "zdClass_memo.h"
+#include "zdClass_page.h"
+#include "zdEngine.h"
+#include "zdExportPDF.h"
+#include "zdPreview.h"
+#include "zdPreviewForm.h"
+#include "zdPreviewPageSettings.h"
+#include "zdPreviewPages.h"
+#include "zdPrinter.h"
+#include "Canvas.h"
+#include "zdReportWindows.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+void startUnits()
+{
+    static const bool once = [] {
+        zd::startReportUnit();
+        zd::startEngineUnit();
+        zd::startPreviewUnit();
+        return true;
+    }();
+    (void)once;
+}
+
+// A page of the given paper (portrait sizes) with one band and one memo.
+TzdReportPage* addPage(TzdReport& report, int paper, long double width, long double height,
+                       plat::TPrinterOrientation orientation = plat::poPortrait)
+{
+    auto* page = new TzdReportPage(&report);
+    page->SetParent(&report);
+    page->CreateUniqueName();
+    page->SetPaperFormat(paper, width, height);
+    page->SetOrientation(orientation);
+    auto* band = new TzdMasterData(page);
+    band->SetParent(page);
+    band->CreateUniqueName();
+    band->SetBounds(0, 20, 500, 40);
+    auto* memo = new TzdMemoView(band);
+    memo->SetParent(band);
+    memo->CreateUniqueName();
+    memo->SetBounds(10, 5, 400, 30);
+    memo->Font()->SetSize(20);
+    return page;
+}
+
+struct FilePage {
+    int paper;
+    long double width, height; // millimetres, portrait
+    plat::TPrinterOrientation orientation;
+    const char* size; // in points, as pdfinfo gives it
+};
+
+// A4, a turned A5 and A4 again, each saying "Soubor, strana N".
+constexpr FilePage kFilePages[] = {{plat::DMPAPER_A4, 210, 297, plat::poPortrait, "595 x 842"},
+                                   {plat::DMPAPER_A5, 148, 210, plat::poLandscape, "595 x 420"},
+                                   {plat::DMPAPER_A4, 210, 297, plat::poPortrait, "595 x 842"}};
+
+void writePreparedFile(const QString& file)
+{
+    TzdReport source;
+    TzdPreviewPages pages(&source);
+    pages.Initialize();
+    for (size_t i = 0; i < std::size(kFilePages); ++i) {
+        const FilePage& p = kFilePages[i];
+        TzdReportPage* page = addPage(source, p.paper, p.width, p.height, p.orientation);
+        pages.RegisterSourcePage(page);
+        pages.PageAddMode = pamAppend;
+        pages.AddPage(page);
+        auto* band = dynamic_cast<TzdBand*>(page->Children().front());
+        dynamic_cast<TzdMemoView*>(band->Children().front())->SetText(QStringLiteral("Soubor, strana %1").arg(i + 1));
+        pages.AddObject(band);
+    }
+    pages.FinishPreparing();
+    pages.SaveToFile(file);
+}
+
+// The shown report: its template gives one page that says "Šablona".
+struct ShownReport {
+    // The units start before the report exists: it makes its engine then.
+    struct Start {
+        Start() { startUnits(); }
+    } start;
+    TzdReport report;
+    QPointer<TzdPreviewForm> form;
+
+    ShownReport()
+    {
+        TzdReportPage* page = addPage(report, plat::DMPAPER_A4, 210, 297);
+        auto* band = dynamic_cast<TzdDataBand*>(page->Children().front());
+        band->SetRowCount(1);
+        dynamic_cast<TzdMemoView*>(band->Children().front())->SetText(QStringLiteral("Šablona"));
+        report.EngineOptions()->NewSilentMode = simSilent;
+        report.PreviewOptions()->Modal = false;
+        report.PreviewOptions()->Maximized = false;
+        report.PreviewOptions()->Buttons.include(pbExportQuick);
+        report.OldStyleProgress = true;
+        report.ShowProgress = false;
+        report.PrintOptions()->ShowDialog = false;
+    }
+    ~ShownReport() { delete form.data(); }
+
+    void show()
+    {
+        report.ShowReport();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TzdPreviewForm*>(w); f && f->isVisible())
+                form = f;
+        ASSERT_NE(form.data(), nullptr) << report.ErrorList().join(u'\n').toStdString();
+        ASSERT_EQ(form->Preview()->PageCount(), 1);
+    }
+
+    void click(const char* button)
+    {
+        QToolButton* b = form->Button(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << button;
+        b->click();
+    }
+};
+
+class PreviewPrint : public SandboxTest {
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        startUnits();
+        printtest::UseQueue("ZdA4");
+    }
+    plat::ScriptedServices ui;
+    plat::ScopedServices use{ui};
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PreviewPrint, APreparedReportOpenedInThePreviewPrintsThePagesOfItsFile)
+{
+    const QString file = dir.filePath(QStringLiteral("tri.zp3"));
+    writePreparedFile(file);
+    ShownReport shown;
+    shown.show();
+    ui.AnswerFile({file});
+    shown.click("OpenB");
+    ASSERT_EQ(shown.form->Preview()->PageCount(), 3);
+    shown.click("PrintB");
+
+    // A change of paper starts another job of the same document: A4, A5, A4.
+    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 3);
+    ASSERT_EQ(jobs.size(), 3);
+    struct PrintedPage {
+        QString file;
+        int page; // 1-based within its job
+    };
+    std::vector<PrintedPage> printed;
+    QStringList sizes, texts;
+    for (const printtest::CapturedJob& job : jobs) {
+        const QString file = printtest::saveJob(job, dir);
+        const QString info = printtest::jobInfo(file);
+        for (int p = 1; p <= printtest::jobPageCount(info); ++p)
+            printed.push_back({file, p});
+        sizes << printtest::jobPageSizes(info);
+        texts << printtest::jobTexts(file);
+    }
+    QStringList expectedSizes, expectedTexts;
+    for (size_t i = 0; i < std::size(kFilePages); ++i) {
+        expectedSizes << QString::fromLatin1(kFilePages[i].size);
+        expectedTexts << QStringLiteral("Soubor, strana %1").arg(i + 1);
+    }
+    EXPECT_EQ(sizes.join(u'|').toStdString(), expectedSizes.join(u'|').toStdString());
+    EXPECT_EQ(texts.join(u'|').toStdString(), expectedTexts.join(u'|').toStdString());
+    // The preview still shows the file's pages.
+    EXPECT_EQ(shown.form->Preview()->PageCount(), 3);
+
+    // Each printed page against the file's page drawn at 96 dpi.
+    TzdReport other;
+    TzdPreviewPages own(&other);
+    ASSERT_TRUE(own.LoadFromFile(file, true));
+    ASSERT_EQ(size_t(own.GetPageCount()), printed.size());
+    for (int p = 0; p < own.GetPageCount(); ++p) {
+        SCOPED_TRACE(p + 1);
+        QImage drawn(own.GetPageSize(p), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            plat::TCanvas canvas(&drawn);
+            ASSERT_TRUE(own.DrawPage(p, &canvas, 1, 1, 0, 0));
+        }
+        const QString png = dir.filePath(QStringLiteral("page%1").arg(p + 1));
+        ASSERT_EQ(printtest::Run(QStringLiteral("pdftoppm -r 96 -png -f %1 -l %1 -singlefile '%2' '%3'")
+                                     .arg(printed[size_t(p)].page)
+                                     .arg(printed[size_t(p)].file, png)),
+                  0);
+        const QImage paper = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(paper.isNull());
+        EXPECT_NEAR(paper.width(), drawn.width(), 2);
+        EXPECT_NEAR(paper.height(), drawn.height(), 2);
+        const auto [differing, inked] =
+            printtest::compareCells(drawn, paper.copy(0, 0, drawn.width(), drawn.height()));
+        EXPECT_GT(inked, 20);
+        EXPECT_LT(differing, inked / 10) << differing << " of " << inked << " inked cells differ";
+    }
+}
+
+TEST_F(PreviewPrint, APageTurnedInThePageSettingsPrintsAndExportsTurned)
+{
+    const QString pdf = dir.filePath(QStringLiteral("export.pdf"));
+    TzdPDFExport filter(nullptr);
+    filter.ShowDialog = false;
+    filter.FileName = pdf;
+    ShownReport shown;
+    shown.show();
+    {
+        plat::ScopedModalRunner turn([](QDialog& dialog) {
+            auto* form = dynamic_cast<TzdPageSettingsForm*>(&dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->show();
+            form->LandscapeRB->click();
+            form->OKB->click();
+            return form->result();
+        });
+        shown.click("PageSettingsB");
+    }
+    shown.click("PrintB");
+    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    const QString printed = printtest::saveJob(jobs[0], dir);
+    EXPECT_EQ(printtest::jobPageSizes(printtest::jobInfo(printed)).join(u'|').toStdString(), "842 x 595");
+    EXPECT_EQ(printtest::jobTexts(printed).join(u'|').toStdString(), "Šablona");
+
+    shown.click("PdfB");
+    const QStringList exported = printtest::jobPageSizes(printtest::jobInfo(pdf));
+    ASSERT_EQ(exported.size(), 1);
+    const QStringList wh = exported[0].split(QStringLiteral(" x "));
+    EXPECT_NEAR(wh.value(0).toDouble(), 842, 1) << exported[0].toStdString();
+    EXPECT_NEAR(wh.value(1).toDouble(), 595, 1) << exported[0].toStdString();
+    EXPECT_EQ(printtest::jobTexts(pdf).join(u'|').toStdString(), "Šablona");
+}

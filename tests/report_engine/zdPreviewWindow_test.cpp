@@ -1,0 +1,239 @@
+// The preview window over reports the engine prepares, driven through the
+// window's own controls and mouse.
+
+#include "EngineFixture.h"
+
+#include "zdPreview.h"
+#include "zdPreviewForm.h"
+#include "zdPreviewTabs.h"
+#include "zdReportWindows.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace enginetest;
+
+namespace {
+
+void startWindows()
+{
+    static const bool once = [] {
+        Fixture::started();
+        zd::startPreviewUnit();
+        return true;
+    }();
+    (void)once;
+}
+
+// A report fixture that shows itself in a modeless preview window.
+struct Shown : Fixture {
+    QPointer<TzdPreviewForm> form;
+    int savedInterval = QApplication::doubleClickInterval();
+
+    Shown()
+    {
+        startWindows();
+        // Clicks of a test follow each other closely; none is a double click.
+        QApplication::setDoubleClickInterval(1);
+    }
+    ~Shown()
+    {
+        delete form.data();
+        QApplication::setDoubleClickInterval(savedInterval);
+    }
+
+    void show()
+    {
+        report.PreviewOptions()->Modal = false;
+        report.PreviewOptions()->Maximized = false;
+        report.OldStyleProgress = true;
+        report.ShowProgress = false;
+        report.ShowReport();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TzdPreviewForm*>(w); f && f->isVisible())
+                form = f;
+        ASSERT_NE(form.data(), nullptr);
+        form->resize(900, 700);
+        form->Preview()->SetZoom(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+    }
+
+    TzdPreviewWorkspace* area() const { return form->Preview()->Workspace(); }
+
+    // A point of prepared page Page (0-based, page pixels) on the page area.
+    QPoint at(int Page, long double X, long double Y) const
+    {
+        const plat::TRect r = area()->PageBounds(Page);
+        const long double zoom = area()->Zoom();
+        return {int(r.Left - area()->HorzPosition() + X * zoom), int(r.Top - area()->VertPosition() + Y * zoom)};
+    }
+
+    void click(int Page, long double X, long double Y, Qt::MouseButton Button = Qt::LeftButton)
+    {
+        area()->SetVertPosition(0);
+        QTest::mouseClick(area()->viewport(), Button, {}, at(Page, X, Y));
+        QCoreApplication::processEvents();
+    }
+
+    QString shown() { return zdtool::dumpPages(*dynamic_cast<TzdPreviewPages*>(form->Preview()->PreviewPages())); }
+};
+
+int count(const QString& Dump, const QString& Name)
+{
+    return int(Dump.count(u' ' + Name + u' '));
+}
+
+// Groups A (rows 1, 2) and B (rows 3, 4) whose headers drill down.
+void drillReport(Fixture& f)
+{
+    auto* rows = new zdtool::RowsDataSet(&f.host, QStringLiteral("Rows"));
+    f.report.DataSets()->AddDataSet(rows);
+    rows->Fields = {QStringLiteral("G"), QStringLiteral("N")};
+    rows->Rows = {{"A", 1}, {"A", 2}, {"B", 3}, {"B", 4}};
+    auto* header = f.band<TzdGroupHeader>(QStringLiteral("GroupHeader1"), 0, 20);
+    header->Condition = QStringLiteral("Rows.\"G\"");
+    header->DrillDown = true;
+    f.memo(header, QStringLiteral("GroupText"), 0, 0, 100, 20, QStringLiteral("[Rows.\"G\"]"));
+    auto* data = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 40, 20);
+    data->SetDataSet(rows);
+    f.memo(data, QStringLiteral("RowText"), 0, 0, 100, 20, QStringLiteral("[Rows.\"N\"]"));
+}
+
+} // namespace
+
+TEST(PreviewWindow, ClickingADrillDownHeaderOpensAndClosesItsGroup)
+{
+    Shown s;
+    drillReport(s);
+    s.show();
+    ASSERT_EQ(count(s.shown(), QStringLiteral("GroupHeader1")), 2);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
+    // The second header (group B) stands below the first.
+    s.click(0, 50, 30);
+    EXPECT_EQ(s.report.ToggledDrillNames, QStringList{QStringLiteral("GroupHeader1.2")});
+    QString dump = s.shown();
+    ASSERT_EQ(count(dump, QStringLiteral("MasterData1")), 2) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"3\"")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"4\"")));
+    s.click(0, 50, 30);
+    EXPECT_TRUE(s.report.ToggledDrillNames.isEmpty());
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
+    // A right-button click opens no group.
+    s.click(0, 50, 10, Qt::RightButton);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
+}
+
+TEST(PreviewWindow, TheContextMenuOpensOverThePagesAndExpandsAndCollapsesAll)
+{
+    Shown s;
+    drillReport(s);
+    s.show();
+    ASSERT_TRUE(s.form->ExpandMI->isVisible());
+    ASSERT_TRUE(s.form->CollapseMI->isVisible());
+    auto chooseFromMenu = [&](QAction* item) {
+        s.area()->SetVertPosition(0);
+        // Through the window, as the platform delivers a right-click.
+        const QPoint p = s.area()->viewport()->mapTo(s.form.data(), s.at(0, 200, 200));
+        QTest::mouseClick(s.form->windowHandle(), Qt::RightButton, {}, p);
+        QTRY_VERIFY(s.form->RightMenu->isVisible());
+        QTest::mouseClick(s.form->RightMenu, Qt::LeftButton, {}, s.form->RightMenu->actionGeometry(item).center());
+        QTRY_VERIFY(!s.form->RightMenu->isVisible());
+    };
+    chooseFromMenu(s.form->ExpandMI);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 4);
+    chooseFromMenu(s.form->CollapseMI);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 0);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("GroupHeader1")), 2);
+}
+
+TEST(PreviewWindow, ClosingADetailPageTabKeepsTheReportAndItsPages)
+{
+    Shown s;
+    auto* main = s.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    main->SetRowCount(1);
+    TzdMemoView* link = s.memo(main, QStringLiteral("Link"), 0, 0, 200, 20, QStringLiteral("Podrobnosti"));
+    link->Hyperlink()->Kind = hkDetailPage;
+    link->Hyperlink()->DetailPage = QStringLiteral("Page2");
+    link->Hyperlink()->Value = QStringLiteral("detail");
+    link->Hyperlink()->TabCaption = QStringLiteral("Detail");
+    TzdReportPage* second = s.addPage(QStringLiteral("Page2"));
+    second->SetVisible(false);
+    auto* rows = s.band<TzdMasterData>(QStringLiteral("MasterData2"), 0, 200, second);
+    rows->SetRowCount(5);
+    s.memo(rows, QStringLiteral("Row"), 0, 0, 100, 20, QStringLiteral("Řádek [Line]"));
+    s.show();
+    TzdPreview* preview = s.form->Preview();
+    TzdCustomPreviewPages* own = preview->PreviewPages();
+    ASSERT_EQ(own, s.report.ActivePreviewPages());
+    ASSERT_EQ(preview->PageCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.click(0, 20, 10);
+        ASSERT_EQ(preview->Tabs()->Count(), 2);
+        ASSERT_TRUE(preview->TabStrip()->isVisible());
+        EXPECT_EQ(preview->TabStrip()->tabText(1), QStringLiteral("Detail"));
+        EXPECT_EQ(preview->PageCount(), 5);
+        EXPECT_EQ(s.report.Preview(), preview->Service());
+        // The close glyph of the selected tab.
+        const QRect tab = preview->TabStrip()->tabRect(1);
+        QTest::mouseClick(preview->TabStrip(), Qt::LeftButton, {}, QPoint(tab.left() + 12, 12));
+        ASSERT_EQ(preview->Tabs()->Count(), 1);
+        EXPECT_FALSE(preview->TabStrip()->isVisible());
+        EXPECT_EQ(preview->PreviewPages(), own);
+        EXPECT_EQ(s.report.ActivePreviewPages(), own);
+        EXPECT_EQ(s.report.Preview(), preview->Service());
+        EXPECT_EQ(preview->PageCount(), 1);
+        // The shown pages still answer the mouse and draw.
+        s.click(0, 300, 300);
+        preview->Workspace()->viewport()->grab();
+    }
+    // A window closed with a detail tab open gives the report its pages back.
+    s.click(0, 20, 10);
+    ASSERT_EQ(preview->Tabs()->Count(), 2);
+    delete s.form.data();
+    EXPECT_EQ(s.report.ActivePreviewPages(), own);
+    EXPECT_EQ(s.report.Preview(), nullptr);
+    ASSERT_TRUE(s.prepare());
+    EXPECT_EQ(s.store()->GetPageCount(), 1);
+}
+
+TEST(PreviewWindow, ADetailReportTabClosesAndOpensAgain)
+{
+    QTemporaryDir dir;
+    const QString detailFile = dir.filePath(QStringLiteral("detail.zd3"));
+    {
+        Fixture detail;
+        auto* rows = detail.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 200);
+        rows->SetRowCount(3);
+        detail.memo(rows, QStringLiteral("Row"), 0, 0, 100, 20, QStringLiteral("Podrobnost [Line]"));
+        detail.report.SaveToFile(detailFile);
+    }
+    Shown s;
+    auto* main = s.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    main->SetRowCount(1);
+    TzdMemoView* link = s.memo(main, QStringLiteral("Link"), 0, 0, 200, 20, QStringLiteral("Sestava"));
+    link->Hyperlink()->Kind = hkDetailReport;
+    link->Hyperlink()->DetailReport = detailFile;
+    link->Hyperlink()->Value = QStringLiteral("sestava");
+    s.show();
+    TzdPreview* preview = s.form->Preview();
+    TzdCustomPreviewPages* own = preview->PreviewPages();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.click(0, 20, 10);
+        ASSERT_EQ(preview->Tabs()->Count(), 2);
+        EXPECT_EQ(preview->PageCount(), 3);
+        EXPECT_NE(preview->Report(), &s.report);
+        const QRect tab = preview->TabStrip()->tabRect(1);
+        QTest::mouseClick(preview->TabStrip(), Qt::LeftButton, {}, QPoint(tab.left() + 12, 12));
+        ASSERT_EQ(preview->Tabs()->Count(), 1);
+        EXPECT_EQ(preview->Report(), &s.report);
+        EXPECT_EQ(preview->PreviewPages(), own);
+        EXPECT_EQ(s.report.Preview(), preview->Service());
+        s.click(0, 300, 300);
+    }
+}
