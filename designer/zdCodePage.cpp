@@ -74,7 +74,6 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
     m_watches = new TzdWatchForm(m_dockSite);
     m_watches->setWindowFlags(Qt::Widget);
     dockLayout->addWidget(m_watches);
-    m_dockSite->hide();
     layout->addWidget(m_dockSite);
 
     m_debugger = std::make_unique<zd::ScriptDebugger>(m_model, m_memo->Model());
@@ -99,6 +98,10 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
         if (QWidget* w = window(); w && w != this)
             w->setEnabled(Enabled);
         if (Enabled) {
+            if (QWidget* w = window(); w && w != this) {
+                w->raise();
+                w->activateWindow();
+            }
             m_memo->setFocus();
         }
     };
@@ -265,11 +268,30 @@ void TzdCodePage::SaveScript()
     lines.SaveToFile(result.FileName());
 }
 
+QString TzdCodePage::WatchListText() const
+{
+    plat::TStringList list;
+    for (const auto& watch : m_watches->Watches)
+        list.Add(watch.first);
+    return list.CommaText();
+}
+
+void TzdCodePage::SetWatchListText(const QString& CommaText)
+{
+    plat::TStringList list;
+    list.SetCommaText(CommaText);
+    m_watches->Watches.clear();
+    for (int i = 0; i < list.Count(); ++i)
+        m_watches->Watches.emplace_back(list.Strings(i), true);
+    m_watches->Refresh();
+}
+
 void TzdCodePage::Evaluate()
 {
     TzdEvaluateForm form(this);
-    // Only a paused run has values to show; otherwise the window says so.
-    form.Script = m_debugger->Paused() ? m_model.report()->Script() : nullptr;
+    // With no run paused the expression is evaluated in the report's
+    // script as it stands: constants and functions still give values.
+    form.Script = m_model.report()->Script();
     const QString word = m_memo->Model().WordAtCaret();
     if (!word.isEmpty())
         form.ExpressionE()->setText(word);

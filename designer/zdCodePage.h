@@ -51,6 +51,10 @@ public:
     // Nodes of Tree's trees may be dragged into the editor; each drops its
     // insertion text where the mouse lets go. Tree outlives the page.
     void AttachDataTree(TzdDataTreeForm* Tree);
+    // The watch expressions as the settings keep them (comma text); a
+    // stored watch comes back enabled.
+    QString WatchListText() const;
+    void SetWatchListText(const QString& CommaText);
     // Enables the toolbar's controls by the designer's state.
     void UpdateControls();
 

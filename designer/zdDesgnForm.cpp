@@ -218,6 +218,7 @@ void TzdDesignerForm::createActions()
         {"UngroupCmd", "Edit", "2411", {}, nullptr},
         {"EditCmd", "Edit", "2415", {}, nullptr},
         {"FindCmd", "Edit", "2380", QKeySequence(QStringLiteral("Ctrl+F")), nullptr},
+        {"ReplaceCmd", "Edit", "2382", QKeySequence(QStringLiteral("Ctrl+R")), nullptr},
         {"FindNextCmd", "Edit", "2381", QKeySequence(QStringLiteral("F3")), nullptr},
         {"BringToFrontCmd", "Edit", "2416", {}, nullptr},
         {"SendToBackCmd", "Edit", "2417", {}, nullptr},
@@ -277,13 +278,9 @@ void TzdDesignerForm::createActions()
         {QStringLiteral("SelectAllCmd"), [m] { m->SelectAll(); }},
         {QStringLiteral("GroupCmd"), [m] { m->Group(); }},
         {QStringLiteral("UngroupCmd"), [m] { m->Ungroup(); }},
-        {QStringLiteral("FindCmd"),
-         [m] {
-             QString text;
-             if (plat::Services().InputQuery(resText(QStringLiteral("2380")), QString(), text) && !text.isEmpty())
-                 m->Find(text, false);
-         }},
-        {QStringLiteral("FindNextCmd"), [m] { m->FindNext(); }},
+        {QStringLiteral("FindCmd"), [this] { findCmd(false); }},
+        {QStringLiteral("ReplaceCmd"), [this] { findCmd(true); }},
+        {QStringLiteral("FindNextCmd"), [this] { findNextCmd(); }},
         {QStringLiteral("BringToFrontCmd"), [m] { m->BringToFront(); }},
         {QStringLiteral("SendToBackCmd"), [m] { m->SendToBack(); }},
         {QStringLiteral("StandardTBCmd"), [this] { m_toolbars["StandardTB"]->setVisible(!m_toolbars["StandardTB"]->isVisible()); }},
@@ -347,8 +344,8 @@ void TzdDesignerForm::createMenus()
     for (const char* a : {"OpenCmd", "SaveCmd", "SaveAsCmd"})
         add("File", a);
     m_menus["File"]->addSeparator();
-    add("File", "PageSettingsCmd");
     add("File", "PreviewCmd");
+    add("File", "PageSettingsCmd");
     m_menus["File"]->addSeparator();
     add("File", "ExitCmd");
     for (const char* a : {"UndoCmd", "RedoCmd"})
@@ -358,7 +355,7 @@ void TzdDesignerForm::createMenus()
                           "UngroupCmd", "EditCmd"})
         add("Edit", a);
     m_menus["Edit"]->addSeparator();
-    for (const char* a : {"FindCmd", "FindNextCmd"})
+    for (const char* a : {"FindCmd", "ReplaceCmd", "FindNextCmd"})
         add("Edit", a);
     m_menus["Edit"]->addSeparator();
     for (const char* a : {"BringToFrontCmd", "SendToBackCmd"})
@@ -1338,7 +1335,8 @@ void TzdDesignerForm::updateToolbars()
 {
     m_updating = true;
     for (auto& [name, action] : m_actions) {
-        if (name.endsWith(u"TBCmd") || name == u"ExitCmd" || name.startsWith(u"Show") || name == u"FindCmd")
+        if (name.endsWith(u"TBCmd") || name == u"ExitCmd" || name.startsWith(u"Show") || name == u"FindCmd" ||
+            name == u"ReplaceCmd")
             continue;
         action->setEnabled(m_model->IsEnabled(name));
     }
@@ -1665,6 +1663,8 @@ void TzdDesignerForm::ReadSettingsFrom(plat::TCustomIniFile& Ini)
     DropFields = Ini.ReadBool(s, QStringLiteral("DropFields"), true);
     ShowStartup = Ini.ReadBool(s, QStringLiteral("ShowStartup"), true);
     WatchList = Ini.ReadString(s, QStringLiteral("WatchList"), QString());
+    if (m_codePage)
+        m_codePage->SetWatchListText(WatchList);
     if (isReportPage(m.CurrentPage) && m.Units != ruChars)
         m.SetUnits(m.UserUnits);
 
@@ -1736,6 +1736,8 @@ void TzdDesignerForm::WriteSettingsTo(plat::TCustomIniFile& Ini)
     Ini.WriteBool(s, QStringLiteral("ShowBandCaptions"), ShowBandCaptions);
     Ini.WriteBool(s, QStringLiteral("DropFields"), DropFields);
     Ini.WriteBool(s, QStringLiteral("ShowStartup"), ShowStartup);
+    if (m_codePage)
+        WatchList = m_codePage->WatchListText();
     Ini.WriteString(s, QStringLiteral("WatchList"), WatchList);
     zdSaveFormPosition(Ini, this);
     for (auto& [name, dock] : m_toolWindows)

@@ -195,6 +195,18 @@ private:
     std::vector<quint32> datasetsOfReport() const;
     void previewCmd();
     void newItemCmd();
+    // Find and Replace open the search dialog; Find Next searches the
+    // shown page or the code (zdDesgnForm_search.cpp).
+    // The page popup's band, selection and reset items, the tab popup and
+    // the File menu's recent files (zdDesgnForm_menus.cpp).
+    void attachMenuCommands();
+    void fillRecentFiles();
+    void openRecent(const QString& FileName);
+    std::vector<QAction*> m_recentItems;
+    void findCmd(bool Replace);
+    void findNextCmd();
+    bool findNextInCode();
+    int m_codeFindPos = 1;
     void pageSettingsCmd();
     // The code page with the caret at (Line, Column), both 1-based.
     void showCodeAt(int Line, int Column, bool Focus);

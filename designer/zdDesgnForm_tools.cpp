@@ -128,6 +128,7 @@ void TzdDesignerForm::attachTools()
 
     RefreshListeners.push_back([this] { refreshTools(); });
     attachDialogCommands();
+    attachMenuCommands();
     reportChanged();
 }
 

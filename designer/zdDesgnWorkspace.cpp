@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -776,8 +777,23 @@ void TDesignerWorkspace::mouseUp(QMouseEvent* event)
             if (auto* memo = dynamic_cast<TzdMemoView*>(m_model.Selection.front()))
                 BeginEdit(memo);
     });
-    if (event->button() == Qt::RightButton && contextMenuPolicy() == Qt::CustomContextMenu)
+    // The zoom tool's right click zooms out; it opens no menu.
+    if (event->button() == Qt::RightButton && contextMenuPolicy() == Qt::CustomContextMenu &&
+        ws.ToolMode != zd::tmZoom)
         emit customContextMenuRequested(p);
+}
+
+bool TDesignerWorkspace::event(QEvent* event)
+{
+    // A right click opens the menu on its release (above), after the
+    // workspace has handled it; a menu opened at the press would take the
+    // release away from the workspace. The menu key still opens it.
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 // The text tool: a dragged rectangle inserts a memo, a click edits the memo

@@ -647,9 +647,17 @@ bool DesignerModel::IsEnabled(const QString& Name) const
         return notPageSelected && first != m_report;
     if (Name == u"EditCmd")
         return pageShown && Selection.size() == 1;
+    if (Name == u"FindNextCmd")
+        return m_find.started;
+    if (Name == u"AddChildBandCmd") {
+        auto* band = dynamic_cast<TzdBand*>(first);
+        return pageShown && band && !dynamic_cast<TzdColumnFooter*>(band) && !dynamic_cast<TzdOverlay*>(band);
+    }
     if (Name == u"SelectAllCmd")
         return !pageShown || CurrentPage->ChildCount() > 0;
-    if (Name == u"SelectAllOfTypeCmd")
+    if (Name == u"ResetToParentCmd" || Name == u"ResetToParentWithChildsCmd")
+        return ResetToParentEnabled();
+    if (Name == u"SelectAllOfTypeCmd" || Name == u"SelectAllOfTypeOnPageCmd")
         return Selection.size() == 1 && first && !isPage(first) && first != m_report;
     if (Name == u"SaveCmd")
         return Modified && TzdDesigner::Allowed(drDontSaveReport);
@@ -1579,9 +1587,9 @@ bool DesignerModel::Format(int Tag, const FormatValues& Values)
 
 TzdBand* DesignerModel::AddChildBand()
 {
-    auto* band = Selection.empty() ? nullptr : dynamic_cast<TzdBand*>(Selection.front());
-    if (!band || dynamic_cast<TzdColumnFooter*>(band) || dynamic_cast<TzdOverlay*>(band))
+    if (!IsEnabled(QStringLiteral("AddChildBandCmd")))
         return nullptr;
+    auto* band = static_cast<TzdBand*>(Selection.front());
     TzdBand* oldChild = band->Child();
     TzdBand* child = InsertBand(14);
     if (!child)
@@ -1596,7 +1604,7 @@ TzdBand* DesignerModel::AddChildBand()
 
 // ---------------------------------------------------------------- find and replace
 
-bool DesignerModel::Find(const QString& Text, bool CaseSensitive, bool Replace, const QString& ReplaceWith)
+void DesignerModel::StartFind(const QString& Text, bool CaseSensitive, bool Replace, const QString& ReplaceWith)
 {
     m_find = {};
     m_find.text = Text;
@@ -1604,6 +1612,11 @@ bool DesignerModel::Find(const QString& Text, bool CaseSensitive, bool Replace, 
     m_find.replace = Replace;
     m_find.replaceWith = ReplaceWith;
     m_find.started = true;
+}
+
+bool DesignerModel::Find(const QString& Text, bool CaseSensitive, bool Replace, const QString& ReplaceWith)
+{
+    StartFind(Text, CaseSensitive, Replace, ReplaceWith);
     return FindNext();
 }
 
@@ -1621,25 +1634,36 @@ bool DesignerModel::FindNext()
         SetSelection({memo});
         if (!m_find.replace)
             return true;
-        int answer = plat::mrAll;
-        if (!m_find.all)
-            answer = plat::Services().MessageDlg(plat::Format(modelResText("dsReplace"), {m_find.text}),
-                                                 plat::mtConfirmation,
-                                                 {plat::mbYes, plat::mbNo, plat::mbCancel, plat::mbAll});
+        const int answer = ConfirmReplace();
         if (answer == plat::mrYes || answer == plat::mrAll) {
             memo->SetText(memo->Text().replace(m_find.text, m_find.replaceWith, cs));
             SetModifiedFlag(true);
         }
         if (answer != plat::mrAll)
             return true;
-        m_find.all = true;
     }
-    if (!found) {
-        const QString text = plat::Format(modelResText("dsTextNotFound"), {m_find.text});
-        Messages << text;
-        plat::Services().MessageBox(text, modelResText("mbInfo"), plat::MB_OK | plat::MB_ICONINFORMATION);
-    }
+    if (!found)
+        ShowTextNotFound();
     return found;
+}
+
+int DesignerModel::ConfirmReplace()
+{
+    if (m_find.all)
+        return plat::mrAll;
+    const int answer =
+        plat::Services().MessageDlg(plat::Format(modelResText("dsReplace"), {m_find.text}), plat::mtConfirmation,
+                                    {plat::mbYes, plat::mbNo, plat::mbCancel, plat::mbAll});
+    if (answer == plat::mrAll)
+        m_find.all = true;
+    return answer;
+}
+
+void DesignerModel::ShowTextNotFound()
+{
+    const QString text = plat::Format(modelResText("dsTextNotFound"), {m_find.text});
+    Messages << text;
+    plat::Services().MessageBox(text, modelResText("mbInfo"), plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
 } // namespace zd

@@ -266,6 +266,20 @@ public:
     // All). False when nothing was found (after "dsTextNotFound").
     bool Find(const QString& Text, bool CaseSensitive, bool Replace = false, const QString& ReplaceWith = {});
     bool FindNext();
+    // The search the last Find started; the code page's search runs on it
+    // in the window.
+    struct FindState {
+        QString text, replaceWith;
+        bool caseSensitive = false, replace = false, all = false, started = false;
+        size_t index = 0;
+    };
+    FindState& Search() { return m_find; }
+    void StartFind(const QString& Text, bool CaseSensitive, bool Replace, const QString& ReplaceWith);
+    // The question "dsReplace" for a match (Yes, No, Cancel, All); after
+    // All the rest of the run is not asked.
+    int ConfirmReplace();
+    // The information "dsTextNotFound" with the searched text.
+    void ShowTextNotFound();
     // Splices a new child band between the selected band and its child.
     TzdBand* AddChildBand();
 
@@ -326,11 +340,7 @@ private:
     bool m_inspectorSuspended = false;
     quint64 m_objectsVersion = 0;
     plat::TColor m_shownColor = plat::clWindow;
-    struct FindState {
-        QString text, replaceWith;
-        bool caseSensitive = false, replace = false, all = false, started = false;
-        size_t index = 0;
-    } m_find;
+    FindState m_find;
 };
 
 

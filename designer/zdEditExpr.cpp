@@ -104,5 +104,11 @@ void TzdExprEditorForm::keyPressEvent(QKeyEvent* Event)
         zdGetResources()->ShowHelpForClass(QStringLiteral("TzdExprEditorForm"));
         return;
     }
+    // Ctrl+Enter confirms, as in the designer's other text editors.
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+        Event->modifiers().testFlag(Qt::ControlModifier)) {
+        accept();
+        return;
+    }
     QDialog::keyPressEvent(Event);
 }

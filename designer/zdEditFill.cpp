@@ -1,6 +1,7 @@
 #include "zdEditFill.h"
 
 #include "Canvas.h"
+#include "zdDesgnCtrls_boxes.h"
 #include "zdDlgUtils.h"
 #include "zdUtils.h"
 
@@ -84,7 +85,6 @@ std::unique_ptr<TzdCustomFill> applyFillFields(const FillFields& Fields)
 
 } // namespace zd
 
-using zd::dlg::ColorButton;
 using zd::dlg::key;
 using zd::dlg::res;
 
@@ -114,9 +114,11 @@ TzdFillEditorForm::TzdFillEditorForm(QWidget* Parent)
         return cb;
     };
     auto makeColor = [this](const char* name) {
-        auto* b = new ColorButton(this);
+        auto* b = new TzdColorComboBox(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->OnColorChanged = [this](plat::TColor) { changed(); };
+        b->SetShowColorName(true);
+        b->setFixedWidth(153);
+        b->OnColorChanged = [this](TzdColorComboBox*) { changed(); };
         return b;
     };
 
@@ -232,13 +234,13 @@ zd::FillFields TzdFillEditorForm::Fields() const
     const int tab = m_simple ? 0 : m_pages->currentIndex();
     f.Kind = tab == 1 ? ftGradient : tab == 2 ? ftGlass : ftBrush;
     f.BrushStyle = m_brushStyle->currentIndex();
-    f.BackColor = m_backColor->color();
-    f.ForeColor = m_foreColor->color();
+    f.BackColor = m_backColor->Color();
+    f.ForeColor = m_foreColor->Color();
     f.GradientStyle = m_gradientStyle->currentIndex();
-    f.StartColor = m_startColor->color();
-    f.EndColor = m_endColor->color();
+    f.StartColor = m_startColor->Color();
+    f.EndColor = m_endColor->Color();
     f.GlassOrientation = m_orientation->currentIndex();
-    f.GlassColor = m_glassColor->color();
+    f.GlassColor = m_glassColor->Color();
     f.Blend = m_blend->text();
     f.Hatch = m_hatch->isChecked();
     return f;
@@ -248,13 +250,13 @@ void TzdFillEditorForm::showValues()
 {
     m_filling = true;
     m_brushStyle->setCurrentIndex(m_brush->Style);
-    m_backColor->setColor(m_brush->BackColor);
-    m_foreColor->setColor(m_brush->ForeColor);
+    m_backColor->SetColor(m_brush->BackColor);
+    m_foreColor->SetColor(m_brush->ForeColor);
     m_gradientStyle->setCurrentIndex(m_gradient->GradientStyle);
-    m_startColor->setColor(m_gradient->StartColor);
-    m_endColor->setColor(m_gradient->EndColor);
+    m_startColor->SetColor(m_gradient->StartColor);
+    m_endColor->SetColor(m_gradient->EndColor);
     m_orientation->setCurrentIndex(m_glass->Orientation);
-    m_glassColor->setColor(m_glass->Color);
+    m_glassColor->SetColor(m_glass->Color);
     m_blend->setText(zdFloatToDisplayStr(m_glass->Blend));
     m_blend->setProperty("zdLastGoodText", m_blend->text());
     m_hatch->setChecked(m_glass->Hatch);
@@ -267,13 +269,13 @@ void TzdFillEditorForm::changed()
     if (m_filling)
         return;
     m_brush->Style = plat::TBrushStyle(std::max(0, m_brushStyle->currentIndex()));
-    m_brush->BackColor = m_backColor->color();
-    m_brush->ForeColor = m_foreColor->color();
+    m_brush->BackColor = m_backColor->Color();
+    m_brush->ForeColor = m_foreColor->Color();
     m_gradient->GradientStyle = TzdGradientStyle(std::max(0, m_gradientStyle->currentIndex()));
-    m_gradient->StartColor = m_startColor->color();
-    m_gradient->EndColor = m_endColor->color();
+    m_gradient->StartColor = m_startColor->Color();
+    m_gradient->EndColor = m_endColor->Color();
     m_glass->Orientation = TzdGlassFillOrientation(std::max(0, m_orientation->currentIndex()));
-    m_glass->Color = m_glassColor->color();
+    m_glass->Color = m_glassColor->Color();
     m_glass->Hatch = m_hatch->isChecked();
     m_sample->update();
 }

@@ -15,11 +15,11 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
+class TzdColorComboBox;
 
 namespace zd {
 
 namespace dlg {
-class ColorButton;
 class SampleBox;
 } // namespace dlg
 
@@ -70,13 +70,13 @@ private:
     bool m_filling = false;
     QTabWidget* m_pages;
     QComboBox* m_brushStyle;
-    zd::dlg::ColorButton* m_backColor;
-    zd::dlg::ColorButton* m_foreColor;
+    TzdColorComboBox* m_backColor;
+    TzdColorComboBox* m_foreColor;
     QComboBox* m_gradientStyle;
-    zd::dlg::ColorButton* m_startColor;
-    zd::dlg::ColorButton* m_endColor;
+    TzdColorComboBox* m_startColor;
+    TzdColorComboBox* m_endColor;
     QComboBox* m_orientation;
-    zd::dlg::ColorButton* m_glassColor;
+    TzdColorComboBox* m_glassColor;
     QLineEdit* m_blend;
     QCheckBox* m_hatch;
     zd::dlg::SampleBox* m_sample;

@@ -1,6 +1,7 @@
 #include "zdEditFrame.h"
 
 #include "Canvas.h"
+#include "zdDesgnCtrls_boxes.h"
 #include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 #include "zdUtils.h"
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,7 +75,6 @@ using zd::dlg::res;
 
 namespace {
 constexpr const char* kWidthItems[] = {"0,1", "0,5", "1", "1,5", "2", "3", "4", "5"};
-constexpr const char* kStyleNames[] = {"Solid", "Dash", "Dot", "DashDot", "DashDotDot", "Double", "AltDot", "Square"};
 // Side buttons in the order of TzdFrameType: left, right, top, bottom.
 constexpr const char* kSideNames[] = {"FrameLeftB", "FrameRightB", "FrameTopB", "FrameBottomB"};
 constexpr const char* kSideCaptions[] = {"Vlevo", "Vpravo", "Nahoře", "Dole"};
@@ -129,14 +128,13 @@ TzdFrameEditorForm::TzdFrameEditorForm(QWidget* Parent) : QDialog(Parent)
             refresh();
         });
     }
-    m_sample = new zd::dlg::SampleBox(frameGB);
-    m_sample->setObjectName(QStringLiteral("FrameSample"));
+    m_sample = new TzdFrameSampleControl(frameGB);
     m_sample->setFixedSize(160, 94);
-    m_sample->Paint = [this](plat::TCanvas& canvas, int w, int h) {
-        canvas.Brush().SetColor(plat::clWhite);
-        canvas.Brush().SetStyle(plat::bsSolid);
-        canvas.FillRect(plat::TRect{0, 0, w, h});
-        m_model.Frame().Draw(&canvas, 20, 15, w - 20, h - 15, 1, 1);
+    m_sample->Frame = &m_model.Frame();
+    // A click on a side of the sample toggles it as its button does.
+    m_sample->OnFrameLineClicked = [this](TzdFrameType Side, bool State) {
+        m_model.ToggleSide(Side, State);
+        refresh();
     };
     fl->addWidget(m_sample, 3, 0, 1, 2);
     m_shadow = new QCheckBox(res(5203, "Stín"), frameGB);
@@ -147,7 +145,7 @@ TzdFrameEditorForm::TzdFrameEditorForm(QWidget* Parent) : QDialog(Parent)
     fl->addWidget(m_shadowWidthL, 5, 0);
     fl->addWidget(m_shadowWidth, 5, 1);
     m_shadowColorL = new QLabel(res(5214, "Barva:"), frameGB);
-    m_shadowColor = new zd::dlg::ColorButton(frameGB);
+    m_shadowColor = new TzdColorComboBox(frameGB);
     m_shadowColor->setObjectName(QStringLiteral("ShadowColorCB"));
     fl->addWidget(m_shadowColorL, 6, 0);
     fl->addWidget(m_shadowColor, 6, 1);
@@ -157,16 +155,15 @@ TzdFrameEditorForm::TzdFrameEditorForm(QWidget* Parent) : QDialog(Parent)
     lineGB->setObjectName(QStringLiteral("LineGB"));
     auto* ll = new QVBoxLayout(lineGB);
     ll->addWidget(new QLabel(res(5211, "Styl:"), lineGB));
-    m_lineStyle = new QListWidget(lineGB);
+    m_lineStyle = new TzdLineStyleControl(lineGB);
     m_lineStyle->setObjectName(QStringLiteral("LineStyleLB"));
-    for (const char* name : kStyleNames)
-        m_lineStyle->addItem(QString::fromLatin1(name));
+    m_lineStyle->setFixedSize(98, 106);
     ll->addWidget(m_lineStyle);
     ll->addWidget(new QLabel(res(5215, "Šířka:"), lineGB));
     m_lineWidth = widthCombo(lineGB, "LineWidthCB");
     ll->addWidget(m_lineWidth);
     ll->addWidget(new QLabel(res(5214, "Barva:"), lineGB));
-    m_lineColor = new zd::dlg::ColorButton(lineGB);
+    m_lineColor = new TzdColorComboBox(lineGB);
     m_lineColor->setObjectName(QStringLiteral("LineColorCB"));
     ll->addWidget(m_lineColor);
     groups->addWidget(lineGB);
@@ -192,12 +189,10 @@ TzdFrameEditorForm::TzdFrameEditorForm(QWidget* Parent) : QDialog(Parent)
         m_model.None();
         refresh();
     });
-    connect(m_lineStyle, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (m_filling || row < 0)
-            return;
-        m_model.SetLineStyle(TzdFrameStyle(row));
+    m_lineStyle->OnStyleChanged = [this](TzdLineStyleControl* Sender) {
+        m_model.SetLineStyle(TzdFrameStyle(Sender->Style()));
         refresh();
-    });
+    };
     zd::dlg::bindNumberCombo(m_lineWidth, [this](long double v) {
         if (m_filling)
             return;
@@ -210,12 +205,12 @@ TzdFrameEditorForm::TzdFrameEditorForm(QWidget* Parent) : QDialog(Parent)
         m_model.SetShadowWidth(v);
         refresh();
     });
-    m_lineColor->OnColorChanged = [this](plat::TColor c) {
-        m_model.SetLineColor(c);
+    m_lineColor->OnColorChanged = [this](TzdColorComboBox* Sender) {
+        m_model.SetLineColor(Sender->Color());
         refresh();
     };
-    m_shadowColor->OnColorChanged = [this](plat::TColor c) {
-        m_model.SetShadowColor(c);
+    m_shadowColor->OnColorChanged = [this](TzdColorComboBox* Sender) {
+        m_model.SetShadowColor(Sender->Color());
         refresh();
     };
     connect(m_shadow, &QCheckBox::toggled, this, [this](bool on) {
@@ -236,8 +231,8 @@ void TzdFrameEditorForm::SetFrame(TzdFrame* Value)
     m_filling = true;
     m_lineWidth->setCurrentText(zdFloatToDisplayStr(m_model.LineWidth));
     m_lineWidth->setProperty("zdLastGoodText", m_lineWidth->currentText());
-    m_lineColor->setColor(m_model.LineColor);
-    m_lineStyle->setCurrentRow(m_model.LineStyle);
+    m_lineColor->SetColor(m_model.LineColor);
+    m_lineStyle->SetStyle(m_model.LineStyle);
     m_filling = false;
     refresh();
 }
@@ -253,7 +248,7 @@ void TzdFrameEditorForm::refresh()
         m_shadowWidth->setCurrentText(zdFloatToDisplayStr(frame.ShadowWidth));
         m_shadowWidth->setProperty("zdLastGoodText", m_shadowWidth->currentText());
     }
-    m_shadowColor->setColor(frame.ShadowColor);
+    m_shadowColor->SetColor(frame.ShadowColor);
     for (QWidget* w : {static_cast<QWidget*>(m_shadowWidth), static_cast<QWidget*>(m_shadowColor),
                        static_cast<QWidget*>(m_shadowWidthL), static_cast<QWidget*>(m_shadowColorL)})
         w->setEnabled(frame.DropShadow);

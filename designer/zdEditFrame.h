@@ -14,12 +14,11 @@ class QLabel;
 class QListWidget;
 class QToolButton;
 
-namespace zd {
+class TzdColorComboBox;
+class TzdFrameSampleControl;
+class TzdLineStyleControl;
 
-namespace dlg {
-class ColorButton;
-class SampleBox;
-} // namespace dlg
+namespace zd {
 
 class FrameEditModel {
 public:
@@ -70,11 +69,11 @@ private:
     QToolButton* m_sides[4];
     QCheckBox* m_shadow;
     QComboBox* m_shadowWidth;
-    zd::dlg::ColorButton* m_shadowColor;
+    TzdColorComboBox* m_shadowColor;
     QLabel* m_shadowWidthL;
     QLabel* m_shadowColorL;
-    QListWidget* m_lineStyle;
+    TzdLineStyleControl* m_lineStyle;
     QComboBox* m_lineWidth;
-    zd::dlg::ColorButton* m_lineColor;
-    zd::dlg::SampleBox* m_sample;
+    TzdColorComboBox* m_lineColor;
+    TzdFrameSampleControl* m_sample;
 };

@@ -2,10 +2,13 @@
 
 #include "Modal.h"
 #include "Services.h"
+#include "zdDesignerImages.h"
 #include "zdDialogsSecondHalf.h"
 #include "zdDialogsSecondHalf_p.h"
 
 #include <QBuffer>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -74,6 +77,21 @@ QString zd::picture::statusText(const plat::TPicture& Picture)
     return QStringLiteral("%1 x %2").arg(Picture.Width()).arg(Picture.Height());
 }
 
+namespace {
+
+// Whether an icon draws nothing at button size.
+bool iconIsBlank(const QIcon& Icon)
+{
+    const QImage image = Icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
 TzdPictureEditorForm::TzdPictureEditorForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("zdPictureEditorForm"));
@@ -82,21 +100,29 @@ TzdPictureEditorForm::TzdPictureEditorForm(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ToolBar = named(new QToolBar(this), "ToolBar");
-    auto button = [this](const char* name, int image, const QString& hint) {
+    auto button = [this](const char* name, int image, zd::DesignerImage own, const QString& hint) {
         auto* b = named(new QToolButton(ToolBar), name);
         b->setToolTip(hint);
         b->setText(hint);
         zdGetResources()->SetButtonGlyph(b, image);
+        // Where the image list has no picture for it, the designer's own
+        // image, or else the caption, so that no button is blank.
+        if (iconIsBlank(b->icon())) {
+            if (own != zd::imgNone)
+                b->setIcon(zd::designerIcon(own));
+            else
+                b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
         ToolBar->addWidget(b);
         return b;
     };
-    LoadB = button("LoadB", 1, res(4001));
-    CopyB = button("CopyB", 6, res(4002));
-    PasteB = button("PasteB", 7, res(4003));
-    ClearB = button("ClearB", 82, res(4004));
+    LoadB = button("LoadB", 1, zd::imgOpen, res(4001));
+    CopyB = button("CopyB", 6, zd::imgCopy, res(4002));
+    PasteB = button("PasteB", 7, zd::imgPaste, res(4003));
+    ClearB = button("ClearB", 82, zd::imgNone, res(4004));
     ToolBar->addSeparator();
-    CancelB = button("CancelB", 55, res(2));
-    OkB = button("OkB", 56, res(1));
+    CancelB = button("CancelB", 55, zd::imgNone, res(2));
+    OkB = button("OkB", 56, zd::imgNone, res(1));
     layout->addWidget(ToolBar);
     ScrollBox = named(new QScrollArea(this), "ScrollBox");
     ScrollBox->setFrameShape(QFrame::StyledPanel);

@@ -187,6 +187,9 @@ TzdStyleEditorForm::TzdStyleEditorForm(TzdReport* Report, QWidget* Parent) : QDi
     m_saveB = action("SaveB", res(5108, "Uložit"), zd::imgSave);
     QAction* cancelB = action("CancelB", res(2, "Zrušit"), zd::imgCancel);
     QAction* okB = action("OkB", res(1, "OK"), zd::imgOk);
+    // The window is never narrower than the tool bar: OK and Cancel at its
+    // end must not go into the overflow menu.
+    bar->setMinimumWidth(bar->sizeHint().width());
     layout->addWidget(bar);
 
     auto* body = new QHBoxLayout;

@@ -230,6 +230,9 @@ TzdVarEditorForm::TzdVarEditorForm(TzdReport* Report, QWidget* Parent) : QDialog
     m_saveB = action("SaveB", res(2907, "Uložit"), zd::imgSave);
     QAction* cancelB = action("CancelB", res(2, "Zrušit"), zd::imgCancel);
     QAction* okB = action("OkB", res(1, "OK"), zd::imgOk);
+    // The window is never narrower than the tool bar: OK and Cancel at its
+    // end must not go into the overflow menu.
+    bar->setMinimumWidth(bar->sizeHint().width());
     layout->addWidget(bar);
 
     // The tree beside the data tree's panel, over the expression box.

@@ -44,6 +44,51 @@ private:
     std::function<void()> m_end;
 };
 
+// Shows the preview window without blocking other windows and waits until
+// it closes: a modal preview would keep the user from the designer's
+// commands while the run is paused there.
+int runBeside(QDialog& Dialog)
+{
+    Dialog.setWindowModality(Qt::NonModal);
+    Dialog.show();
+    QEventLoop loop;
+    QObject::connect(&Dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (Dialog.isVisible() && !QCoreApplication::closingDown())
+        loop.exec();
+    return Dialog.result();
+}
+
+// While a run shows its preview: the preview window runs beside the
+// designer (which the debugger disables while the run goes on), every
+// other dialog as before.
+class PreviewBeside {
+public:
+    PreviewBeside()
+    {
+        m_previous = plat::SetModalRunner([this](QDialog& Dialog) {
+            // Swapping the runner moves this very closure away: nothing of
+            // it is read after the swap.
+            const plat::ModalRunner previous = m_previous;
+            plat::ModalRunner self = plat::SetModalRunner(previous);
+            int result = 0;
+            if (previous)
+                result = previous(Dialog);
+            else if (Dialog.findChild<TzdPreviewForm*>())
+                result = runBeside(Dialog);
+            else
+                result = Dialog.exec();
+            plat::SetModalRunner(std::move(self));
+            return result;
+        });
+    }
+    ~PreviewBeside() { plat::SetModalRunner(std::move(m_previous)); }
+    PreviewBeside(const PreviewBeside&) = delete;
+    PreviewBeside& operator=(const PreviewBeside&) = delete;
+
+private:
+    plat::ModalRunner m_previous;
+};
+
 } // namespace
 
 ScriptDebugger::ScriptDebugger(DesignerModel& Model, SyntaxMemoModel& Editor)
@@ -166,6 +211,7 @@ void ScriptDebugger::startRun(bool AttachHandler)
         OnEnableWindow(false);
     const std::shared_ptr<bool> alive = m_alive;
     try {
+        PreviewBeside beside;
         if (Preview)
             Preview();
     } catch (...) {
@@ -259,27 +305,11 @@ void ScriptDebugger::defaultPreview()
     TzdPreviewOptions* options = report->PreviewOptions();
     const bool modal = options->Modal;
     options->Modal = true;
-    // The preview blocks no other window by itself: the debugger disables
-    // the designer while the run goes on and enables it while paused.
-    plat::ModalRunner previous;
-    plat::ModalRunner mine = [&previous](QDialog& dialog) {
-        dialog.setWindowModality(Qt::WindowModal);
-        plat::ModalRunner self = plat::SetModalRunner(previous);
-        const int result = plat::ExecModal(dialog);
-        plat::SetModalRunner(std::move(self));
-        return result;
-    };
-    previous = plat::SetModalRunner(mine);
     struct Restore {
         TzdPreviewOptions* options;
         bool modal;
-        plat::ModalRunner& previous;
-        ~Restore()
-        {
-            options->Modal = modal;
-            plat::SetModalRunner(previous);
-        }
-    } restore{options, modal, previous};
+        ~Restore() { options->Modal = modal; }
+    } restore{options, modal};
     report->ShowReport(true);
 }
 

@@ -183,7 +183,6 @@ TEST(ZdreportPdf, ABadPageLinkIsLeftOutAndSaidOnce)
         band->SetDataSetName(QStringLiteral("zdDBDataset1"));
         f.memo(band, QStringLiteral("Odkaz"), 10, 5, 300, 24, QStringLiteral("[zdDBDataset1.\"kod\"]"))
             ->SetURL(QStringLiteral("@abc"));
-        f.namesRecordTable();
         f.report.SaveToFile(templ);
     }
     const QString data = dir.filePath(QStringLiteral("data.xml"));

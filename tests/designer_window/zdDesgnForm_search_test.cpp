@@ -1,0 +1,148 @@
+// Find, Replace (Ctrl+R) and Find Next of the designer window: the search
+// dialog with its options, on a report page and in the code editor.
+
+#include "WindowFixture.h"
+#include "zdCodePage.h"
+#include "zdPreviewPageSettings.h"
+#include "zdSyntaxMemo.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+struct Search : windowtest::Window {
+    TzdMemoView* memo1 = nullptr;
+    TzdMemoView* memo2 = nullptr;
+    // What the dialog looked like when it opened.
+    bool replaceShown = false;
+    bool topEnabled = false;
+
+    void openWithMemos()
+    {
+        TzdReportPage* page = templatePages();
+        auto* title = new TzdReportTitle(page);
+        title->SetParent(page);
+        title->SetName(QStringLiteral("ReportTitle1"));
+        title->SetBounds(0, 0, 300, 40);
+        int y = 0;
+        for (auto [memo, text] : {std::pair{&memo1, "Alpha one"}, std::pair{&memo2, "alpha two"}}) {
+            *memo = new TzdMemoView(title);
+            (*memo)->SetParent(title);
+            (*memo)->SetName(memo == &memo1 ? QStringLiteral("Memo1") : QStringLiteral("Memo2"));
+            (*memo)->SetBounds(0, y, 100, 18);
+            (*memo)->SetText(QString::fromLatin1(text));
+            y += 20;
+        }
+        report.SetScriptLanguage(QStringLiteral("PascalScript"));
+        report.ScriptText()->SetText(QStringLiteral("var A: Integer;\r\nbegin\r\n  A := 1; // alpha\r\n  A := 2; // Alpha\r\nend."));
+        open();
+        model().SelectTab(2);
+    }
+    // The search dialog is filled in as a user would and confirmed.
+    plat::ScopedModalRunner fillDialog(const QString& Text, bool MatchCase, const QString& ReplaceWith = {},
+                                       bool FromTop = true)
+    {
+        return plat::ScopedModalRunner([=, this](QDialog& dialog) {
+            auto* d = dynamic_cast<TzdSearchDialog*>(&dialog);
+            if (!d)
+                return int(QDialog::Rejected);
+            d->show();
+            replaceShown = d->ReplacePanel->isVisible();
+            topEnabled = d->TopCB->isEnabled();
+            d->TextE->setText(Text);
+            d->ReplaceE->setText(ReplaceWith);
+            d->CaseCB->setChecked(MatchCase);
+            if (d->TopCB->isEnabled())
+                d->TopCB->setChecked(FromTop);
+            QTest::mouseClick(d->OkB, Qt::LeftButton);
+            return d->result();
+        });
+    }
+    void key(Qt::Key Key, Qt::KeyboardModifiers Mods = {}) { QTest::keyClick(form.get(), Key, Mods); }
+};
+
+} // namespace
+
+TEST_F(Search, FindSelectsEachMatchingMemoAndFindNextGoesOnUntilNothingIsLeft)
+{
+    openWithMemos();
+    EXPECT_FALSE(child<QAction>("FindNextCmd")->isEnabled());
+    {
+        auto runner = fillDialog(QStringLiteral("ALPHA"), false);
+        key(Qt::Key_F, Qt::ControlModifier);
+    }
+    EXPECT_FALSE(replaceShown);
+    EXPECT_FALSE(topEnabled);
+    EXPECT_EQ(model().Selection, (std::vector<TzdComponent*>{memo1}));
+    EXPECT_TRUE(child<QAction>("FindNextCmd")->isEnabled());
+    key(Qt::Key_F3);
+    EXPECT_EQ(model().Selection, (std::vector<TzdComponent*>{memo2}));
+    key(Qt::Key_F3);
+    ASSERT_EQ(messageBoxes().size(), 1);
+    EXPECT_TRUE(messageBoxes()[0].text.contains(QStringLiteral("ALPHA")));
+}
+
+TEST_F(Search, CaseSensitiveFindSkipsTheOtherCase)
+{
+    openWithMemos();
+    auto runner = fillDialog(QStringLiteral("alpha"), true);
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(model().Selection, (std::vector<TzdComponent*>{memo2}));
+}
+
+TEST_F(Search, ReplaceAsksForEachMatchAndAllReplacesTheRest)
+{
+    openWithMemos();
+    ui.AnswerMessage(plat::mrNo);
+    {
+        auto runner = fillDialog(QStringLiteral("alpha"), false, QStringLiteral("Beta"));
+        key(Qt::Key_R, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(replaceShown);
+    // No keeps the first memo and stops there.
+    EXPECT_EQ(memo1->Text().trimmed(), QStringLiteral("Alpha one"));
+    EXPECT_FALSE(model().Modified);
+    ui.AnswerMessage(plat::mrAll);
+    key(Qt::Key_F3);
+    EXPECT_EQ(memo2->Text().trimmed(), QStringLiteral("Beta two"));
+    EXPECT_TRUE(model().Modified);
+}
+
+TEST_F(Search, ReplaceAllOnTheCodePageReplacesEveryMatchInTheScript)
+{
+    openWithMemos();
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(model().CurrentPage, nullptr);
+    ui.AnswerMessage(plat::mrAll);
+    {
+        auto runner = fillDialog(QStringLiteral("alpha"), false, QStringLiteral("gamma"));
+        key(Qt::Key_R, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(topEnabled);
+    const QStringList lines = child<TzdCodePage>("CodePage")->CodeWindow()->Lines();
+    EXPECT_EQ(lines.value(2), QStringLiteral("  A := 1; // gamma"));
+    EXPECT_EQ(lines.value(3), QStringLiteral("  A := 2; // gamma"));
+    EXPECT_TRUE(model().Modified);
+    // One question was asked: All answers the rest.
+    EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageDlg")).size(), 1u);
+}
+
+TEST_F(Search, FindInTheCodeFromTheCaretSkipsWhatIsAboveIt)
+{
+    openWithMemos();
+    key(Qt::Key_E, Qt::ControlModifier);
+    auto& editor = child<TzdCodePage>("CodePage")->CodeWindow()->Model();
+    editor.SetCaretPos(1, 4);
+    {
+        auto runner = fillDialog(QStringLiteral("alpha"), false, {}, false);
+        key(Qt::Key_F, Qt::ControlModifier);
+    }
+    EXPECT_EQ(editor.CaretPos().line, 4);
+    EXPECT_EQ(editor.SelText(), QStringLiteral("Alpha"));
+    key(Qt::Key_F3);
+    ASSERT_EQ(messageBoxes().size(), 1);
+}
