@@ -187,9 +187,12 @@ protected:
             EXPECT_NE(button, nullptr);
             EXPECT_TRUE(button && button->isVisibleTo(&d));
             // The preview prepares inside its own loop, pages appearing as
-            // they are built; the user waits for the last one.
-            QTest::qWait(100);
-            [this] { QTRY_VERIFY_WITH_TIMEOUT(!shownList->zdReport1->EngineRunning(), 30000); }();
+            // they are built; the user waits for the last one, when the
+            // button is enabled (it is not while the preparation runs).
+            [this, button] {
+                QTRY_VERIFY_WITH_TIMEOUT(button && button->isEnabled() && !shownList->zdReport1->EngineRunning(),
+                                         60000);
+            }();
             onModal(clickOk());
             ui.AnswerFile({pdf});
             if (button)
