@@ -1769,6 +1769,12 @@ void TzdDesignerForm::showEvent(QShowEvent* event)
         ReadSettings(false);
         if (TzdDesigner* d = TzdDesigner::Current(); d && d->OnShow)
             runCommand([&] { d->OnShow(nullptr); });
+        // Once the window is up: the startup screen, when the user keeps it.
+        QTimer::singleShot(0, this, [this] {
+            TzdDesigner* d = TzdDesigner::Current();
+            if (d && ShowStartup && d->OnShowStartupScreen)
+                runCommand([d] { d->OnShowStartupScreen(nullptr); });
+        });
     }
 }
 

@@ -376,6 +376,7 @@ void TzdDesignerForm::optionsCmd()
     o.ShowBandCaptions = ShowBandCaptions;
     o.DropFields = DropFields;
     o.ShowStartup = ShowStartup;
+    o.StartupOffered = TzdDesigner::Current() && TzdDesigner::Current()->Standalone;
     o.FreeBands = FreeBands;
     o.BandsGap = BandsGap;
     o.CodeFontName = ScriptFontName;

@@ -246,6 +246,7 @@ TzdOptionsEditor::TzdOptionsEditor(zd::DesignerOptions& Options, QWidget* Parent
     m_bandsCaptions->setChecked(f.ShowBandCaptions);
     m_dropFields->setChecked(f.DropFields);
     m_startup->setChecked(f.ShowStartup);
+    m_startup->setVisible(Options.StartupOffered);
     m_gap->setText(f.BandsGap);
     m_codeFont->setCurrentText(f.CodeFontName);
     m_codeSize->setCurrentText(f.CodeFontSize);

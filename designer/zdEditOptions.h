@@ -31,6 +31,8 @@ struct DesignerOptions {
     bool ShowBandCaptions = true;
     bool DropFields = true;
     bool ShowStartup = true;
+    // The startup screen belongs to the standalone designer only.
+    bool StartupOffered = false;
     bool FreeBands = false;
     int BandsGap = 4;
     QString CodeFontName = QStringLiteral("Courier New");

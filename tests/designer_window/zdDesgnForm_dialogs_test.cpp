@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QCheckBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,52 @@ TEST_F(DialogCommands, ConnectionsAreOfferedByTheStandaloneDesignerOnly)
     connections->trigger();
     EXPECT_EQ(shown, QStringList{QStringLiteral("zdConnEditorForm")});
     EXPECT_FALSE(model().Modified);
+}
+
+// The startup screen: called once the window is up while the user keeps it,
+// and its check box offered by the standalone designer only.
+TEST_F(DialogCommands, TheStartupScreenComesWithTheStandaloneDesigner)
+{
+    struct Case {
+        bool standalone;
+        bool keep;
+        int calls;
+    };
+    for (const Case c : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 1}}) {
+        SCOPED_TRACE(testing::Message() << "standalone " << c.standalone << ", kept " << c.keep);
+        {
+            // Settings of a designer that was used before (else the defaults).
+            std::unique_ptr<plat::TCustomIniFile> ini = report.OpenSettingsFile();
+            const QString s = QStringLiteral("Form5.TzdDesignerForm");
+            ini->WriteFloat(s, QStringLiteral("Scale"), 1);
+            ini->WriteInteger(s, QStringLiteral("WorkspaceColor"), int(plat::clWindow));
+            ini->WriteBool(s, QStringLiteral("ShowStartup"), c.keep);
+            ini->UpdateFile();
+        }
+        TzdDesigner designer(nullptr);
+        designer.Standalone = c.standalone;
+        int calls = 0;
+        designer.OnShowStartupScreen = [&](plat::TObject*) { ++calls; };
+        open();
+        QTRY_COMPARE(calls, c.calls);
+        QTest::qWait(20);
+        EXPECT_EQ(calls, c.calls);
+        bool offered = false, checked = false;
+        plat::ScopedModalRunner look([&](QDialog& d) {
+            d.show();
+            auto* box = d.findChild<QCheckBox*>(QStringLiteral("StartupCB"));
+            EXPECT_NE(box, nullptr);
+            offered = box && box->isVisible();
+            checked = box && box->isChecked();
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        action("OptionsCmd")->trigger();
+        EXPECT_EQ(offered, c.standalone);
+        EXPECT_EQ(checked, c.keep);
+        form->close();
+        form.reset();
+    }
 }
 
 TEST_F(DialogCommands, DialogsAskingTheDesignerGetTheExpressionEditor)
