@@ -315,6 +315,14 @@ void TzdDesignerForm::createActions()
     }
     for (const char* n : {"ShowRulersCmd", "ShowGuidesCmd"})
         m_actions[QString::fromLatin1(n)]->setCheckable(true);
+    // The older clipboard keys too; an edit box that has the focus keeps
+    // them for itself.
+    const std::pair<const char*, const char*> clipboardKeys[] = {
+        {"CutCmd", "Shift+Del"}, {"CopyCmd", "Ctrl+Ins"}, {"PasteCmd", "Shift+Ins"}};
+    for (const auto& [name, extra] : clipboardKeys) {
+        QAction* a = m_actions[QString::fromLatin1(name)];
+        a->setShortcuts({a->shortcut(), QKeySequence(QString::fromLatin1(extra))});
+    }
 }
 
 void TzdDesignerForm::createMenus()
@@ -363,6 +371,19 @@ void TzdDesignerForm::createMenus()
     for (const char* a : {"StandardTBCmd", "TextTBCmd", "FrameTBCmd", "AlignTBCmd", "ExtraToolsTBCmd", "InspectorTBCmd",
                           "DataTreeTBCmd", "ReportTreeTBCmd"})
         add("Toolbars", a);
+    // Each item is ticked while its bar or window is shown.
+    connect(toolbars, &QMenu::aboutToShow, this, [this] {
+        const std::pair<const char*, QWidget*> windows[] = {
+            {"StandardTBCmd", m_toolbars["StandardTB"]},   {"TextTBCmd", m_toolbars["TextTB"]},
+            {"FrameTBCmd", m_toolbars["FrameTB"]},         {"AlignTBCmd", m_toolbars["AlignTB"]},
+            {"ExtraToolsTBCmd", m_toolbars["ExtraToolsTB"]}, {"InspectorTBCmd", m_toolWindows["ObjectInspector"]},
+            {"DataTreeTBCmd", m_toolWindows["DataTreeForm"]}, {"ReportTreeTBCmd", m_toolWindows["ReportTreeForm"]}};
+        for (const auto& [name, window] : windows) {
+            QAction* a = m_actions[QString::fromLatin1(name)];
+            a->setCheckable(true);
+            a->setChecked(window && window->isVisible());
+        }
+    });
     m_menus["View"]->addMenu(toolbars);
     m_menus["View"]->addSeparator();
     for (const char* a : {"ShowRulersCmd", "ShowGuidesCmd", "DeleteGuidesCmd"})

@@ -161,6 +161,36 @@ TEST_F(Commands, EscapeTakesThePastedObjectsAway)
     EXPECT_FALSE(model().workspace().PasteFollow);
 }
 
+// The older clipboard keys on a page: Ctrl+Insert copies, Shift+Insert
+// pastes, Shift+Delete cuts (the object goes to the clipboard, not away).
+TEST_F(Commands, TheOlderClipboardKeysCopyPasteAndCut)
+{
+    open();
+    TzdMemoView* memo = memoAt(20, 300);
+    ASSERT_NE(memo, nullptr);
+    const QString name = memo->Name();
+    clickPage(30, 305);
+    ASSERT_EQ(model().Selection, std::vector<TzdComponent*>{memo});
+    QTest::keyClick(form->Workspace(), Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(form->Workspace(), Qt::Key_Insert, Qt::ShiftModifier);
+    ASSERT_EQ(model().Selection.size(), 1u);
+    TzdComponent* pasted = model().Selection.front();
+    EXPECT_NE(pasted, memo);
+    EXPECT_TRUE(model().workspace().PasteFollow);
+    const QString pastedName = pasted->Name();
+    QTest::keyClick(form->Workspace(), Qt::Key_Escape);
+    EXPECT_EQ(report.FindObject(pastedName), nullptr);
+
+    clickPage(30, 305);
+    ASSERT_EQ(model().Selection, std::vector<TzdComponent*>{memo});
+    QTest::keyClick(form->Workspace(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(report.FindObject(name), nullptr);
+    // Cut, not deleted: it comes back from the clipboard.
+    QTest::keyClick(form->Workspace(), Qt::Key_Insert, Qt::ShiftModifier);
+    ASSERT_EQ(model().Selection.size(), 1u);
+    EXPECT_EQ(model().Selection.front()->ClassName(), QStringLiteral("TzdMemoView"));
+}
+
 // ---------------------------------------------------------------- typed values
 
 TEST_F(Commands, AZoomTypedIntoTheZoomBoxAppliesOnEnter)

@@ -190,3 +190,26 @@ TEST_F(Menus, TheZoomToolsRightClickZoomsOutAndOpensNoMenu)
     QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_NEAR(double(model().Scale()), 2.0, 1e-9);
 }
+
+// View > Toolbars: each item is ticked while its bar or window is shown,
+// and choosing it hides or shows it.
+TEST_F(Menus, TheToolbarsItemsAreTickedWhileTheirWindowsAreShown)
+{
+    open();
+    auto* toolbars = form->findChild<QMenu*>(QStringLiteral("ToolbarsMenu"));
+    ASSERT_NE(toolbars, nullptr);
+    const auto ticked = [&](const char* name) {
+        toolbars->popup(form->mapToGlobal(QPoint(10, 10)));
+        const bool on = action(name)->isChecked();
+        toolbars->hide();
+        return on;
+    };
+    for (const char* name : {"StandardTBCmd", "TextTBCmd", "InspectorTBCmd", "ReportTreeTBCmd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ticked(name));
+        action(name)->trigger();
+        EXPECT_FALSE(ticked(name));
+        action(name)->trigger();
+        EXPECT_TRUE(ticked(name));
+    }
+}
