@@ -191,6 +191,21 @@ TEST_F(Commands, TheOlderClipboardKeysCopyPasteAndCut)
     EXPECT_EQ(model().Selection.front()->ClassName(), QStringLiteral("TzdMemoView"));
 }
 
+// Tab on the page selects the next object; the focus stays on the page.
+TEST_F(Commands, TabOnThePageSelectsTheNextObject)
+{
+    open();
+    TzdMemoView* memo = memoAt(20, 300);
+    TzdMemoView* second = memoAt(200, 300);
+    ASSERT_TRUE(memo && second);
+    clickPage(30, 305);
+    ASSERT_EQ(model().Selection, std::vector<TzdComponent*>{memo});
+    form->Workspace()->setFocus();
+    QTest::keyClick(form->Workspace(), Qt::Key_Tab);
+    EXPECT_EQ(model().Selection, std::vector<TzdComponent*>{second});
+    EXPECT_TRUE(form->Workspace()->hasFocus());
+}
+
 // ---------------------------------------------------------------- typed values
 
 TEST_F(Commands, AZoomTypedIntoTheZoomBoxAppliesOnEnter)
