@@ -1,5 +1,6 @@
 #include "zdEditReportSettings.h"
 
+#include "DateUtils.h"
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "Services.h"
@@ -167,7 +168,10 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
     auto* inherit = new QWidget;
     inherit->setObjectName(QStringLiteral("InheritTS"));
     tabs->addTab(inherit, res(4728, "Inheritance"));
-    auto* il = new QVBoxLayout(inherit);
+    auto* inheritGB = new QGroupBox(res(4723, "Inheritance settings"), inherit);
+    inheritGB->setObjectName(QStringLiteral("InheritGB"));
+    (new QVBoxLayout(inherit))->addWidget(inheritGB);
+    auto* il = new QVBoxLayout(inheritGB);
     auto* state = new QLabel(inherit);
     state->setObjectName(QStringLiteral("InheritStateL"));
     state->setText(Report->ParentReport().trimmed().isEmpty()
@@ -191,7 +195,9 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
     m_templateList->setViewMode(QListView::IconMode);
     m_templateList->setIconSize(QSize(zd::kWizardImageSize, zd::kWizardImageSize));
     il->addWidget(m_templateList, 1);
-    il->addWidget(new QLabel(res(4729, "Templates path :"), inherit));
+    auto* pathLabel = new QLabel(res(4729, "Templates path :"), inherit);
+    pathLabel->setObjectName(QStringLiteral("PathLB"));
+    il->addWidget(pathLabel);
     auto* pathRow = new QHBoxLayout;
     m_path = edit(inherit, "PathE");
     auto* browse = new QPushButton(QStringLiteral("..."), inherit);
@@ -238,6 +244,14 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
     vl->addRow(res(4715, "Minor"), m_minor);
     vl->addRow(res(4716, "Vydání"), m_release);
     vl->addRow(res(4717, "Sestav."), m_build);
+    // The dates are the report's own record: shown, never edited.
+    const auto date = [versionGB](const char* Name, plat::TDateTime When) {
+        auto* l = new QLabel(When != 0 ? plat::DateTimeToStr(When) : QString(), versionGB);
+        l->setObjectName(QString::fromLatin1(Name));
+        return l;
+    };
+    vl->addRow(res(4718, "Vytvořeno"), date("Created1L", Report->ReportOptions()->CreateDate));
+    vl->addRow(res(4719, "Upraveno"), date("Modified1L", Report->ReportOptions()->LastChange));
     dl->addWidget(versionGB);
 
     layout->addWidget(zd::dlg::okCancelRow(this, QStringLiteral("OkB"), QStringLiteral("CancelB"), [this] {

@@ -4,6 +4,7 @@
 // palette offers only what the page takes, and data-bound memos of a
 // template show their binding.
 
+#include "DateUtils.h"
 #include "WindowFixture.h"
 
 #include "zdDataSets.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -87,6 +90,28 @@ TEST_F(Commands, PageSettingsKeepsThePaperAndRecordsTheChange)
     ui.AnswerMessage(plat::IDCANCEL);
     EXPECT_FALSE(form->close());
     EXPECT_EQ(messageBoxes().size(), 1);
+}
+
+// The report's creation and change dates are shown, not edited.
+TEST_F(Commands, ReportOptionsShowTheReportsDates)
+{
+    open();
+    report.ReportOptions()->CreateDate = plat::EncodeDate(2024, 3, 5) + plat::EncodeTime(8, 30, 0, 0);
+    report.ReportOptions()->LastChange = plat::EncodeDate(2026, 12, 1) + plat::EncodeTime(17, 45, 0, 0);
+    QString created, modified;
+    plat::ScopedModalRunner runner([&](QDialog& d) {
+        auto* c = d.findChild<QLabel*>(QStringLiteral("Created1L"));
+        auto* m = d.findChild<QLabel*>(QStringLiteral("Modified1L"));
+        EXPECT_TRUE(c && m);
+        created = c ? c->text() : QString();
+        modified = m ? m->text() : QString();
+        EXPECT_NE(d.findChild<QGroupBox*>(QStringLiteral("InheritGB")), nullptr);
+        return int(QDialog::Rejected);
+    });
+    action("ReportOptionsCmd")->trigger();
+    EXPECT_EQ(created, plat::DateTimeToStr(report.ReportOptions()->CreateDate));
+    EXPECT_TRUE(created.contains(QStringLiteral("2024"))) << created.toStdString();
+    EXPECT_TRUE(modified.contains(QStringLiteral("2026"))) << modified.toStdString();
 }
 
 TEST_F(Commands, ReportOptionsRecordTheChange)
