@@ -60,6 +60,28 @@ inline QStringList sampleScript()
     };
 }
 
+// The sample script's report: a title whose memo runs the handler, on
+// Page, silent and without progress.
+inline void makeSampleReport(TzdReport& report, TzdReportPage* Page)
+{
+    Page->SetPaperFormat(256, 100, 100);
+    auto* title = new TzdReportTitle(Page);
+    title->SetParent(Page);
+    title->SetName(QStringLiteral("ReportTitle1"));
+    title->SetBounds(0, 0, 300, 20);
+    auto* memo = new TzdMemoView(title);
+    memo->SetParent(title);
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->SetBounds(0, 0, 200, 20);
+    memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
+    report.EngineOptions()->NewSilentMode = simSilent;
+    report.ShowProgress = false;
+    report.SetScriptLanguage(QStringLiteral("PascalScript"));
+    report.ScriptText()->Clear();
+    for (const QString& line : sampleScript())
+        report.ScriptText()->Add(line);
+}
+
 // Started before any report of a fixture is made: a report takes its
 // engine when it is created.
 struct UnitsStarted {
@@ -79,22 +101,7 @@ struct CodeFixture {
         auto* page1 = new TzdReportPage(&report);
         page1->SetParent(&report);
         page1->SetName(QStringLiteral("Page1"));
-        page1->SetPaperFormat(256, 100, 100);
-        auto* title = new TzdReportTitle(page1);
-        title->SetParent(page1);
-        title->SetName(QStringLiteral("ReportTitle1"));
-        title->SetBounds(0, 0, 300, 20);
-        auto* memo = new TzdMemoView(title);
-        memo->SetParent(title);
-        memo->SetName(QStringLiteral("Memo1"));
-        memo->SetBounds(0, 0, 200, 20);
-        memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
-        report.EngineOptions()->NewSilentMode = simSilent;
-        report.ShowProgress = false;
-        report.SetScriptLanguage(QStringLiteral("PascalScript"));
-        report.ScriptText()->Clear();
-        for (const QString& line : sampleScript())
-            report.ScriptText()->Add(line);
+        makeSampleReport(report, page1);
         model = std::make_unique<zd::DesignerModel>(nullptr, &report, false);
         model->ReloadFromReport();
         page = std::make_unique<TzdCodePage>(*model);

@@ -48,23 +48,7 @@ struct DebugWindow : codetest::UnitsStarted, windowtest::Window {
 
     DebugWindow()
     {
-        TzdReportPage* page = templatePages();
-        page->SetPaperFormat(256, 100, 100);
-        auto* title = new TzdReportTitle(page);
-        title->SetParent(page);
-        title->SetName(QStringLiteral("ReportTitle1"));
-        title->SetBounds(0, 0, 300, 20);
-        auto* memo = new TzdMemoView(title);
-        memo->SetParent(title);
-        memo->SetName(QStringLiteral("Memo1"));
-        memo->SetBounds(0, 0, 200, 20);
-        memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
-        report.EngineOptions()->NewSilentMode = simSilent;
-        report.ShowProgress = false;
-        report.SetScriptLanguage(QStringLiteral("PascalScript"));
-        report.ScriptText()->Clear();
-        for (const QString& line : codetest::sampleScript())
-            report.ScriptText()->Add(line);
+        codetest::makeSampleReport(report, templatePages());
         open();
         QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
         // Each stop of a run is seen from inside its pause, as the user
