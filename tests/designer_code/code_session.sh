@@ -14,69 +14,16 @@ set -u
 ZDDESIGN=$1
 TEMPLATE=$2
 PIXELS=$3
-skip() {
-    [ "${CI:-}" = true ] && { echo "FAIL: $*"; exit 1; }
-    echo "$*"
-    exit 77
-}
-for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || skip "no $tool"
-done
-/usr/bin/python3 -c 'import PIL' 2>/dev/null || skip "no python3 PIL"
-work=$(mktemp -d)
-app=
-xvfb=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/state.txt" ] && sed 's/^/  state: /' "$work/state.txt"
-    exit 1
-}
+# The designer is laid out for a large screen.
+XVFB_SCREEN=1920x1200x24
+. "$(dirname "$0")/../tools/xvfb_session.sh" xdotool import
+. "$(dirname "$0")/../tools/zddesign/codestate.sh"
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || missing "no python3 PIL"
 
 cp "$TEMPLATE" "$work/script.zd3"
-display=
-for n in $(seq 161 230); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || skip "no free display"
-Xvfb ":$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
 "$ZDDESIGN" --gui --dump-geometry "$work/geom.txt" --dump-code "$work/state.txt" "$work/script.zd3" &
 app=$!
-
-# Waits up to 10 s for a line of the state file matching an extended regex.
-wait_state() {
-    for _ in $(seq 100); do
-        grep -Eq "$1" "$work/state.txt" 2>/dev/null && return 0
-        kill -0 "$app" 2>/dev/null || fail "zddesign ended"
-        sleep 0.1
-    done
-    fail "waited in vain for: $1"
-}
-field() { awk -v k="$1" -v n="$2" '$1 == k { print $n; exit }' "$work/state.txt"; }
-
-wait_state '^tab [0-9]+$'
-for _ in $(seq 100); do [ -s "$work/geom.txt" ] && break; sleep 0.1; done
-read -r sx sy sw sh < <(awk '$1 == "StatusBar" { print $2, $3, $4, $5 }' "$work/geom.txt")
-[ -n "${sx:-}" ] || fail "no status bar in the geometry"
-# A click on the status bar gives the window the keyboard.
-xdotool mousemove $((sx + sw / 2)) $((sy + sh / 2)) click 1
-
-xdotool key ctrl+e
-wait_state '^tab 0$'
-wait_state '^codewindow '
-read -r cx cy cw ch < <(awk '$1 == "codewindow" { print $2, $3, $4, $5 }' "$work/state.txt")
-cellw=$(field cells 2)
-cellh=$(field cells 3)
-gutter=$(field cells 5)
+open_code_page
 [ "$(field cells 7)" = 0 ] && [ "$(field cells 9)" = 0 ] || fail "the editor is scrolled"
 
 # The screen rectangle of COUNT cells from COLUMN of LINE (both 1-based).

@@ -4,7 +4,8 @@
 # when CI=true) and the server, on a display it picks itself, with DISPLAY,
 # XDG_CONFIG_HOME and QT_QPA_PLATFORM set for the program. The cleanup
 # kills $app, the program the script starts.
-# Usage: . xvfb_session.sh TOOL...   (the tools needed besides Xvfb)
+# Usage: . xvfb_session.sh TOOL...   (the tools needed besides Xvfb;
+# XVFB_SCREEN, if set, is the screen as Xvfb takes it: 1280x1024x24)
 
 work=$(mktemp -d)
 app=
@@ -30,7 +31,7 @@ for tool in Xvfb "$@"; do
 done
 
 # The server writes its display number once it listens.
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>/dev/null &
+Xvfb -displayfd 1 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "the virtual X server did not start"
