@@ -16,24 +16,8 @@ set -u
 ZDDESIGN=$1
 TEMPLATE=$2
 REFDIR=$(cd "$(dirname "$0")" && pwd)/data
-skip() {
-    [ "${CI:-}" = true ] && { echo "FAIL: $*"; exit 1; }
-    echo "$*"
-    exit 77
-}
-for tool in Xvfb xdotool zbarimg import convert compare identify; do
-    command -v "$tool" >/dev/null || skip "no $tool"
-done
-work=$(mktemp -d)
-app=
-xvfb=
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+XVFB_SCREEN=1280x1000x24
+. "$(dirname "$0")/../tools/xvfb_session.sh" xdotool zbarimg import convert compare identify
 
 cp "$TEMPLATE" "$work/label.zd3"
 # Only the fonts the references were drawn with.
@@ -58,19 +42,9 @@ cat >"$work/fonts.conf" <<EOF
 </fontconfig>
 EOF
 export FONTCONFIG_FILE="$work/fonts.conf"
-display=
-for n in $(seq 91 160); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || skip "no free display"
-Xvfb ":$display" -screen 0 1280x1000x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
 # The same look wherever it runs: style, scale and font resolution fixed.
 export QT_STYLE_OVERRIDE=Fusion QT_SCALE_FACTOR=1 QT_FONT_DPI=96 QT_QPA_PLATFORMTHEME=
 unset QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_SCREEN_SCALE_FACTORS
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
 "$ZDDESIGN" --gui --window-size 1200x900 --dump-geometry "$work/geom.txt" "$work/label.zd3" &
 app=$!
 for _ in $(seq 100); do [ -s "$work/geom.txt" ] && break; sleep 0.2; done
