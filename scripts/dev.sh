@@ -30,6 +30,9 @@ test_pkgs=(
   cups-daemon cups-client
   qt6-translations-l10n
   xvfb xauth xdotool xclip x11-xkb-utils xkb-data imagemagick
+  # A window manager for the tests that stand for a user's desktop, and xprop
+  # to read what it did.
+  openbox x11-utils
 )
 
 pkgs=("${build_pkgs[@]}")

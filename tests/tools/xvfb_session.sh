@@ -1,17 +1,22 @@
-# Sourced by the scripts that drive a program on a virtual X server of
+# Sourced by the scripts that drive a program on a virtual desktop of
 # their own: a work folder ($work, removed at the end unless KEEP_WORK is
 # set), fail, missing (a missing tool skips the test with 77, or fails it
-# when CI=true) and the server, on a display it picks itself, with DISPLAY,
-# XDG_CONFIG_HOME and QT_QPA_PLATFORM set for the program. The cleanup
-# kills $app, the program the script starts.
-# Usage: . xvfb_session.sh TOOL...   (the tools needed besides Xvfb;
-# XVFB_SCREEN, if set, is the screen as Xvfb takes it: 1280x1024x24)
+# when CI=true) and the desktop: an X server on a display it picks itself
+# with a window manager (openbox) that stacks, decorates and focuses
+# windows as a user's desktop does, with DISPLAY, XDG_CONFIG_HOME and
+# QT_QPA_PLATFORM set for the program. The cleanup kills $app, the program
+# the script starts.
+# Usage: . xvfb_session.sh TOOL...   (the tools needed besides Xvfb and
+# openbox; XVFB_SCREEN, if set, is the screen as Xvfb takes it:
+# 1280x1024x24; NO_WINDOW_MANAGER=1 leaves the server bare)
 
 work=$(mktemp -d)
 app=
 xvfb=
+wm=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
@@ -26,7 +31,9 @@ missing() {
     exit 77
 }
 
-for tool in Xvfb "$@"; do
+wm_tools="openbox xprop"
+[ -n "${NO_WINDOW_MANAGER:-}" ] && wm_tools=
+for tool in Xvfb $wm_tools "$@"; do
     command -v "$tool" >/dev/null || missing "no $tool"
 done
 
@@ -37,3 +44,16 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "the virtual X server did not start"
 export DISPLAY=":$(head -n 1 "$work/display")" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
     LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+# The window manager, once it has taken the screen: windows mapped before
+# that would stay unmanaged.
+if [ -n "$wm_tools" ]; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        fail "the window manager did not start: $(cat "$work/openbox.log")"
+fi
