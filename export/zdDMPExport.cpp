@@ -519,12 +519,13 @@ void TzdDotMatrixExport::FinishExport()
     if (OutputStream || SaveToFile)
         return;
     bool printed = false;
+    zdPrinters()->FillPrintersWhenEmpty();
     const bool printers = zdPrinters()->HasRealPrinters();
     try {
         if (printers)
             printed = printRaw();
         else
-            plat::ShowMessage(zdGetResources()->GetText(QStringLiteral("clNoPrinters")));
+            plat::ShowMessage(zdPrinters()->NoPrinterText());
     } catch (...) {
         removeTempFile();
         throw;
