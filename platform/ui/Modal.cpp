@@ -82,8 +82,17 @@ void PlaceAboveOpener(QWidget& window)
     if (!opener)
         return;
     if (opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
-        !window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        !window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        const Qt::WindowFlags flags = window.windowFlags() | Qt::WindowStaysOnTopHint;
+        if (QWindow* native = window.windowHandle()) {
+            // A window made already (a maximized one is) keeps its native
+            // window: setting the flag on the widget would make a new one.
+            window.overrideWindowFlags(flags);
+            native->setFlags(flags);
+        } else {
+            window.setWindowFlags(flags);
+        }
+    }
     if (window.parentWidget())
         return;
     // The native windows exist from here on; the window manager keeps a
