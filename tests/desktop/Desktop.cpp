@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QWindow>
 
+#include <memory>
+
 namespace desktop {
 
 namespace {

@@ -33,8 +33,9 @@ QString XTitle(WId id);
 // The stacking order with titles, top last, for messages.
 QString DescribeStacking();
 
-// Real input: xdotool key ("ctrl+p", "Escape"), typing, a click at the
-// middle of a widget (or at a point of it).
+// Real input through xdotool: keys ("ctrl+p"; "ctrl+a BackSpace" presses
+// them in turn), typing, a click at the middle of a widget or at a point of
+// it.
 void Key(const QString& keys);
 void Type(const QString& text);
 void Click(QWidget* widget);
@@ -71,9 +72,6 @@ public:
     // Runs the steps; false when one failed (Failure() says which).
     bool Run(int timeoutMs = 300000);
     const QString& Failure() const { return m_failure; }
-    // Records a failure found by a step; the run goes on.
-    void Note(const QString& problem) { m_problems << problem; }
-    const QStringList& Problems() const { return m_problems; }
 
 private:
     struct Step {
@@ -87,16 +85,16 @@ private:
     size_t m_next = 0;
     qint64 m_stepStarted = -1;
     QString m_failure;
-    QStringList m_problems;
     bool m_busy = false;
 };
 
-// The checks of a window the program opened from another one: shown above
-// it and above every other window, and active. Done when all hold; a
-// window that never gets there fails the step with the stacking seen.
+// A window the program opened from another one is shown above it and above
+// every other window (the window manager's stacking order), and is the
+// active window for the window manager (the X server's focus without one)
+// and for Qt.
 bool IsOnTopAndActive(QWidget* window, QWidget* opener);
-// The opener has the focus again: active for the window manager (or the X
-// server) and for Qt, its window is no longer covered by the closed one.
+// The opener is the active window again, for the window manager (or the X
+// server) and for Qt, with no popup open.
 bool HasFocusBack(QWidget* opener);
 
 } // namespace desktop
