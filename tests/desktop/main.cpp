@@ -1,13 +1,11 @@
-// The desktop tests start as the program starts: a QApplication on the X
-// server desktop-run.sh made, the platform's real dialogs speaking Czech,
-// the program's title and the report library's units. With a window
+// The desktop tests start as the program starts (ProgramStart: the
+// platform's real dialogs speaking Czech, the program's title and the report
+// library's units), on the X server desktop-run.sh made. With a window
 // manager on that desktop the tests of stacking and focus run; without one
 // (NO_WINDOW_MANAGER=1) the test of the focus on a bare X server.
-#include "Application.h"
 #include "CupsSandbox.h"
 #include "Desktop.h"
-#include "KnihovnaSestav.h"
-#include "QtServices.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -31,12 +29,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "desktop_tests: %s is missing\n", tool);
         return qgetenv("CI") == "true" ? 1 : 77;
     }
-    QApplication::setApplicationName(QStringLiteral("Sorvamet Pro"));
-    plat::QtServices::InstallQtTranslation();
-    plat::QtServices services;
-    plat::ScopedServices useServices(services);
-    plat::Application().SetTitle(QStringLiteral("Sorvamet"));
-    zd::ReportLibraryUnits reportLibrary;
+    const ProgramStart start;
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(filter) == "*")
         ::testing::GTEST_FLAG(filter) = desktop::HasWindowManager() ? "-*WithoutAWindowManager*"
