@@ -69,7 +69,11 @@ jobs=$(nproc)
 
 started=$SECONDS; child_cpu; cpu=$cpu_now
 cmake -S . -B "$build" -G Ninja -DSORVAMET_SANITIZE=$sanitize -DSORVAMET_BENCH=$bench >/dev/null
-cmake --build "$build" -j "$jobs"
+# "run" builds the program and what it needs (its libraries, resources and
+# pictures); the test programs and benchmarks only "test".
+target=()
+[ "$mode" = run ] && target=(--target sorvamet)
+cmake --build "$build" -j "$jobs" "${target[@]}"
 child_cpu
 echo "build: $((SECONDS - started)) s on $jobs cores, $((cpu_now - cpu)) s of CPU"
 
