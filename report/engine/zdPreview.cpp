@@ -347,6 +347,8 @@ void TzdPreviewWorkspace::scrolled()
 
 void TzdPreviewWorkspace::resizeEvent(QResizeEvent* event)
 {
+    // A view that grows or shrinks keeps the current page.
+    const QScopedValueRollback own(m_preview->m_ownScroll, true);
     TzdScrollWin::resizeEvent(event);
     SetHorzPage(viewport()->width());
     SetVertPage(viewport()->height());
