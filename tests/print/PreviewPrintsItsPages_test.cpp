@@ -20,6 +20,9 @@
 #include "zdReportWindows.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -332,4 +335,34 @@ TEST_F(PreviewPrint, TheLastPageStaysCurrentForPrintExportAndPageSettings)
     // The turned page, shorter and wider, is still the current one.
     EXPECT_EQ(preview->PageNo(), 3);
     EXPECT_EQ(shown.form->PageE->text(), QStringLiteral("3"));
+}
+
+TEST_F(PreviewPrint, TwoCollatedTwoSidedCopiesOfThreePagesEachEndOnAWholeSheet)
+{
+    ShownReport shown(3);
+    shown.show();
+    shown.report.PrintOptions()->ShowDialog = true;
+    {
+        plat::ScopedModalRunner twoSided([](QDialog& dialog) {
+            auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("UpDown1"));
+            auto* collate = dialog.findChild<QCheckBox*>(QStringLiteral("CollateCB"));
+            auto* sides = dialog.findChild<QComboBox*>(QStringLiteral("DuplexCB"));
+            auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
+            if (!copies || !collate || !sides || !ok)
+                return int(QDialog::Rejected);
+            copies->setValue(2);
+            collate->setChecked(true);
+            sides->setCurrentIndex(dmVertical);
+            ok->click();
+            return dialog.result();
+        });
+        shown.click("PrintB");
+    }
+    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(jobs[0].HasOption(QStringLiteral("Duplex=DuplexNoTumble"))) << jobs[0].options.toStdString();
+    const QString printed = printtest::saveJob(jobs[0], dir);
+    EXPECT_EQ(printtest::jobPageCount(printtest::jobInfo(printed)), 8);
+    EXPECT_EQ(printtest::jobTexts(printed).join(u'|').toStdString(),
+              "Štítek 1|Štítek 2|Štítek 3||Štítek 1|Štítek 2|Štítek 3|");
 }
