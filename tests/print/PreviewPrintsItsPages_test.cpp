@@ -139,6 +139,21 @@ struct ShownReport {
         ASSERT_EQ(form->Preview()->PageCount(), pages);
     }
 
+    // "Vzhled stránky": the current page turned to landscape, OK.
+    void turnCurrentPage()
+    {
+        plat::ScopedModalRunner turn([](QDialog& dialog) {
+            auto* settings = dynamic_cast<TzdPageSettingsForm*>(&dialog);
+            if (!settings)
+                return int(QDialog::Rejected);
+            settings->show();
+            settings->LandscapeRB->click();
+            settings->OKB->click();
+            return settings->result();
+        });
+        click("PageSettingsB");
+    }
+
     void click(const char* button)
     {
         QToolButton* b = form->Button(QString::fromLatin1(button));
@@ -240,18 +255,7 @@ TEST_F(PreviewPrint, APageTurnedInThePageSettingsPrintsAndExportsTurned)
     filter.FileName = pdf;
     ShownReport shown;
     shown.show();
-    {
-        plat::ScopedModalRunner turn([](QDialog& dialog) {
-            auto* form = dynamic_cast<TzdPageSettingsForm*>(&dialog);
-            if (!form)
-                return int(QDialog::Rejected);
-            form->show();
-            form->LandscapeRB->click();
-            form->OKB->click();
-            return form->result();
-        });
-        shown.click("PageSettingsB");
-    }
+    shown.turnCurrentPage();
     shown.click("PrintB");
     const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
     ASSERT_EQ(jobs.size(), 1);
@@ -316,18 +320,7 @@ TEST_F(PreviewPrint, TheLastPageStaysCurrentForPrintExportAndPageSettings)
     EXPECT_EQ(printtest::jobTexts(pdf).join(u'|').toStdString(), "Štítek 3");
 
     // Page settings: the last page turns, the others stay.
-    {
-        plat::ScopedModalRunner turn([](QDialog& dialog) {
-            auto* form = dynamic_cast<TzdPageSettingsForm*>(&dialog);
-            if (!form)
-                return int(QDialog::Rejected);
-            form->show();
-            form->LandscapeRB->click();
-            form->OKB->click();
-            return form->result();
-        });
-        shown.click("PageSettingsB");
-    }
+    shown.turnCurrentPage();
     TzdCustomPreviewPages* pages = preview->PreviewPages();
     EXPECT_EQ(pages->GetPage(2)->Orientation(), plat::poLandscape);
     EXPECT_EQ(pages->GetPage(1)->Orientation(), plat::poPortrait);

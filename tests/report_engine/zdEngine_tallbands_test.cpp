@@ -92,6 +92,20 @@ struct Labels : Fixture {
         memo(Band, QStringLiteral("Long"), 0, 0, 300, 20, numbered(1, kLines).join(QStringLiteral("\r\n")))
             ->SetStretchMode(smActualHeight);
     }
+    // Tall headers of the data band, printed again on every page.
+    void tallHeader()
+    {
+        auto* header = band<TzdHeader>({}, 100, 20);
+        header->ReprintOnNewPage = true;
+        tall(header);
+    }
+    void tallGroupHeader()
+    {
+        auto* group = band<TzdGroupHeader>({}, 100, 20);
+        group->Condition = QStringLiteral("1");
+        group->ReprintOnNewPage = true;
+        tall(group);
+    }
 };
 
 // The dump in a failure message.
@@ -185,17 +199,12 @@ TEST(EngineTallBands, EveryKindOfBandSplitsOverThePagesBetweenHeaderAndFooter)
          false, 0},
         {"data header",
          [](Labels& f) {
-             auto* header = f.band<TzdHeader>({}, 100, 20);
-             header->ReprintOnNewPage = true;
-             f.tall(header);
+             f.tallHeader();
              f.dataRow();
          }},
         {"group header",
          [](Labels& f) {
-             auto* group = f.band<TzdGroupHeader>({}, 100, 20);
-             group->Condition = QStringLiteral("1");
-             group->ReprintOnNewPage = true;
-             f.tall(group);
+             f.tallGroupHeader();
              f.dataRow();
          }},
         {"column header",
@@ -247,19 +256,8 @@ TEST(EngineTallBands, HeadersPrintedAgainOnEachPageSplitAgainAndTheRowsGoOnBelow
     // Twelve rows after the tall band: they break the page, and the band
     // prints again, whole, above the rows that follow.
     const KindCase cases[] = {
-        {"data header",
-         [](Labels& f) {
-             auto* header = f.band<TzdHeader>({}, 100, 20);
-             header->ReprintOnNewPage = true;
-             f.tall(header);
-         }},
-        {"group header",
-         [](Labels& f) {
-             auto* group = f.band<TzdGroupHeader>({}, 100, 20);
-             group->Condition = QStringLiteral("1");
-             group->ReprintOnNewPage = true;
-             f.tall(group);
-         }},
+        {"data header", [](Labels& f) { f.tallHeader(); }},
+        {"group header", [](Labels& f) { f.tallGroupHeader(); }},
         {"column header", [](Labels& f) { f.tall(f.band<TzdColumnHeader>({}, 60, 20)); }},
     };
     for (const KindCase& c : cases) {
