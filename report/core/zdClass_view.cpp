@@ -28,7 +28,7 @@ PLAT_DEFINE_CLASS(TzdHyperlink, c)
     c.property("ReportVariable", &TzdHyperlink::ReportVariable);
     c.property("TabCaption", &TzdHyperlink::TabCaption);
     c.property("Value", &TzdHyperlink::Value);
-    c.property("ValuesSeparator", &TzdHyperlink::ValuesSeparator).stored([](const TzdHyperlink& h) {
+    c.property("ValuesSeparator", &TzdHyperlink::ValuesSeparator).defaultValue(QStringLiteral(";")).stored([](const TzdHyperlink& h) {
         return h.ValuesSeparator != u";";
     });
 }
