@@ -363,7 +363,8 @@ TEST_F(ReportListDesigner, SavingAfterOneChangeChangesOnlyThat)
         ui.AnswerMessage(plat::IDYES);
         d.reject();
     });
-    const QString asked = zdGetResources()->GetText(QStringLiteral("dsSaveChangesTo")) + QStringLiteral(" Code128.zd3?");
+    const QString asked =
+        zdGetResources()->GetText(QStringLiteral("dsSaveChangesTo")) + QStringLiteral(" Code128.zd3?");
     EXPECT_EQ(messages(), QStringList{asked});
     const QByteArray saved = readAll(file);
     EXPECT_EQ(differences(templateObjects(original), templateObjects(saved), false).join(u'\n').toStdString(),

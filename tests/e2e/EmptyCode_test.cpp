@@ -35,7 +35,8 @@ const char* const kByExpression = "Expression=\"&lt;zdDBDataset1.&#34;kod&#34;&g
 const char* const kByField = "DataSetName=\"zdDBDataset1\" DataField=\"kod\"";
 
 const EmptyCodeCase kCases[] = {
-    {"Code128", "<TzdBarCodeView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"218\" Height=\"70\" BarType=\"bcCode128\" %1/>",
+    {"Code128",
+     "<TzdBarCodeView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"218\" Height=\"70\" BarType=\"bcCode128\" %1/>",
      "ABC-123", "Invalid Barcode"},
     {"EAN13",
      "<TzdBarCodeView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"218\" Height=\"70\" BarType=\"bcCodeEAN13\" %2/>",
@@ -96,7 +97,8 @@ QStringList symbolsIn(const QStringList& pages, bool dataMatrix)
     const zdtest::ToolResult z = zdtest::runTool(QStringLiteral("zbarimg"), QStringList{QStringLiteral("-q")} + pages);
     for (const QString& line : QString::fromUtf8(z.out).split(u'\n', Qt::SkipEmptyParts))
         found << QStringLiteral("zbar: ") + line.section(u':', 1);
-    const zdtest::ToolResult x = zdtest::runTool(QStringLiteral("ZXingReader"), QStringList{QStringLiteral("-1")} + pages);
+    const zdtest::ToolResult x =
+        zdtest::runTool(QStringLiteral("ZXingReader"), QStringList{QStringLiteral("-1")} + pages);
     for (const QString& line : QString::fromUtf8(x.out).split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype open = line.indexOf(u'"');
         if (open >= 0 && line.endsWith(u'"'))
@@ -278,7 +280,8 @@ TEST_P(EmptyCode, PrintsNoSymbolThroughPreparedPagesPdfAndPrinter)
         for (const QString& symbol : found)
             EXPECT_EQ(symbol.section(QStringLiteral(": "), 1).toStdString(), c.code)
                 << output.join(u' ').toStdString() << ": " << symbol.toStdString();
-        EXPECT_EQ(!found.isEmpty(), isBarcode) << output.join(u' ').toStdString() << ": " << found.join(u", ").toStdString();
+        EXPECT_EQ(!found.isEmpty(), isBarcode)
+            << output.join(u' ').toStdString() << ": " << found.join(u", ").toStdString();
     }
     // A text object writes its text into the PDF: only the one code.
     if (!isBarcode) {

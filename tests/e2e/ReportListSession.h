@@ -158,7 +158,8 @@ protected:
                                                          QStringLiteral("-gray"), QStringLiteral("-png"), pdf, base});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         QStringList pages;
-        for (const QString& page : QDir(dir.path()).entryList({prefix + QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        const QStringList names = QDir(dir.path()).entryList({prefix + QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+        for (const QString& page : names)
             pages << dir.filePath(page);
         EXPECT_FALSE(pages.isEmpty()) << "no page rendered";
         return pages;
@@ -172,8 +173,8 @@ protected:
     static QStringList decodeCodes(const QStringList& pages)
     {
         QSet<QString> decoded;
-        const zdtest::ToolResult z =
-            zdtest::runTool(QStringLiteral("zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--raw")} + pages);
+        const zdtest::ToolResult z = zdtest::runTool(QStringLiteral("zbarimg"),
+                                                     QStringList{QStringLiteral("-q"), QStringLiteral("--raw")} + pages);
         for (const QString& line : QString::fromUtf8(z.out).split(u'\n', Qt::SkipEmptyParts))
             decoded << line.trimmed();
         for (const QStringList& options :

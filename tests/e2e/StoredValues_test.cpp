@@ -151,7 +151,8 @@ TEST(StoredValues, EveryObjectKindReadsBackWhatTheWriterLeavesOut)
             TzdComponent* copy = reader.ReadObjectFromText(&report, text, true);
             ASSERT_NE(copy, nullptr) << text.toStdString();
             EXPECT_EQ(valueOf(copy, v.path).toStdString(), given.toStdString())
-                << cls->ClassName().toStdString() << '.' << v.path.toStdString() << ", written as: " << text.toStdString();
+                << cls->ClassName().toStdString() << '.' << v.path.toStdString()
+                << ", written as: " << text.toStdString();
         }
     }
     // The program's report objects, bands, pages, barcodes, dialog controls
