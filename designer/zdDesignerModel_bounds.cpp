@@ -90,8 +90,10 @@ public:
     }
     ~LoadedBoundsWhileSaving()
     {
-        for (const auto& [object, shown] : m_shown)
-            setBounds(object, shown);
+        // By name: a host's save handler may have replaced objects meanwhile.
+        for (const auto& [name, shown] : m_shown)
+            if (TzdComponent* c = m_model.m_report->FindObject(name))
+                setBounds(c, shown);
     }
     LoadedBoundsWhileSaving(const LoadedBoundsWhileSaving&) = delete;
     LoadedBoundsWhileSaving& operator=(const LoadedBoundsWhileSaving&) = delete;
@@ -120,13 +122,13 @@ private:
             // An object the designer gave another parent lies in that one now.
             if (loaded == shown || loaded.parent != shown.parent)
                 continue;
-            m_shown.emplace_back(c, shown);
+            m_shown.emplace_back(c->Name(), shown);
             setBounds(c, loaded);
         }
     }
 
     DesignerModel& m_model;
-    std::vector<std::pair<TzdComponent*, ObjectBounds>> m_shown;
+    std::vector<std::pair<QString, ObjectBounds>> m_shown;
 };
 
 void DesignerModel::withLoadedBounds(const std::function<void()>& Write)
