@@ -100,6 +100,19 @@ QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, boo
     return out;
 }
 
+// Where a line Width pixels wide starts in a room of Room pixels, by the
+// horizontal alignment: a justified line of right-to-left text that leaves
+// much room stands at the right.
+long double alignedOffset(const TzdPDFTextParams& P, long double Room, long double Width)
+{
+    switch (P.HAlign) {
+    case haRight: return Room - Width;
+    case haCenter: return (Room - Width) / 2;
+    case haBlock: return P.RTLReading && Room != 0 && (Room - Width) / Room >= 0.05L ? Room - Width : 0;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 TzdPDFFont* TzdPDFExport::fallbackFont(const plat::FontFace& Face, bool Bold, bool Italic)
@@ -305,18 +318,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         long double x, y, A;
         if (rot == 0) {
             A = boxW - 2 * P.GapX - e;
-            const long double leftX = L + P.GapX + e;
-            long double px = leftX;
-            switch (P.HAlign) {
-            case haRight: px = leftX + A - wpx; break;
-            case haCenter: px = leftX + (A - wpx) / 2; break;
-            case haBlock:
-                if (P.RTLReading && A != 0 && (A - wpx) / A >= 0.05L)
-                    px = leftX + A - wpx;
-                break;
-            default: break;
-            }
-            x = s.X(px) - (c - 1) * csR;
+            x = s.X(L + P.GapX + e + alignedOffset(P, A, wpx)) - (c - 1) * csR;
             const long double top = T + P.GapY;
             const long double C = boxH - 2 * P.GapY;
             long double base;
@@ -330,17 +332,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             // In the rotated frame: x along the line from the start point,
             // y up from it (the vertical alignment is in the start point).
             A = origin.Width - e;
-            long double along = e;
-            switch (P.HAlign) {
-            case haRight: along = e + A - wpx; break;
-            case haCenter: along = e + (A - wpx) / 2; break;
-            case haBlock:
-                if (P.RTLReading && A != 0 && (A - wpx) / A >= 0.05L)
-                    along = e + A - wpx;
-                break;
-            default: break;
-            }
-            x = 0.75L * along - (c - 1) * csR;
+            x = 0.75L * (e + alignedOffset(P, A, wpx)) - (c - 1) * csR;
             // The baseline as far below the line's top as unrotated.
             y = -0.75L * ((i + 1) * lh - 0.1L * z - P.LineSpacing);
         }
