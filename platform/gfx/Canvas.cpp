@@ -1018,9 +1018,8 @@ void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, cons
 
 namespace {
 
-// Calls f(character, face, pen position) for each character of text that
-// leaves a mark, a surrogate pair as one, with the face its run gives it;
-// control characters only advance.
+// Calls f(character, its run, pen position) for each character of text that
+// leaves a mark, a surrogate pair as one; control characters only advance.
 template <class F>
 void forEachCharacter(const QString& text, const std::vector<FaceRun>& runs, const std::vector<int>& adv, double ox,
                       F&& f)
@@ -1038,7 +1037,7 @@ void forEachCharacter(const QString& text, const std::vector<FaceRun>& runs, con
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
         if (ch >= 0x20)
-            f(ch, *run->face, start);
+            f(ch, *run, start);
     }
 }
 
@@ -1330,7 +1329,8 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
     std::vector<QPainterPath> glyphs;
     std::vector<std::pair<unsigned, QTransform>> placed; // glyph index and transform of each
     std::vector<const FontFace*> faces;                  // the face of each
-    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FontFace& f, double start) {
+    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
+        const FontFace& f = *run.face;
         if (ch == ' ' || ch == 0xA0)
             return;
         const unsigned index = f.GlyphIndex(ch);
@@ -1478,15 +1478,13 @@ bool TCanvas::drawGlyphRun(QPainter& p, const std::vector<FaceRun>& runs, double
         indexes.clear();
         positions.clear();
     };
-    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FontFace& f, double start) {
-        size_t r = current;
-        while (runs[r].face != &f)
-            ++r;
+    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
+        const size_t r = size_t(&run - runs.data());
         if (r != current) {
             flush();
             current = r;
         }
-        indexes.append(f.GlyphIndex(ch));
+        indexes.append(run.face->GlyphIndex(ch));
         positions.append(QPointF(start, baseline));
     });
     flush();
