@@ -25,7 +25,9 @@
 // - antialiasing is off.
 // Text is measured by the font engine (advances without kerning at the
 // canvas's resolution) and drawn glyph by glyph at those advances, so what
-// is drawn is exactly as wide as what was measured.
+// is drawn is exactly as wide as what was measured. A character the font
+// lacks is measured and drawn in the installed face that has it, by the
+// rule of FontEngine::FaceRuns, which the PDF export shapes by too.
 
 #include "Graphics.h"
 
