@@ -27,6 +27,9 @@ test_pkgs=(
   # Fonts with PostScript outlines, which Helvetica, Times, Courier, Palatino,
   # Symbol and Comic Sans MS resolve to where they are installed.
   fonts-urw-base35 fonts-comic-neue
+  # Chinese characters, which no font above has: text falls back to it (its
+  # configuration file is not enabled, so it changes no font choice).
+  fonts-droid-fallback
   cups-daemon cups-client
   qt6-translations-l10n
   xvfb xauth xdotool xclip x11-xkb-utils xkb-data imagemagick
