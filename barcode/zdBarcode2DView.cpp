@@ -55,6 +55,9 @@ PLAT_DEFINE_CLASS(TzdBarcode2DView, c)
     c.property("Expression", &V::Expression);
     c.property("BarType", &V::BarType, &V::SetBarType).defaultValue(bcCodePDF417);
     c.property("BarProperties", &V::BarProperties, &V::SetBarProperties);
+    // A new object grows to its symbol's height: that is the value a file
+    // leaves out.
+    c.property("StretchMode", &V::StretchMode, &V::SetStretchMode).defaultValue(smActualHeight);
     v.BrushStyle();
     v.Color();
     v.Cursor();
@@ -66,7 +69,7 @@ PLAT_DEFINE_CLASS(TzdBarcode2DView, c)
     c.property("Rotation", &V::Rotation, &V::SetRotation);
     c.property("ShowText", &V::ShowText, &V::SetShowText);
     v.TagStr();
-    c.property("Text", &V::Text, &V::SetText);
+    c.property("Text", &V::Text, &V::SetText).defaultValue(TzdBarcode2DBase::DefaultText());
     v.URL();
     c.property("Zoom", &V::Zoom, &V::SetZoom);
     c.property("Font", &TzdComponent::Font, &TzdComponent::SetFont);
@@ -221,12 +224,13 @@ void TzdBarcode2DView::GetData()
     m_dataError.clear();
     QString text;
     if (IsDataField()) {
-        if (zd::barcodeTextOf(DataSet()->GetValue(DataField()), text, m_dataError))
-            m_symbol->SetText(text);
+        zd::barcodeTextOf(DataSet()->GetValue(DataField()), text, m_dataError);
+        m_symbol->SetText(text);
     } else if (!Expression.isEmpty()) {
-        if (zd::ReportDocument* doc = reportDocument())
-            if (zd::barcodeTextOf(doc->Calc(Expression), text, m_dataError))
-                m_symbol->SetText(text);
+        if (zd::ReportDocument* doc = reportDocument()) {
+            zd::barcodeTextOf(doc->Calc(Expression), text, m_dataError);
+            m_symbol->SetText(text);
+        }
     }
 }
 
@@ -268,7 +272,10 @@ void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long doub
         return;
     }
     DrawBackground();
-    m_symbol->Draw(*Canvas, PixX, ScaleX, ScaleY, PixY);
+    // QR Code and Data Matrix encode an empty text as a symbol that still
+    // scans: an empty code prints none.
+    if (!m_symbol->Text().isEmpty())
+        m_symbol->Draw(*Canvas, PixX, ScaleX, ScaleY, PixY);
     DrawFrame();
 }
 

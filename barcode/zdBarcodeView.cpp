@@ -33,7 +33,7 @@ PLAT_DEFINE_CLASS(TzdBarCodeView, c)
     c.property("ShowText", &TzdBarCodeView::ShowText).defaultValue(true);
     v.TagStr();
     c.property("TestLine", &TzdBarCodeView::TestLine).defaultValue(false);
-    c.property("Text", &TzdBarCodeView::Text, &TzdBarCodeView::SetText);
+    c.property("Text", &TzdBarCodeView::Text, &TzdBarCodeView::SetText).defaultValue(TzdBarCodeView::SampleText());
     v.URL();
     c.property("WideBarRatio", &TzdBarCodeView::WideBarRatio);
     c.property("Zoom", &TzdBarCodeView::Zoom);
@@ -45,7 +45,6 @@ namespace {
 constexpr int kMaxTextPoints = 9;
 constexpr long double kMinZoom = 0.0001L;
 constexpr int kPaletteImage = 23;
-const QString kDefaultText = QStringLiteral("12345678");
 
 // Zoom from a file may be anything; geometry takes only a sane factor.
 long double usableZoom(long double zoom)
@@ -121,6 +120,7 @@ bool barcodeTextOf(const plat::Variant& Value, QString& Text, QString& Message)
         Text = Value.toString();
         return true;
     } catch (const plat::Exception& e) {
+        Text.clear();
         Message = e.message();
         return false;
     }
@@ -169,12 +169,10 @@ void TzdBarCodeView::GetData()
     TzdView::GetData();
     m_dataError.clear();
     if (IsDataField()) {
-        if (!zd::barcodeTextOf(DataSet()->GetValue(DataField()), m_text, m_dataError))
-            m_text = kDefaultText;
+        zd::barcodeTextOf(DataSet()->GetValue(DataField()), m_text, m_dataError);
     } else if (!Expression.isEmpty()) {
         if (zd::ReportDocument* doc = reportDocument())
-            if (!zd::barcodeTextOf(doc->Calc(Expression), m_text, m_dataError))
-                m_text = kDefaultText;
+            zd::barcodeTextOf(doc->Calc(Expression), m_text, m_dataError);
     }
 }
 
@@ -197,7 +195,7 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
     try {
         modules = m_barcode->GetWidth();
     } catch (const plat::Exception& e) {
-        m_barcode->SetText(kDefaultText);
+        m_barcode->SetText(SampleText());
         m_errorText = e.message();
         try {
             modules = m_barcode->GetWidth();
@@ -231,6 +229,12 @@ void TzdBarCodeView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double
     DrawBackground();
     if (!m_errorText.isEmpty()) {
         zd::drawBarcodeError(*Canvas, m_errorText, PixX, PixY, PixX1, PixY1, ScaleY);
+        return;
+    }
+    // Symbologies that pad or frame an empty text (EAN with zeros, Code 39
+    // with its start and stop) would print a code nobody gave.
+    if (m_text.isEmpty()) {
+        DrawFrame();
         return;
     }
     const int lp = zd::roundPixel(extraLeft * ScaleX);

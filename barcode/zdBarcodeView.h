@@ -5,7 +5,8 @@
 // field, else an expression, else their own Text.
 //
 // Failures never leave Draw: an encoding error, or a data field that gives
-// no text, shows its message in red instead of the code.
+// no text, shows its message in red instead of the code. An empty text
+// draws no symbol: a code made up in its place would scan as real goods.
 
 #include "zdBarcod.h"
 #include "zdClass_view.h"
@@ -28,6 +29,9 @@ public:
     TzdExtRect GetRealBounds() override;
 
     const QString& Text() const { return m_text; }
+    // The text of a new object, and the code whose size an object that
+    // cannot encode its own text keeps.
+    static QString SampleText() { return QStringLiteral("12345678"); }
     // Right- and centre-aligned objects are measured again at once.
     void SetText(const QString& Value);
     TzdBarcode* Barcode() const { return m_barcode.get(); }
@@ -51,7 +55,7 @@ private:
     void measure(int& extraLeft, int& extraRight);
 
     std::unique_ptr<TzdBarcode> m_barcode;
-    QString m_text = QStringLiteral("12345678");
+    QString m_text = SampleText();
     QString m_errorText;
     QString m_dataError;
 };
@@ -63,7 +67,8 @@ void barcodeTextExtras(TzdBarcodeType Type, int& Left, int& Right);
 void drawBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int Y, int X1, int Y1,
                       long double ScaleY);
 // The value of a data field or expression as barcode text; false (and the
-// message) when the value gives none, such as Null.
+// message) when the value gives none, such as Null: the text is then empty,
+// never a sample or an earlier record's code.
 bool barcodeTextOf(const plat::Variant& Value, QString& Text, QString& Message);
 
 void startBarcodeViewUnit();

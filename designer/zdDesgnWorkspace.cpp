@@ -473,6 +473,8 @@ void TDesignerWorkspace::paintBand(plat::TCanvas& Canvas, TzdBand* Band)
 
 void TDesignerWorkspace::paintObjects(plat::TCanvas& Canvas)
 {
+    // Bands take the page's width and barcodes measure themselves here.
+    zd::DesignerModel::OwnLayout layout(m_model);
     const long double s = Engine().Scale;
     if (auto* rp = dynamic_cast<TzdReportPage*>(m_model.CurrentPage))
         rp->AlignChildren();

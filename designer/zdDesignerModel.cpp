@@ -265,6 +265,8 @@ bool DesignerModel::MoveTab(int From, int Target)
 
 void DesignerModel::applyUnitsToWorkspace()
 {
+    // The grid's kind sets the band captions' height, which stacks the bands.
+    OwnLayout layout(*this);
     WorkspaceEngine& ws = *m_workspace;
     if (dynamic_cast<TzdDialogPage*>(CurrentPage)) {
         ws.SetGridKind(gkDialog);
@@ -339,6 +341,7 @@ void DesignerModel::SelectPage(TzdComponent* Page)
 
 void DesignerModel::layoutPage()
 {
+    OwnLayout layout(*this);
     auto* rp = dynamic_cast<TzdReportPage*>(CurrentPage);
     if (!rp)
         return;
@@ -465,6 +468,7 @@ void DesignerModel::ReloadFromReport()
         makeEmptyReport(false);
     if (!IsPreviewDesigner)
         m_report->EnsureDataPage();
+    rememberLoadedBounds();
     RebuildPageTabs(-2);
     AddRecentFile(m_report->FileName);
     m_pictureCache->Clear();
@@ -892,7 +896,9 @@ bool DesignerModel::Save(bool SaveAs)
     TzdDesigner* d = TzdDesigner::Current();
     if (d && d->OnSaveReport) {
         // The host decides; false means nothing was saved.
-        if (!d->OnSaveReport(m_report, SaveAs))
+        bool saved = false;
+        withLoadedBounds([&] { saved = d->OnSaveReport(m_report, SaveAs); });
+        if (!saved)
             return notSaved();
         AddRecentFile(m_report->FileName);
         SetModifiedFlag(false);
@@ -917,7 +923,7 @@ bool DesignerModel::Save(bool SaveAs)
         m_report->FileName = result.FileName();
     }
     try {
-        m_report->SaveToFile(m_report->FileName);
+        withLoadedBounds([&] { m_report->SaveToFile(m_report->FileName); });
     } catch (const std::exception& e) {
         // The report keeps its old name and stays modified.
         m_report->FileName = previousName;

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace plat {
@@ -92,6 +93,13 @@ enum AlignCommand {
     acCenterHorz, acCenterVert, acSameWidth, acSameHeight
 };
 
+// Where an object lies: its parent's name and its bounds in the parent.
+struct ObjectBounds {
+    QString parent;
+    long double left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const ObjectBounds& Other) const;
+};
+
 class DesignerModel : public TzdCustomDesigner {
 public:
     DesignerModel(plat::TComponent* AOwner, TzdReport* AReport, bool AIsPreviewDesigner = false);
@@ -99,6 +107,23 @@ public:
 
     TzdReport* report() const { return m_report; }
     WorkspaceTools& workspace() { return *m_workspace; }
+
+    // The designer's own layout of the shown page: bands stacked and as wide
+    // as the page, objects that size themselves measured as they are drawn.
+    // What it moves or sizes of an object the user has left alone is saved
+    // with the bounds the template was loaded with, so that saving changes
+    // nothing the user did not touch.
+    class OwnLayout {
+    public:
+        explicit OwnLayout(DesignerModel& Model);
+        ~OwnLayout();
+        OwnLayout(const OwnLayout&) = delete;
+        OwnLayout& operator=(const OwnLayout&) = delete;
+
+    private:
+        DesignerModel& m_model;
+        std::map<QString, ObjectBounds> m_before;
+    };
     TzdUndoBuffer& undoBuffer() { return *m_undo; }
     TzdClipboard& clipboard() { return *m_clipboard; }
     TzdPictureCache& pictureCache() { return *m_pictureCache; }
@@ -320,6 +345,14 @@ public:
     QStringList Messages;
 
 private:
+    class LoadedBoundsWhileSaving;
+    // Write runs while every object the user left alone has its loaded
+    // bounds.
+    void withLoadedBounds(const std::function<void()>& Write);
+    using BoundsMap = std::map<QString, ObjectBounds>;
+    // The bounds of every named object of the shown page (or of Page).
+    BoundsMap boundsOf(TzdComponent* Page) const;
+    void rememberLoadedBounds();
     void showError(const QString& Text);
     void makeEmptyReport(bool DefaultsFromComponent);
     TzdReportPage* shownReportPage() const;
@@ -341,6 +374,10 @@ private:
     quint64 m_objectsVersion = 0;
     plat::TColor m_shownColor = plat::clWindow;
     FindState m_find;
+    // By object name: the bounds as loaded, and as the designer's own
+    // layout left them while the user did not touch the object.
+    BoundsMap m_loadedBounds;
+    BoundsMap m_laidOutBounds;
 };
 
 

@@ -29,7 +29,7 @@ PLAT_DEFINE_CLASS(TzdDMPMemoView, c)
     v.DataSet();
     v.DataSetName();
     c.property("DisplayFormat", &M::DisplayFormat, &M::SetDisplayFormat).stored(&M::IsDisplayFormatStored);
-    c.property("ExpressionDelimiters", &M::ExpressionDelimiters);
+    c.property("ExpressionDelimiters", &M::ExpressionDelimiters).defaultValue(QStringLiteral("[,]"));
     c.property("FlowTo", &M::FlowTo, &M::SetFlowTo);
     c.property("FontStyle", &M::FontStyle, &M::SetFontStyle).stored(&M::IsFontStyleStored);
     v.Frame();

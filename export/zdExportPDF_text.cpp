@@ -100,6 +100,19 @@ QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, boo
     return out;
 }
 
+// Where a line Width pixels wide starts in a room of Room pixels, by the
+// horizontal alignment: a justified line of right-to-left text that leaves
+// much room stands at the right.
+long double alignedOffset(const TzdPDFTextParams& P, long double Room, long double Width)
+{
+    switch (P.HAlign) {
+    case haRight: return Room - Width;
+    case haCenter: return (Room - Width) / 2;
+    case haBlock: return P.RTLReading && Room != 0 && (Room - Width) / Room >= 0.05L ? Room - Width : 0;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 TzdPDFFont* TzdPDFExport::fallbackFont(const plat::FontFace& Face, bool Bold, bool Italic)
@@ -253,29 +266,17 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
 
     const long double z = P.Font->Size();
     const int rot = ((P.Rotation % 360) + 360) % 360;
-    const bool sideways = (rot >= 45 && rot <= 135) || (rot >= 225 && rot <= 315);
+    // Rotated lines go where the preview draws them: from the layout's start
+    // point, along its direction, each below the one before.
+    TzdTextOrigin origin;
     if (rot > 0) {
-        const long double phi = rot * M_PI / 180;
-        const long double sn = std::sin(phi), cs = std::cos(phi);
-        long double tx, ty;
-        if (rot == 90) {
-            tx = s.X((0.8L * z + W) / 2 + L);
-            ty = s.Y(T + H / 2);
-        } else if (rot == 180) {
-            tx = s.X((0.8L * z + W) / 2 + L);
-            ty = s.Y(T + H / 2 - P.GapY - (P.Lines.size() == 1 ? 2 : 0));
-        } else if (rot == 270) {
-            tx = s.X((W - 0.8L * z) / 2 + L);
-            ty = s.Y(T + H / 2);
-        } else {
-            const long double a = sideways ? H : W, b = sideways ? W : H;
-            tx = s.X(L + (a * cs + b * sn) / 2);
-            ty = s.Y(T + (a * sn + b * cs) / 2);
-        }
-        s.line(pdfNum(cs) + ' ' + pdfNum(sn) + ' ' + pdfNum(-sn) + ' ' + pdfNum(cs) + ' ' + pdfNum(tx) + ' ' +
-               pdfNum(ty) + " cm");
+        origin = layout.TextOrigin(TzdVAlign(P.VAlign));
+        const long double sn = origin.Sin, cs = origin.Cos;
+        s.line(pdfNum(cs) + ' ' + pdfNum(sn) + ' ' + pdfNum(-sn) + ' ' + pdfNum(cs) + ' ' + pdfNum(s.X(origin.X)) + ' ' +
+               pdfNum(s.Y(origin.Y)) + " cm");
     }
-    if (P.Underlines && lh > 0) {
+    // Ruled lines go with unrotated text only, as on the screen.
+    if (P.Underlines && lh > 0 && rot == 0) {
         const int n = int(H / lh);
         for (int i = 0; i < n; ++i) {
             const long double y = s.Y(T + P.GapY + 1 + (i + 1) * lh - P.LineSpacing);
@@ -315,46 +316,25 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         long double wpx = z * shaped.Total / 0.75L / 1000;
         const int c = int(text.size());
         long double x, y, A;
-        if (P.Rotation < 1) {
+        if (rot == 0) {
             A = boxW - 2 * P.GapX - e;
-            const long double leftX = L + P.GapX + e;
-            long double px = leftX;
-            switch (P.HAlign) {
-            case haRight: px = leftX + A - wpx; break;
-            case haCenter: px = leftX + (A - wpx) / 2; break;
-            case haBlock:
-                if (P.RTLReading && A != 0 && (A - wpx) / A >= 0.05L)
-                    px = leftX + A - wpx;
-                break;
-            default: break;
-            }
-            x = s.X(px) - (c - 1) * csR;
-            const long double dd = T + P.GapY - 0.1L * z;
+            x = s.X(L + P.GapX + e + alignedOffset(P, A, wpx)) - (c - 1) * csR;
+            const long double top = T + P.GapY;
             const long double C = boxH - 2 * P.GapY;
             long double base;
             switch (P.VAlign) {
-            case vaBottom: base = C + dd - (n - i - 1) * lh; break;
-            case vaCenter: base = dd + (C - n * lh) / 2 + (i + 1) * lh; break;
-            default: base = dd + (i + 1) * lh; break;
+            case vaBottom: base = C + top - (n - i - 1) * lh; break;
+            case vaCenter: base = top + (C - n * lh) / 2 + (i + 1) * lh; break;
+            default: base = top + (i + 1) * lh; break;
             }
-            y = s.Y(base - P.LineSpacing);
+            y = s.Y(base - 0.1L * z - P.LineSpacing);
         } else {
-            A = sideways ? boxH : boxW;
-            const long double C = sideways ? boxW : boxH;
-            long double px;
-            switch (P.HAlign) {
-            case haRight: px = A / 2 - wpx; break;
-            case haCenter: px = -wpx / 2; break;
-            default: px = -A / 2; break;
-            }
-            x = 0.75L * px - (c - 1) * csR;
-            long double py;
-            switch (P.VAlign) {
-            case vaBottom: py = C / 2 - (n - i - 1) * lh; break;
-            case vaCenter: py = (i + 1) * lh - n * lh / 2; break;
-            default: py = (i + 1) * lh - C / 2; break;
-            }
-            y = 0.4L * z - 0.75L * py;
+            // In the rotated frame: x along the line from the start point,
+            // y up from it (the vertical alignment is in the start point).
+            A = origin.Width - e;
+            x = 0.75L * (e + alignedOffset(P, A, wpx)) - (c - 1) * csR;
+            // The baseline as far below the line's top as unrotated.
+            y = -0.75L * ((i + 1) * lh - 0.1L * z - P.LineSpacing);
         }
         s.put("BT\r\n" + pdfNum(x) + ' ' + pdfNum(y) + " Td\r\n");
         if (fakeItalic)
@@ -365,7 +345,10 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         const bool justified = P.HAlign == haBlock && !lastOfParagraph && shaped.Blanks > 0;
         long double j = 0;
         if (justified) {
-            const long double target = (A - 2 * P.GapX - (c - 1) * P.CharSpacing) * 0.75L * 1000 / z;
+            // An unrotated line keeps the gaps out once more; a rotated
+            // one fills the room the preview gives it.
+            const long double room = rot == 0 ? A - 2 * P.GapX : A;
+            const long double target = (room - (c - 1) * P.CharSpacing) * 0.75L * 1000 / z;
             j = (shaped.Total - target) / shaped.Blanks;
             wpx = A;
         }

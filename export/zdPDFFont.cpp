@@ -11,7 +11,6 @@
 #include <hb-ot.h>
 #include <hb.h>
 #include <unicode/ubidi.h>
-#include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
 #include <QCryptographicHash>
@@ -265,11 +264,6 @@ QByteArray TzdPDFFont::SubsetTag() const
     return tag;
 }
 
-bool TzdPDFFont::covers(char32_t Ch) const
-{
-    return m_usable && m_face->GlyphIndex(Ch) != 0;
-}
-
 namespace {
 
 // Runs of one script inside a bidi run; Common and Inherited characters
@@ -407,36 +401,20 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         if (isControl(ch))
             ch = QChar(kAsciiBlank);
 
-    // The font of each character: this one's face when it has the
-    // character, else the nearest installed face that has it. Marks and
-    // invisible characters stay with their base.
+    // The font of each character: the face the font engine gives it (the
+    // rule the screen and the printer draw by), as a PDF font.
     auto fontPieces = [&](int start, int length) {
         std::vector<FontPiece> pieces;
-        TzdPDFFont* previous = nullptr;
-        for (int i = start; i < start + length;) {
-            char32_t cp = Text[i].unicode();
-            int units = 1;
-            if (Text[i].isHighSurrogate() && i + 1 < start + length && Text[i + 1].isLowSurrogate()) {
-                cp = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
-                units = 2;
-            }
+        for (const plat::FaceRun& r :
+             plat::FontEngine::Instance().FaceRuns(*m_face, Text, start, length, m_bold, m_italic)) {
             TzdPDFFont* font = this;
-            const int category = u_charType(UChar32(cp));
-            const bool attached = category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK ||
-                                  category == U_COMBINING_SPACING_MARK || category == U_FORMAT_CHAR;
-            if (attached && previous) {
-                font = previous;
-            } else if (!isControl(cp) && !covers(cp) && Fallback) {
-                if (const plat::FontFace* face = plat::FontEngine::Instance().Fallback(*m_face, cp, m_bold, m_italic))
-                    if (TzdPDFFont* other = Fallback(*face, m_bold, m_italic))
-                        font = other;
-            }
+            if (r.face != m_face && Fallback)
+                if (TzdPDFFont* other = Fallback(*r.face, m_bold, m_italic))
+                    font = other;
             if (!pieces.empty() && pieces.back().font == font)
-                pieces.back().length += units;
+                pieces.back().length += r.length;
             else
-                pieces.push_back({i, units, font});
-            previous = font;
-            i += units;
+                pieces.push_back({r.start, r.length, font});
         }
         return pieces;
     };

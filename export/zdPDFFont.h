@@ -82,7 +82,6 @@ private:
     // this font's face; Shaped is the text as it is shaped (controls as blanks).
     void shapePiece(const QString& Text, const QString& Shaped, int Start, int Length, bool RightToLeft,
                     TzdPDFShapedLine& Line, std::vector<int>& Advances);
-    bool covers(char32_t Ch) const;
     // The used glyph g with its advance and the text it stands for.
     void use(quint16 Glyph, int Advance, const QString& Text);
     // The font program reduced to the used glyphs; a TrueType one also

@@ -27,6 +27,9 @@ test_pkgs=(
   # Fonts with PostScript outlines, which Helvetica, Times, Courier, Palatino,
   # Symbol and Comic Sans MS resolve to where they are installed.
   fonts-urw-base35 fonts-comic-neue
+  # Chinese characters, which no font above has: text falls back to it (its
+  # configuration file is not enabled, so it changes no font choice).
+  fonts-droid-fallback
   cups-daemon cups-client
   qt6-translations-l10n
   xvfb xauth xdotool xclip x11-xkb-utils xkb-data imagemagick
@@ -69,7 +72,11 @@ jobs=$(nproc)
 
 started=$SECONDS; child_cpu; cpu=$cpu_now
 cmake -S . -B "$build" -G Ninja -DSORVAMET_SANITIZE=$sanitize -DSORVAMET_BENCH=$bench >/dev/null
-cmake --build "$build" -j "$jobs"
+# "run" builds the program and what it needs (its libraries, resources and
+# pictures); the test programs and benchmarks only "test".
+target=()
+[ "$mode" = run ] && target=(--target sorvamet)
+cmake --build "$build" -j "$jobs" "${target[@]}"
 child_cpu
 echo "build: $((SECONDS - started)) s on $jobs cores, $((cpu_now - cpu)) s of CPU"
 

@@ -918,7 +918,14 @@ const FontFace& TCanvas::CurrentFace()
 int TCanvas::GetCharWidths(const QString& text, std::vector<int>& widths)
 {
     const FontFace& face = CurrentFace();
-    return face.CharAdvances(text, face.EmPixels(m_font.Height()), widths);
+    return FontEngine::Instance().TextAdvances(face, m_font.HasStyle(fsBold), m_font.HasStyle(fsItalic), text,
+                                               face.EmPixels(m_font.Height()), widths);
+}
+
+std::vector<FaceRun> TCanvas::faceRuns(const QString& text)
+{
+    return FontEngine::Instance().FaceRuns(CurrentFace(), text, 0, int(text.size()), m_font.HasStyle(fsBold),
+                                           m_font.HasStyle(fsItalic));
 }
 
 int TCanvas::GetTextExtents(const QString& text, std::vector<int>& cumulative)
@@ -1011,22 +1018,26 @@ void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, cons
 
 namespace {
 
-// Calls f(character, pen position) for each character of text that leaves a
-// mark, a surrogate pair as one; control characters only advance.
+// Calls f(character, its run, pen position) for each character of text that
+// leaves a mark, a surrogate pair as one; control characters only advance.
 template <class F>
-void forEachCharacter(const QString& text, const std::vector<int>& adv, double ox, F&& f)
+void forEachCharacter(const QString& text, const std::vector<FaceRun>& runs, const std::vector<int>& adv, double ox,
+                      F&& f)
 {
     double pen = ox;
+    auto run = runs.begin();
     for (qsizetype i = 0; i < text.size(); ++i) {
+        while (run != runs.end() && i >= run->start + run->length)
+            ++run;
         char32_t ch = text[i].unicode();
         const double start = pen;
         pen += adv[size_t(i)];
-        if (text[i].isLowSurrogate())
+        if (text[i].isLowSurrogate() || run == runs.end())
             continue;
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
         if (ch >= 0x20)
-            f(ch, start);
+            f(ch, *run, start);
     }
 }
 
@@ -1306,7 +1317,10 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
         p.fillRect(QRectF(ox, baseline - ascent, total, ascent + descent), ToQColor(m_bkColor));
 
     const QColor color = ToQColor(m_font.Color());
-    if (m_glyphText && drawGlyphRun(p, face, em, text, adv, ox, baseline, color)) {
+    // Each character in the face that has it; the base face's size, em
+    // and baseline for all of them.
+    const std::vector<FaceRun> runs = faceRuns(text);
+    if (m_glyphText && drawGlyphRun(p, runs, em, text, adv, ox, baseline, color)) {
         drawTextLines(p, face, k, ox, baseline, total);
         p.restore();
         return;
@@ -1314,38 +1328,50 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
 
     std::vector<QPainterPath> glyphs;
     std::vector<std::pair<unsigned, QTransform>> placed; // glyph index and transform of each
-    forEachCharacter(text, adv, ox, [&](char32_t ch, double start) {
+    std::vector<const FontFace*> faces;                  // the face of each
+    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
+        const FontFace& f = *run.face;
         if (ch == ' ' || ch == 0xA0)
             return;
-        const unsigned index = face.GlyphIndex(ch);
-        const QPainterPath& g = face.GlyphPath(index);
+        const unsigned index = f.GlyphIndex(ch);
+        const QPainterPath& g = f.GlyphPath(index);
         if (g.isEmpty())
             return;
+        const double scale = em / f.UnitsPerEm();
         QTransform t;
         t.translate(start, baseline);
-        if (face.SyntheticItalic())
+        if (f.SyntheticItalic())
             t.shear(-0.2, 0);
-        t.scale(k, k);
+        t.scale(scale, scale);
         glyphs.push_back(t.map(g));
         glyphs.back().setFillRule(Qt::WindingFill);
         placed.emplace_back(index, t);
+        faces.push_back(&f);
     });
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(face.SyntheticBold() ? QPen(color, std::max(1.0, em / 32.0)) : QPen(Qt::NoPen));
     p.setBrush(color);
-    if (!face.SyntheticBold() && separateGlyphCells(p, glyphs)) {
-        QImage* target = coverageTarget(p, color);
+    const bool anySyntheticBold =
+        std::any_of(runs.begin(), runs.end(), [](const FaceRun& r) { return r.face->SyntheticBold(); });
+    QImage* target = anySyntheticBold ? nullptr : coverageTarget(p, color);
+    if (!anySyntheticBold && separateGlyphCells(p, glyphs)) {
+        p.setPen(Qt::NoPen);
         const QTransform device = p.deviceTransform();
         const QRgb rgb = color.rgb();
         for (size_t i = 0; i < glyphs.size(); ++i)
-            if (!target || !fillGlyphFromCache(*target, face, placed[i].first, placed[i].second, glyphs[i], device, rgb))
+            if (!target
+                || !fillGlyphFromCache(*target, *faces[i], placed[i].first, placed[i].second, glyphs[i], device, rgb))
                 p.drawPath(glyphs[i]);
     } else {
-        QPainterPath all;
-        all.setFillRule(Qt::WindingFill);
-        for (const QPainterPath& g : glyphs)
-            all.addPath(g);
-        p.drawPath(all);
+        // One fill per face, emboldened where that face is.
+        for (size_t i = 0; i < glyphs.size();) {
+            const FontFace* f = faces[i];
+            QPainterPath all;
+            all.setFillRule(Qt::WindingFill);
+            for (; i < glyphs.size() && faces[i] == f; ++i)
+                all.addPath(glyphs[i]);
+            p.setPen(f->SyntheticBold() ? QPen(color, std::max(1.0, em / 32.0)) : QPen(Qt::NoPen));
+            p.drawPath(all);
+        }
     }
     p.setRenderHint(QPainter::Antialiasing, false);
     drawTextLines(p, face, k, ox, baseline, total);
@@ -1419,31 +1445,49 @@ const QRawFont& rawFontOf(const FontFace& face)
 
 } // namespace
 
-bool TCanvas::drawGlyphRun(QPainter& p, const FontFace& face, double em, const QString& text,
+bool TCanvas::drawGlyphRun(QPainter& p, const std::vector<FaceRun>& runs, double em, const QString& text,
                            const std::vector<int>& adv, double ox, double baseline, const QColor& color)
 {
     // Styles the file lacks and faces inside collections keep the outlines,
-    // and so does everything without a GUI application (no raw fonts then).
-    if (face.SyntheticBold() || face.SyntheticItalic() || face.FaceIndex() != 0 || !QGuiApplication::instance())
+    // and so does everything without a GUI application (no raw fonts then):
+    // for the whole text, whichever of its faces cannot go as glyphs.
+    if (!QGuiApplication::instance())
         return false;
-    QRawFont raw = rawFontOf(face);
-    if (!raw.isValid())
-        return false;
-    raw.setPixelSize(em);
+    std::vector<QRawFont> raws;
+    for (const FaceRun& r : runs) {
+        const FontFace& f = *r.face;
+        if (f.SyntheticBold() || f.SyntheticItalic() || f.FaceIndex() != 0)
+            return false;
+        raws.push_back(rawFontOf(f));
+        if (!raws.back().isValid())
+            return false;
+        raws.back().setPixelSize(em);
+    }
+    p.setPen(color);
+    size_t current = 0;
     QList<quint32> indexes;
     QList<QPointF> positions;
-    forEachCharacter(text, adv, ox, [&](char32_t ch, double start) {
-        indexes.append(face.GlyphIndex(ch));
-        positions.append(QPointF(start, baseline));
-    });
-    if (!indexes.isEmpty()) {
+    auto flush = [&] {
+        if (indexes.isEmpty())
+            return;
         QGlyphRun run;
-        run.setRawFont(raw);
+        run.setRawFont(raws[current]);
         run.setGlyphIndexes(indexes);
         run.setPositions(positions);
-        p.setPen(color);
         p.drawGlyphRun(QPointF(0, 0), run);
-    }
+        indexes.clear();
+        positions.clear();
+    };
+    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
+        const size_t r = size_t(&run - runs.data());
+        if (r != current) {
+            flush();
+            current = r;
+        }
+        indexes.append(run.face->GlyphIndex(ch));
+        positions.append(QPointF(start, baseline));
+    });
+    flush();
     return true;
 }
 

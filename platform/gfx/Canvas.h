@@ -25,7 +25,9 @@
 // - antialiasing is off.
 // Text is measured by the font engine (advances without kerning at the
 // canvas's resolution) and drawn glyph by glyph at those advances, so what
-// is drawn is exactly as wide as what was measured.
+// is drawn is exactly as wide as what was measured. A character the font
+// lacks is measured and drawn in the installed face that has it, by the
+// rule of FontEngine::FaceRuns, which the PDF export shapes by too.
 
 #include "Graphics.h"
 
@@ -43,6 +45,7 @@ class QPaintDevice;
 namespace plat {
 
 class FontFace;
+struct FaceRun;
 
 // The platform's rectangle: right and bottom exclusive.
 struct TRect {
@@ -309,8 +312,10 @@ protected:
     // Called before text is measured or drawn (a printer canvas adjusts its font).
     virtual void syncFont() {}
     void drawTextLines(QPainter& p, const FontFace& face, double k, double ox, double baseline, int total);
-    bool drawGlyphRun(QPainter& p, const FontFace& face, double em, const QString& text, const std::vector<int>& adv,
-                      double ox, double baseline, const QColor& color);
+    bool drawGlyphRun(QPainter& p, const std::vector<FaceRun>& runs, double em, const QString& text,
+                      const std::vector<int>& adv, double ox, double baseline, const QColor& color);
+    // The faces that draw text in the current font (FontEngine::FaceRuns).
+    std::vector<FaceRun> faceRuns(const QString& text);
     // Sets the clip state without going through the virtual operations.
     void setClip(bool has, const QRegion& region);
 

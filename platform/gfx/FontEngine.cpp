@@ -34,6 +34,27 @@ constexpr double kDefaultEmPixels = 12.0; // a font height of 0 asks for the def
 
 int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 
+// Advance cache entries: not looked up yet; at most this for a character the
+// face lacks (kLacking - its advance).
+constexpr int kUnknownAdvance = -1;
+constexpr int kLacking = -2;
+
+// C0 controls and DEL: drawn as nothing, by no face.
+bool isControl(char32_t ch) { return ch < 0x20 || ch == 0x7F; }
+
+// Characters that belong to the character before them: combining marks and
+// invisible format characters (joiners, direction marks).
+bool attachesToPrevious(char32_t ch)
+{
+    switch (QChar::category(ch)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format: return true;
+    default: return false;
+    }
+}
+
 const char* langForCharset(TFontCharset cs)
 {
     switch (cs) {
@@ -92,7 +113,7 @@ struct FontFace::Impl {
     mutable std::unordered_map<char32_t, unsigned> glyphs;
     mutable std::unordered_map<unsigned, int> advances;
     mutable std::unordered_map<unsigned, QPainterPath> paths;
-    // Advance in font units of each BMP character, -1 until looked up.
+    // Advance in font units of each BMP character (see kLacking).
     mutable std::vector<int> bmpAdvance;
     mutable std::mutex mutex;
 };
@@ -172,35 +193,51 @@ int FontFace::CharAdvance(char32_t ch, double emPixels) const
     return roundHalfUp(AdvanceUnits(GlyphIndex(ch)) * emPixels / d->upem);
 }
 
-int FontFace::CharAdvances(const QString& text, double emPixels, std::vector<int>& out) const
+int FontFace::CharAdvances(const QString& text, double emPixels, std::vector<int>& out, bool* missing) const
 {
     out.assign(size_t(text.size()), 0);
     const double k = emPixels / d->upem;
     qint64 total = 0; // huge fonts over long texts saturate rather than wrap
+    bool lacking = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         int units = 0;
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            units = AdvanceUnits(GlyphIndex(QChar::surrogateToUcs4(c, text[i + 1])));
+            const unsigned glyph = GlyphIndex(QChar::surrogateToUcs4(c, text[i + 1]));
+            lacking = lacking || glyph == 0;
+            units = AdvanceUnits(glyph);
             out[size_t(i)] = roundHalfUp(units * k);
             total += out[size_t(i)];
             ++i;
             continue;
         }
+        // The cache holds the advance of a character the face has, and
+        // kLacking - advance for one it lacks.
+        int cached = kUnknownAdvance;
         {
             std::lock_guard lock(d->mutex);
             if (d->bmpAdvance.empty())
-                d->bmpAdvance.assign(0x10000, -1);
-            units = d->bmpAdvance[c.unicode()];
+                d->bmpAdvance.assign(0x10000, kUnknownAdvance);
+            cached = d->bmpAdvance[c.unicode()];
         }
-        if (units < 0) {
-            units = AdvanceUnits(GlyphIndex(c.unicode()));
+        if (cached == kUnknownAdvance) {
+            const unsigned glyph = GlyphIndex(c.unicode());
+            units = AdvanceUnits(glyph);
+            cached = glyph != 0 || isControl(c.unicode()) ? units : kLacking - units;
             std::lock_guard lock(d->mutex);
-            d->bmpAdvance[c.unicode()] = units;
+            d->bmpAdvance[c.unicode()] = cached;
+        }
+        if (cached <= kLacking) {
+            lacking = true;
+            units = kLacking - cached;
+        } else {
+            units = cached;
         }
         out[size_t(i)] = roundHalfUp(units * k);
         total += out[size_t(i)];
     }
+    if (missing)
+        *missing = lacking;
     return int(std::min<qint64>(total, std::numeric_limits<int>::max()));
 }
 
@@ -454,6 +491,55 @@ const FontFace* FontEngine::Fallback(const FontFace& base, char32_t ch, bool bol
         FcFontSetDestroy(set);
     d->fallbacks.emplace(key, found);
     return found;
+}
+
+std::vector<FaceRun> FontEngine::FaceRuns(const FontFace& base, const QString& text, int start, int length, bool bold,
+                                          bool italic)
+{
+    std::vector<FaceRun> runs;
+    const FontFace* previous = nullptr;
+    const int end = int(std::min<qsizetype>(text.size(), qsizetype(start) + length));
+    for (int i = std::max(0, start); i < end;) {
+        char32_t ch = text[i].unicode();
+        int units = 1;
+        if (text[i].isHighSurrogate() && i + 1 < end && text[i + 1].isLowSurrogate()) {
+            ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            units = 2;
+        }
+        const FontFace* face = &base;
+        if (previous && attachesToPrevious(ch))
+            face = previous;
+        else if (!isControl(ch) && base.GlyphIndex(ch) == 0)
+            if (const FontFace* other = Fallback(base, ch, bold, italic))
+                face = other;
+        if (!runs.empty() && runs.back().face == face)
+            runs.back().length += units;
+        else
+            runs.push_back({i, units, face});
+        previous = face;
+        i += units;
+    }
+    return runs;
+}
+
+int FontEngine::TextAdvances(const FontFace& base, bool bold, bool italic, const QString& text, double emPixels,
+                             std::vector<int>& out)
+{
+    bool missing = false;
+    int total = base.CharAdvances(text, emPixels, out, &missing);
+    if (!missing)
+        return total;
+    std::vector<int> part;
+    for (const FaceRun& run : FaceRuns(base, text, 0, int(text.size()), bold, italic)) {
+        if (run.face == &base)
+            continue;
+        run.face->CharAdvances(text.mid(run.start, run.length), emPixels, part);
+        std::copy(part.begin(), part.end(), out.begin() + run.start);
+    }
+    qint64 sum = 0;
+    for (int a : out)
+        sum += a;
+    return int(std::min<qint64>(sum, std::numeric_limits<int>::max()));
 }
 
 QString FontEngine::ResolveFamily(const QString& family)

@@ -75,9 +75,10 @@ public:
     double EmPixels(int fontHeight) const;
     // Advance of a character in pixels at an em size, rounded half up.
     int CharAdvance(char32_t ch, double emPixels) const;
-    // Advances of every UTF-16 unit of text (a surrogate pair's advance on
-    // its first unit, 0 on the second); returns the total.
-    int CharAdvances(const QString& text, double emPixels, std::vector<int>& out) const;
+    // Advances of every UTF-16 unit of text in this face alone (a surrogate
+    // pair's advance on its first unit, 0 on the second); returns the total.
+    // missing: set when a character other than a control lacks a glyph here.
+    int CharAdvances(const QString& text, double emPixels, std::vector<int>& out, bool* missing = nullptr) const;
     int Ascent(double emPixels) const;
     int Descent(double emPixels) const;
 
@@ -104,6 +105,13 @@ inline constexpr int RASTER_FONTTYPE = 1;
 inline constexpr int DEVICE_FONTTYPE = 2;
 inline constexpr int TRUETYPE_FONTTYPE = 4;
 
+// A stretch of text drawn with one face.
+struct FaceRun {
+    int start = 0;
+    int length = 0; // UTF-16 units
+    const FontFace* face = nullptr;
+};
+
 struct FontFamilyInfo {
     QString name;
     int fontType = 0; // TRUETYPE_FONTTYPE, RASTER_FONTTYPE or 0 (other outline formats)
@@ -121,6 +129,18 @@ public:
     // the base face in family and style; nullptr when none has it. Faces
     // of other formats cannot be embedded, so they are never offered.
     const FontFace* Fallback(const FontFace& base, char32_t ch, bool bold, bool italic);
+    // The faces that draw text set in base (requested bold / italic), the
+    // one rule of the screen, the printer and the PDF: a character takes
+    // base where base has it, else its Fallback; a mark or a format
+    // character stays with the character before it, a control character
+    // (which leaves no mark) with base. A character no installed face has
+    // stays with base, whose missing glyph shows that it is missing.
+    std::vector<FaceRun> FaceRuns(const FontFace& base, const QString& text, int start, int length, bool bold,
+                                  bool italic);
+    // Advances of every UTF-16 unit of text set in base at an em size, each
+    // character measured in the face FaceRuns gives it; returns the total.
+    int TextAdvances(const FontFace& base, bool bold, bool italic, const QString& text, double emPixels,
+                     std::vector<int>& out);
     // The family fontconfig resolves a name to (e.g. "Arial" -> "Liberation Sans").
     QString ResolveFamily(const QString& family);
     // Families installed (sorted, unique), for font lists.

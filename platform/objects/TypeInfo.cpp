@@ -911,6 +911,14 @@ const TClass* GetClass(QStringView className) noexcept
     return registry().byName.value(foldName(className), nullptr);
 }
 
+std::vector<const TClass*> RegisteredClasses()
+{
+    std::vector<const TClass*> out(registry().byName.cbegin(), registry().byName.cend());
+    std::sort(out.begin(), out.end(),
+              [](const TClass* a, const TClass* b) { return a->ClassName() < b->ClassName(); });
+    return out;
+}
+
 const TClass* FindClass(QStringView className)
 {
     const TClass* cls = GetClass(className);

@@ -552,6 +552,9 @@ public:
 
     bool HasDefault() const noexcept { return m_hasDefault; }
     qint64 Default() const noexcept { return m_default; }
+    // The declared default of a string property (empty when none): what a
+    // new object holds, so a value equal to it need not be stored.
+    const QString& DefaultText() const noexcept { return m_defaultText; }
     bool IsWritable() const noexcept { return m_accessor->writable(); }
     // The stored rule for this instance (constant or predicate).
     bool IsStored(const TObject* instance) const;
@@ -576,6 +579,7 @@ private:
     int m_nameIndex = -1;
     bool m_hasDefault = false;
     qint64 m_default = 0;
+    QString m_defaultText;
     Stored m_stored = Stored::Always;
     std::function<bool(const TObject&)> m_storedFn;
 };
@@ -834,9 +838,18 @@ public:
         m_p.m_default = detail::toOrd<V>(v);
         return *this;
     }
+    // The declared default of a string property: the text a new object
+    // holds. Without one, a string's default is empty.
+    PropBuilder& defaultValue(const QString& v)
+    {
+        m_p.m_hasDefault = true;
+        m_p.m_defaultText = v;
+        return *this;
+    }
     PropBuilder& noDefault()
     {
         m_p.m_hasDefault = false;
+        m_p.m_defaultText.clear();
         return *this;
     }
     PropBuilder& stored(bool value)
@@ -1042,5 +1055,7 @@ const TClass* GetClass(QStringView className) noexcept;
 const TClass* FindClass(QStringView className);
 // Creates a registered component class by name with an owner.
 TComponent* CreateComponentByName(QStringView className, TComponent* owner);
+// Every registered class, ordered by name.
+std::vector<const TClass*> RegisteredClasses();
 
 } // namespace plat

@@ -55,7 +55,9 @@ struct MemoProperties {
     }
     void ExpressionDelimiters()
     {
-        c.property("ExpressionDelimiters", &Memo::ExpressionDelimiters).stored(&Memo::IsDelimitersStored);
+        c.property("ExpressionDelimiters", &Memo::ExpressionDelimiters)
+            .defaultValue(QStringLiteral("[,]"))
+            .stored(&Memo::IsDelimitersStored);
     }
     void FlowTo() { c.property("FlowTo", &Memo::FlowTo, &Memo::SetFlowTo); }
     void Font() { c.property("Font", &TzdComponent::Font, &TzdComponent::SetFont).stored(&TzdComponent::IsFontStored); }

@@ -37,7 +37,9 @@ PLAT_DEFINE_CLASS(TzdReport, c)
     c.property("DataSetName", &R::DataSetName, &R::SetDataSetName);
     c.property("DotMatrixReport", &R::DotMatrixReport).defaultValue(false);
     c.property("EngineOptions", &R::EngineOptions, &R::SetEngineOptions);
-    c.property("IniFile", &R::IniFile);
+    // A place on the user's machine, set by the host and kept over every
+    // load: never written into a template.
+    c.property("IniFile", &R::IniFile).stored(false);
     c.property("OldStyleProgress", &R::OldStyleProgress).defaultValue(false);
     c.property("Preview", &R::Preview, &R::SetPreview);
     c.property("PreviewOptions", &R::PreviewOptions, &R::SetPreviewOptions);

@@ -28,9 +28,9 @@ PLAT_DEFINE_CLASS(TzdHyperlink, c)
     c.property("ReportVariable", &TzdHyperlink::ReportVariable);
     c.property("TabCaption", &TzdHyperlink::TabCaption);
     c.property("Value", &TzdHyperlink::Value);
-    c.property("ValuesSeparator", &TzdHyperlink::ValuesSeparator).stored([](const TzdHyperlink& h) {
-        return h.ValuesSeparator != u";";
-    });
+    c.property("ValuesSeparator", &TzdHyperlink::ValuesSeparator)
+        .defaultValue(QStringLiteral(";"))
+        .stored([](const TzdHyperlink& h) { return h.ValuesSeparator != u";"; });
 }
 
 PLAT_DEFINE_CLASS(TzdView, c)

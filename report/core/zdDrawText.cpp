@@ -237,7 +237,14 @@ struct TzdDrawText::Impl {
     int targetHeight(const Target& t, int size) const;
     void applyFormat(const Target& t, const TzdHTMLTag& record) const;
     void drawLine(Target& t, int index, TzdHAlign align, int width, int x, int y);
-    void startPoint(int height, int& x, int& y, int& width, int& box, Direction& along) const;
+    // The start point, the room along each line, the box height and the
+    // direction the vertical alignment moves the start in; across: room
+    // left beside a slanted block that the box's height limits.
+    void startPoint(int height, int& x, int& y, int& width, int& box, Direction& along, int& across) const;
+    // The whole text's height in the pixels of SetDimensions' scales (not a printer).
+    int screenTextHeight() const;
+    // The first line's start with the vertical alignment applied, and the room along each line.
+    void origin(int height, TzdVAlign vAlign, int& x, int& y, int& width) const;
 };
 
 int TzdDrawText::Impl::linesThatFit() const
@@ -611,51 +618,98 @@ void TzdDrawText::Impl::applyFormat(const Target& t, const TzdHTMLTag& record) c
     font.SetColor(monochrome ? plat::clBlack : record.Color);
 }
 
-void TzdDrawText::Impl::startPoint(int height, int& x, int& y, int& width, int& box, Direction& along) const
+void TzdDrawText::Impl::startPoint(int height, int& x, int& y, int& width, int& box, Direction& along,
+                                   int& across) const
 {
+    across = 0;
     const int l = textRect.Left, t = textRect.Top, r = textRect.Right, b = textRect.Bottom;
     const int rotation = options.Rotation;
     const Direction dir = direction(rotation);
     const long double c = std::abs(dir.cos), s = std::abs(dir.sin);
     const long double h = height;
     along = dir;
-    // Oblique lines: the width whose slanted block of lines fits the box.
-    const auto obliqueWidth = [&] { return roundTextInt((r - l - s * h) / c); };
     if (rotation == 0 || rotation == 180) {
         x = rotation == 0 ? l : r;
         y = rotation == 0 ? t : b;
         width = r - l;
         box = b - t;
-    } else if (rotation == 90 || rotation == 270) {
+        return;
+    }
+    if (rotation == 90 || rotation == 270) {
         x = rotation == 90 ? l : r;
         y = rotation == 90 ? b : t;
         width = b - t;
         box = r - l;
-    } else if (rotation < 90) {
-        width = obliqueWidth();
+        return;
+    }
+    // Oblique lines: the longest whose slanted block of lines fits the box
+    // across and down. Where the height is what limits them (a wide box),
+    // the block starts at the box's left and the room left across it is
+    // the vertical alignment's to share out, as the room down is otherwise.
+    const long double acrossFit = (r - l - s * h) / c;
+    const long double downFit = (b - t - c * h) / s;
+    width = roundTextInt(std::min(acrossFit, downFit));
+    across = downFit < acrossFit ? std::max(0, r - l - roundTextInt(c * width + s * h)) : 0;
+    if (rotation < 90) {
         x = l;
         y = t + roundTextInt(s * width);
         box = b + height - y - roundTextInt(c * h);
         along = {1, 0};
     } else if (rotation < 180) {
-        width = obliqueWidth();
         x = l + roundTextInt(c * width);
         y = b;
         box = b + height - t - roundTextInt(c * h + s * width);
         along = {-1, 0};
     } else if (rotation < 270) {
-        width = obliqueWidth();
-        x = r;
+        x = r - across;
         y = b - roundTextInt(s * width);
         box = y + height - t - roundTextInt(c * h);
         along = {-1, 0};
     } else {
-        width = obliqueWidth();
         x = l + roundTextInt(s * h);
         y = t;
         box = b + height - t - roundTextInt(s * width + c * h);
         along = {1, 0};
     }
+}
+
+int TzdDrawText::Impl::screenTextHeight() const
+{
+    const long double n = static_cast<long double>(lines.size());
+    return roundTextInt((lineSpacing * kToLayout * n + static_cast<long double>(em()) * n) / kToLayout * scaleY);
+}
+
+void TzdDrawText::Impl::origin(int height, TzdVAlign vAlign, int& x, int& y, int& width) const
+{
+    int box = 0, across = 0;
+    Direction along;
+    startPoint(height, x, y, width, box, along, across);
+    // The room beside the block: the top of the text faces the box's left
+    // side when the lines follow each other rightwards, else its right side.
+    const long double share = vAlign == vaTop ? 0 : vAlign == vaCenter ? 0.5L : 1;
+    x += roundTextInt((direction(options.Rotation).sin > 0 ? share : 1 - share) * across);
+    int h = height;
+    if (lineSpacing < 0 && vAlign != vaTop)
+        h += std::abs(roundTextInt(2 * lineSpacing));
+    const long double room = static_cast<long double>(box) - h;
+    if (vAlign == vaBottom) {
+        y += roundTextInt(along.cos * room);
+        x += roundTextInt(along.sin * room);
+    } else if (vAlign == vaCenter) {
+        y += roundTextInt(along.cos * room / 2);
+        x += roundTextInt(along.sin * room / 2);
+    }
+}
+
+TzdTextOrigin TzdDrawText::TextOrigin(TzdVAlign VAlign) const
+{
+    TzdTextOrigin o;
+    const Direction dir = direction(d->options.Rotation);
+    o.Cos = dir.cos;
+    o.Sin = dir.sin;
+    if (!d->lines.empty())
+        d->origin(d->screenTextHeight(), VAlign, o.X, o.Y, o.Width);
+    return o;
 }
 
 void TzdDrawText::DrawText(plat::TCanvas& canvas, TzdHAlign hAlign, TzdVAlign vAlign)
@@ -696,24 +750,12 @@ void TzdDrawText::DrawText(plat::TCanvas& canvas, TzdHAlign hAlign, TzdVAlign vA
         const long double e = static_cast<long double>(kDefPPI) / t.devY / d->printScale;
         height = roundTextInt((d->lineSpacing * d->scaleY * e * n + static_cast<long double>(em) * n) / e);
     } else {
-        height = roundTextInt((d->lineSpacing * kToLayout * n + static_cast<long double>(em) * n) / kToLayout * d->scaleY);
+        height = d->screenTextHeight();
     }
     const qint64 correction = d->options.Wysiwyg ? qint64(height) - qint64(n) * (c + spacing) : 0;
 
-    int x = 0, y = 0, width = 0, box = 0;
-    Direction along;
-    d->startPoint(height, x, y, width, box, along);
-    int h = height;
-    if (d->lineSpacing < 0 && vAlign != vaTop)
-        h += std::abs(roundTextInt(2 * d->lineSpacing));
-    const long double room = static_cast<long double>(box) - h;
-    if (vAlign == vaBottom) {
-        y += roundTextInt(along.cos * room);
-        x += roundTextInt(along.sin * room);
-    } else if (vAlign == vaCenter) {
-        y += roundTextInt(along.cos * room / 2);
-        x += roundTextInt(along.sin * room / 2);
-    }
+    int x = 0, y = 0, width = 0;
+    d->origin(height, vAlign, x, y, width);
 
     std::vector<int> advances(size_t(std::max(0, n - 1)), c + spacing);
     spreadCorrection(advances, correction);

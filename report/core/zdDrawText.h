@@ -50,6 +50,15 @@ struct TzdDrawTextOptions {
     bool Wysiwyg = true;    // draw with the 600-dpi widths
 };
 
+// Where the lines of a text go (TzdDrawText::TextOrigin), in the pixels of
+// the text rectangle.
+struct TzdTextOrigin {
+    int X = 0, Y = 0;      // the first line's start: the top-left of its character cell
+    int Width = 0;         // the room along each line
+    long double Cos = 1;   // the lines run along (Cos, -Sin) on the page and
+    long double Sin = 0;   // follow each other along (Sin, Cos)
+};
+
 // Paragraph flags of a laid-out line.
 inline constexpr int kzdFirstLine = 1;
 inline constexpr int kzdLastLine = 2;
@@ -97,6 +106,10 @@ public:
     void ApplyParaBreaks(bool FirstParaBreak, bool LastParaBreak);
 
     void DrawText(plat::TCanvas& Canvas, TzdHAlign HAlign, TzdVAlign VAlign);
+    // Where DrawText on a canvas other than a printer's puts the laid-out
+    // text: every output that draws text of its own (the PDF export) places
+    // its lines by it, so that rotated text lands where the preview has it.
+    TzdTextOrigin TextOrigin(TzdVAlign VAlign) const;
 
     // Screen pixels.
     long double TextHeight() const;

@@ -302,7 +302,12 @@ void TzdXMLSerializer::appendProperty(QByteArray& out, plat::TPersistent* obj, c
     }
     if (isStringKind(kind)) {
         const QString value = plat::GetStrProp(obj, prop);
-        const bool skip = ancestorProp ? plat::GetStrProp(ancestor, ancestorProp) == value : value.isEmpty();
+        // Without an ancestor the reader starts from a new object, which
+        // holds the declared default (empty for most strings): only that
+        // value can be left out, so an empty text whose default is not
+        // empty is written as "".
+        const bool skip = ancestorProp ? plat::GetStrProp(ancestor, ancestorProp) == value
+                                       : value == prop->DefaultText();
         if (skip && !SerializeDefaultValues)
             return;
         appendPair(out, prefix, prop->Name(), escaped(value));

@@ -236,6 +236,7 @@ bool TzdEngine::prepareRun()
     SummaryPrinting = false;
     PrintingHeaders = false;
     PageHeaderPrinting = false;
+    m_headersShowing.clear();
     FinishingPage = false;
     VerticalBreak = false;
     Segmenting = false;
@@ -693,6 +694,7 @@ void TzdEngine::newPageOutput()
 {
     FooterReserve = 0;
     store()->AddPage(CurrentPage);
+    ++m_pagesOpened;
     CurY = 0;
     // Pages to the right of vertical bands start again for every band
     // written there: their overlay prints once.
@@ -702,12 +704,20 @@ void TzdEngine::newPageOutput()
     CurY = 0;
     ColumnTop = 0;
     const long double savedX = CurX;
-    for (int i = 0; i < m_headerList.Count(); ++i) {
+    // A page opened while a band of the list is shown keeps the flags of that
+    // band when it is done.
+    const bool printingHeaders = PrintingHeaders, pageHeaderPrinting = PageHeaderPrinting;
+    int i = 0;
+    for (; i < m_headerList.Count(); ++i) {
         TzdHeaderListItem* item = m_headerList.Items(i);
         TzdBand* band = item->Band;
         CurX = item->Left;
         if (!band || band == StartNewPageBand)
             continue;
+        // This band broke the page it was shown on: it goes on here, below
+        // the bands before it, and the bands after it follow it.
+        if (std::find(m_headersShowing.begin(), m_headersShowing.end(), item) != m_headersShowing.end())
+            break;
         auto* pageHeader = dynamic_cast<TzdPageHeader*>(band);
         if (FirstPage && pageHeader && !pageHeader->PrintOnFirstPage) {
             if (!pageHeader->PrintChildIfInvisible)
@@ -732,24 +742,35 @@ void TzdEngine::newPageOutput()
         if (isTitle)
             item->Band = nullptr;
         const long double before = CurY;
+        const int pages = m_pagesOpened;
         const bool overflow = band->Overflow;
         band->Overflow = true;
+        m_headersShowing.push_back(item);
         try {
             ShowBand(band);
         } catch (...) {
-            PrintingHeaders = PageHeaderPrinting = false;
+            m_headersShowing.pop_back();
+            PrintingHeaders = printingHeaders;
+            PageHeaderPrinting = pageHeaderPrinting;
             band->Overflow = overflow;
             throw;
         }
+        m_headersShowing.pop_back();
         band->Overflow = overflow;
+        const bool brokePage = m_pagesOpened != pages;
         if (pageHeader)
-            ColumnTop = before + pageHeader->StretchedHeight;
+            ColumnTop = brokePage ? CurY : before + pageHeader->StretchedHeight;
         if (isTitle && PageStartClean && band->Visible())
             TitlePrinted = true;
-        PrintingHeaders = PageHeaderPrinting = false;
+        PrintingHeaders = printingHeaders;
+        PageHeaderPrinting = pageHeaderPrinting;
         CurLine = line;
         CurLineThrough = through;
+        // The new page printed the list up to where it stopped.
+        if (brokePage)
+            i = std::max(i, m_headersPrinted - 1);
     }
+    m_headersPrinted = i;
     CurX = savedX;
 }
 

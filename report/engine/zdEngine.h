@@ -105,6 +105,7 @@ private:
     void afterPrint(TzdBand* Band);
     void placeBand(TzdBand* Band, bool MultiColumn);
     bool fitRules(TzdBand* Band);
+    bool movingHelps(TzdBand* Band);
     void splitBand(TzdBand* Band);
     void buildShiftTree(TzdBand* Band);
     void shiftObjects(TzdComponent* Object, long double Amount, TzdBand* Band);
@@ -210,6 +211,14 @@ private:
     // subreports whose pages are being printed, against pages that contain
     // themselves
     std::vector<TzdReportPage*> m_subreportStack;
+    // Header-list items being shown. A band of the list that breaks the page
+    // (split or moved) is still being shown while the new page gets its
+    // headers: they stop at it, and it goes on below the ones before it.
+    std::vector<const TzdHeaderListItem*> m_headersShowing;
+    // Pages opened so far, and how far the last page's header list got: a
+    // header that broke the page goes on after what the new page printed.
+    int m_pagesOpened = 0;
+    int m_headersPrinted = 0;
 };
 
 namespace zd {

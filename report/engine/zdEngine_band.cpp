@@ -122,10 +122,8 @@ void TzdEngine::bandOutput(TzdBand* Band, bool RowChild)
     Band->StretchedHeight = Band->Height();
     try {
         bool split = false;
-        // Bands re-printed at the top of a page stay there even when they do
-        // not fit: breaking the page again would print them again, forever.
         if (Band->Visible() && !multiColumn && !RowChild && !dynamic_cast<TzdOverlay*>(Band) && !nullBand
-            && FreeSpace() < Band->Height() && !ParentBandCopies && !PrintingHeaders)
+            && FreeSpace() < Band->Height() && !ParentBandCopies)
             split = fitRules(Band);
         if (!split && Band->Visible())
             placeBand(Band, multiColumn);
@@ -169,6 +167,9 @@ void TzdEngine::placeBand(TzdBand* Band, bool MultiColumn)
 
 bool TzdEngine::fitRules(TzdBand* Band)
 {
+    // A page header's child never breaks the page.
+    if (dynamic_cast<TzdChild*>(Band) && PageHeaderPrinting)
+        return false;
     const long double emptyPage = PageHeight - PageHeadersHeight() - PageFootersHeight();
     const bool split = (Band->AllowSplit && !KeepActive)
                        || (Band->AllowSplit && KeepActive && CurY - KeepStartY + Band->Height() > emptyPage)
@@ -183,11 +184,21 @@ bool TzdEngine::fitRules(TzdBand* Band)
         splitBand(Band);
         return true;
     }
+    if (!movingHelps(Band))
+        return false;
     if (!KeepActive)
         suppressRepeated(Band);
-    if (!(dynamic_cast<TzdChild*>(Band) && PageHeaderPrinting))
-        NewColumn();
+    NewColumn();
     return false;
+}
+
+bool TzdEngine::movingHelps(TzdBand* Band)
+{
+    // The bands above one printed from the header list print again above it
+    // on the next page, all but the report title.
+    if (!PrintingHeaders || dynamic_cast<TzdReportTitle*>(Band))
+        return true;
+    return store()->BandOnCurrentPage(CurrentPage->FirstBandOfClass(TzdReportTitle::StaticClass()));
 }
 
 // --- preparation

@@ -347,6 +347,8 @@ void TzdPreviewWorkspace::scrolled()
 
 void TzdPreviewWorkspace::resizeEvent(QResizeEvent* event)
 {
+    // A view that grows or shrinks keeps the current page.
+    const QScopedValueRollback own(m_preview->m_ownScroll, true);
     TzdScrollWin::resizeEvent(event);
     SetHorzPage(viewport()->width());
     SetVertPage(viewport()->height());
@@ -872,15 +874,26 @@ void TzdPreview::SetPageNo(int N)
     m_pageNo = N;
     if (m_pages)
         m_pages->ShownPageNo = N;
-    m_workspace->SetPageNo(N, true);
-    m_thumbnail->SetPageNo(N, true);
+    {
+        const QScopedValueRollback own(m_ownScroll, true);
+        m_workspace->SetPageNo(N, true);
+        m_thumbnail->SetPageNo(N, true);
+    }
     if (OnPageChanged)
         OnPageChanged(this, N);
 }
 
+void TzdPreview::setPageNoInPlace(int N)
+{
+    const bool was = m_workspace->NoScroll();
+    m_workspace->SetNoScroll(true);
+    SetPageNo(N);
+    m_workspace->SetNoScroll(was);
+}
+
 void TzdPreview::PageAreaChanged(TzdPreviewWorkspace*, int page)
 {
-    if (m_locked)
+    if (m_locked || m_ownScroll)
         return;
     SetPageNo(m_pinnedPage > 0 ? m_pinnedPage : page);
 }
@@ -892,14 +905,20 @@ void TzdPreview::ScrollToPosition(int Page, int Top)
     if (!m_pages || Page > count)
         return;
     const plat::TRect r = m_workspace->PageBounds(Page - 1);
-    if (Top == 0) {
-        m_workspace->SetVertPosition(r.Top - kPageTopGap);
-        return;
+    int position = r.Top - kPageTopGap;
+    if (Top != 0) {
+        TzdReportPage* page = m_pages->GetPage(Page - 1);
+        if (!page)
+            return;
+        position += roundHalfEven((page->TopMargin * zd01cm + Top) * m_zoom);
     }
-    TzdReportPage* page = m_pages->GetPage(Page - 1);
-    if (!page)
-        return;
-    m_workspace->SetVertPosition(r.Top + roundHalfEven((page->TopMargin * zd01cm + Top) * m_zoom) - kPageTopGap);
+    {
+        const QScopedValueRollback own(m_ownScroll, true);
+        m_workspace->SetVertPosition(position);
+    }
+    // The page scrolled to is the one gone to, wherever the view stops.
+    if (Page != m_pageNo)
+        setPageNoInPlace(Page);
 }
 
 void TzdPreview::WheelScroll(int Delta, bool Horizontal, bool ZoomKey)
@@ -944,6 +963,8 @@ void TzdPreview::UpdatePages()
 {
     if (m_locked || !m_pages || PageCount() == 0)
         return;
+    // A new layout moves the view, not the current page.
+    const QScopedValueRollback own(m_ownScroll, true);
     m_found = false;
     m_findMetafile.reset();
     m_findPageCached = -1;
@@ -1023,12 +1044,7 @@ void TzdPreview::outlineClicked(QTreeWidgetItem* item)
     plat::Application().Guard([&] {
         const int page = item->data(0, Qt::UserRole).toInt();
         ScrollToPosition(page, item->data(0, Qt::UserRole + 1).toInt());
-        {
-            const bool was = m_workspace->NoScroll();
-            m_workspace->SetNoScroll(true);
-            SetPageNo(page);
-            m_workspace->SetNoScroll(was);
-        }
+        setPageNoInPlace(page);
         m_workspace->setFocus();
     });
 }
@@ -1282,8 +1298,11 @@ void TzdPreview::Reprepare()
         UpdateOutline();
         m_refreshing = false;
         SetPageNo(m_pageNo);
-        m_workspace->SetHorzPosition(hpos);
-        m_workspace->SetVertPosition(vpos);
+        {
+            const QScopedValueRollback own(m_ownScroll, true);
+            m_workspace->SetHorzPosition(hpos);
+            m_workspace->SetVertPosition(vpos);
+        }
         RepaintPreview();
     };
     try {
@@ -1585,10 +1604,16 @@ void TzdPreview::ScrollToHighlight()
     const int right = r.Left + roundHalfEven(s.HighlightRect.Right * m_zoom);
     const int vpos = m_workspace->VertPosition(), hpos = m_workspace->HorzPosition();
     const int ch = m_workspace->viewport()->height(), cw = m_workspace->viewport()->width();
-    if (top < vpos || bottom > vpos + ch)
-        m_workspace->SetVertPosition(bottom - ch + 20);
-    if (left < hpos || right > hpos + cw)
-        m_workspace->SetHorzPosition(right - cw + 20);
+    {
+        const QScopedValueRollback own(m_ownScroll, true);
+        if (top < vpos || bottom > vpos + ch)
+            m_workspace->SetVertPosition(bottom - ch + 20);
+        if (left < hpos || right > hpos + cw)
+            m_workspace->SetHorzPosition(right - cw + 20);
+    }
+    // The page of the found text is the current one.
+    if (page + 1 != m_pageNo)
+        setPageNoInPlace(page + 1);
     m_workspace->viewport()->update();
 }
 

@@ -290,6 +290,8 @@ private:
     void runPageSettings(TzdReportPage* page);
     void tabClicked(int index);
     bool guarded(const std::function<void()>& body);
+    // Makes page N current where the main area stands, without scrolling it.
+    void setPageNoInPlace(int N);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     std::unique_ptr<ServiceLink> m_service;
@@ -297,6 +299,10 @@ private:
     TzdCustomPreviewPages* m_pages = nullptr;
     TzdPreviewForm* m_window = nullptr;
     int m_pageNo = 0;
+    // Set while the control scrolls its areas itself (to a page, a position,
+    // a found text, a new layout): only the user's scrolling chooses the
+    // current page, a page the view cannot bring to its top stays current.
+    bool m_ownScroll = false;
     long double m_zoom = 1;
     TzdZoomMode m_zoomMode = zmDefault;
     bool m_running = false;

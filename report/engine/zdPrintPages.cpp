@@ -446,8 +446,9 @@ bool PrintRun::run()
             for (int copy = 1; copy <= passes && ok; ++copy) {
                 m_copy = copy;
                 ok = runPositions(pass);
-                if (ok && m_oddSide && m_started && copy < passes) {
-                    // The next copy starts on a sheet of its own.
+                if (ok && m_opt.Collate && m_oddSide && m_started) {
+                    // Every copy ends its last sheet: the next copy starts on
+                    // a sheet of its own, and the stack holds whole copies.
                     m_oddSide = false;
                     m_printer.BeginPage();
                     m_printer.EndPage();

@@ -14,6 +14,7 @@
 #include "zdClass_report.h"
 #include "zdDMPClass.h"
 #include "zdDesgnForm.h"
+#include "zdDesgnWorkspace.h"
 #include "zdDesignerModel.h"
 #include "zdEditors.h"
 #include "zdEngine.h"
@@ -24,6 +25,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
+
+#include <map>
 
 using namespace dialogtest;
 
@@ -131,9 +135,131 @@ protected:
         return out;
     }
 
+    // The shipped templates in the program's "Ses".
+    void copyShippedTemplates()
+    {
+        QDir().mkpath(ses());
+        const QString shipped = QStringLiteral(SORVAMET_BIN_DIR "/Ses/");
+        for (const QString& f : QDir(shipped).entryList({QStringLiteral("*.zd3")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped + f, ses() + f));
+    }
+
+    // Opens the list, chooses File and presses "Editace"; Inside runs in the
+    // designer window once it is shown and painted.
+    void editTemplate(const QString& File, const std::function<void(QDialog&, TzdDesignerForm&)>& Inside)
+    {
+        TSestavyZazaDuzudi list(window->ClientDataSet1, window->AdresarProgramu);
+        list.show();
+        const auto& found = list.Predlohy();
+        const auto it = std::find_if(found.begin(), found.end(),
+                                     [&](const TVlastnostPredlohy& p) { return p.Soubor == File; });
+        ASSERT_NE(it, found.end()) << File.toStdString();
+        list.SeznamSestav->setCurrentItem(list.SeznamSestav->topLevelItem(0)->child(it->Cislo - 1));
+        ASSERT_TRUE(list.Tl_Editace->isEnabled());
+        // The template as the list loaded it, written by the report itself:
+        // what the designer must give back for what the user leaves alone.
+        list.zdReport1->SaveToFile(path("loaded.zd3"));
+        bool shown = false;
+        onModal([&](QDialog& d) {
+            shown = true;
+            auto* form = d.findChild<TzdDesignerForm*>();
+            EXPECT_NE(form, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            // The workspace draws its page (and measures what it draws).
+            if (form)
+                form->Workspace()->grab();
+            QCoreApplication::processEvents();
+            if (form)
+                Inside(d, *form);
+            return int(d.result());
+        });
+        QTest::mouseClick(list.Tl_Editace, Qt::LeftButton);
+        EXPECT_TRUE(shown);
+    }
+
     TzdDesignerClass previousClass = nullptr;
     TzdReportWindows* previousWindows = nullptr;
 };
+
+// The elements of a template read by a second parser: for each object (by
+// its Name; the report and the nested items by their place) its class and
+// its attributes.
+using TemplateObjects = std::map<QString, std::map<QString, QString>>;
+
+TemplateObjects templateObjects(const QByteArray& xml)
+{
+    TemplateObjects out;
+    QXmlStreamReader reader(xml);
+    QStringList path;
+    std::map<QString, int> counts;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement()) {
+            path.removeLast();
+            continue;
+        }
+        if (!reader.isStartElement())
+            continue;
+        const QString tag = reader.name().toString();
+        QString key = reader.attributes().value(QStringLiteral("Name")).toString();
+        if (key.isEmpty()) {
+            const QString place = (path.isEmpty() ? QString() : path.last() + u'/') + tag;
+            key = place + u'#' + QString::number(counts[place]++);
+        }
+        path << key;
+        auto& attrs = out[key];
+        attrs[QStringLiteral("(class)")] = tag;
+        for (const QXmlStreamAttribute& a : reader.attributes())
+            attrs[a.name().toString()] = a.value().toString();
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return out;
+}
+
+bool sameValue(const QString& a, const QString& b)
+{
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    return okA && okB ? std::abs(x - y) < 1e-4 : a == b;
+}
+
+// "object.attribute: old -> new" for every value that differs; with All
+// also for every value only one of the two has. The report's creation and
+// change dates aside.
+QStringList differences(const TemplateObjects& Before, const TemplateObjects& After, bool All)
+{
+    QStringList out;
+    auto dated = [](const QString& name) {
+        return name == u"ReportOptions.CreateDate" || name == u"ReportOptions.LastChange";
+    };
+    for (const auto& [object, attrs] : Before) {
+        const auto it = After.find(object);
+        if (it == After.end()) {
+            out << object + QStringLiteral(": gone");
+            continue;
+        }
+        for (const auto& [name, value] : attrs) {
+            const auto v = it->second.find(name);
+            if (dated(name))
+                continue;
+            if (v == it->second.end()) {
+                if (All)
+                    out << object + u'.' + name + QStringLiteral(": ") + value + QStringLiteral(" -> (none)");
+            }
+            else if (!sameValue(value, v->second))
+                out << object + u'.' + name + QStringLiteral(": ") + value + QStringLiteral(" -> ") + v->second;
+        }
+        if (All)
+            for (const auto& [name, value] : it->second)
+                if (!attrs.count(name) && !dated(name))
+                    out << object + u'.' + name + QStringLiteral(": (none) -> ") + value;
+    }
+    if (All)
+        for (const auto& [object, attrs] : After)
+            if (!Before.count(object))
+                out << object + QStringLiteral(": new");
+    return out;
+}
 
 void insertPageHeader(TzdDesignerForm& Form)
 {
@@ -183,4 +309,68 @@ TEST_F(ReportListDesigner, ClosingWithoutChangesAsksNothing)
 {
     editSecondTemplate([&](QDialog& d, TzdDesignerForm&) { d.reject(); });
     EXPECT_TRUE(questions().isEmpty());
+}
+
+// A shipped template opened from the list and saved at once: every object
+// keeps every value the file holds (one equal to its default may be left
+// out, as the loaded template leaves it out), has no other value than the
+// loaded template, and no path of this machine goes into the file.
+TEST_F(ReportListDesigner, SavingWithoutChangesKeepsEveryValueOfTheShippedTemplates)
+{
+    copyShippedTemplates();
+    for (const char* name : {"Code128.zd3", "EAN13.zd3", "QR.zd3"}) {
+        const QString file = ses() + QString::fromLatin1(name);
+        const QByteArray original = readAll(file);
+        editTemplate(QString::fromLatin1(name), [&](QDialog& d, TzdDesignerForm& form) {
+            QAction* save = form.findChild<QAction*>(QStringLiteral("SaveCmd"));
+            ASSERT_NE(save, nullptr);
+            save->setEnabled(true);
+            save->trigger();
+            d.reject();
+        });
+        const QByteArray saved = readAll(file);
+        ASSERT_NE(saved, original) << name << ": not saved";
+        EXPECT_EQ(differences(templateObjects(original), templateObjects(saved), false).join(u'\n').toStdString(), "")
+            << name;
+        EXPECT_EQ(differences(templateObjects(readAll(path("loaded.zd3"))), templateObjects(saved), true)
+                      .join(u'\n')
+                      .toStdString(),
+                  "")
+            << name;
+        EXPECT_FALSE(saved.contains(QDir(dir.path()).canonicalPath().toUtf8())) << name;
+        EXPECT_FALSE(saved.contains(dir.path().toUtf8())) << name;
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+}
+
+// One memo moved one unit to the right with Ctrl+Right and the template
+// saved: the file differs from the shipped one in that memo's Left alone.
+TEST_F(ReportListDesigner, SavingAfterOneChangeChangesOnlyThat)
+{
+    copyShippedTemplates();
+    const QString file = ses() + QStringLiteral("Code128.zd3");
+    const QByteArray original = readAll(file);
+    editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        TzdComponent* memo = form.Model().report()->FindObject(QStringLiteral("Pole1"));
+        ASSERT_NE(memo, nullptr);
+        const long double s = form.Model().Scale();
+        QTest::mouseClick(form.Workspace(), Qt::LeftButton, {},
+                          QPoint(int(std::lround(double((memo->GetAbsLeft() + memo->Width() / 2) * s))),
+                                 int(std::lround(double((memo->GetAbsTop() + memo->Height() / 2) * s)))));
+        ASSERT_EQ(form.Model().Selection, std::vector<TzdComponent*>{memo});
+        QTest::keyClick(form.Workspace(), Qt::Key_Right, Qt::ControlModifier);
+        form.Workspace()->grab();
+        ui.AnswerMessage(plat::IDYES);
+        d.reject();
+    });
+    const QString asked =
+        zdGetResources()->GetText(QStringLiteral("dsSaveChangesTo")) + QStringLiteral(" Code128.zd3?");
+    EXPECT_EQ(messages(), QStringList{asked});
+    const QByteArray saved = readAll(file);
+    EXPECT_EQ(differences(templateObjects(original), templateObjects(saved), false).join(u'\n').toStdString(),
+              "Pole1.Left: 10 -> 11");
+    EXPECT_EQ(differences(templateObjects(readAll(path("loaded.zd3"))), templateObjects(saved), true)
+                  .join(u'\n')
+                  .toStdString(),
+              "Pole1.Left: 10 -> 11");
 }

@@ -209,6 +209,91 @@ TEST_F(ReportList, CompressedTemplateHasNoNameInTheListButLoadsAndPrints)
     EXPECT_FALSE(d->zdDBDataset1->Hooked());
 }
 
+TEST_F(ReportList, ATitleTallerThanTheLabelSplitsOverThePagesOfTheReportsPreview)
+{
+    newFile();
+    addRecord(QStringLiteral("A1"));
+    // A label page 60 mm high with a page header and footer of 20 pixels and
+    // a title of 30 lines that grows with them and may split.
+    const long double footerTop = 60 * zd01cm - 20;
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << u8("Řádek %1").arg(i);
+    {
+        plat::TComponent host(nullptr);
+        auto* adapter = new TzdDBDataset(&host);
+        adapter->SetName(QStringLiteral("zdDBDataset1"));
+        TzdReport r(&host);
+        r.DataSets()->AddDataSet(adapter);
+        r.ReportOptions()->Name = QStringLiteral("Vysoky nadpis");
+        auto* page = new TzdReportPage(&r);
+        page->SetParent(&r);
+        page->SetName(QStringLiteral("Page1"));
+        page->SetPaperFormat(256, 100, 60);
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+        page->TitleBeforeHeader = false;
+        const auto add = [&](TzdBand* band, const QString& name, long double top, const QString& text) {
+            band->SetParent(page);
+            band->SetName(name);
+            band->SetBounds(0, top, 300, 20);
+            auto* memo = new TzdMemoView(band);
+            memo->SetParent(band);
+            memo->SetName(name + QStringLiteral("Text"));
+            memo->SetBounds(0, 0, 300, 20);
+            memo->SetText(text);
+            return memo;
+        };
+        add(new TzdPageHeader(page), QStringLiteral("PageHeader1"), 0, u8("Záhlaví"));
+        add(new TzdPageFooter(page), QStringLiteral("PageFooter1"), 200, u8("Zápatí"));
+        auto* title = new TzdReportTitle(page);
+        title->Stretched = true;
+        title->AllowSplit = true;
+        add(title, QStringLiteral("ReportTitle1"), 40, lines.join(QStringLiteral("\r\n")))
+            ->SetStretchMode(smActualHeight);
+        auto* data = new TzdMasterData(page);
+        data->SetDataSet(adapter);
+        add(data, QStringLiteral("MasterData1"), 120, QStringLiteral("[zdDBDataset1.\"kod\"]"));
+        QDir().mkpath(ses());
+        r.SaveToFile(ses() + QStringLiteral("nadpis.zd3"));
+    }
+    auto d = list();
+    QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+    auto* pages = dynamic_cast<TzdPreviewPages*>(d->zdReport1->ActivePreviewPages());
+    ASSERT_NE(pages, nullptr);
+    // The preview prepares in its own loop.
+    [&] { QTRY_VERIFY(pages->GetPageCount() > 0 && !d->zdReport1->EngineRunning()); }();
+    ASSERT_EQ(pages->GetPageCount(), 3) << d->zdReport1->ErrorList().join(u'\n').toStdString();
+    QStringList printed;
+    QStringList codes;
+    for (int p = 0; p < pages->GetPageCount(); ++p) {
+        TzdReportPage* page = pages->GetPage(p);
+        ASSERT_NE(page, nullptr);
+        QStringList bands;
+        for (TzdComponent* c : page->Children()) {
+            auto* band = dynamic_cast<TzdBand*>(c);
+            if (!band)
+                continue;
+            bands << band->Name();
+            if (band->Name() != u"PageFooter1")
+                EXPECT_LE(double(band->Top() + band->Height()), double(footerTop) + 0.01) << p << ' '
+                                                                                      << band->Name().toStdString();
+            for (TzdComponent* o : band->Children())
+                if (auto* memo = dynamic_cast<TzdMemoView*>(o)) {
+                    if (band->Name() == u"ReportTitle1")
+                        printed << memo->Text().trimmed().split(QStringLiteral("\r\n"));
+                    else if (band->Name() == u"MasterData1")
+                        codes << memo->Text().trimmed();
+                }
+        }
+        // The page header first on every page, the footer on every page.
+        ASSERT_FALSE(bands.isEmpty());
+        EXPECT_EQ(bands.front(), QStringLiteral("PageHeader1")) << p;
+        EXPECT_TRUE(bands.contains(QStringLiteral("PageFooter1"))) << p;
+    }
+    EXPECT_EQ(printed, lines);
+    EXPECT_EQ(codes, QStringList{QStringLiteral("A1")});
+}
+
 TEST_F(ReportList, CancelInTheProgressWindowPrintsNothing)
 {
     newFile();

@@ -10,7 +10,10 @@
 #include "zdDsgnIntf.h"
 #include "zs_script.h"
 
+#include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +239,60 @@ TEST(BarCodeView, NullFieldDrawsTheMessageInsteadOfAborting)
         EXPECT_NO_THROW(view->GetData());
         const QImage image = drawn(*view, 2);
         EXPECT_GT(redPixels(image), 10) << kind;
+    }
+}
+
+// Every symbology, linear and 2D, given an empty text: the encoder's
+// message in red where it refuses one, otherwise nothing at all; never a
+// symbol a reader finds (EAN pads an empty text with zeros, Code 128 A/B/C
+// frame nothing with start and stop, QR Code and Data Matrix encode it).
+TEST(BarCodeView, AnEmptyTextDrawsNoSymbolInAnySymbology)
+{
+    startUnits();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList pictures;
+    auto check = [&](TzdView& view, const QString& message, const QString& name) {
+        view.SetHeight(60);
+        const QImage image = drawn(view, 3);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        if (message.isEmpty())
+            EXPECT_EQ(dark, 0) << name.toStdString();
+        else
+            EXPECT_GT(redPixels(image), 10) << name.toStdString() << ": " << message.toStdString();
+        pictures << dir.filePath(name + QStringLiteral(".png"));
+        ASSERT_TRUE(image.save(pictures.last()));
+    };
+    for (int type = 0; type <= bcGS1Code128; ++type) {
+        TzdBarCodeView view(nullptr);
+        view.BarType = static_cast<TzdBarcodeType>(type);
+        view.SetText(QString());
+        view.GetRealBounds();
+        check(view, view.ErrorText(), QStringLiteral("linear%1").arg(type));
+    }
+    EXPECT_EQ(TzdBarCodeView(nullptr).ErrorText(), QString());
+    for (TzdBarcode2DType type : {bcCodePDF417, bcCodeDataMatrix, bcCodeQR}) {
+        TzdBarcode2DView view(nullptr);
+        view.SetBarType(type);
+        view.SetText(QString());
+        check(view, view.ErrorText(), QStringLiteral("symbol%1").arg(int(type)));
+    }
+    for (const char* reader : {"zbarimg", "ZXingReader"}) {
+        QProcess p;
+        p.start(QString::fromLatin1(reader), pictures);
+        if (!p.waitForStarted(10000)) {
+            if (qgetenv("CI") == "true")
+                ADD_FAILURE() << reader << " is missing";
+            continue;
+        }
+        p.waitForFinished(60000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        // zbar prints one line per symbol; zxing-cpp a "Format:" line.
+        EXPECT_FALSE(out.contains(u':') && QByteArray(reader) == "zbarimg") << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("Format:"))) << out.toStdString();
     }
 }
 

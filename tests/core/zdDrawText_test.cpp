@@ -495,6 +495,63 @@ TEST(zdDrawText, RotatedTextStartsAtItsCorner)
     }
 }
 
+// Slanted text starts inside its box, and the room along its lines ends
+// there too, in wide, tall and square boxes alike: in a wide box at 45 or
+// 225 degrees the line once started below or above it, out of sight.
+TEST(zdDrawText, RotatedLinesStartAndEndInsideTheirBox)
+{
+    LayoutSetup s;
+    s.options.WordWrap = false;
+    const plat::TRect boxes[] = {{10, 20, 210, 60}, {10, 20, 50, 220}, {10, 20, 130, 140}};
+    for (int rotation = 0; rotation < 360; rotation += 15) {
+        s.options.Rotation = rotation;
+        TzdDrawText layout;
+        layOut(layout, QStringLiteral("ab"), s);
+        for (const plat::TRect& box : boxes)
+            for (TzdVAlign v : {vaTop, vaCenter, vaBottom}) {
+                SCOPED_TRACE(testing::Message() << rotation << " degrees in " << box.Width() << 'x' << box.Height()
+                                                << ", alignment " << int(v));
+                const auto records = drawn(layout, box, haLeft, v);
+                ASSERT_EQ(records.size(), 1u);
+                const TzdTextOrigin o = layout.TextOrigin(v);
+                const int x = records[0].pts[0], y = records[0].pts[1];
+                const long double endX = x + o.Width * o.Cos, endY = y - o.Width * o.Sin;
+                EXPECT_GE(x, box.Left);
+                EXPECT_LE(x, box.Right);
+                EXPECT_GE(y, box.Top);
+                EXPECT_LE(y, box.Bottom);
+                EXPECT_GE(endX, box.Left - 1);
+                EXPECT_LE(endX, box.Right + 1);
+                EXPECT_GE(endY, box.Top - 1);
+                EXPECT_LE(endY, box.Bottom + 1);
+            }
+    }
+}
+
+// The start the layout tells other outputs (the PDF export) is where its own
+// drawing starts, at every angle and vertical alignment.
+TEST(zdDrawText, TextOriginIsWhereTheDrawingStarts)
+{
+    LayoutSetup s;
+    s.options.WordWrap = false;
+    const plat::TRect box(10, 20, 230, 80);
+    for (int rotation : {0, 30, 45, 90, 135, 180, 225, 270, 315, 345}) {
+        s.options.Rotation = rotation;
+        TzdDrawText layout;
+        layOut(layout, QStringLiteral("ab\ncd"), s);
+        for (TzdVAlign v : {vaTop, vaCenter, vaBottom}) {
+            SCOPED_TRACE(testing::Message() << rotation << " degrees, alignment " << int(v));
+            const auto records = drawn(layout, box, haLeft, v);
+            ASSERT_EQ(records.size(), 2u);
+            const TzdTextOrigin o = layout.TextOrigin(v);
+            EXPECT_EQ(o.X, records[0].pts[0]);
+            EXPECT_EQ(o.Y, records[0].pts[1]);
+            EXPECT_NEAR(double(o.Cos), std::cos(rotation * M_PI / 180), 1e-9);
+            EXPECT_NEAR(double(o.Sin), std::sin(rotation * M_PI / 180), 1e-9);
+        }
+    }
+}
+
 // A negative rotation matched no row of the start-point table.
 TEST(zdDrawText, NegativeRotationDrawsAsItsTurn)
 {

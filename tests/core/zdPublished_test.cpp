@@ -34,6 +34,8 @@ namespace {
 QString defaultText(const plat::TPropInfo* prop)
 {
     const plat::TTypeInfo* type = prop->PropType();
+    if (type->Kind() == plat::tkString || type->Kind() == plat::tkLString || type->Kind() == plat::tkWString)
+        return u'"' + prop->DefaultText() + u'"';
     if (type->Kind() == plat::tkEnumeration)
         return type->EnumName(prop->Default());
     if (type->Kind() == plat::tkSet)

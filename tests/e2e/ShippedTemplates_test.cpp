@@ -4,23 +4,9 @@
 // scheduler captured is rendered at 300 dpi and every record's code must
 // decode from it (zbar and zxing-cpp). The same through "Náhled" and the preview's PDF button.
 
-#include "CupsSandbox.h"
-#include "Decoders.h"
-#include "Dialogs_fixture.h"
-#include "Sestavy_f.h"
-#include "zdClass_report.h"
-#include "zdToolRunner.h"
+#include "ReportListSession.h"
 
-#include <QPushButton>
-#include <QSet>
-#include <QTest>
-#include <QToolButton>
-#include <QTreeWidget>
-#include <QWindow>
-
-#include <algorithm>
-
-using namespace dialogtest;
+using namespace e2etest;
 
 namespace {
 
@@ -66,40 +52,14 @@ std::string missing(const QStringList& expected, const QStringList& decoded)
     return out.join(u' ').toStdString();
 }
 
-QString templateFolder() { return QStringLiteral(SORVAMET_BIN_DIR "/Ses"); }
-
-class ShippedTemplate : public DialogTest, public ::testing::WithParamInterface<const char*> {
+class ShippedTemplate : public ReportListSession, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
     {
-        QString error;
-        if (!printtest::StartSandbox(error)) {
-            if (qgetenv("CI") == "true")
-                FAIL() << "The end-to-end tests need cupsd (cups-daemon): " << error.toStdString();
-            GTEST_SKIP() << "No private CUPS scheduler: " << error.toStdString();
-        }
-        for (const char* tool : {"pdftoppm", "zbarimg", "ZXingReader"}) {
-            if (zdtest::toolAvailable(QString::fromLatin1(tool)))
-                continue;
-            if (qgetenv("CI") == "true")
-                FAIL() << tool << " is missing";
-            GTEST_SKIP() << tool << " is missing";
-        }
-        const QDir capture(printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4"));
-        for (const QString& f : capture.entryList(QDir::Files))
-            QFile::remove(capture.filePath(f));
-        DialogTest::SetUp();
-        // Each window runs modal, as in the program, so that the windows
-        // opened from it know which window they open from.
-        plat::SetModalRunner([this](QDialog& d) {
-            d.setWindowModality(Qt::ApplicationModal);
-            return runStep(d);
-        });
-        // Shortcuts reach the active window only.
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // The program's folder holds the templates the program ships.
-        QDir().mkpath(dir.filePath(QStringLiteral("Ses")));
         for (const QString& f : QDir(templateFolder()).entryList({QStringLiteral("*.zd3")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(templateFolder() + u'/' + f, dir.filePath(QStringLiteral("Ses/") + f)));
         writeDataFile();
@@ -114,129 +74,21 @@ protected:
             addRecord(code, QStringLiteral("Zboží %1").arg(++n), QStringLiteral("Šarže"));
         QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
         ASSERT_FALSE(table().Active());
-        ui.AnswerFile({path("stitky.xml")});
-        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-        ASSERT_TRUE(table().Active());
+        openDataFile(path("stitky.xml"));
         ASSERT_EQ(table().RecordCount(), recordCodes().size());
     }
 
-    // In the report list: a click on the template's node, then on button.
-    Step pickAndPress(const QString& file, const char* button)
-    {
-        return [this, file, button](QDialog& d) {
-            auto* list = dynamic_cast<TSestavyZazaDuzudi*>(&d);
-            EXPECT_NE(list, nullptr) << d.objectName().toStdString();
-            if (!list)
-                return int(QDialog::Rejected);
-            shownList = list;
-            const auto& found = list->Predlohy();
-            const auto it = std::find_if(found.begin(), found.end(),
-                                         [&](const TVlastnostPredlohy& p) { return p.Soubor == file; });
-            EXPECT_NE(it, found.end()) << file.toStdString();
-            if (it == found.end())
-                return int(QDialog::Rejected);
-            QTreeWidgetItem* node = list->SeznamSestav->topLevelItem(0)->child(it->Cislo - 1);
-            list->SeznamSestav->scrollToItem(node);
-            QTest::mouseClick(list->SeznamSestav->viewport(), Qt::LeftButton, {},
-                              list->SeznamSestav->visualItemRect(node).center());
-            EXPECT_EQ(list->SeznamSestav->currentItem(), node);
-            EXPECT_TRUE(list->Tl_Tisk->isEnabled());
-            QTest::mouseClick(child<QPushButton>(d, button), Qt::LeftButton);
-            QTest::mouseClick(list->Tl_Konec, Qt::LeftButton);
-            return int(QDialog::Rejected);
-        };
-    }
-
-    // A window the list opens is seen above it, however the list stays on
-    // top of the other windows.
-    void expectAboveTheList(QWidget& w) const
-    {
-        ASSERT_NE(shownList, nullptr);
-        EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << w.objectName().toStdString();
-        ASSERT_NE(w.windowHandle(), nullptr);
-        EXPECT_EQ(w.windowHandle()->transientParent(), shownList->windowHandle()) << w.objectName().toStdString();
-    }
-
-    // The print dialog the list opens: above the list, OK.
-    Step printDialogOk()
-    {
-        return [this](QDialog& d) {
-            expectAboveTheList(d);
-            return clickOk()(d);
-        };
-    }
-
-    static Step clickOk()
-    {
-        return [](QDialog& d) {
-            auto* ok = d.findChild<QPushButton*>(QStringLiteral("OkB"));
-            EXPECT_NE(ok, nullptr) << d.objectName().toStdString();
-            if (ok)
-                QTest::mouseClick(ok, Qt::LeftButton);
-            return d.result();
-        };
-    }
-
-    // The PDF of the preview: its PDF button, OK in the export dialog and
-    // the file chosen; then the preview is closed.
+    // The PDF of the preview; then the preview is closed.
     Step exportPdfFromPreview(const QString& pdf)
     {
         return [this, pdf](QDialog& d) -> int {
             expectAboveTheList(d);
-            auto* button = d.findChild<QToolButton*>(QStringLiteral("PdfB"));
-            EXPECT_NE(button, nullptr);
-            EXPECT_TRUE(button && button->isVisibleTo(&d));
-            // The preview prepares inside its own loop, pages appearing as
-            // they are built; the user waits for the last one, when the
-            // button is enabled (it is not while the preparation runs).
-            [this, button] {
-                QTRY_VERIFY_WITH_TIMEOUT(button && button->isEnabled() && !shownList->zdReport1->EngineRunning(),
-                                         60000);
-            }();
-            onModal(clickOk());
-            ui.AnswerFile({pdf});
-            if (button)
-                QTest::mouseClick(button, Qt::LeftButton);
+            exportPdf(waitForPreparedPreview(d), pdf);
             return int(QDialog::Rejected);
         };
     }
 
-    // Every code read from the PDF's pages rendered at 300 dpi, sorted. A
-    // code counts as read when one of the decoders reads it: on a page full
-    // of symbols zbar passes over some QR symbols that decode alone, and
-    // zxing-cpp over others, or stops on an assertion in its downscaled pass
-    // (hence the second run without it).
-    QStringList decodePdf(const QString& pdf)
-    {
-        const QString prefix = dir.filePath(QStringLiteral("page"));
-        const zdtest::ToolResult r =
-            zdtest::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
-                                                         QStringLiteral("-gray"), QStringLiteral("-png"), pdf, prefix});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        QStringList pages;
-        for (const QString& page : QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
-            pages << dir.filePath(page);
-        EXPECT_FALSE(pages.isEmpty()) << "no page rendered";
-        QSet<QString> decoded;
-        const zdtest::ToolResult z = zdtest::runTool(QStringLiteral("zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--raw")} + pages);
-        for (const QString& line : QString::fromUtf8(z.out).split(u'\n', Qt::SkipEmptyParts))
-            decoded << line.trimmed();
-        for (const QStringList& options : {QStringList{QStringLiteral("-1")},
-                                           QStringList{QStringLiteral("-1"), QStringLiteral("-noscale")}}) {
-            // One line per symbol: the file, the format, the text in quotes.
-            const zdtest::ToolResult x = zdtest::runTool(QStringLiteral("ZXingReader"), options + pages);
-            for (const QString& line : QString::fromUtf8(x.out).split(u'\n', Qt::SkipEmptyParts)) {
-                const qsizetype open = line.indexOf(u'"');
-                if (open >= 0 && line.endsWith(u'"') && line.size() > open + 1)
-                    decoded << line.mid(open + 1, line.size() - open - 2);
-            }
-        }
-        QStringList sorted(decoded.begin(), decoded.end());
-        sorted.sort();
-        return sorted;
-    }
-
-    TSestavyZazaDuzudi* shownList = nullptr;
+    QStringList decodePdf(const QString& pdf) { return decodeCodes(renderPdf(pdf, QStringLiteral("page"))); }
 
     QStringList expectedCodes(const QString& file) const
     {

@@ -198,6 +198,20 @@ TEST(PdfMemo, RotatedMemoWritesOneTransformAndStaysReadable)
     }
 }
 
+// Ruled lines go with unrotated text, as the preview draws them: under a
+// rotated text's transformation they once landed anywhere on the page.
+TEST(PdfMemo, RuledLinesGoWithUnrotatedTextOnly)
+{
+    auto page = reportA4();
+    for (int angle : {0, 45, 90, 180}) {
+        auto m = makeMemo(QStringLiteral("Žlutý kůň"), 100, 100, 200, 80);
+        m->Underlines = true;
+        m->SetRotation(angle);
+        const PageExport e = exportReportPage(page.get(), {m.get()});
+        EXPECT_EQ(e.bytes.contains(" l\r\nS\r\n"), angle == 0) << angle;
+    }
+}
+
 TEST(PdfMemo, JustifiedLinesStretchAllButTheParagraphsLast)
 {
     auto page = reportA4();

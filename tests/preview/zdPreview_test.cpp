@@ -486,3 +486,58 @@ TEST(PreviewWindow, AWindowReadingRightToLeftPutsTheOutlineOnTheRight)
     ASSERT_TRUE(outline->isVisible());
     EXPECT_GT(outline->mapTo(&form, QPoint(0, 0)).x(), area->mapTo(&form, QPoint(0, 0)).x());
 }
+
+TEST(PreviewWindow, EveryWayToTheLastPageKeepsItCurrentWhereTheViewStops)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    // Two half-size pages a row in a tall window: the third page's row
+    // cannot come to the view's top.
+    Window w(3);
+    w.form.resize(900, 1100);
+    TzdPreview* p = w.preview();
+    p->SetZoom(0.5L);
+    TzdPreviewWorkspace* area = p->Workspace();
+    ASSERT_LT(area->VertRange() - area->VertPage(), area->PageBounds(2).Top - 10);
+    const auto onLastPage = [&](const char* how) {
+        EXPECT_EQ(p->PageNo(), 3) << how;
+        EXPECT_EQ(w.form.PageE->text(), QStringLiteral("3")) << how;
+    };
+    const auto fromFirst = [&] {
+        w.form.Button(QStringLiteral("FirstB"))->click();
+        ASSERT_EQ(p->PageNo(), 1);
+    };
+
+    fromFirst();
+    w.form.Button(QStringLiteral("LastB"))->click();
+    onLastPage("LastB");
+    // The window grows: the view moves, the current page stays.
+    w.form.resize(900, 1200);
+    QCoreApplication::processEvents();
+    onLastPage("resized");
+    w.form.resize(900, 1100);
+    QCoreApplication::processEvents();
+
+    fromFirst();
+    w.form.Button(QStringLiteral("NextB"))->click();
+    w.form.Button(QStringLiteral("NextB"))->click();
+    onLastPage("NextB twice");
+    w.form.Button(QStringLiteral("PriorB"))->click();
+    EXPECT_EQ(p->PageNo(), 2);
+
+    fromFirst();
+    QTest::keyClick(area, Qt::Key_End);
+    onLastPage("End");
+
+    fromFirst();
+    w.form.PageE->setText(QStringLiteral("3"));
+    QTest::keyClick(w.form.PageE, Qt::Key_Return);
+    onLastPage("page box");
+
+    // A found text on the last page makes its page current.
+    fromFirst();
+    p->SetFindFmVisible(true);
+    typeSearch(w, QStringLiteral("strany 3"), true);
+    ASSERT_EQ(area->FindPage, 2);
+    onLastPage("found");
+}

@@ -20,6 +20,9 @@
 #include "zdReportWindows.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -94,7 +97,9 @@ void writePreparedFile(const QString& file)
     pages.SaveToFile(file);
 }
 
-// The shown report: its template gives one page that says "Šablona".
+// The shown report: its template gives one page that says "Šablona", or
+// with labels, that many labels of 150 × 60 mm, one a page, saying
+// "Štítek N".
 struct ShownReport {
     // The units start before the report exists: it makes its engine then.
     struct Start {
@@ -102,13 +107,18 @@ struct ShownReport {
     } start;
     TzdReport report;
     QPointer<TzdPreviewForm> form;
+    int pages = 1;
 
-    ShownReport()
+    explicit ShownReport(int labels = 0)
     {
-        TzdReportPage* page = addPage(report, plat::DMPAPER_A4, 210, 297);
+        TzdReportPage* page =
+            labels > 0 ? addPage(report, plat::DMPAPER_USER, 150, 60) : addPage(report, plat::DMPAPER_A4, 210, 297);
         auto* band = dynamic_cast<TzdDataBand*>(page->Children().front());
-        band->SetRowCount(1);
-        dynamic_cast<TzdMemoView*>(band->Children().front())->SetText(QStringLiteral("Šablona"));
+        band->SetRowCount(std::max(1, labels));
+        band->StartNewPage = labels > 0;
+        dynamic_cast<TzdMemoView*>(band->Children().front())
+            ->SetText(labels > 0 ? QStringLiteral("Štítek [Line]") : QStringLiteral("Šablona"));
+        pages = std::max(1, labels);
         report.EngineOptions()->NewSilentMode = simSilent;
         report.PreviewOptions()->Modal = false;
         report.PreviewOptions()->Maximized = false;
@@ -126,7 +136,22 @@ struct ShownReport {
             if (auto* f = dynamic_cast<TzdPreviewForm*>(w); f && f->isVisible())
                 form = f;
         ASSERT_NE(form.data(), nullptr) << report.ErrorList().join(u'\n').toStdString();
-        ASSERT_EQ(form->Preview()->PageCount(), 1);
+        ASSERT_EQ(form->Preview()->PageCount(), pages);
+    }
+
+    // "Vzhled stránky": the current page turned to landscape, OK.
+    void turnCurrentPage()
+    {
+        plat::ScopedModalRunner turn([](QDialog& dialog) {
+            auto* settings = dynamic_cast<TzdPageSettingsForm*>(&dialog);
+            if (!settings)
+                return int(QDialog::Rejected);
+            settings->show();
+            settings->LandscapeRB->click();
+            settings->OKB->click();
+            return settings->result();
+        });
+        click("PageSettingsB");
     }
 
     void click(const char* button)
@@ -230,18 +255,7 @@ TEST_F(PreviewPrint, APageTurnedInThePageSettingsPrintsAndExportsTurned)
     filter.FileName = pdf;
     ShownReport shown;
     shown.show();
-    {
-        plat::ScopedModalRunner turn([](QDialog& dialog) {
-            auto* form = dynamic_cast<TzdPageSettingsForm*>(&dialog);
-            if (!form)
-                return int(QDialog::Rejected);
-            form->show();
-            form->LandscapeRB->click();
-            form->OKB->click();
-            return form->result();
-        });
-        shown.click("PageSettingsB");
-    }
+    shown.turnCurrentPage();
     shown.click("PrintB");
     const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
     ASSERT_EQ(jobs.size(), 1);
@@ -256,4 +270,92 @@ TEST_F(PreviewPrint, APageTurnedInThePageSettingsPrintsAndExportsTurned)
     EXPECT_NEAR(wh.value(0).toDouble(), 842, 1) << exported[0].toStdString();
     EXPECT_NEAR(wh.value(1).toDouble(), 595, 1) << exported[0].toStdString();
     EXPECT_EQ(printtest::jobTexts(pdf).join(u'|').toStdString(), "Šablona");
+}
+
+TEST_F(PreviewPrint, TheLastPageStaysCurrentForPrintExportAndPageSettings)
+{
+    TzdPDFExport filter(nullptr);
+    filter.ShowDialog = true;
+    ShownReport shown(3);
+    shown.show();
+    TzdPreview* preview = shown.form->Preview();
+    TzdPreviewWorkspace* area = preview->Workspace();
+    // Labels are short: the view cannot bring the last one to its top.
+    ASSERT_LT(area->VertRange() - area->VertPage(), area->PageBounds(2).Top - 10);
+    shown.click("LastB");
+    EXPECT_EQ(shown.form->PageE->text(), QStringLiteral("3"));
+    EXPECT_EQ(preview->PageNo(), 3);
+
+    // Print: the dialog's current page.
+    shown.report.PrintOptions()->ShowDialog = true;
+    {
+        plat::ScopedModalRunner currentPage([](QDialog& dialog) {
+            auto* current = dialog.findChild<QRadioButton*>(QStringLiteral("CurPageRB"));
+            auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
+            if (!current || !ok)
+                return int(QDialog::Rejected);
+            current->setChecked(true);
+            ok->click();
+            return dialog.result();
+        });
+        shown.click("PrintB");
+    }
+    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(printtest::jobTexts(printtest::saveJob(jobs[0], dir)).join(u'|').toStdString(), "Štítek 3");
+
+    // Export: the PDF dialog's current page.
+    const QString pdf = dir.filePath(QStringLiteral("current.pdf"));
+    ui.AnswerFile({pdf});
+    {
+        plat::ScopedModalRunner currentPage([](QDialog& dialog) {
+            auto* current = dialog.findChild<QRadioButton*>(QStringLiteral("CurPageRB"));
+            if (!current)
+                return int(QDialog::Rejected);
+            current->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        shown.click("PdfB");
+    }
+    EXPECT_EQ(printtest::jobTexts(pdf).join(u'|').toStdString(), "Štítek 3");
+
+    // Page settings: the last page turns, the others stay.
+    shown.turnCurrentPage();
+    TzdCustomPreviewPages* pages = preview->PreviewPages();
+    EXPECT_EQ(pages->GetPage(2)->Orientation(), plat::poLandscape);
+    EXPECT_EQ(pages->GetPage(1)->Orientation(), plat::poPortrait);
+    EXPECT_EQ(pages->GetPage(0)->Orientation(), plat::poPortrait);
+    // The turned page, shorter and wider, is still the current one.
+    EXPECT_EQ(preview->PageNo(), 3);
+    EXPECT_EQ(shown.form->PageE->text(), QStringLiteral("3"));
+}
+
+TEST_F(PreviewPrint, TwoCollatedTwoSidedCopiesOfThreePagesEachEndOnAWholeSheet)
+{
+    ShownReport shown(3);
+    shown.show();
+    shown.report.PrintOptions()->ShowDialog = true;
+    {
+        plat::ScopedModalRunner twoSided([](QDialog& dialog) {
+            auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("UpDown1"));
+            auto* collate = dialog.findChild<QCheckBox*>(QStringLiteral("CollateCB"));
+            auto* sides = dialog.findChild<QComboBox*>(QStringLiteral("DuplexCB"));
+            auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
+            if (!copies || !collate || !sides || !ok)
+                return int(QDialog::Rejected);
+            copies->setValue(2);
+            collate->setChecked(true);
+            sides->setCurrentIndex(dmVertical);
+            ok->click();
+            return dialog.result();
+        });
+        shown.click("PrintB");
+    }
+    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(jobs[0].HasOption(QStringLiteral("Duplex=DuplexNoTumble"))) << jobs[0].options.toStdString();
+    const QString printed = printtest::saveJob(jobs[0], dir);
+    EXPECT_EQ(printtest::jobPageCount(printtest::jobInfo(printed)), 8);
+    EXPECT_EQ(printtest::jobTexts(printed).join(u'|').toStdString(),
+              "Štítek 1|Štítek 2|Štítek 3||Štítek 1|Štítek 2|Štítek 3|");
 }

@@ -143,27 +143,63 @@ TEST_F(PrintLoop, TraysSidesAndPaperReachTheSchedulersOptions)
     EXPECT_TRUE(jobs[2].HasOption(QStringLiteral("Duplex=DuplexTumble")));
     EXPECT_TRUE(jobs[2].HasOption(QStringLiteral("PageSize=A5"))) << jobs[2].options.toStdString();
     QTemporaryDir dir;
-    EXPECT_EQ(jobPageSizes(jobInfo(saveJob(jobs[2], dir))), QStringList{QStringLiteral("420 x 595")});
+    // The copy ends on the front of a sheet: a blank back side follows.
+    EXPECT_EQ(jobPageSizes(jobInfo(saveJob(jobs[2], dir))), QStringList(2, QStringLiteral("420 x 595")));
 }
 
-TEST_F(PrintLoop, CollatedDuplexCopiesOfAnOddCountStartOnAFreshSheet)
+TEST_F(PrintLoop, DuplexCollatedCopiesEachEndOnAWholeSheet)
 {
-    SyntheticPages store(3);
-    store.Options.ShowDialog = false;
-    store.Options.Copies = 2;
-    store.Options.Collate = true;
-    store.Options.Duplex = dmVertical;
-    ASSERT_TRUE(store.Print());
-    const QList<CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
-    ASSERT_EQ(jobs.size(), 1);
-    EXPECT_TRUE(jobs[0].HasOption(QStringLiteral("Duplex=DuplexNoTumble")));
+    // A blank side follows every collated copy that ends on the front of a
+    // sheet, the last one too; sides of their own (or none) need no blank.
+    struct SidesCase {
+        const char* name;
+        int pages, copies;
+        bool collate;
+        TzdDuplexMode chosen; // the dialog's choice
+        TzdDuplexMode ofPages; // the pages' own
+        int sides; // sides of the captured document
+        const char* texts; // their pages
+        const char* copiesArg;
+    };
+    const SidesCase cases[] = {
+        {"3 x 2 collated long edge", 3, 2, true, dmVertical, dmNone, 8, "1 2 3 - 1 2 3 -", "1"},
+        {"3 x 2 collated short edge", 3, 2, true, dmHorizontal, dmNone, 8, "1 2 3 - 1 2 3 -", "1"},
+        {"3 x 2 collated, pages' own sides", 3, 2, true, dmNone, dmVertical, 8, "1 2 3 - 1 2 3 -", "1"},
+        {"3 x 1 collated", 3, 1, true, dmVertical, dmNone, 4, "1 2 3 -", "1"},
+        {"1 x 3 collated", 1, 3, true, dmVertical, dmNone, 6, "1 - 1 - 1 -", "1"},
+        {"2 x 2 collated", 2, 2, true, dmVertical, dmNone, 4, "1 2 1 2", "1"},
+        {"3 x 2 collated one-sided", 3, 2, true, dmNone, dmNone, 6, "1 2 3 1 2 3", "1"},
+        {"3 x 2 collated simplex", 3, 2, true, dmSimplex, dmNone, 6, "1 2 3 1 2 3", "1"},
+        {"3 x 2 uncollated", 3, 2, false, dmVertical, dmNone, 3, "1 2 3", "2"},
+    };
+    // "1 2 - 1": the texts of the sides, "-" for a blank one.
+    const auto texts = [](const char* sides) {
+        QStringList out;
+        for (const QString& side : QString::fromLatin1(sides).split(u' '))
+            out << (side == u"-" ? QString() : QStringLiteral("Strana ") + side);
+        return out.join(u'|');
+    };
     QTemporaryDir dir;
-    const QString pdf = saveJob(jobs[0], dir);
-    // An empty side after the first copy; the last one needs none.
-    EXPECT_EQ(jobPageCount(jobInfo(pdf)), 7);
-    EXPECT_EQ(jobTexts(pdf).join(u'|'), numbers({1, 2, 3}) + QStringLiteral("||") + numbers({1, 2, 3}));
-    // The dialog's duplex choice outlives the job.
-    EXPECT_EQ(store.Options.Duplex, dmVertical);
+    for (const SidesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SandboxTest::SetUp(); // empties the capture folders
+        SyntheticPages store(c.pages);
+        for (auto& p : store.Pages)
+            p.Duplex = c.ofPages;
+        store.Options.ShowDialog = false;
+        store.Options.Copies = c.copies;
+        store.Options.Collate = c.collate;
+        store.Options.Duplex = c.chosen;
+        ASSERT_TRUE(store.Print());
+        const QList<CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(jobs[0].copies, QString::fromLatin1(c.copiesArg));
+        const QString pdf = saveJob(jobs[0], dir);
+        EXPECT_EQ(jobPageCount(jobInfo(pdf)), c.sides);
+        EXPECT_EQ(jobTexts(pdf).join(u'|').toStdString(), texts(c.texts).toStdString());
+        // The dialog's duplex choice outlives the job.
+        EXPECT_EQ(store.Options.Duplex, c.chosen);
+    }
 }
 
 // A sheet of the document rendered by poppler at dpi, in grey.
@@ -296,7 +332,8 @@ TEST_F(PrintLoop, SplitTakesTheOtherPagesTrayAndSidesForLaterPages)
     EXPECT_TRUE(jobs[1].HasOption(QStringLiteral("Duplex=DuplexTumble"))) << jobs[1].options.toStdString();
     QTemporaryDir dir;
     EXPECT_EQ(jobPageSizes(jobInfo(saveJob(jobs[0], dir))), QStringList(3, QStringLiteral("842 x 595")));
-    EXPECT_EQ(jobPageSizes(jobInfo(saveJob(jobs[1], dir))), QStringList(3, QStringLiteral("842 x 595")));
+    // Its three tiles, then the blank side that ends the two-sided copy.
+    EXPECT_EQ(jobPageSizes(jobInfo(saveJob(jobs[1], dir))), QStringList(4, QStringLiteral("842 x 595")));
 }
 
 TEST_F(PrintLoop, SplitWithAnOverlapLargerThanTheSheetEnds)

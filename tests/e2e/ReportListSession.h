@@ -1,0 +1,200 @@
+#pragma once
+// A user's session with the report list: the main window over a program
+// folder whose "Ses" holds templates, the private CUPS scheduler as the
+// installed printer, a data file opened as the user opens it, Ctrl+P and a
+// template picked in the list; and the readers that check what came out
+// (pdftoppm renders, zbar and zxing-cpp decode).
+
+#include "CupsSandbox.h"
+#include "Dialogs_fixture.h"
+#include "Sestavy_f.h"
+#include "zdClass_report.h"
+#include "zdToolRunner.h"
+
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace e2etest {
+
+using namespace dialogtest;
+
+class ReportListSession : public DialogTest {
+protected:
+    // The tools a test reads its output with, besides pdftoppm.
+    virtual QStringList readers() const { return {QStringLiteral("zbarimg"), QStringLiteral("ZXingReader")}; }
+
+    void SetUp() override
+    {
+        QString error;
+        if (!printtest::StartSandbox(error)) {
+            if (qgetenv("CI") == "true")
+                FAIL() << "The end-to-end tests need cupsd (cups-daemon): " << error.toStdString();
+            GTEST_SKIP() << "No private CUPS scheduler: " << error.toStdString();
+        }
+        for (const QString& tool : QStringList{QStringLiteral("pdftoppm")} + readers()) {
+            if (zdtest::toolAvailable(tool))
+                continue;
+            if (qgetenv("CI") == "true")
+                FAIL() << tool.toStdString() << " is missing";
+            GTEST_SKIP() << tool.toStdString() << " is missing";
+        }
+        const QDir capture(printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4"));
+        for (const QString& f : capture.entryList(QDir::Files))
+            QFile::remove(capture.filePath(f));
+        DialogTest::SetUp();
+        // Each window runs modal, as in the program, so that the windows
+        // opened from it know which window they open from.
+        plat::SetModalRunner([this](QDialog& d) {
+            d.setWindowModality(Qt::ApplicationModal);
+            return runStep(d);
+        });
+        // Shortcuts reach the active window only.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QDir().mkpath(dir.filePath(QStringLiteral("Ses")));
+    }
+
+    // A data file written elsewhere, opened with Ctrl+O.
+    void openDataFile(const QString& file)
+    {
+        ui.AnswerFile({file});
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(table().Active());
+    }
+
+    // In the report list: a click on the template's node, then on button.
+    Step pickAndPress(const QString& file, const char* button)
+    {
+        return [this, file, button](QDialog& d) {
+            auto* list = dynamic_cast<TSestavyZazaDuzudi*>(&d);
+            EXPECT_NE(list, nullptr) << d.objectName().toStdString();
+            if (!list)
+                return int(QDialog::Rejected);
+            shownList = list;
+            const auto& found = list->Predlohy();
+            const auto it = std::find_if(found.begin(), found.end(),
+                                         [&](const TVlastnostPredlohy& p) { return p.Soubor == file; });
+            EXPECT_NE(it, found.end()) << file.toStdString();
+            if (it == found.end())
+                return int(QDialog::Rejected);
+            QTreeWidgetItem* node = list->SeznamSestav->topLevelItem(0)->child(it->Cislo - 1);
+            list->SeznamSestav->scrollToItem(node);
+            QTest::mouseClick(list->SeznamSestav->viewport(), Qt::LeftButton, {},
+                              list->SeznamSestav->visualItemRect(node).center());
+            EXPECT_EQ(list->SeznamSestav->currentItem(), node);
+            EXPECT_TRUE(list->Tl_Tisk->isEnabled());
+            QTest::mouseClick(child<QPushButton>(d, button), Qt::LeftButton);
+            QTest::mouseClick(list->Tl_Konec, Qt::LeftButton);
+            return int(QDialog::Rejected);
+        };
+    }
+
+    // A window the list opens is seen above it, however the list stays on
+    // top of the other windows.
+    void expectAboveTheList(QWidget& w) const
+    {
+        ASSERT_NE(shownList, nullptr);
+        EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << w.objectName().toStdString();
+        ASSERT_NE(w.windowHandle(), nullptr);
+        EXPECT_EQ(w.windowHandle()->transientParent(), shownList->windowHandle()) << w.objectName().toStdString();
+    }
+
+    // The print dialog the list opens: above the list, OK.
+    Step printDialogOk()
+    {
+        return [this](QDialog& d) {
+            expectAboveTheList(d);
+            return clickOk()(d);
+        };
+    }
+
+    static Step clickOk()
+    {
+        return [](QDialog& d) {
+            auto* ok = d.findChild<QPushButton*>(QStringLiteral("OkB"));
+            EXPECT_NE(ok, nullptr) << d.objectName().toStdString();
+            if (ok)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            return d.result();
+        };
+    }
+
+    // The preview prepares inside its own loop, pages appearing as they are
+    // built; the user waits for the last one, when the PDF button is
+    // enabled (it is not while the preparation runs).
+    QToolButton* waitForPreparedPreview(QDialog& preview)
+    {
+        auto* button = preview.findChild<QToolButton*>(QStringLiteral("PdfB"));
+        EXPECT_NE(button, nullptr);
+        EXPECT_TRUE(button && button->isVisibleTo(&preview));
+        [this, button] {
+            QTRY_VERIFY_WITH_TIMEOUT(button && button->isEnabled() && !shownList->zdReport1->EngineRunning(), 60000);
+        }();
+        return button;
+    }
+
+    // The PDF of the preview: its PDF button, OK in the export dialog and
+    // the file chosen.
+    void exportPdf(QToolButton* pdfButton, const QString& pdf)
+    {
+        onModal(clickOk());
+        ui.AnswerFile({pdf});
+        if (pdfButton)
+            QTest::mouseClick(pdfButton, Qt::LeftButton);
+    }
+
+    // The pages of a PDF rendered in grey, as PNG files named after prefix.
+    QStringList renderPdf(const QString& pdf, const QString& prefix, int dpi = 300)
+    {
+        const QString base = dir.filePath(prefix);
+        const zdtest::ToolResult r =
+            zdtest::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
+                                                         QStringLiteral("-gray"), QStringLiteral("-png"), pdf, base});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList pages;
+        const QStringList names = QDir(dir.path()).entryList({prefix + QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+        for (const QString& page : names)
+            pages << dir.filePath(page);
+        EXPECT_FALSE(pages.isEmpty()) << "no page rendered";
+        return pages;
+    }
+
+    // Every code read from the pictures, sorted, each once. A code counts as
+    // read when one of the decoders reads it: on a page full of symbols zbar
+    // passes over some QR symbols that decode alone, and zxing-cpp over
+    // others, or stops on an assertion in its downscaled pass (hence the
+    // second run without it).
+    static QStringList decodeCodes(const QStringList& pages)
+    {
+        QSet<QString> decoded;
+        const zdtest::ToolResult z = zdtest::runTool(QStringLiteral("zbarimg"),
+                                                     QStringList{QStringLiteral("-q"), QStringLiteral("--raw")} + pages);
+        for (const QString& line : QString::fromUtf8(z.out).split(u'\n', Qt::SkipEmptyParts))
+            decoded << line.trimmed();
+        for (const QStringList& options :
+             {QStringList{QStringLiteral("-1")}, QStringList{QStringLiteral("-1"), QStringLiteral("-noscale")}}) {
+            // One line per symbol: the file, the format, the text in quotes.
+            const zdtest::ToolResult x = zdtest::runTool(QStringLiteral("ZXingReader"), options + pages);
+            for (const QString& line : QString::fromUtf8(x.out).split(u'\n', Qt::SkipEmptyParts)) {
+                const qsizetype open = line.indexOf(u'"');
+                if (open >= 0 && line.endsWith(u'"') && line.size() > open + 1)
+                    decoded << line.mid(open + 1, line.size() - open - 2);
+            }
+        }
+        QStringList sorted(decoded.begin(), decoded.end());
+        sorted.sort();
+        return sorted;
+    }
+
+    QString templateFolder() const { return QStringLiteral(SORVAMET_BIN_DIR "/Ses"); }
+
+    TSestavyZazaDuzudi* shownList = nullptr;
+};
+
+} // namespace e2etest
