@@ -195,7 +195,7 @@ THlavni::THlavni(const QString& programFolder, QWidget* parent) : QMainWindow(pa
     DataSource1->SetDataSet(ClientDataSet1);
 
     if (plat::HasServices())
-        plat::Services().SetDialogParent(this);
+        plat::Services().SetMainWindow(this);
 
     // FormCreate
     AdresarProgramu = plat::IncludeTrailingPathDelimiter(
@@ -219,8 +219,6 @@ THlavni::~THlavni()
     DBGrid1->setModel(nullptr);
     delete GridModel;
     delete ClientDataSet1;
-    if (plat::HasServices() && plat::Services().DialogParent() == this)
-        plat::Services().SetDialogParent(nullptr);
     if (Hlavni == this)
         Hlavni = nullptr;
 }

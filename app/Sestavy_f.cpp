@@ -378,7 +378,7 @@ void ShowSestavy(THlavni* Hlavni)
     QString chyba; // a print service that does not answer is no missing printer
     const bool zadnaTiskarna = plat::ListPrinters(&chyba).empty();
     if (!chyba.isEmpty()) {
-        ZpravaInfo(u8("Tisková služba neodpovídá. Zkuste to prosím znovu za chvíli."));
+        ZpravaInfo(chyba);
         return;
     }
     if (zadnaTiskarna) {

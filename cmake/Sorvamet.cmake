@@ -175,7 +175,7 @@ endfunction()
 option(SORVAMET_UNITY_TESTS "Build test programs in unity batches" ON)
 set(SORVAMET_UNITY_TEST_BATCH 12 CACHE STRING "Source files per unity unit of a test program")
 function(sorvamet_test name)
-  cmake_parse_arguments(ARG "" "PCH" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DESKTOP" "PCH" "LIBS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     return()
@@ -203,7 +203,25 @@ function(sorvamet_test name)
     SORVAMET_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SORVAMET_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SORVAMET_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  sorvamet_add_suites(${name})
+  if(ARG_DESKTOP)
+    sorvamet_add_desktop_test(${name})
+  else()
+    sorvamet_add_suites(${name})
+  endif()
+endfunction()
+
+# A test program that stands for a user's desktop (DESKTOP in sorvamet_test)
+# runs whole as one CTest test named after its folder, on a desktop of its
+# own: an X server with the openbox window manager (desktop-run.sh), which
+# stacks and focuses its windows as a user's desktop does. One desktop per
+# program, not per suite: starting one costs more than most suites.
+function(sorvamet_add_desktop_test target)
+  string(REGEX REPLACE "_tests$" "" _name ${target})
+  add_test(NAME ${_name}/Desktop
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tools/desktop-run.sh $<TARGET_FILE:${target}> --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${_name}/Desktop PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
+    ENVIRONMENT "QT_STYLE_OVERRIDE=Fusion;QT_SCALE_FACTOR=1;QT_FONT_DPI=96;QT_QPA_PLATFORMTHEME=;LC_ALL=C.UTF-8")
 endfunction()
 
 # One CTest test per GoogleTest suite of a test program, named

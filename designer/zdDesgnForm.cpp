@@ -1871,6 +1871,7 @@ void zd::ShowDesignerWindow(TzdCustomDesigner* Designer, bool Modal)
     if (!Modal) {
         auto* form = new TzdDesignerForm(model, nullptr, true);
         form->setAttribute(Qt::WA_DeleteOnClose);
+        plat::PlaceAboveOpener(*form);
         form->showMaximized();
         return;
     }

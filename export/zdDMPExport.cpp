@@ -255,6 +255,8 @@ int TzdDotMatrixExport::ShowSettingsDialog()
     if (EscModel < 0 || EscModel >= zd::DMPrinters()->Count())
         EscModel = 0;
     TzdReport* report = Report ? Report->Report() : nullptr;
+    // The dialog lists the printers to print on.
+    zdPrinters()->FillPrintersWhenEmpty();
     TzdDMPExportDialog dialog(*this, report ? report->PrintOptions()->Copies : m_copies);
     const int result = dialog.Execute();
     if (result == 1 && ini) {
@@ -519,12 +521,13 @@ void TzdDotMatrixExport::FinishExport()
     if (OutputStream || SaveToFile)
         return;
     bool printed = false;
+    zdPrinters()->FillPrintersWhenEmpty();
     const bool printers = zdPrinters()->HasRealPrinters();
     try {
         if (printers)
             printed = printRaw();
         else
-            plat::ShowMessage(zdGetResources()->GetText(QStringLiteral("clNoPrinters")));
+            plat::ShowMessage(zdPrinters()->NoPrinterText());
     } catch (...) {
         removeTempFile();
         throw;

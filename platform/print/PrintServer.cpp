@@ -94,7 +94,10 @@ bool RunServerCall(std::function<void(ServerCall&)> call)
     }
 }
 
-QString PrintServiceSilentText() { return QStringLiteral("The print service does not answer"); }
+QString PrintServiceSilentText()
+{
+    return QString::fromUtf8("Tisková služba neodpovídá. Zkuste to prosím znovu za chvíli.");
+}
 
 QString ServerErrorText()
 {

@@ -35,7 +35,7 @@ private:
 // alone, and what it produces is dropped.
 bool RunServerCall(std::function<void(ServerCall&)> call);
 
-// "The print service does not answer".
+// That the print service does not answer (in Czech, as the windows speak).
 QString PrintServiceSilentText();
 // After a failed call on the calling thread: the server's own message, or
 // PrintServiceSilentText() when the server cannot be reached at all (one

@@ -1,7 +1,10 @@
 #include "Modal.h"
 
+#include "Services.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QWindow>
 
 namespace plat {
@@ -12,6 +15,37 @@ ModalRunner& modalRunner()
     static ModalRunner runner;
     return runner;
 }
+
+// Whether window is modal itself or one of the modal window's own windows
+// (a floating tool window of the designer): a modal window blocks the rest.
+bool usableBeside(QWidget* window, QWidget* modal)
+{
+    for (QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal)
+            return true;
+    return false;
+}
+
+QWidget* openerOf(QWidget& window)
+{
+    QWidget* opener = window.parentWidget() ? window.parentWidget()->window() : ActiveOpener();
+    if (!opener || opener == &window || opener->window() == &window)
+        return nullptr;
+    return opener->window();
+}
+
+// The opener of a dialog gets the focus back when the dialog is gone.
+class FocusReturn {
+public:
+    explicit FocusReturn(QWidget& dialog) : m_opener(openerOf(dialog)) {}
+    ~FocusReturn() { ReturnFocusTo(m_opener.data()); }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_opener;
+};
+
 } // namespace
 
 ModalRunner SetModalRunner(ModalRunner runner)
@@ -21,22 +55,44 @@ ModalRunner SetModalRunner(ModalRunner runner)
     return previous;
 }
 
+void ReturnFocusTo(QWidget* opener)
+{
+    if (!opener || !opener->isVisible() || QApplication::activeWindow() == opener)
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && !usableBeside(opener, modal))
+        return;
+    opener->activateWindow();
+}
+
 QWidget* ActiveOpener()
 {
-    if (QWidget* modal = QApplication::activeModalWidget())
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* active = QApplication::activeWindow();
+    if (active && (!modal || usableBeside(active, modal)))
+        return active;
+    if (modal)
         return modal;
-    return QApplication::activeWindow();
+    return HasServices() ? Services().MainWindow() : nullptr;
 }
 
 void PlaceAboveOpener(QWidget& window)
 {
-    QWidget* opener = window.parentWidget() ? window.parentWidget()->window() : ActiveOpener();
-    if (!opener || opener == &window || opener->window() == &window)
+    QWidget* opener = openerOf(window);
+    if (!opener)
         return;
-    opener = opener->window();
     if (opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
-        !window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        !window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        const Qt::WindowFlags flags = window.windowFlags() | Qt::WindowStaysOnTopHint;
+        if (QWindow* native = window.windowHandle()) {
+            // A window made already (a maximized one is) keeps its native
+            // window: setting the flag on the widget would make a new one.
+            window.overrideWindowFlags(flags);
+            native->setFlags(flags);
+        } else {
+            window.setWindowFlags(flags);
+        }
+    }
     if (window.parentWidget())
         return;
     // The native windows exist from here on; the window manager keeps a
@@ -47,12 +103,20 @@ void PlaceAboveOpener(QWidget& window)
         native->setTransientParent(opener->windowHandle());
 }
 
+int RunModalDialog(QDialog& dialog)
+{
+    const FocusReturn focusBack(dialog);
+    PlaceAboveOpener(dialog);
+    return dialog.exec();
+}
+
 int ExecModal(QDialog& dialog)
 {
+    if (!modalRunner())
+        return RunModalDialog(dialog);
+    const FocusReturn focusBack(dialog);
     PlaceAboveOpener(dialog);
-    if (modalRunner())
-        return modalRunner()(dialog);
-    return dialog.exec();
+    return modalRunner()(dialog);
 }
 
 } // namespace plat

@@ -85,9 +85,8 @@ const ButtonSpec kHelp{QMessageBox::Help, "Nápověda", mrNone, false};
 int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
            const std::vector<ButtonSpec>& specs, size_t defaultIndex, int closeResult)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent ? parent : ActiveOpener());
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
-    PlaceAboveOpener(box);
     std::vector<QAbstractButton*> buttons;
     QAbstractButton* escape = nullptr;
     for (const ButtonSpec& s : specs) {
@@ -111,7 +110,7 @@ int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, cons
     } else {
         box.installEventFilter(&filter);
     }
-    box.exec();
+    RunModalDialog(box);
     QAbstractButton* clicked = box.clickedButton();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == clicked)
@@ -223,7 +222,7 @@ QTranslator* QtServices::InstallQtTranslation()
 
 FileDialogResult QtServices::FileDialog(const FileDialogRequest& r)
 {
-    QFileDialog dlg(DialogParent() ? DialogParent() : QApplication::activeWindow(), r.title, r.initialDir);
+    QFileDialog dlg(DialogParent(), r.title, r.initialDir);
     dlg.setObjectName(r.kind == FileDialogRequest::Open ? QStringLiteral("OpenDialog") : QStringLiteral("SaveDialog"));
     const QStringList filters = NameFilters(r.filter);
     if (!filters.isEmpty()) {
@@ -247,7 +246,7 @@ FileDialogResult QtServices::FileDialog(const FileDialogRequest& r)
         dlg.selectFile(r.fileName);
     FileDialogResult result;
     result.filterIndex = r.filterIndex;
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModalDialog(dlg) != QDialog::Accepted)
         return result;
     result.accepted = true;
     for (const QString& f : dlg.selectedFiles())
@@ -260,17 +259,22 @@ FileDialogResult QtServices::FileDialog(const FileDialogRequest& r)
 
 std::optional<QString> QtServices::FolderDialog(const QString& title, const QString& initialDir)
 {
-    const QString dir = QFileDialog::getExistingDirectory(
-        DialogParent() ? DialogParent() : QApplication::activeWindow(), title, initialDir);
-    if (dir.isEmpty())
+    QFileDialog dlg(DialogParent(), title, initialDir);
+    dlg.setObjectName(QStringLiteral("FolderDialog"));
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (RunModalDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
-    return dir;
+    return dlg.selectedFiles().constFirst();
 }
 
 std::optional<TColor> QtServices::ColorDialog(TColor initial, TColorDialogOptions)
 {
-    const QColor c = QColorDialog::getColor(ToQColor(initial == clNone ? clBlack : initial),
-                                            DialogParent() ? DialogParent() : QApplication::activeWindow());
+    QColorDialog dlg(ToQColor(initial == clNone ? clBlack : initial), DialogParent());
+    dlg.setObjectName(QStringLiteral("ColorDialog"));
+    if (RunModalDialog(dlg) != QDialog::Accepted)
+        return std::nullopt;
+    const QColor c = dlg.selectedColor();
     if (!c.isValid())
         return std::nullopt;
     return RGB(c.red(), c.green(), c.blue());
@@ -323,11 +327,12 @@ bool QtServices::FontDialog(TFont& font, TFontDialogOptions options)
         qopts |= QFontDialog::MonospacedFonts;
     if (options.contains(fdScalableOnly) || options.contains(fdTrueTypeOnly))
         qopts |= QFontDialog::ScalableFonts;
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, DialogParent() ? DialogParent() : QApplication::activeWindow(),
-                                              QString(), qopts);
-    if (!ok)
+    QFontDialog dlg(initial, DialogParent());
+    dlg.setObjectName(QStringLiteral("FontDialog"));
+    dlg.setOptions(qopts);
+    if (RunModalDialog(dlg) != QDialog::Accepted)
         return false;
+    const QFont chosen = dlg.selectedFont();
     // The family the name stood for, left as it was, keeps the name.
     if (chosen.family().compare(family, Qt::CaseInsensitive) != 0)
         font.SetName(chosen.family());
@@ -348,7 +353,7 @@ bool QtServices::PrintDialog(PrintDialogRequest& r)
     printer.setCollateCopies(r.collate);
     if (r.maxPage > 0)
         printer.setFromTo(std::clamp(r.fromPage, r.minPage, r.maxPage), std::clamp(r.toPage, r.minPage, r.maxPage));
-    QPrintDialog dlg(&printer, DialogParent() ? DialogParent() : QApplication::activeWindow());
+    QPrintDialog dlg(&printer, DialogParent());
     if (r.maxPage > 0)
         dlg.setMinMax(r.minPage, r.maxPage);
     QAbstractPrintDialog::PrintDialogOptions opts;
@@ -363,7 +368,7 @@ bool QtServices::PrintDialog(PrintDialogRequest& r)
     dlg.setPrintRange(r.printRange == prPageNums  ? QAbstractPrintDialog::PageRange
                       : r.printRange == prSelection ? QAbstractPrintDialog::Selection
                                                     : QAbstractPrintDialog::AllPages);
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModalDialog(dlg) != QDialog::Accepted)
         return false;
     r.copies = printer.copyCount();
     r.collate = printer.collateCopies();
@@ -381,20 +386,20 @@ bool QtServices::PrintDialog(PrintDialogRequest& r)
 bool QtServices::PrinterSetupDialog()
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPageSetupDialog dlg(&printer, DialogParent() ? DialogParent() : QApplication::activeWindow());
-    return dlg.exec() == QDialog::Accepted;
+    QPageSetupDialog dlg(&printer, DialogParent());
+    return RunModalDialog(dlg) == QDialog::Accepted;
 }
 
 bool QtServices::InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
-    QInputDialog dlg(DialogParent() ? DialogParent() : QApplication::activeWindow());
+    QInputDialog dlg(DialogParent());
     dlg.setObjectName(QStringLiteral("InputQuery"));
     dlg.setWindowTitle(caption);
     dlg.setLabelText(prompt);
     dlg.setTextValue(value);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Storno"));
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModalDialog(dlg) != QDialog::Accepted)
         return false;
     value = dlg.textValue();
     return true;

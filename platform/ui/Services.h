@@ -13,6 +13,7 @@
 #include "Graphics.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -193,12 +194,17 @@ public:
     virtual void Beep() = 0;
     virtual void SetBusyCursor(bool busy) = 0;
 
-    // The window that dialogs are modal to (null: the active window).
-    void SetDialogParent(QWidget* parent) { m_parent = parent; }
-    QWidget* DialogParent() const { return m_parent; }
+    // The program's main window: the window dialogs belong to while none
+    // of the program's windows is active (null: none).
+    void SetMainWindow(QWidget* window);
+    QWidget* MainWindow() const;
+    // The window a dialog opens from and returns the focus to: the active
+    // opener (Modal.h), so that a dialog opened from a window that stays on
+    // top is seen above it, at any depth.
+    QWidget* DialogParent() const;
 
 private:
-    QWidget* m_parent = nullptr;
+    QPointer<QWidget> m_mainWindow;
 };
 
 // The services in use. Without one installed, the calls raise

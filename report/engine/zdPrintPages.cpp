@@ -568,8 +568,9 @@ bool RunPrintJob(PrintSource& Source, const PrintSettings& Options, TzdCustomPri
 bool PrintPreparedPages(PrintSource& Source, PrintSettings& Options)
 {
     TzdPrinters* printers = zdPrinters();
+    printers->FillPrintersWhenEmpty();
     if (!printers->HasRealPrinters()) {
-        zdErrorMessage(resText("clNoPrinters"));
+        zdErrorMessage(printers->NoPrinterText());
         return false;
     }
     Source.PrintScale = 1;

@@ -516,7 +516,8 @@ QString TzdPrinters::GetDefaultPrinter() const { return plat::DefaultPrinterName
 void TzdPrinters::FillPrinters()
 {
     Clear();
-    std::vector<plat::PrinterEntry> entries = plat::ListPrinters();
+    m_serviceError.clear();
+    std::vector<plat::PrinterEntry> entries = plat::ListPrinters(&m_serviceError);
     std::stable_sort(entries.begin(), entries.end(), [](const plat::PrinterEntry& a, const plat::PrinterEntry& b) {
         return plat::CompareText(a.Name, b.Name) < 0;
     });
@@ -531,6 +532,16 @@ void TzdPrinters::FillPrinters()
         m_printers.append(name);
     }
 }
+
+void TzdPrinters::FillPrintersWhenEmpty()
+{
+    if (m_hasRealPrinters)
+        return;
+    FillPrinters();
+    choosePrinter();
+}
+
+QString TzdPrinters::NoPrinterText() const { return ServiceSilent() ? m_serviceError : resText("clNoPrinters"); }
 
 void TzdPrinters::choosePrinter() { SetPrinterIndex(-1); }
 

@@ -230,8 +230,18 @@ public:
     // The print server's queues, sorted by name; the virtual printer alone
     // when there is none. No printer is current afterwards.
     void FillPrinters();
+    // Asks the print server again when the list holds no queue: none was
+    // installed, or the server did not answer when the list was filled (a
+    // stopped or busy scheduler). A print started once the server answers
+    // again finds its queues. The default printer is current afterwards.
+    void FillPrintersWhenEmpty();
 
     bool HasRealPrinters() const { return m_hasRealPrinters; }
+    // The print server did not answer when the list was last filled.
+    bool ServiceSilent() const { return !m_serviceError.isEmpty(); }
+    // What to tell a user whose print finds no printer: that the print
+    // service does not answer, or that no printer is installed.
+    QString NoPrinterText() const;
     const QStringList& Printers() const { return m_printers; }
     int ActivePrinterIndex() const { return m_activeIndex; }
     void SetActivePrinterIndex(int Index) { SetPrinterIndex(Index); }
@@ -240,6 +250,7 @@ private:
     void choosePrinter();
     std::vector<std::unique_ptr<TzdCustomPrinter>> m_items;
     QStringList m_printers;
+    QString m_serviceError;
     bool m_hasRealPrinters = false;
     int m_activeIndex = -1;
 };

@@ -28,7 +28,7 @@ constexpr SidesItem kSides[] = {{"dupSimpl", 1}, {"dupVert", 2}, {"dupHorz", 3}}
 
 bool ShowPrinterPropertiesDialog(const TzdCustomPrinter& printer, bool canDuplex, PrinterProperties& props)
 {
-    QDialog dialog(QApplication::activeWindow());
+    QDialog dialog(plat::ActiveOpener());
     dialog.setObjectName(QStringLiteral("PrinterPropertiesForm"));
     dialog.setWindowTitle(printer.Name());
     auto* layout = new QFormLayout(&dialog);

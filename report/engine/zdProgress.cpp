@@ -67,8 +67,11 @@ TzdProgress::~TzdProgress()
 
 void TzdProgress::enableRemembered()
 {
-    if (m_activeForm)
-        m_activeForm->setEnabled(true);
+    if (!m_activeForm)
+        return;
+    m_activeForm->setEnabled(true);
+    if (QApplication::activeWindow() == this || !QApplication::activeWindow())
+        plat::ReturnFocusTo(m_activeForm);
 }
 
 void TzdProgress::Execute(int MaxValue, const QString& Msg, bool ShowCancel, bool ShowBar)

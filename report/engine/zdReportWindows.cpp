@@ -79,6 +79,7 @@ void zd::PreviewReportWindows::ShowPreviewWindow(plat::TComponent* Window, bool 
             form->move(screen->availableGeometry().center() - form->rect().center());
     if (!Modal) {
         form->FreeOnClose = true;
+        plat::PlaceAboveOpener(*form);
         form->show();
         return;
     }
@@ -128,7 +129,7 @@ void zd::PreviewReportWindows::ShowDesigner(TzdCustomDesigner* Designer, bool Mo
 
 int zd::PreviewReportWindows::AskInheritDuplicates()
 {
-    TzdInheritErrorForm form(QApplication::activeWindow());
+    TzdInheritErrorForm form(plat::ActiveOpener());
     if (plat::ExecModal(form) != QDialog::Accepted)
         return 0;
     return form.DeleteRB->isChecked() ? 1 : 2;
@@ -136,7 +137,7 @@ int zd::PreviewReportWindows::AskInheritDuplicates()
 
 bool zd::PreviewReportWindows::AskPassword(QString& Password)
 {
-    TzdPasswordForm form(QApplication::activeWindow());
+    TzdPasswordForm form(plat::ActiveOpener());
     if (plat::ExecModal(form) != QDialog::Accepted)
         return false;
     Password = form.PasswordE->text();

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        std::fputs("app_xvfb_tests: run under an X server (xvfb-run) with QT_QPA_PLATFORM=xcb\n", stderr);
+        std::fputs("app_xvfb_tests: run on an X server (tests/tools/desktop-run.sh) with QT_QPA_PLATFORM=xcb\n", stderr);
         return 1;
     }
     plat::Application().SetTitle(QStringLiteral("Sorvamet"));

@@ -251,6 +251,11 @@ TEST_F(SandboxTest, RefusedQueueGivesTheErrorAndFalse)
     ASSERT_EQ(printtest::Run(QStringLiteral("cupsaccept ZdLetter")), 0);
 }
 
+namespace {
+// What the windows say while the print service does not answer.
+QString silentText() { return QString::fromUtf8("Tisková služba neodpovídá. Zkuste to prosím znovu za chvíli."); }
+} // namespace
+
 // A stopped scheduler takes connections and never answers; libcups alone
 // would wait minutes. The list comes back empty within a few seconds and
 // says that the print service does not answer; so does a document handed
@@ -276,11 +281,11 @@ TEST_F(SandboxTest, AStoppedSchedulerIsReportedAsNotAnswering)
     const bool queried = QueryPrinter(QStringLiteral("ZdA4"), queryError).has_value();
     ASSERT_TRUE(printtest::PauseScheduler(false));
     EXPECT_TRUE(printers.empty());
-    EXPECT_EQ(error, QStringLiteral("The print service does not answer"));
+    EXPECT_EQ(error, silentText());
     EXPECT_FALSE(sent);
-    EXPECT_EQ(jobError, QStringLiteral("ZdA4: The print service does not answer"));
+    EXPECT_EQ(jobError, QStringLiteral("ZdA4: ") + silentText());
     EXPECT_FALSE(queried);
-    EXPECT_EQ(queryError, QStringLiteral("The print service does not answer"));
+    EXPECT_EQ(queryError, silentText());
     // Answering again, the same service takes the document.
     EXPECT_TRUE(p->EndDocument());
     EXPECT_EQ(printtest::WaitForJobs(QStringLiteral("ZdA4"), 1).size(), 1);
@@ -299,11 +304,11 @@ TEST_F(SandboxTest, ASchedulerThatDiedIsReportedAsNotAnswering)
     own.KillScheduler();
     QString error;
     EXPECT_FALSE(job.End(error));
-    EXPECT_EQ(error, QStringLiteral("ZdA4: The print service does not answer"));
+    EXPECT_EQ(error, QStringLiteral("ZdA4: ") + silentText());
     RawPrintJob raw(QStringLiteral("ZdA4"), QStringLiteral("Spadlo"));
     raw.Write("x");
     EXPECT_FALSE(raw.End(error));
-    EXPECT_EQ(error, QStringLiteral("ZdA4: The print service does not answer"));
+    EXPECT_EQ(error, QStringLiteral("ZdA4: ") + silentText());
 }
 
 TEST_F(SandboxTest, AbortLeavesNoJob)

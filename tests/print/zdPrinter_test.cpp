@@ -54,6 +54,8 @@ TEST(VirtualPrinter, IsTheOnlyPrinterWithoutAServer)
     NoServer none;
     TzdPrinters list;
     EXPECT_FALSE(list.HasRealPrinters());
+    EXPECT_FALSE(list.ServiceSilent());
+    EXPECT_EQ(list.NoPrinterText(), QString::fromUtf8("Na Vašem systému není nainstalována žádná tiskárna"));
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Printers(), QStringList{QStringLiteral("Virtuální")});
     EXPECT_EQ(list.ActivePrinterIndex(), 0);
@@ -147,6 +149,33 @@ TEST_F(SandboxTest, QueuesBecomePrintersWithTheDefaultOneCurrent)
     EXPECT_TRUE(list.CurrentPrinter()->IsInitialized());
     list.SetPrinterIndex(-1);
     EXPECT_EQ(list.ActivePrinterIndex(), 0);
+}
+
+// A list filled while the scheduler does not answer holds the virtual
+// printer alone and says that the service is silent, not that no printer
+// is installed; asked again once the scheduler answers, it has the queues
+// with the default one current. A list with its queues is not asked again.
+TEST_F(SandboxTest, AListFilledWhileTheServiceIsSilentIsFetchedAgain)
+{
+    ASSERT_TRUE(printtest::PauseScheduler(true));
+    TzdPrinters list;
+    list.FillPrintersWhenEmpty();
+    const bool realWhileSilent = list.HasRealPrinters();
+    const QString silentText = list.NoPrinterText();
+    ASSERT_TRUE(printtest::PauseScheduler(false));
+    EXPECT_FALSE(realWhileSilent);
+    EXPECT_EQ(silentText, QString::fromUtf8("Tisková služba neodpovídá. Zkuste to prosím znovu za chvíli."));
+
+    list.FillPrintersWhenEmpty();
+    EXPECT_TRUE(list.HasRealPrinters());
+    EXPECT_FALSE(list.ServiceSilent());
+    EXPECT_EQ(list.Printers(), (QStringList{QStringLiteral("ZdA4"), QStringLiteral("ZdLetter")}));
+    EXPECT_EQ(list.CurrentPrinter()->Name(), QStringLiteral("ZdA4"));
+    EXPECT_TRUE(list.CurrentPrinter()->IsInitialized());
+
+    list.SetPrinterIndex(1);
+    list.FillPrintersWhenEmpty();
+    EXPECT_EQ(list.ActivePrinterIndex(), 1);
 }
 
 TEST_F(SandboxTest, PapersTraysDuplexAndResolutionComeFromTheQueue)

@@ -8,8 +8,11 @@
 # with CI=true it fails.
 set -uo pipefail
 [ $# -gt 0 ] || { echo "usage: desktop-run.sh COMMAND [ARG]..." >&2; exit 2; }
+command=("$@")
+# Sourced without arguments: it would take this script's as tools to look for.
+set --
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
-"$@" &
+"${command[@]}" &
 app=$!
 wait "$app"
 status=$?

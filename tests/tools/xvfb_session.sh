@@ -37,8 +37,10 @@ for tool in Xvfb $wm_tools "$@"; do
     command -v "$tool" >/dev/null || missing "no $tool"
 done
 
-# The server writes its display number once it listens.
-Xvfb -displayfd 1 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -dpi 96 -nolisten tcp >"$work/display" 2>/dev/null &
+# The server writes its display number once it listens. It never resets:
+# a server resets when its last client leaves, and a client connecting
+# meanwhile (the window manager, while a probe has just left) is turned away.
+Xvfb -displayfd 1 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -dpi 96 -nolisten tcp -noreset >"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "the virtual X server did not start"

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 #include <memory>
 
 using namespace plat;
@@ -235,4 +237,60 @@ TEST(QtServices, WindowsOpenedFromAStayOnTopWindowStayAboveIt)
     });
     services.MessageBox(QStringLiteral("Text"), QStringLiteral("Titulek"), MB_OK);
     EXPECT_TRUE(closeBox.acted());
+}
+
+// With the program's main window set, the services' dialogs still belong to
+// the window they are opened from: each kind opens above the stay-on-top
+// window that is active (not beneath it, above the main window) and gives
+// it the focus back when it closes. With no window active they belong to
+// the main window.
+TEST(QtServices, DialogsOpenAboveTheActiveWindowAndGiveItTheFocusBack)
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("main"));
+    main.show();
+    QtServices services;
+    ScopedServices use(services);
+    services.SetMainWindow(&main);
+    QDialog list(&main);
+    list.setObjectName(QStringLiteral("list"));
+    list.setWindowFlag(Qt::WindowStaysOnTopHint);
+    list.setModal(true);
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> kinds{
+        {"message box", [&] { services.MessageBox(QStringLiteral("Text"), {}, MB_OK); }},
+        {"file dialog", [&] { services.FileDialog(FileDialogRequest{}); }},
+        {"input query",
+         [&] {
+             QString value;
+             services.InputQuery(QStringLiteral("Tisk"), QStringLiteral("Počet kopií:"), value);
+         }},
+    };
+    for (const auto& [kind, open] : kinds) {
+        QWidget* opener = nullptr;
+        bool onTop = false;
+        ModalDriver close([&](QWidget* w) {
+            opener = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+            onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            static_cast<QDialog*>(w)->reject();
+        });
+        open();
+        EXPECT_TRUE(close.acted()) << kind;
+        EXPECT_EQ(opener, &list) << kind;
+        EXPECT_TRUE(onTop) << kind;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&list)) << kind;
+    }
+
+    list.hide();
+    QApplication::setActiveWindow(nullptr);
+    QWidget* opener = nullptr;
+    ModalDriver close([&](QWidget* w) {
+        opener = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        static_cast<QDialog*>(w)->reject();
+    });
+    services.MessageBox(QStringLiteral("Text"), {}, MB_OK);
+    EXPECT_EQ(opener, &main);
 }
