@@ -13,11 +13,6 @@ namespace {
 
 [[noreturn]] void databaseError(const QString& message) { throw EDatabaseError(message); }
 
-bool isIntegerType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ TField
@@ -42,16 +37,9 @@ void TField::SetAsString(const QString& value)
         databaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (ReadOnly() || DataType() == ftAutoInc)
         databaseError(QStringLiteral("Field '%1' cannot be modified").arg(FieldName()));
-    QString v = value;
+    QString v = PacketTextOf(DataType(), value);
     if ((DataType() == ftString || DataType() == ftWideString) && Size() > 0 && v.size() > Size())
         v.truncate(Size());
-    if (isIntegerType(DataType()) && !v.isEmpty()) {
-        bool ok = false;
-        const qint64 n = v.trimmed().toLongLong(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
-        v = QString::number(n);
-    }
     ds.m_buffer[m_index] = v;
 }
 
@@ -67,19 +55,9 @@ int TField::AsInteger() const
     return n;
 }
 
-Variant TField::Value() const
-{
-    const QString s = AsString();
-    if (s.isEmpty())
-        return Variant::null();
-    if (isIntegerType(DataType())) {
-        bool ok = false;
-        const qint64 n = s.trimmed().toLongLong(&ok);
-        if (ok)
-            return DataType() == ftLargeint ? Variant(static_cast<long long>(n)) : Variant(int(n));
-    }
-    return Variant(s);
-}
+Variant TField::Value() const { return PacketValue(DataType(), AsString()); }
+
+QString TField::DisplayText() const { return PacketDisplayText(DataType(), AsString()); }
 
 // ------------------------------------------------------------ TDataLink
 
@@ -353,6 +331,12 @@ QString TClientDataSet::RecordText(int row, int fieldIndex) const
         return {};
     const int i = storageIndexOf(m_view[size_t(row)]);
     return i < 0 ? QString() : m_records[size_t(i)].values.value(fieldIndex);
+}
+
+QString TClientDataSet::RecordDisplayText(int row, int fieldIndex) const
+{
+    const QString text = RecordText(row, fieldIndex);
+    return text.isEmpty() ? text : PacketDisplayText(m_defs[size_t(fieldIndex)].DataType, text);
 }
 
 void TClientDataSet::moveTo(int viewIndex)

@@ -1,6 +1,7 @@
 #pragma once
 // The record table: an in-memory table with the client-dataset behaviour the
-// application and the report table adapter rely on. Fields with text values,
+// application and the report table adapter rely on. Fields keep their
+// values as the data packet's texts and give them typed (TField::Value),
 // a cursor over the current view, Append/Edit/Post/Cancel/Delete, a filter
 // switch with a record predicate, saved positions, nested suspending of the
 // bound controls, data links for controls, and the XML data packet as its
@@ -89,12 +90,17 @@ public:
     bool IsNull() const { return AsString().isEmpty(); }
     QString AsString() const;
     // Raises EDatabaseError unless the table is being edited and the field
-    // may be changed; a text is cut to the field's size.
+    // may be changed; a text is cut to the field's size. A typed field takes
+    // its value in the data packet's form or the locale's and stores it in
+    // the packet's form; EConvertError for anything else.
     void SetAsString(const QString& value);
     int AsInteger() const;
-    // Null for an absent value; integers for integer fields, text otherwise.
+    // Null for an absent value, else a value of the field's type: integers,
+    // Booleans, floats, currency, dates, texts (DataPacket.h).
     Variant Value() const;
-    QString DisplayText() const { return AsString(); }
+    // The value as the grid shows it: numbers and dates in the locale's
+    // forms, Booleans as "True" and "False".
+    QString DisplayText() const;
 
 private:
     TClientDataSet& m_dataSet;
@@ -192,8 +198,10 @@ public:
     void Last();
     void Next();
     void Prior();
-    // The text of a field of the record at a view row, without moving.
+    // The text of a field of the record at a view row, without moving, as
+    // stored and as displayed.
     QString RecordText(int row, int fieldIndex) const;
+    QString RecordDisplayText(int row, int fieldIndex) const;
 
     // --- changes
     void Append();

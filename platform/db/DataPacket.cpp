@@ -361,6 +361,25 @@ TFieldDef fieldDefOf(const Element& f)
     return def;
 }
 
+// Every value reaches expressions as its field's type: one that is not of
+// that type would print as something else, so the file is refused instead.
+void checkValues(const TDataPacket& packet)
+{
+    for (size_t f = 0; f < packet.defs.size(); ++f) {
+        const TFieldDef& def = packet.defs[f];
+        if (IsTextValued(def.DataType))
+            continue;
+        for (size_t r = 0; r < packet.rows.size(); ++r) {
+            const QString& v = packet.rows[r][qsizetype(f)];
+            if (!IsPacketValue(def.DataType, v))
+                fail(QStringLiteral("the value \"%1\" of field %2 in row %3 is not %4")
+                         .arg(v, def.Name)
+                         .arg(r + 1)
+                         .arg(PacketValueKind(def.DataType)));
+        }
+    }
+}
+
 // RowState bits of a change log.
 constexpr int kRowDeleted = 2;
 constexpr int kRowModified = 8;
@@ -549,6 +568,7 @@ TDataPacket ReadDataPacket(const QByteArray& bytes)
                 r[autoIncField] = QString::number(r[autoIncField].trimmed().toLongLong());
     }
     packet.autoIncValue = next;
+    checkValues(packet);
     return packet;
 }
 

@@ -11,8 +11,9 @@
 //
 // Read leniently: code page 1250 or UTF-8 (by the declaration or a byte-order
 // mark), either quote, any spacing, comments, unknown attributes and
-// elements, field types of other origin (kept as text), and rows of a change
-// log (deleted rows dropped, modified rows merged into their originals).
+// elements, and rows of a change log (deleted rows dropped, modified rows
+// merged into their originals). A value that is not of its field's type
+// (a date field holding "x") refuses the file.
 
 #include "ClientDataSet.h"
 
@@ -38,5 +39,29 @@ TDataPacket ReadDataPacket(const QByteArray& bytes);
 
 // The attribute escapes, exposed for tests and tools.
 QString EscapePacketText(const QString& text);
+
+// Values of typed fields. The packet holds integers in decimal, Booleans as
+// "TRUE"/"FALSE", numbers with a '.', dates "yyyymmdd", times "hh:nn:sszzz"
+// and date-times "yyyymmddThh:nn:sszzz"; reading also takes a ',' for the
+// decimal point, "yyyy-mm-dd", a blank for the 'T', a fraction of a second
+// after a '.', and "1"/"0" for Booleans.
+
+// The value of a stored text as expressions see it: Null for an empty text;
+// integers, Booleans, floats, currency (money and fixed-point fields) and
+// dates by the field's type; text otherwise. EConvertError for a text that
+// is no value of the type.
+Variant PacketValue(TFieldType type, const QString& text);
+// Whether every text is a value of the type (texts, memos, binary data).
+bool IsTextValued(TFieldType type);
+// Whether a stored text is a value of the type (an empty text is).
+bool IsPacketValue(TFieldType type, QStringView text);
+// What a value of the type is, for messages ("a number", "a date").
+QString PacketValueKind(TFieldType type);
+// The text to store for a text a program or a user gives: the packet's form
+// or the locale's, written in the packet's form; EConvertError otherwise.
+QString PacketTextOf(TFieldType type, const QString& input);
+// The display text of a stored text, in the locale's forms ("True",
+// the short date, the currency format).
+QString PacketDisplayText(TFieldType type, const QString& text);
 
 } // namespace plat

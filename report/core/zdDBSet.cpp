@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "CodePage.h"
+#include "DataPacket.h"
 #include "Exceptions.h"
 #include "StringList.h"
 #include "Streams.h"
@@ -353,16 +354,11 @@ plat::Variant TzdDBDataset::GetValue(const QString& FieldName)
     }
     if (field->IsNull())
         return plat::Null();
-    switch (field->DataType()) {
-    case plat::ftBCD: {
-        const double v = double(plat::StrToFloat(field->AsString()));
-        return BCDToCurrency ? plat::VarAsType(plat::Variant(v), plat::varCurrency) : plat::Variant(v);
-    }
-    case plat::ftTimeStamp:
-        return plat::VarAsType(plat::Variant(field->AsString()), plat::varDate);
-    default:
-        return field->Value();
-    }
+    // A fixed-point field is a float unless the adapter is asked for
+    // currency (read from its text: a float keeps more than four decimals).
+    if (field->DataType() == plat::ftBCD && !BCDToCurrency)
+        return plat::PacketValue(plat::ftFloat, field->AsString());
+    return field->Value();
 }
 
 QString TzdDBDataset::GetDisplayText(const QString& FieldName)
@@ -418,7 +414,8 @@ TzdFieldType TzdDBDataset::GetFieldType(const QString& FieldName)
             if (d.DataType == plat::ftBoolean)
                 return fftBoolean;
             // Date and time fields have a kind of their own, past the named ones.
-            if (d.DataType == plat::ftDate || d.DataType == plat::ftTime || d.DataType == plat::ftDateTime)
+            if (d.DataType == plat::ftDate || d.DataType == plat::ftTime || d.DataType == plat::ftDateTime
+                || d.DataType == plat::ftTimeStamp)
                 return TzdFieldType(3);
             break;
         }

@@ -2,7 +2,10 @@
 #include "DataPacket.h"
 #include "Exceptions.h"
 #include "CodePage.h"
+#include "DateUtils.h"
 #include "Files.h"
+#include "FormatSettings.h"
+#include "TypedData_fixture.h"
 #include "../MutationTestUtil.h"
 #include "../TestUtil.h"
 
@@ -416,5 +419,170 @@ TEST(DataPacketRead, DamagedInputsThatOnceDidHarm)
         ASSERT_NO_THROW(back.LoadFromBytes(table.SaveToBytes())) << c.name;
         ASSERT_EQ(back.RecordCount(), 1) << c.name;
         EXPECT_EQ(back.FieldByName(QStringLiteral("kod")).AsString(), c.saved) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- field types
+
+namespace {
+
+// A packet of one field with the given attributes and one row per value
+// (an empty value: a row without the attribute).
+QByteArray onePacketField(const QByteArray& attributes, const QList<QByteArray>& values)
+{
+    QByteArray xml = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                     "<FIELD attrname=\"v\" " + attributes + "/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+    for (const QByteArray& v : values)
+        xml += v.isEmpty() ? QByteArray("<ROW/>") : "<ROW v=\"" + v + "\"/>";
+    return xml + "</ROWDATA></DATAPACKET>";
+}
+
+using dialogtest::CzechFormats;
+
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
+}
+
+} // namespace
+
+// Each field type of the packet gives values of its own type, in the
+// packet's form and the lenient forms of other writers; an absent value
+// is Null. The display text is the locale's.
+TEST(DataPacketValues, EveryFieldTypeGivesValuesOfItsOwnType)
+{
+    CzechFormats czech;
+    struct Case {
+        const char* attributes;
+        const char* text;
+        TVarType type;
+        const char* value; // VarToStr of the value (dates: see when)
+        const char* display;
+        TDateTime when = 0;
+    };
+    const Case cases[] = {
+        {"fieldtype=\"i4\"", "42", varInteger, "42", "42"},
+        {"fieldtype=\"i2\"", "-7", varInteger, "-7", "-7"},
+        {"fieldtype=\"ui1\"", "200", varInteger, "200", "200"},
+        {"fieldtype=\"i8\"", "-9000000000", varInt64, "-9000000000", "-9000000000"},
+        {"fieldtype=\"ui4\"", "4000000000", varInt64, "4000000000", "4000000000"},
+        {"fieldtype=\"boolean\"", "TRUE", varBoolean, "True", "True"},
+        {"fieldtype=\"boolean\"", "false", varBoolean, "False", "False"},
+        {"fieldtype=\"r8\"", "10.25", varDouble, "10,25", "10,25"},
+        {"fieldtype=\"r8\"", "1,5", varDouble, "1,5", "1,5"},
+        {"fieldtype=\"r8\"", "-2.5E-3", varDouble, "-0,0025", "-0,0025"},
+        {"fieldtype=\"r8\" SUBTYPE=\"Money\"", "10.25", varCurrency, "10,25", "10,25 Kč"},
+        {"fieldtype=\"fixed\" DECIMALS=\"2\"", "1234.50", varCurrency, "1234,5", "1234,5"},
+        {"fieldtype=\"date\"", "20240131", varDate, "", "31.1.2024", at(2024, 1, 31)},
+        {"fieldtype=\"date\"", "2024-02-29", varDate, "", "29.2.2024", at(2024, 2, 29)},
+        {"fieldtype=\"time\"", "10:30:15250", varDate, "", "10:30:15", at(1899, 12, 30, 10, 30, 15, 250)},
+        {"fieldtype=\"time\"", "08:05", varDate, "", "8:05:00", at(1899, 12, 30, 8, 5)},
+        {"fieldtype=\"dateTime\"", "20240131T10:30:00000", varDate, "", "31.1.2024 10:30:00",
+         at(2024, 1, 31, 10, 30)},
+        {"fieldtype=\"dateTime\"", "2024-01-31 10:30:00.5", varDate, "", "31.1.2024 10:30:00",
+         at(2024, 1, 31, 10, 30, 0, 500)},
+        {"fieldtype=\"dateTime\"", "20240131", varDate, "", "31.1.2024", at(2024, 1, 31)},
+        {"fieldtype=\"SQLdateTime\"", "20240131T23:59:59999", varDate, "", "31.1.2024 23:59:59",
+         at(2024, 1, 31, 23, 59, 59, 999)},
+        {"fieldtype=\"string\" WIDTH=\"20\"", "10.25", varString, "10.25", "10.25"},
+        {"fieldtype=\"string.uni\" WIDTH=\"20\"", "x", varOleStr, "x", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.text);
+        TClientDataSet table(nullptr);
+        table.LoadFromBytes(onePacketField(c.attributes, {c.text, ""}));
+        ASSERT_EQ(table.RecordCount(), 2);
+        const Variant v = table.Fields(0).Value();
+        EXPECT_EQ(v.type(), c.type);
+        if (c.type == varDate)
+            EXPECT_DOUBLE_EQ(v.toDate(), c.when);
+        else
+            EXPECT_EQ(VarToStr(v), QString::fromUtf8(c.value));
+        EXPECT_EQ(table.Fields(0).DisplayText(), QString::fromUtf8(c.display));
+        EXPECT_EQ(table.RecordDisplayText(0, 0), QString::fromUtf8(c.display));
+        // Saved and read again, the value is the same.
+        TClientDataSet again(nullptr);
+        again.LoadFromBytes(table.SaveToBytes());
+        EXPECT_TRUE(VarSameValue(again.Fields(0).Value(), v));
+        table.Next();
+        EXPECT_TRUE(table.Fields(0).Value().isNull());
+        EXPECT_EQ(table.Fields(0).DisplayText(), QString());
+    }
+}
+
+// A value that is not of its field's type would print as something else:
+// the file is refused, naming the field, the row and the value.
+TEST(DataPacketValues, AValueNotOfItsFieldsTypeRefusesTheFile)
+{
+    const struct {
+        const char* attributes;
+        const char* text;
+    } cases[] = {
+        {"fieldtype=\"i4\"", "1.5"},       {"fieldtype=\"i8\"", "12x"},
+        {"fieldtype=\"r8\"", "abc"},       {"fieldtype=\"r8\"", "inf"},
+        {"fieldtype=\"r8\"", "1.5.2"},     {"fieldtype=\"r8\" SUBTYPE=\"Money\"", "10 $"},
+        {"fieldtype=\"fixed\"", "1e"},     {"fieldtype=\"boolean\"", "yes"},
+        {"fieldtype=\"date\"", "20240230"}, {"fieldtype=\"date\"", "2024-0131"},
+        {"fieldtype=\"date\"", "20240131T10:00:00000"}, {"fieldtype=\"time\"", "25:00:00000"},
+        {"fieldtype=\"time\"", "10:30:00x"}, {"fieldtype=\"dateTime\"", "20240131T10:61:00000"},
+        {"fieldtype=\"dateTime\"", "31.1.2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.text);
+        TClientDataSet table(nullptr);
+        try {
+            table.LoadFromBytes(onePacketField(c.attributes, {"", QByteArray(c.text)}));
+            ADD_FAILURE() << "read";
+        } catch (const EDBClient& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("the value \"%1\" of field v in row 2 is not ")
+                                                 .arg(QString::fromUtf8(c.text))))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(table.Active());
+    }
+}
+
+// A typed field set by a program or the user takes the packet's form or
+// the locale's and stores the packet's; anything else raises and changes
+// nothing.
+TEST(DataPacketValues, TypedFieldsStoreWhatTheyAreGivenInThePacketsForm)
+{
+    CzechFormats czech;
+    const struct {
+        const char* attributes;
+        const char* input;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"fieldtype=\"i4\"", " 007", "7"},
+        {"fieldtype=\"i4\"", "7,5", nullptr},
+        {"fieldtype=\"r8\"", "3,5", "3.5"},
+        {"fieldtype=\"r8\"", "1.25E2", "125"},
+        {"fieldtype=\"r8\"", "tři", nullptr},
+        {"fieldtype=\"boolean\"", "true", "TRUE"},
+        {"fieldtype=\"boolean\"", "ano", nullptr},
+        {"fieldtype=\"date\"", "31.1.2024", "20240131"},
+        {"fieldtype=\"date\"", "2024-01-31", "20240131"},
+        {"fieldtype=\"time\"", "8:05:09", "08:05:09000"},
+        {"fieldtype=\"dateTime\"", "31.1.2024 10:30:00", "20240131T10:30:00000"},
+        {"fieldtype=\"dateTime\"", "zítra", nullptr},
+        {"fieldtype=\"string\" WIDTH=\"20\"", "31.1.2024", "31.1.2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.input);
+        TClientDataSet table(nullptr);
+        table.LoadFromBytes(onePacketField(c.attributes, {""}));
+        table.Edit();
+        if (!c.stored) {
+            EXPECT_THROW(table.Fields(0).SetAsString(QString::fromUtf8(c.input)), EConvertError);
+            table.Post();
+            EXPECT_EQ(table.Fields(0).AsString(), QString());
+            continue;
+        }
+        table.Fields(0).SetAsString(QString::fromUtf8(c.input));
+        table.Post();
+        EXPECT_EQ(table.Fields(0).AsString(), QString::fromUtf8(c.stored));
+        TClientDataSet again(nullptr);
+        again.LoadFromBytes(table.SaveToBytes());
+        EXPECT_EQ(again.Fields(0).AsString(), QString::fromUtf8(c.stored));
     }
 }
