@@ -17,6 +17,7 @@
 // next edit cannot land on another record.
 
 #include "Objects.h"
+#include "RecordStore.h"
 #include "TypeInfo.h"
 #include "Variant.h"
 
@@ -24,6 +25,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -250,19 +252,17 @@ public:
 
 private:
     friend class TField;
-    struct Record {
-        TBookmark id = 0;
-        QStringList values;
-    };
-    const QStringList* activeValues() const;
+    // A field's text in the record the filter asks about, the record being
+    // edited or the current one.
+    QString activeText(int field) const;
     void checkActive() const;
     void checkBrowse() const;
-    void setFromPacket(std::vector<TFieldDef> defs, std::vector<QStringList> rows, qint64 autoInc);
+    void setFromPacket(std::vector<TFieldDef> defs, TRecordStore rows, qint64 autoInc);
     void rebuildFields();
     void rebuildView(TBookmark keep);
     // Takes the record at row out of the view and tells the links.
     void leaveView(int row);
-    bool accepts(const Record& record);
+    bool accepts(int record);
     int viewIndexOf(TBookmark id) const;
     int storageIndexOf(TBookmark id) const;
     void moveTo(int viewIndex);
@@ -272,14 +272,17 @@ private:
 
     std::vector<TFieldDef> m_defs;
     std::vector<std::unique_ptr<TField>> m_fields;
-    std::vector<Record> m_records;
+    std::unordered_map<QString, int> m_fieldIndex; // case-folded name -> field, while open
+    // The records in storage order, and the identity of each.
+    TRecordStore m_store;
+    std::vector<TBookmark> m_ids;
     std::vector<TBookmark> m_view;
     int m_cur = -1; // index into m_view
     bool m_bof = true;
     bool m_eof = true;
     TDataSetState m_state = dsInactive;
     QStringList m_buffer; // the record being edited or inserted
-    const QStringList* m_filterValues = nullptr; // the record the filter asks about
+    int m_filterRecord = -1; // the record the filter asks about
     QString m_fileName;
     qint64 m_autoInc = 1;
     TBookmark m_nextId = 1;

@@ -16,6 +16,7 @@
 // (a date field holding "x") refuses the file.
 
 #include "ClientDataSet.h"
+#include "RecordStore.h"
 
 #include <QByteArray>
 
@@ -25,20 +26,24 @@ namespace plat {
 
 struct TDataPacket {
     std::vector<TFieldDef> defs;
-    std::vector<QStringList> rows; // one text per field; empty = absent
-    qint64 autoIncValue = 1;       // the id the next new record receives
+    TRecordStore rows;       // one text per field; empty = absent
+    qint64 autoIncValue = 1; // the id the next new record receives
 };
 
-// rowAt(i) gives the values of row i (0 <= i < rowCount).
+// valueAt(row, field) gives a value of row row (0 <= row < rowCount).
 QByteArray WriteDataPacket(const std::vector<TFieldDef>& defs, int rowCount,
-                           const std::function<const QStringList&(int)>& rowAt, qint64 autoIncValue);
+                           const std::function<QStringView(int, int)>& valueAt, qint64 autoIncValue);
 
-// Raises EDBClient with the reason and the character offset when the bytes
+// Reads the bytes in one pass straight into the rows. Raises EDBClient with
+// the reason, and the character offset where there is one, when the bytes
 // are not a data packet.
-TDataPacket ReadDataPacket(const QByteArray& bytes);
+TDataPacket ReadDataPacket(QByteArrayView bytes);
+
+// The field type that a FIELD's fieldtype and SUBTYPE name.
+TFieldType PacketFieldType(const QString& fieldtype, const QString& subtype);
 
 // The attribute escapes, exposed for tests and tools.
-QString EscapePacketText(const QString& text);
+QString EscapePacketText(QStringView text);
 
 // Values of typed fields. The packet holds integers in decimal, Booleans as
 // "TRUE"/"FALSE", numbers with a '.', dates "yyyymmdd", times "hh:nn:sszzz"

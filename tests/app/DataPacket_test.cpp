@@ -5,6 +5,7 @@
 #include "DateUtils.h"
 #include "Files.h"
 #include "FormatSettings.h"
+#include "DataPacketTreeReader.h"
 #include "TypedData_fixture.h"
 #include "../MutationTestUtil.h"
 #include "../TestUtil.h"
@@ -295,7 +296,7 @@ TEST_F(DataFile, FilterDoesNotLimitWhatIsWritten)
     table.SetFiltered(true);
     EXPECT_EQ(table.RecordCount(), 0);
     TDataPacket packet = ReadDataPacket(table.SaveToBytes());
-    EXPECT_EQ(packet.rows.size(), 2u);
+    EXPECT_EQ(packet.rows.Count(), 2);
 }
 
 TEST(DataPacketRead, DeclaredEncodingDecidesHowTextsAreRead)
@@ -317,8 +318,8 @@ TEST(DataPacketRead, DeclaredEncodingDecidesHowTextsAreRead)
     };
     for (const Case& c : cases) {
         const TDataPacket packet = ReadDataPacket(QByteArray(c.declaration) + body + c.encoded + tail);
-        ASSERT_EQ(packet.rows.size(), 1u) << c.declaration;
-        EXPECT_EQ(packet.rows[0][0], word) << c.declaration;
+        ASSERT_EQ(packet.rows.Count(), 1) << c.declaration;
+        EXPECT_EQ(packet.rows.Text(0, 0), word) << c.declaration;
     }
 }
 
@@ -331,10 +332,9 @@ namespace {
 void readAndResave(const QByteArray& bytes)
 {
     const TDataPacket packet = ReadDataPacket(bytes);
-    for (const QStringList& row : packet.rows)
-        if (row.size() != qsizetype(packet.defs.size()))
-            ADD_FAILURE() << "row of " << row.size() << " texts for " << packet.defs.size() << " fields from "
-                          << bytes.toHex().constData();
+    if (packet.rows.FieldCount() != int(packet.defs.size()))
+        ADD_FAILURE() << "rows of " << packet.rows.FieldCount() << " texts for " << packet.defs.size()
+                      << " fields from " << bytes.toHex().constData();
     // Loaded over a table of two records: a refusal leaves either those or
     // a closed table, never part of the damaged file.
     static const QByteArray kHeld = fileBytes(dataFile("two_records.xml"));
@@ -376,6 +376,137 @@ TEST(DataPacketRead, MutatedFilesReadOrRaiseAndWhatReadsSavesBack)
         ASSERT_FALSE(fixtures.back().isEmpty()) << f;
     }
     const auto outcome = mutation::runMutations(fixtures, 700, 1789, mutation::textTokens(), readAndResave);
+    EXPECT_GT(outcome.accepted, 200);
+    EXPECT_GT(outcome.refused, 300);
+}
+
+namespace {
+
+// Odd files of other writers: every corner where reading straight into the
+// rows could part from reading a tree of the whole file first.
+std::vector<QByteArray> oddPackets()
+{
+    const QByteArray fields = "<METADATA><FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\"/>"
+                              "<FIELD attrname=\"kod\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                              "<FIELD attrname=\"cena\" fieldtype=\"r8\"/></FIELDS><PARAMS AUTOINCVALUE=\"7\"/></METADATA>";
+    const QByteArray rows = "<ROWDATA><ROW id=\"2\" kod=\"a&lt;b\" cena=\"1.5\"/><ROW kod=\"x\"></ROW></ROWDATA>";
+    const QByteArray oneField = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"string\"/></FIELDS>"
+                                "</METADATA><ROWDATA>";
+    const QByteArray rowsEnd = "</ROWDATA></DATAPACKET>";
+    return {
+        // Rows before the fields that name them, and a second METADATA.
+        "<DATAPACKET Version=\"2.0\">" + rows + fields + "<METADATA><FIELDS/></METADATA></DATAPACKET>",
+        // Names in other letter cases and in other orders, a repeated value,
+        // unknown attributes, a RowState in any case, nested and foreign
+        // elements, comments, instructions and CDATA between them.
+        "<?xml version=\"1.0\"?><!DOCTYPE x><DATAPACKET><!-- c --><metadata><fields><field ATTRNAME=\"Id\" "
+        "FieldType=\"i4\" subtype=\"autoinc\"/><FIELD attrname=\"Kod\" fieldtype=\"string\"><x/></FIELD>"
+        "</fields><PARAMS/><PARAMS AUTOINCVALUE=\"99\"/></metadata><rowdata><?pi x?><row KOD='b' kod=\"c\" x=\"y\"/>"
+        "<ROW rowstate=\"8\" kod=\"d\"/><ROW ROWSTATE=' 2 ' kod=\"e\"/><![CDATA[<ROW kod=\"f\"/>]]><ROW><ROW "
+        "kod=\"g\"/></ROW><OTHER kod=\"h\"/></rowdata><ROWDATA><ROW kod=\"i\"/></ROWDATA></DATAPACKET>",
+        // UTF-8 with a byte-order mark: letters in names and values, a
+        // second mark, a Kelvin sign and a long s that fold to ASCII.
+        "\xEF\xBB\xBF\xEF\xBB\xBF<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"k\xC3\xB3" "d\" fieldtype=\"string\"/>"
+        "<FIELD attrname=\"po\xC5\xBE" "e\" fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW K\xC3\x93" "D=\"\xC5\xA0\" "
+        "PO\xC5\xBD" "E=\"&#x1F600;\xF0\x9F\x98\x80\"/><ROW \xE2\x84\xAA\xC3\xB3" "d=\"kelvin\"/><ROW "
+        "Row\xC5\xBFtate=\"2\" k\xC3\xB3" "d=\"gone\"/></ROWDATA></DATAPACKET>",
+        // Three marks before the root; marks at the start of a value and of
+        // a reference are characters.
+        "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" + oneField + "<ROW a=\"\xEF\xBB\xBF\xEF\xBB\xBFx\"/>" + rowsEnd,
+        "\xEF\xBB\xBF" + oneField + "<ROW a=\"&\xEF\xBB\xBFlt;\"/>" + rowsEnd,
+        "\xEF\xBB\xBF" + oneField + "<ROW a=\"&#\xEF\xBB\xBF" "65;\"/>" + rowsEnd,
+        // Declared UTF-8, a bad sequence in a value and one in a name.
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" "
+        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW a=\"x\xE2\x82\"/><ROW a=\"\xFF\xC0\xAF\"/></ROWDATA>"
+        "</DATAPACKET>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" "
+        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW a\xE2\x82=\"x\"/></ROWDATA></DATAPACKET>",
+        // Latin 2 and code page 1250 letters in names.
+        "<?xml version='1.0' encoding='ISO-8859-2'?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"\xA9\xB9\" "
+        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW \xA9\xB9=\"\xBB\xE1\"/><ROW \xA9\xA9=\"x\"/>"
+        "</ROWDATA></DATAPACKET>",
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"\x8A\x9A\" fieldtype=\"string\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW \x8A\x8A=\"\x9E\"/><ROW \x8A\x9A=\"&#x17D;&#382;\"/></ROWDATA></DATAPACKET>",
+        // References at the edge of their length, and a ';' far away.
+        oneField + "<ROW a=\"&#000000065;&#x00000041;&#x10FFFF;\"/>" + rowsEnd,
+        oneField + "<ROW a=\"&#0000000065;\"/>" + rowsEnd,
+        oneField + "<ROW a=\"&amp\" b=\"1;\"/>" + rowsEnd,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + oneField
+            + "<ROW a=\"&\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1;\"/>" + rowsEnd,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + oneField + "<ROW a=\"&#\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1"
+            "\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1;\"/>" + rowsEnd,
+        // A change log whose first row is an update, ids to number.
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\"/><FIELD "
+        "attrname=\"t\" fieldtype=\"string\"/></FIELDS><PARAMS AUTOINCVALUE=\" 3 \"/></METADATA><ROWDATA>"
+        "<ROW RowState=\"8\" t=\"u\"/><ROW id=\" 007\" t=\"v\"/><ROW t=\"w\"/><ROW RowState=\"8\" t=\"\" id=\"9\"/>"
+        "<ROW RowState=\"10\" t=\"x\"/></ROWDATA></DATAPACKET>",
+    };
+}
+
+// Reads with both readers; what one accepts the other must read alike,
+// and what one refuses the other must refuse with the same message.
+void readBothAlike(const QByteArray& bytes)
+{
+    QString treeError, error;
+    treereader::TreePacket tree;
+    TDataPacket packet;
+    try {
+        tree = treereader::ReadTree(bytes);
+    } catch (const Exception& e) {
+        treeError = e.message();
+    }
+    try {
+        packet = ReadDataPacket(bytes);
+    } catch (const Exception& e) {
+        error = e.message();
+    }
+    const auto fail = [&](const std::string& what) {
+        ADD_FAILURE() << what << " for " << bytes.toHex().constData();
+    };
+    if (error != treeError)
+        return fail("refused as \"" + error.toStdString() + "\", not as \"" + treeError.toStdString() + "\"");
+    if (!error.isEmpty())
+        throw EDBClient(error);
+    if (packet.autoIncValue != tree.autoIncValue)
+        return fail("next id " + std::to_string(packet.autoIncValue) + ", not " + std::to_string(tree.autoIncValue));
+    if (packet.defs.size() != tree.defs.size())
+        return fail("other fields");
+    for (size_t f = 0; f < tree.defs.size(); ++f) {
+        const TFieldDef& a = packet.defs[f];
+        const TFieldDef& b = tree.defs[f];
+        if (a.Name != b.Name || a.DataType != b.DataType || a.PacketType != b.PacketType
+            || a.PacketSubtype != b.PacketSubtype || a.Size != b.Size || a.Decimals != b.Decimals
+            || a.Required != b.Required || a.ReadOnly != b.ReadOnly || a.Hidden != b.Hidden || a.LinkField != b.LinkField)
+            return fail("field " + b.Name.toStdString() + " read otherwise");
+    }
+    if (packet.rows.Count() != int(tree.rows.size()))
+        return fail(std::to_string(packet.rows.Count()) + " rows, not " + std::to_string(tree.rows.size()));
+    for (int r = 0; r < packet.rows.Count(); ++r)
+        for (int f = 0; f < int(tree.defs.size()); ++f)
+            if (packet.rows.Value(r, f) != tree.rows[size_t(r)][f])
+                return fail("row " + std::to_string(r) + " field " + std::to_string(f) + " reads \""
+                            + packet.rows.Text(r, f).toStdString() + "\", not \"" + tree.rows[size_t(r)][f].toStdString()
+                            + "\"");
+}
+
+} // namespace
+
+// The one-pass reader agrees with the tree reader it replaced on the
+// program's files, odd files of other writers, and every truncation and
+// mutation of them.
+TEST(DataPacketRead, OnePassReadsEveryInputAsTheTreeReaderDid)
+{
+    std::vector<QByteArray> fixtures = oddPackets();
+    for (const QByteArray& odd : fixtures) {
+        try {
+            readBothAlike(odd);
+        } catch (const Exception&) {
+            // Refused alike.
+        }
+    }
+    for (const char* f : {"two_records.xml", "change_log.xml", "utf8_gap.xml", "new_empty.xml"})
+        fixtures.push_back(fileBytes(dataFile(f)));
+    const auto outcome = mutation::runMutations(fixtures, 400, 2713, mutation::textTokens(), readBothAlike);
     EXPECT_GT(outcome.accepted, 200);
     EXPECT_GT(outcome.refused, 300);
 }
