@@ -52,7 +52,7 @@ void BM_ReadPacket(benchmark::State& state)
     const QByteArray bytes = table.SaveToBytes();
     for (auto _ : state) {
         TDataPacket packet = ReadDataPacket(bytes);
-        benchmark::DoNotOptimize(packet.rows.size());
+        benchmark::DoNotOptimize(packet.rows.Count());
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }

@@ -5,6 +5,7 @@
 #include "PlainEditModel.h"
 #include "PlainEditView.h"
 
+#include "BenchApplication.h"
 #include "Canvas.h"
 
 #include "ScriptedServices.h"
@@ -230,19 +231,7 @@ public:
 };
 
 // Painting draws glyphs through the GUI's font cache, as in the window.
-QGuiApplication& guiApplication()
-{
-    static int argc = 1;
-    static char name[] = "sorvamet_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-    return *static_cast<QGuiApplication*>(QGuiApplication::instance());
-}
+QGuiApplication& guiApplication() { return bench::application(); }
 
 struct PaintFixture {
     CellWindow view;

@@ -5,7 +5,7 @@
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
 
-#include <QApplication>
+#include "BenchApplication.h"
 
 #include <chrono>
 #include <memory>
@@ -14,16 +14,7 @@
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "sorvamet_bench";
-    static char* argv[] = {name, nullptr};
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
+QApplication& app() { return bench::application(); }
 
 void previewPaging(benchmark::State& state)
 {

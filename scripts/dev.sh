@@ -36,6 +36,8 @@ test_pkgs=(
   # A window manager for the tests that stand for a user's desktop, and xprop
   # to read what it did.
   openbox x11-utils
+  # The XML parser the benchmark of the data file is measured against.
+  libpugixml-dev
 )
 
 pkgs=("${build_pkgs[@]}")

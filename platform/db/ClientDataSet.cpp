@@ -13,11 +13,6 @@ namespace {
 
 [[noreturn]] void databaseError(const QString& message) { throw EDatabaseError(message); }
 
-bool isIntegerType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ TField
@@ -31,8 +26,7 @@ int TField::DisplayWidth() const
 
 QString TField::AsString() const
 {
-    const QStringList* values = m_dataSet.activeValues();
-    return values ? values->value(m_index) : QString();
+    return m_dataSet.activeText(m_index);
 }
 
 void TField::SetAsString(const QString& value)
@@ -42,16 +36,9 @@ void TField::SetAsString(const QString& value)
         databaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (ReadOnly() || DataType() == ftAutoInc)
         databaseError(QStringLiteral("Field '%1' cannot be modified").arg(FieldName()));
-    QString v = value;
+    QString v = PacketTextOf(DataType(), value);
     if ((DataType() == ftString || DataType() == ftWideString) && Size() > 0 && v.size() > Size())
         v.truncate(Size());
-    if (isIntegerType(DataType()) && !v.isEmpty()) {
-        bool ok = false;
-        const qint64 n = v.trimmed().toLongLong(&ok);
-        if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
-        v = QString::number(n);
-    }
     ds.m_buffer[m_index] = v;
 }
 
@@ -67,19 +54,9 @@ int TField::AsInteger() const
     return n;
 }
 
-Variant TField::Value() const
-{
-    const QString s = AsString();
-    if (s.isEmpty())
-        return Variant::null();
-    if (isIntegerType(DataType())) {
-        bool ok = false;
-        const qint64 n = s.trimmed().toLongLong(&ok);
-        if (ok)
-            return DataType() == ftLargeint ? Variant(static_cast<long long>(n)) : Variant(int(n));
-    }
-    return Variant(s);
-}
+Variant TField::Value() const { return PacketValue(DataType(), AsString()); }
+
+QString TField::DisplayText() const { return PacketDisplayText(DataType(), AsString()); }
 
 // ------------------------------------------------------------ TDataLink
 
@@ -181,18 +158,23 @@ void TClientDataSet::EnableControls()
 void TClientDataSet::rebuildFields()
 {
     m_fields.clear();
-    for (size_t i = 0; i < m_defs.size(); ++i)
+    m_fieldIndex.clear();
+    m_fieldIndex.reserve(m_defs.size());
+    for (size_t i = 0; i < m_defs.size(); ++i) {
         m_fields.push_back(std::make_unique<TField>(*this, int(i)));
+        // The first of equal names answers, as a search in field order would.
+        m_fieldIndex.emplace(foldCase(m_defs[i].Name), int(i));
+    }
 }
 
-void TClientDataSet::setFromPacket(std::vector<TFieldDef> defs, std::vector<QStringList> rows, qint64 autoInc)
+void TClientDataSet::setFromPacket(std::vector<TFieldDef> defs, TRecordStore rows, qint64 autoInc)
 {
     m_defs = std::move(defs);
     rebuildFields();
-    m_records.clear();
-    m_records.reserve(rows.size());
-    for (QStringList& values : rows)
-        m_records.push_back(Record{m_nextId++, std::move(values)});
+    m_store = std::move(rows);
+    m_ids.resize(size_t(m_store.Count()));
+    for (TBookmark& id : m_ids)
+        id = m_nextId++;
     m_autoInc = autoInc;
     m_modified = false;
     m_buffer.clear();
@@ -211,7 +193,7 @@ void TClientDataSet::CreateDataSet()
         databaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
     if (m_defs.empty())
         databaseError(QStringLiteral("Field definitions are missing"));
-    setFromPacket(std::vector<TFieldDef>(m_defs), {}, 1);
+    setFromPacket(std::vector<TFieldDef>(m_defs), TRecordStore(int(m_defs.size())), 1);
 }
 
 void TClientDataSet::Open()
@@ -220,13 +202,15 @@ void TClientDataSet::Open()
         return;
     if (m_fileName.isEmpty())
         databaseError(QStringLiteral("Missing data provider or data packet"));
-    const QByteArray bytes = readFileBytes(m_fileName);
     TDataPacket packet;
-    try {
-        packet = ReadDataPacket(bytes);
-    } catch (const EDBClient& e) {
-        throw EDBClient(QStringLiteral("%1\n%2").arg(m_fileName, e.message()));
-    }
+    // Read where the file lies mapped, without a copy of it.
+    readFileView(m_fileName, [&](QByteArrayView bytes) {
+        try {
+            packet = ReadDataPacket(bytes);
+        } catch (const EDBClient& e) {
+            throw EDBClient(QStringLiteral("%1\n%2").arg(m_fileName, e.message()));
+        }
+    });
     setFromPacket(std::move(packet.defs), std::move(packet.rows), packet.autoIncValue);
 }
 
@@ -255,10 +239,12 @@ void TClientDataSet::CloseWithoutWriteBack()
     if (!Active())
         return;
     m_state = dsInactive;
-    m_records.clear();
+    m_store = TRecordStore();
+    m_ids.clear();
     m_view.clear();
     m_buffer.clear();
     m_fields.clear();
+    m_fieldIndex.clear();
     m_cur = -1;
     m_bof = m_eof = true;
     m_modified = false;
@@ -268,8 +254,8 @@ void TClientDataSet::CloseWithoutWriteBack()
 QByteArray TClientDataSet::SaveToBytes() const
 {
     checkActive();
-    return WriteDataPacket(m_defs, int(m_records.size()),
-                           [this](int i) -> const QStringList& { return m_records[size_t(i)].values; }, m_autoInc);
+    return WriteDataPacket(
+        m_defs, m_store.Count(), [this](int r, int f) { return m_store.Value(r, f); }, m_autoInc);
 }
 
 void TClientDataSet::SaveToFile(const QString& fileName)
@@ -288,10 +274,10 @@ TField& TClientDataSet::Fields(int index) const
 
 int TClientDataSet::FieldIndex(const QString& name) const
 {
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        if (SameText(m_defs[i].Name, name))
-            return int(i);
-    return -1;
+    if (m_fields.empty())
+        return -1;
+    const auto it = m_fieldIndex.find(foldCase(name));
+    return it == m_fieldIndex.end() ? -1 : it->second;
 }
 
 QStringList TClientDataSet::FieldNames() const
@@ -316,25 +302,24 @@ TField& TClientDataSet::FieldByName(const QString& name) const
     return *f;
 }
 
-const QStringList* TClientDataSet::activeValues() const
+QString TClientDataSet::activeText(int field) const
 {
-    if (m_filterValues)
-        return m_filterValues;
+    if (m_filterRecord >= 0)
+        return m_store.Text(m_filterRecord, field);
     if (m_state == dsEdit || m_state == dsInsert)
-        return &m_buffer;
+        return m_buffer.value(field);
     if (m_state == dsBrowse && m_cur >= 0) {
         const int i = storageIndexOf(m_view[size_t(m_cur)]);
-        return i < 0 ? nullptr : &m_records[size_t(i)].values;
+        return i < 0 ? QString() : m_store.Text(i, field);
     }
-    return nullptr;
+    return QString();
 }
 
 int TClientDataSet::storageIndexOf(TBookmark id) const
 {
     // Records keep their order of addition and ids only grow: binary search.
-    const auto it = std::lower_bound(m_records.begin(), m_records.end(), id,
-                                     [](const Record& r, TBookmark b) { return r.id < b; });
-    return it != m_records.end() && it->id == id ? int(it - m_records.begin()) : -1;
+    const auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+    return it != m_ids.end() && *it == id ? int(it - m_ids.begin()) : -1;
 }
 
 int TClientDataSet::viewIndexOf(TBookmark id) const
@@ -352,7 +337,13 @@ QString TClientDataSet::RecordText(int row, int fieldIndex) const
     if (!Active() || row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_defs.size()))
         return {};
     const int i = storageIndexOf(m_view[size_t(row)]);
-    return i < 0 ? QString() : m_records[size_t(i)].values.value(fieldIndex);
+    return i < 0 ? QString() : m_store.Text(i, fieldIndex);
+}
+
+QString TClientDataSet::RecordDisplayText(int row, int fieldIndex) const
+{
+    const QString text = RecordText(row, fieldIndex);
+    return text.isEmpty() ? text : PacketDisplayText(m_defs[size_t(fieldIndex)].DataType, text);
 }
 
 void TClientDataSet::moveTo(int viewIndex)
@@ -436,7 +427,9 @@ void TClientDataSet::Edit()
         Append();
         return;
     }
-    m_buffer = *activeValues();
+    m_buffer.clear();
+    for (int f = 0; f < FieldCount(); ++f)
+        m_buffer << activeText(f);
     enterState(dsEdit);
 }
 
@@ -455,13 +448,17 @@ void TClientDataSet::Post()
             if (m_defs[i].DataType == ftAutoInc)
                 m_buffer[qsizetype(i)] = QString::number(m_autoInc++);
         const TBookmark id = m_nextId++;
-        m_records.push_back(Record{id, m_buffer});
+        const int added = m_store.Append();
+        for (int f = 0; f < m_store.FieldCount(); ++f)
+            if (!m_buffer.value(f).isEmpty())
+                m_store.Set(added, f, m_buffer[f]);
+        m_ids.push_back(id);
         m_buffer.clear();
         m_modified = true;
         m_state = dsBrowse;
         // A new record joins the view at its end when the filter lets it;
         // one the filter rejects is kept but never shown while it is on.
-        if (accepts(m_records.back())) {
+        if (accepts(added)) {
             m_view.push_back(id);
             m_cur = int(m_view.size()) - 1;
             m_bof = m_eof = false;
@@ -471,12 +468,14 @@ void TClientDataSet::Post()
         notify([](TDataLink& l) { l.StateChanged(); });
     } else {
         const int i = storageIndexOf(m_view[size_t(m_cur)]);
-        m_records[size_t(i)].values = m_buffer;
+        for (int f = 0; f < m_store.FieldCount(); ++f)
+            if (m_store.Value(i, f) != m_buffer.value(f))
+                m_store.Set(i, f, m_buffer.value(f));
         m_buffer.clear();
         m_modified = true;
         m_state = dsBrowse;
         const int row = m_cur;
-        if (accepts(m_records[size_t(i)])) {
+        if (accepts(i)) {
             notify([row](TDataLink& l) { l.RecordChanged(row); });
         } else {
             // Changed so that the filter rejects it: it leaves the view.
@@ -518,21 +517,23 @@ void TClientDataSet::Delete()
         Cancel();
     const int row = m_cur;
     const TBookmark id = m_view[size_t(row)];
-    m_records.erase(m_records.begin() + storageIndexOf(id));
+    const int index = storageIndexOf(id);
+    m_store.Remove(index);
+    m_ids.erase(m_ids.begin() + index);
     m_modified = true;
     leaveView(row);
 }
 
-bool TClientDataSet::accepts(const Record& record)
+bool TClientDataSet::accepts(int record)
 {
     if (!m_filtered || !OnFilterRecord)
         return true;
     bool accept = true;
-    m_filterValues = &record.values;
+    m_filterRecord = record;
     struct Reset {
-        const QStringList*& p;
-        ~Reset() { p = nullptr; }
-    } reset{m_filterValues};
+        int& record;
+        ~Reset() { record = -1; }
+    } reset{m_filterRecord};
     OnFilterRecord(this, accept);
     return accept;
 }
@@ -540,9 +541,10 @@ bool TClientDataSet::accepts(const Record& record)
 void TClientDataSet::rebuildView(TBookmark keep)
 {
     m_view.clear();
-    for (const Record& r : m_records)
-        if (accepts(r))
-            m_view.push_back(r.id);
+    m_view.reserve(m_ids.size());
+    for (size_t r = 0; r < m_ids.size(); ++r)
+        if (accepts(int(r)))
+            m_view.push_back(m_ids[r]);
     const int at = keep ? viewIndexOf(keep) : -1;
     m_cur = at >= 0 ? at : (m_view.empty() ? -1 : 0);
     m_bof = m_cur <= 0;

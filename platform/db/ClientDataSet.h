@@ -1,6 +1,7 @@
 #pragma once
 // The record table: an in-memory table with the client-dataset behaviour the
-// application and the report table adapter rely on. Fields with text values,
+// application and the report table adapter rely on. Fields keep their
+// values as the data packet's texts and give them typed (TField::Value),
 // a cursor over the current view, Append/Edit/Post/Cancel/Delete, a filter
 // switch with a record predicate, saved positions, nested suspending of the
 // bound controls, data links for controls, and the XML data packet as its
@@ -16,6 +17,7 @@
 // next edit cannot land on another record.
 
 #include "Objects.h"
+#include "RecordStore.h"
 #include "TypeInfo.h"
 #include "Variant.h"
 
@@ -23,6 +25,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -89,12 +92,17 @@ public:
     bool IsNull() const { return AsString().isEmpty(); }
     QString AsString() const;
     // Raises EDatabaseError unless the table is being edited and the field
-    // may be changed; a text is cut to the field's size.
+    // may be changed; a text is cut to the field's size. A typed field takes
+    // its value in the data packet's form or the locale's and stores it in
+    // the packet's form; EConvertError for anything else.
     void SetAsString(const QString& value);
     int AsInteger() const;
-    // Null for an absent value; integers for integer fields, text otherwise.
+    // Null for an absent value, else a value of the field's type: integers,
+    // Booleans, floats, currency, dates, texts (DataPacket.h).
     Variant Value() const;
-    QString DisplayText() const { return AsString(); }
+    // The value as the grid shows it: numbers and dates in the locale's
+    // forms, Booleans as "True" and "False".
+    QString DisplayText() const;
 
 private:
     TClientDataSet& m_dataSet;
@@ -192,8 +200,10 @@ public:
     void Last();
     void Next();
     void Prior();
-    // The text of a field of the record at a view row, without moving.
+    // The text of a field of the record at a view row, without moving, as
+    // stored and as displayed.
     QString RecordText(int row, int fieldIndex) const;
+    QString RecordDisplayText(int row, int fieldIndex) const;
 
     // --- changes
     void Append();
@@ -242,19 +252,17 @@ public:
 
 private:
     friend class TField;
-    struct Record {
-        TBookmark id = 0;
-        QStringList values;
-    };
-    const QStringList* activeValues() const;
+    // A field's text in the record the filter asks about, the record being
+    // edited or the current one.
+    QString activeText(int field) const;
     void checkActive() const;
     void checkBrowse() const;
-    void setFromPacket(std::vector<TFieldDef> defs, std::vector<QStringList> rows, qint64 autoInc);
+    void setFromPacket(std::vector<TFieldDef> defs, TRecordStore rows, qint64 autoInc);
     void rebuildFields();
     void rebuildView(TBookmark keep);
     // Takes the record at row out of the view and tells the links.
     void leaveView(int row);
-    bool accepts(const Record& record);
+    bool accepts(int record);
     int viewIndexOf(TBookmark id) const;
     int storageIndexOf(TBookmark id) const;
     void moveTo(int viewIndex);
@@ -264,14 +272,17 @@ private:
 
     std::vector<TFieldDef> m_defs;
     std::vector<std::unique_ptr<TField>> m_fields;
-    std::vector<Record> m_records;
+    std::unordered_map<QString, int> m_fieldIndex; // case-folded name -> field, while open
+    // The records in storage order, and the identity of each.
+    TRecordStore m_store;
+    std::vector<TBookmark> m_ids;
     std::vector<TBookmark> m_view;
     int m_cur = -1; // index into m_view
     bool m_bof = true;
     bool m_eof = true;
     TDataSetState m_state = dsInactive;
     QStringList m_buffer; // the record being edited or inserted
-    const QStringList* m_filterValues = nullptr; // the record the filter asks about
+    int m_filterRecord = -1; // the record the filter asks about
     QString m_fileName;
     qint64 m_autoInc = 1;
     TBookmark m_nextId = 1;

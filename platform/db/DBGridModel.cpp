@@ -31,10 +31,11 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !dataSet())
         return {};
     if (role == Qt::DisplayRole)
-        return dataSet()->RecordText(index.row(), index.column());
+        return dataSet()->RecordDisplayText(index.row(), index.column());
     if (role == Qt::TextAlignmentRole && index.column() < dataSet()->FieldCount()) {
         const TFieldType t = dataSet()->Fields(index.column()).DataType();
-        if (t == ftAutoInc || t == ftInteger || t == ftSmallint || t == ftWord || t == ftLargeint || t == ftFloat)
+        if (t == ftAutoInc || t == ftInteger || t == ftSmallint || t == ftWord || t == ftLargeint || t == ftFloat
+            || t == ftCurrency || t == ftBCD)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
     return {};

@@ -61,8 +61,10 @@ public:
     // Forgets every compiled expression.
     void Clear();
     // The value of Expression run in Script; Error is empty on success, else
-    // the message (the value is then Null for a compile error).
-    plat::Variant Calc(const QString& Expression, QString& Error, TzsScript* Script);
+    // the message (the value is then Null for a compile error). AtRun tells
+    // an error of the run (its message as raised) from a compile error
+    // (whose message names the expression).
+    plat::Variant Calc(const QString& Expression, QString& Error, TzsScript* Script, bool* AtRun = nullptr);
     int Count() const { return static_cast<int>(m_compiled.size()); }
     // The wrapper function's name of a cached expression; empty when absent.
     QString FunctionName(const QString& Expression) const;
@@ -138,6 +140,10 @@ public:
     // An expression's value, evaluated in AScript (nullptr or
     // ReportScriptCall: the report's script). Raises on errors.
     plat::Variant Calc(const QString& Expression, TzsScript* AScript);
+    // An expression that failed while an object was evaluated: the error
+    // names the object (EvaluatedObjectName) and the expression, enters
+    // ErrorList and is raised.
+    [[noreturn]] void RaiseExpressionError(const QString& Expression, const QString& Message);
     // The value of a field, system variable, host value, variable or
     // script variable; false when nothing knows Name.
     bool ResolveName(const QString& Name, plat::Variant& Value);

@@ -135,9 +135,11 @@ QString TzdExpressionCache::FunctionName(const QString& Expression) const
     return it == m_compiled.end() ? QString() : it->second->Name;
 }
 
-plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error, TzsScript* Script)
+plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error, TzsScript* Script, bool* AtRun)
 {
     Error.clear();
+    if (AtRun)
+        *AtRun = false;
     m_cacheScript->Parent = Script;
     m_cacheScript->OnGetVarValue = Script ? Script->OnGetVarValue : TzsGetVariableValueEvent();
     TzsCustomVariable* function = nullptr;
@@ -178,6 +180,8 @@ plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error
         value = function->GetValue();
     } catch (const plat::Exception& e) {
         Error = e.message();
+        if (AtRun)
+            *AtRun = true;
     }
     return value;
 }
@@ -530,6 +534,7 @@ plat::Variant TzdReport::Calc(const QString& Expression, TzsScript* AScript)
     plat::Variant value = plat::Null();
     const bool fromScript = AScript == ReportScriptCall;
     QString error;
+    bool atRun = false;
     try {
         if (ResolveName(Expression, value))
             return value;
@@ -542,7 +547,7 @@ plat::Variant TzdReport::Calc(const QString& Expression, TzsScript* AScript)
     }
     if (error.isEmpty()) {
         TzsScript* script = (!AScript || fromScript) ? m_script.get() : AScript;
-        value = m_exprCache->Calc(Expression, error, script);
+        value = m_exprCache->Calc(Expression, error, script, &atRun);
         if (error.isEmpty())
             return value;
     }
@@ -554,6 +559,18 @@ plat::Variant TzdReport::Calc(const QString& Expression, TzsScript* AScript)
     // is: the outermost one names the object and enters it once.
     if (!m_variablesInCalc.isEmpty())
         throw plat::Exception(error);
+    // A compile error names the expression already.
+    if (atRun)
+        RaiseExpressionError(Expression, error);
+    if (!EvaluatedObjectName.isEmpty())
+        error = EvaluatedObjectName + QStringLiteral(": ") + error;
+    AddErrors({error});
+    throw plat::Exception(error);
+}
+
+void TzdReport::RaiseExpressionError(const QString& Expression, const QString& Message)
+{
+    QString error = resText("clExprError") + QStringLiteral(" '") + Expression + QStringLiteral("': ") + Message;
     if (!EvaluatedObjectName.isEmpty())
         error = EvaluatedObjectName + QStringLiteral(": ") + error;
     AddErrors({error});

@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "CodePage.h"
+#include "DataPacket.h"
 #include "Exceptions.h"
 #include "StringList.h"
 #include "Streams.h"
@@ -10,6 +11,7 @@
 #include "zdRes.h"
 #include "zdWideStrings.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct TzdDBDataset::State {
     // Report field names and the table fields they stand for (none for a
     // name the table lacks).
     std::vector<std::pair<QString, plat::TField*>> map;
+    // Case-folded report field name -> its entry in map (the first of equal
+    // names), so that a report over many fields finds each at once.
+    std::unordered_map<QString, int> index;
     bool initialized = false;
     bool endOfRange = false; // a range ending at the current record ran past it
     bool hasSaved = false;
@@ -99,6 +104,7 @@ void TzdDBDataset::Notification(plat::TComponent* AComponent, plat::TOperation O
         // The table goes: its handlers go with it.
         m_state->hooked = nullptr;
         m_state->map.clear();
+        m_state->index.clear();
         m_state->initialized = false;
         m_state->hasSaved = false;
     }
@@ -309,25 +315,47 @@ void TzdDBDataset::rebuildFieldMap()
 {
     plat::TStringList names;
     GetFieldList(names);
+    State& s = *m_state;
+    s.map.clear();
+    s.index.clear();
+    s.map.reserve(size_t(names.Count()));
+    s.index.reserve(size_t(names.Count()));
+    // The sorted name list is filled unsorted and sorted once: a sorted
+    // insertion of each name would move half the list every time.
     m_fields.Clear();
-    m_state->map.clear();
+    m_fields.SetSorted(false);
     plat::TClientDataSet* table = Table();
     for (int i = 0; i < names.Count(); ++i) {
         const QString name = names.Strings(i);
-        m_fields.Add(name);
+        if (s.index.emplace(plat::foldCase(name), int(s.map.size())).second)
+            m_fields.Add(name);
         plat::TField* field = table && table->Active() ? table->FindField(GetFieldName(name)) : nullptr;
-        m_state->map.emplace_back(name, field);
+        s.map.emplace_back(name, field);
     }
+    m_fields.SetSorted(true);
 }
 
 plat::TField* TzdDBDataset::mappedField(const QString& Name, bool& Found)
 {
-    for (auto& [name, field] : m_state->map)
-        if (plat::SameText(name, Name)) {
-            Found = field != nullptr;
-            return field;
-        }
-    Found = false;
+    const auto at = m_state->index.find(plat::foldCase(Name));
+    plat::TField* field = at == m_state->index.end() ? nullptr : m_state->map[size_t(at->second)].second;
+    Found = field != nullptr;
+    return field;
+}
+
+const plat::TFieldDef* TzdDBDataset::fieldDef(const QString& FieldName) const
+{
+    plat::TClientDataSet* table = Table();
+    if (!table)
+        return nullptr;
+    const QString name = GetFieldName(FieldName);
+    if (table->Active()) {
+        const int i = table->FieldIndex(name);
+        return i < 0 ? nullptr : &table->FieldDefs()[size_t(i)];
+    }
+    for (const plat::TFieldDef& d : table->FieldDefs())
+        if (plat::SameText(d.Name, name))
+            return &d;
     return nullptr;
 }
 
@@ -353,16 +381,11 @@ plat::Variant TzdDBDataset::GetValue(const QString& FieldName)
     }
     if (field->IsNull())
         return plat::Null();
-    switch (field->DataType()) {
-    case plat::ftBCD: {
-        const double v = double(plat::StrToFloat(field->AsString()));
-        return BCDToCurrency ? plat::VarAsType(plat::Variant(v), plat::varCurrency) : plat::Variant(v);
-    }
-    case plat::ftTimeStamp:
-        return plat::VarAsType(plat::Variant(field->AsString()), plat::varDate);
-    default:
-        return field->Value();
-    }
+    // A fixed-point field is a float unless the adapter is asked for
+    // currency (read from its text: a float keeps more than four decimals).
+    if (field->DataType() == plat::ftBCD && !BCDToCurrency)
+        return plat::PacketValue(plat::ftFloat, field->AsString());
+    return field->Value();
 }
 
 QString TzdDBDataset::GetDisplayText(const QString& FieldName)
@@ -388,40 +411,33 @@ int TzdDBDataset::GetDisplayWidth(const QString& FieldName)
     plat::TClientDataSet* table = Table();
     if (!table)
         return 10;
-    const QString name = GetFieldName(FieldName);
     if (table->Active())
-        if (plat::TField* f = table->FindField(name))
+        if (plat::TField* f = table->FindField(GetFieldName(FieldName)))
             return f->DisplayWidth();
-    for (const plat::TFieldDef& d : table->FieldDefs())
-        if (plat::SameText(d.Name, name)) {
-            if (isTextType(d.DataType))
-                return d.Size;
-            if (d.DataType == plat::ftDateTime || d.DataType == plat::ftTimeStamp)
-                return 20;
-            if (d.DataType == plat::ftLargeint)
-                return 15;
-            break;
-        }
+    if (const plat::TFieldDef* d = fieldDef(FieldName)) {
+        if (isTextType(d->DataType))
+            return d->Size;
+        if (d->DataType == plat::ftDateTime || d->DataType == plat::ftTimeStamp)
+            return 20;
+        if (d->DataType == plat::ftLargeint)
+            return 15;
+    }
     return 10;
 }
 
 TzdFieldType TzdDBDataset::GetFieldType(const QString& FieldName)
 {
-    plat::TClientDataSet* table = Table();
-    if (!table)
+    const plat::TFieldDef* d = fieldDef(FieldName);
+    if (!d)
         return fftNumeric;
-    const QString name = GetFieldName(FieldName);
-    for (const plat::TFieldDef& d : table->FieldDefs())
-        if (plat::SameText(d.Name, name)) {
-            if (isTextType(d.DataType))
-                return fftString;
-            if (d.DataType == plat::ftBoolean)
-                return fftBoolean;
-            // Date and time fields have a kind of their own, past the named ones.
-            if (d.DataType == plat::ftDate || d.DataType == plat::ftTime || d.DataType == plat::ftDateTime)
-                return TzdFieldType(3);
-            break;
-        }
+    if (isTextType(d->DataType))
+        return fftString;
+    if (d->DataType == plat::ftBoolean)
+        return fftBoolean;
+    // Date and time fields have a kind of their own, past the named ones.
+    if (d->DataType == plat::ftDate || d->DataType == plat::ftTime || d->DataType == plat::ftDateTime
+        || d->DataType == plat::ftTimeStamp)
+        return TzdFieldType(3);
     return fftNumeric;
 }
 

@@ -13,6 +13,7 @@ namespace plat {
 class TClientDataSet;
 class TDataSource;
 class TField;
+struct TFieldDef;
 } // namespace plat
 
 class TzdDBDataset : public TzdCustomDBDataSet {
@@ -60,6 +61,8 @@ private:
     void ensureOpen();
     void rebuildFieldMap();
     plat::TField* mappedField(const QString& Name, bool& Found);
+    // The definition of the table's field behind a report field name.
+    const plat::TFieldDef* fieldDef(const QString& FieldName) const;
     QString notFoundText(const QString& Name);
     void releasePosition();
     void unhook();

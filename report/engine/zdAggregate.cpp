@@ -329,17 +329,29 @@ void TzdAggregateList::addValue(TzdAggregateItem& Item)
         }
         if (counts)
             ++Item.ColumnCounts[size_t(Item.VColumnIndex)];
-        zd::aggregateCombine(Item.Function, Item.ColumnValues[size_t(Item.VColumnIndex)], v);
+        combine(Item, Item.ColumnValues[size_t(Item.VColumnIndex)], v);
     } else if (Item.KeepPending) {
         if (counts)
             ++Item.TempCount;
-        zd::aggregateCombine(Item.Function, Item.TempValue, v);
+        combine(Item, Item.TempValue, v);
     } else {
         Item.PriorCount = Item.Count;
         Item.PriorValue = Item.Value;
         if (counts)
             ++Item.Count;
-        zd::aggregateCombine(Item.Function, Item.Value, v);
+        combine(Item, Item.Value, v);
+    }
+}
+
+void TzdAggregateList::combine(TzdAggregateItem& Item, plat::Variant& Acc, const plat::Variant& V, bool KeepCloseRule)
+{
+    try {
+        zd::aggregateCombine(Item.Function, Acc, V, KeepCloseRule);
+    } catch (const plat::Exception& e) {
+        // Values that do not add up (a text and a number): the memo and the
+        // call are named, as for an expression that fails.
+        m_report->EvaluatedObjectName = Item.HolderMemoName;
+        m_report->RaiseExpressionError(Item.CallText, e.message());
     }
 }
 
@@ -390,7 +402,7 @@ void TzdAggregateList::KeepClose()
         if (item->InPageFooter && item->KeepPending) {
             item->KeepPending = false;
             item->Count += item->TempCount;
-            zd::aggregateCombine(item->Function, item->Value, item->TempValue, true);
+            combine(*item, item->Value, item->TempValue, true);
         }
 }
 

@@ -74,6 +74,7 @@ private:
     void createItem(const QString& Name, const QStringList& Args, const QString& CallText,
                     TzdCustomMemoView* Memo, TzdBand* DataBand);
     void addValue(TzdAggregateItem& Item);
+    void combine(TzdAggregateItem& Item, plat::Variant& Acc, const plat::Variant& V, bool KeepCloseRule = false);
 
     TzdReport* const m_report;
     TzdEngine* const m_engine;

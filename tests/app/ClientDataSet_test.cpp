@@ -5,6 +5,8 @@
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace plat;
 
 namespace {
@@ -273,4 +275,79 @@ TEST_F(RecordTable, GridModelStaysConsistentWhileControlsAreSuspended)
     table.CloseWithoutWriteBack();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 0);
+}
+
+// Appends, edits to longer, shorter and empty values, and deletes in a
+// seeded mix, with values long enough that the table's text is compacted
+// on the way: every record keeps its values, also saved and read again.
+TEST(RecordTableStore, ChangesToManyRecordsKeepEveryValue)
+{
+    TClientDataSet table(nullptr);
+    TFieldDef text;
+    text.Name = QStringLiteral("t");
+    table.FieldDefs() = {TClientDataSet::RecordTableDefs()[0], text};
+    table.CreateDataSet();
+    std::mt19937 rng(4242);
+    const auto value = [&rng] {
+        const int length = int(rng() % 4) == 0 ? 0 : int(rng() % 3000);
+        return QString(length, QChar(u'a' + char16_t(rng() % 26)));
+    };
+    std::vector<QString> expected;
+    for (int step = 0; step < 3000; ++step) {
+        const int op = int(rng() % 3);
+        if (op == 0 || expected.empty()) {
+            const QString v = value();
+            table.Append();
+            table.Fields(1).SetAsString(v);
+            table.Post();
+            expected.push_back(v);
+        } else if (op == 1) {
+            const int at = int(rng() % expected.size());
+            const QString v = value();
+            table.SetRecNo(at + 1);
+            table.Edit();
+            table.Fields(1).SetAsString(v);
+            table.Post();
+            expected[size_t(at)] = v;
+        } else {
+            const int at = int(rng() % expected.size());
+            table.SetRecNo(at + 1);
+            table.Delete();
+            expected.erase(expected.begin() + at);
+        }
+    }
+    const auto check = [&expected](const TClientDataSet& t, const char* when) {
+        ASSERT_EQ(t.RecordCount(), int(expected.size())) << when;
+        for (int r = 0; r < t.RecordCount(); ++r)
+            ASSERT_EQ(t.RecordText(r, 1), expected[size_t(r)]) << when << " record " << r;
+    };
+    check(table, "changed");
+    TClientDataSet again(nullptr);
+    again.LoadFromBytes(table.SaveToBytes());
+    check(again, "read again");
+}
+
+// Fields are found by name in any letter case through an index, the first
+// of equal names when a program defines two.
+TEST(RecordTableFields, ManyFieldsAreFoundByNameInAnyCase)
+{
+    TClientDataSet table(nullptr);
+    std::vector<TFieldDef> defs;
+    for (int i = 0; i < 5000; ++i) {
+        TFieldDef d;
+        d.Name = QStringLiteral("Pole%1").arg(i);
+        defs.push_back(d);
+    }
+    TFieldDef twin;
+    twin.Name = QStringLiteral("POLE17");
+    defs.push_back(twin);
+    table.FieldDefs() = defs;
+    EXPECT_EQ(table.FieldIndex(QStringLiteral("pole0")), -1); // closed: no fields
+    table.CreateDataSet();
+    for (int i : {0, 17, 2500, 4999})
+        EXPECT_EQ(table.FieldIndex(QStringLiteral("pOLE%1").arg(i)), i);
+    EXPECT_EQ(table.FindField(QStringLiteral("pole5000")), nullptr);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("POLE4999")).FieldName(), QStringLiteral("Pole4999"));
+    table.CloseWithoutWriteBack();
+    EXPECT_EQ(table.FieldIndex(QStringLiteral("pole1")), -1);
 }

@@ -2,7 +2,11 @@
 #include "DataPacket.h"
 #include "Exceptions.h"
 #include "CodePage.h"
+#include "DateUtils.h"
 #include "Files.h"
+#include "FormatSettings.h"
+#include "DataPacketTreeReader.h"
+#include "TypedData_fixture.h"
 #include "../MutationTestUtil.h"
 #include "../TestUtil.h"
 
@@ -292,7 +296,7 @@ TEST_F(DataFile, FilterDoesNotLimitWhatIsWritten)
     table.SetFiltered(true);
     EXPECT_EQ(table.RecordCount(), 0);
     TDataPacket packet = ReadDataPacket(table.SaveToBytes());
-    EXPECT_EQ(packet.rows.size(), 2u);
+    EXPECT_EQ(packet.rows.Count(), 2);
 }
 
 TEST(DataPacketRead, DeclaredEncodingDecidesHowTextsAreRead)
@@ -314,8 +318,8 @@ TEST(DataPacketRead, DeclaredEncodingDecidesHowTextsAreRead)
     };
     for (const Case& c : cases) {
         const TDataPacket packet = ReadDataPacket(QByteArray(c.declaration) + body + c.encoded + tail);
-        ASSERT_EQ(packet.rows.size(), 1u) << c.declaration;
-        EXPECT_EQ(packet.rows[0][0], word) << c.declaration;
+        ASSERT_EQ(packet.rows.Count(), 1) << c.declaration;
+        EXPECT_EQ(packet.rows.Text(0, 0), word) << c.declaration;
     }
 }
 
@@ -328,10 +332,9 @@ namespace {
 void readAndResave(const QByteArray& bytes)
 {
     const TDataPacket packet = ReadDataPacket(bytes);
-    for (const QStringList& row : packet.rows)
-        if (row.size() != qsizetype(packet.defs.size()))
-            ADD_FAILURE() << "row of " << row.size() << " texts for " << packet.defs.size() << " fields from "
-                          << bytes.toHex().constData();
+    if (packet.rows.FieldCount() != int(packet.defs.size()))
+        ADD_FAILURE() << "rows of " << packet.rows.FieldCount() << " texts for " << packet.defs.size()
+                      << " fields from " << bytes.toHex().constData();
     // Loaded over a table of two records: a refusal leaves either those or
     // a closed table, never part of the damaged file.
     static const QByteArray kHeld = fileBytes(dataFile("two_records.xml"));
@@ -377,6 +380,137 @@ TEST(DataPacketRead, MutatedFilesReadOrRaiseAndWhatReadsSavesBack)
     EXPECT_GT(outcome.refused, 300);
 }
 
+namespace {
+
+// Odd files of other writers: every corner where reading straight into the
+// rows could part from reading a tree of the whole file first.
+std::vector<QByteArray> oddPackets()
+{
+    const QByteArray fields = "<METADATA><FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\"/>"
+                              "<FIELD attrname=\"kod\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                              "<FIELD attrname=\"cena\" fieldtype=\"r8\"/></FIELDS><PARAMS AUTOINCVALUE=\"7\"/></METADATA>";
+    const QByteArray rows = "<ROWDATA><ROW id=\"2\" kod=\"a&lt;b\" cena=\"1.5\"/><ROW kod=\"x\"></ROW></ROWDATA>";
+    const QByteArray oneField = "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" fieldtype=\"string\"/></FIELDS>"
+                                "</METADATA><ROWDATA>";
+    const QByteArray rowsEnd = "</ROWDATA></DATAPACKET>";
+    return {
+        // Rows before the fields that name them, and a second METADATA.
+        "<DATAPACKET Version=\"2.0\">" + rows + fields + "<METADATA><FIELDS/></METADATA></DATAPACKET>",
+        // Names in other letter cases and in other orders, a repeated value,
+        // unknown attributes, a RowState in any case, nested and foreign
+        // elements, comments, instructions and CDATA between them.
+        "<?xml version=\"1.0\"?><!DOCTYPE x><DATAPACKET><!-- c --><metadata><fields><field ATTRNAME=\"Id\" "
+        "FieldType=\"i4\" subtype=\"autoinc\"/><FIELD attrname=\"Kod\" fieldtype=\"string\"><x/></FIELD>"
+        "</fields><PARAMS/><PARAMS AUTOINCVALUE=\"99\"/></metadata><rowdata><?pi x?><row KOD='b' kod=\"c\" x=\"y\"/>"
+        "<ROW rowstate=\"8\" kod=\"d\"/><ROW ROWSTATE=' 2 ' kod=\"e\"/><![CDATA[<ROW kod=\"f\"/>]]><ROW><ROW "
+        "kod=\"g\"/></ROW><OTHER kod=\"h\"/></rowdata><ROWDATA><ROW kod=\"i\"/></ROWDATA></DATAPACKET>",
+        // UTF-8 with a byte-order mark: letters in names and values, a
+        // second mark, a Kelvin sign and a long s that fold to ASCII.
+        "\xEF\xBB\xBF\xEF\xBB\xBF<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"k\xC3\xB3" "d\" fieldtype=\"string\"/>"
+        "<FIELD attrname=\"po\xC5\xBE" "e\" fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW K\xC3\x93" "D=\"\xC5\xA0\" "
+        "PO\xC5\xBD" "E=\"&#x1F600;\xF0\x9F\x98\x80\"/><ROW \xE2\x84\xAA\xC3\xB3" "d=\"kelvin\"/><ROW "
+        "Row\xC5\xBFtate=\"2\" k\xC3\xB3" "d=\"gone\"/></ROWDATA></DATAPACKET>",
+        // Three marks before the root; marks at the start of a value and of
+        // a reference are characters.
+        "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" + oneField + "<ROW a=\"\xEF\xBB\xBF\xEF\xBB\xBFx\"/>" + rowsEnd,
+        "\xEF\xBB\xBF" + oneField + "<ROW a=\"&\xEF\xBB\xBFlt;\"/>" + rowsEnd,
+        "\xEF\xBB\xBF" + oneField + "<ROW a=\"&#\xEF\xBB\xBF" "65;\"/>" + rowsEnd,
+        // Declared UTF-8, a bad sequence in a value and one in a name.
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" "
+        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW a=\"x\xE2\x82\"/><ROW a=\"\xFF\xC0\xAF\"/></ROWDATA>"
+        "</DATAPACKET>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a\" "
+        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW a\xE2\x82=\"x\"/></ROWDATA></DATAPACKET>",
+        // Latin 2 and code page 1250 letters in names.
+        "<?xml version='1.0' encoding='ISO-8859-2'?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"\xA9\xB9\" "
+        "fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW \xA9\xB9=\"\xBB\xE1\"/><ROW \xA9\xA9=\"x\"/>"
+        "</ROWDATA></DATAPACKET>",
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"\x8A\x9A\" fieldtype=\"string\"/></FIELDS></METADATA>"
+        "<ROWDATA><ROW \x8A\x8A=\"\x9E\"/><ROW \x8A\x9A=\"&#x17D;&#382;\"/></ROWDATA></DATAPACKET>",
+        // References at the edge of their length, and a ';' far away.
+        oneField + "<ROW a=\"&#000000065;&#x00000041;&#x10FFFF;\"/>" + rowsEnd,
+        oneField + "<ROW a=\"&#0000000065;\"/>" + rowsEnd,
+        oneField + "<ROW a=\"&amp\" b=\"1;\"/>" + rowsEnd,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + oneField
+            + "<ROW a=\"&\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1;\"/>" + rowsEnd,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + oneField + "<ROW a=\"&#\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1"
+            "\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1\xC5\xA1;\"/>" + rowsEnd,
+        // A change log whose first row is an update, ids to number.
+        "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"id\" fieldtype=\"i4\" SUBTYPE=\"Autoinc\"/><FIELD "
+        "attrname=\"t\" fieldtype=\"string\"/></FIELDS><PARAMS AUTOINCVALUE=\" 3 \"/></METADATA><ROWDATA>"
+        "<ROW RowState=\"8\" t=\"u\"/><ROW id=\" 007\" t=\"v\"/><ROW t=\"w\"/><ROW RowState=\"8\" t=\"\" id=\"9\"/>"
+        "<ROW RowState=\"10\" t=\"x\"/></ROWDATA></DATAPACKET>",
+    };
+}
+
+// Reads with both readers; what one accepts the other must read alike,
+// and what one refuses the other must refuse with the same message.
+void readBothAlike(const QByteArray& bytes)
+{
+    QString treeError, error;
+    treereader::TreePacket tree;
+    TDataPacket packet;
+    try {
+        tree = treereader::ReadTree(bytes);
+    } catch (const Exception& e) {
+        treeError = e.message();
+    }
+    try {
+        packet = ReadDataPacket(bytes);
+    } catch (const Exception& e) {
+        error = e.message();
+    }
+    const auto fail = [&](const std::string& what) {
+        ADD_FAILURE() << what << " for " << bytes.toHex().constData();
+    };
+    if (error != treeError)
+        return fail("refused as \"" + error.toStdString() + "\", not as \"" + treeError.toStdString() + "\"");
+    if (!error.isEmpty())
+        throw EDBClient(error);
+    if (packet.autoIncValue != tree.autoIncValue)
+        return fail("next id " + std::to_string(packet.autoIncValue) + ", not " + std::to_string(tree.autoIncValue));
+    if (packet.defs.size() != tree.defs.size())
+        return fail("other fields");
+    for (size_t f = 0; f < tree.defs.size(); ++f) {
+        const TFieldDef& a = packet.defs[f];
+        const TFieldDef& b = tree.defs[f];
+        if (a.Name != b.Name || a.DataType != b.DataType || a.PacketType != b.PacketType
+            || a.PacketSubtype != b.PacketSubtype || a.Size != b.Size || a.Decimals != b.Decimals
+            || a.Required != b.Required || a.ReadOnly != b.ReadOnly || a.Hidden != b.Hidden || a.LinkField != b.LinkField)
+            return fail("field " + b.Name.toStdString() + " read otherwise");
+    }
+    if (packet.rows.Count() != int(tree.rows.size()))
+        return fail(std::to_string(packet.rows.Count()) + " rows, not " + std::to_string(tree.rows.size()));
+    for (int r = 0; r < packet.rows.Count(); ++r)
+        for (int f = 0; f < int(tree.defs.size()); ++f)
+            if (packet.rows.Value(r, f) != tree.rows[size_t(r)][f])
+                return fail("row " + std::to_string(r) + " field " + std::to_string(f) + " reads \""
+                            + packet.rows.Text(r, f).toStdString() + "\", not \"" + tree.rows[size_t(r)][f].toStdString()
+                            + "\"");
+}
+
+} // namespace
+
+// The one-pass reader agrees with the tree reader it replaced on the
+// program's files, odd files of other writers, and every truncation and
+// mutation of them.
+TEST(DataPacketRead, OnePassReadsEveryInputAsTheTreeReaderDid)
+{
+    std::vector<QByteArray> fixtures = oddPackets();
+    for (const QByteArray& odd : fixtures) {
+        try {
+            readBothAlike(odd);
+        } catch (const Exception&) {
+            // Refused alike.
+        }
+    }
+    for (const char* f : {"two_records.xml", "change_log.xml", "utf8_gap.xml", "new_empty.xml"})
+        fixtures.push_back(fileBytes(dataFile(f)));
+    const auto outcome = mutation::runMutations(fixtures, 400, 2713, mutation::textTokens(), readBothAlike);
+    EXPECT_GT(outcome.accepted, 200);
+    EXPECT_GT(outcome.refused, 300);
+}
+
 // Damaged inputs that once did harm, each the smallest that showed it.
 TEST(DataPacketRead, DamagedInputsThatOnceDidHarm)
 {
@@ -416,5 +550,170 @@ TEST(DataPacketRead, DamagedInputsThatOnceDidHarm)
         ASSERT_NO_THROW(back.LoadFromBytes(table.SaveToBytes())) << c.name;
         ASSERT_EQ(back.RecordCount(), 1) << c.name;
         EXPECT_EQ(back.FieldByName(QStringLiteral("kod")).AsString(), c.saved) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- field types
+
+namespace {
+
+// A packet of one field with the given attributes and one row per value
+// (an empty value: a row without the attribute).
+QByteArray onePacketField(const QByteArray& attributes, const QList<QByteArray>& values)
+{
+    QByteArray xml = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                     "<FIELD attrname=\"v\" " + attributes + "/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+    for (const QByteArray& v : values)
+        xml += v.isEmpty() ? QByteArray("<ROW/>") : "<ROW v=\"" + v + "\"/>";
+    return xml + "</ROWDATA></DATAPACKET>";
+}
+
+using dialogtest::CzechFormats;
+
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
+{
+    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
+}
+
+} // namespace
+
+// Each field type of the packet gives values of its own type, in the
+// packet's form and the lenient forms of other writers; an absent value
+// is Null. The display text is the locale's.
+TEST(DataPacketValues, EveryFieldTypeGivesValuesOfItsOwnType)
+{
+    CzechFormats czech;
+    struct Case {
+        const char* attributes;
+        const char* text;
+        TVarType type;
+        const char* value; // VarToStr of the value (dates: see when)
+        const char* display;
+        TDateTime when = 0;
+    };
+    const Case cases[] = {
+        {"fieldtype=\"i4\"", "42", varInteger, "42", "42"},
+        {"fieldtype=\"i2\"", "-7", varInteger, "-7", "-7"},
+        {"fieldtype=\"ui1\"", "200", varInteger, "200", "200"},
+        {"fieldtype=\"i8\"", "-9000000000", varInt64, "-9000000000", "-9000000000"},
+        {"fieldtype=\"ui4\"", "4000000000", varInt64, "4000000000", "4000000000"},
+        {"fieldtype=\"boolean\"", "TRUE", varBoolean, "True", "True"},
+        {"fieldtype=\"boolean\"", "false", varBoolean, "False", "False"},
+        {"fieldtype=\"r8\"", "10.25", varDouble, "10,25", "10,25"},
+        {"fieldtype=\"r8\"", "1,5", varDouble, "1,5", "1,5"},
+        {"fieldtype=\"r8\"", "-2.5E-3", varDouble, "-0,0025", "-0,0025"},
+        {"fieldtype=\"r8\" SUBTYPE=\"Money\"", "10.25", varCurrency, "10,25", "10,25 Kč"},
+        {"fieldtype=\"fixed\" DECIMALS=\"2\"", "1234.50", varCurrency, "1234,5", "1234,5"},
+        {"fieldtype=\"date\"", "20240131", varDate, "", "31.1.2024", at(2024, 1, 31)},
+        {"fieldtype=\"date\"", "2024-02-29", varDate, "", "29.2.2024", at(2024, 2, 29)},
+        {"fieldtype=\"time\"", "10:30:15250", varDate, "", "10:30:15", at(1899, 12, 30, 10, 30, 15, 250)},
+        {"fieldtype=\"time\"", "08:05", varDate, "", "8:05:00", at(1899, 12, 30, 8, 5)},
+        {"fieldtype=\"dateTime\"", "20240131T10:30:00000", varDate, "", "31.1.2024 10:30:00",
+         at(2024, 1, 31, 10, 30)},
+        {"fieldtype=\"dateTime\"", "2024-01-31 10:30:00.5", varDate, "", "31.1.2024 10:30:00",
+         at(2024, 1, 31, 10, 30, 0, 500)},
+        {"fieldtype=\"dateTime\"", "20240131", varDate, "", "31.1.2024", at(2024, 1, 31)},
+        {"fieldtype=\"SQLdateTime\"", "20240131T23:59:59999", varDate, "", "31.1.2024 23:59:59",
+         at(2024, 1, 31, 23, 59, 59, 999)},
+        {"fieldtype=\"string\" WIDTH=\"20\"", "10.25", varString, "10.25", "10.25"},
+        {"fieldtype=\"string.uni\" WIDTH=\"20\"", "x", varOleStr, "x", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.text);
+        TClientDataSet table(nullptr);
+        table.LoadFromBytes(onePacketField(c.attributes, {c.text, ""}));
+        ASSERT_EQ(table.RecordCount(), 2);
+        const Variant v = table.Fields(0).Value();
+        EXPECT_EQ(v.type(), c.type);
+        if (c.type == varDate)
+            EXPECT_DOUBLE_EQ(v.toDate(), c.when);
+        else
+            EXPECT_EQ(VarToStr(v), QString::fromUtf8(c.value));
+        EXPECT_EQ(table.Fields(0).DisplayText(), QString::fromUtf8(c.display));
+        EXPECT_EQ(table.RecordDisplayText(0, 0), QString::fromUtf8(c.display));
+        // Saved and read again, the value is the same.
+        TClientDataSet again(nullptr);
+        again.LoadFromBytes(table.SaveToBytes());
+        EXPECT_TRUE(VarSameValue(again.Fields(0).Value(), v));
+        table.Next();
+        EXPECT_TRUE(table.Fields(0).Value().isNull());
+        EXPECT_EQ(table.Fields(0).DisplayText(), QString());
+    }
+}
+
+// A value that is not of its field's type would print as something else:
+// the file is refused, naming the field, the row and the value.
+TEST(DataPacketValues, AValueNotOfItsFieldsTypeRefusesTheFile)
+{
+    const struct {
+        const char* attributes;
+        const char* text;
+    } cases[] = {
+        {"fieldtype=\"i4\"", "1.5"},       {"fieldtype=\"i8\"", "12x"},
+        {"fieldtype=\"r8\"", "abc"},       {"fieldtype=\"r8\"", "inf"},
+        {"fieldtype=\"r8\"", "1.5.2"},     {"fieldtype=\"r8\" SUBTYPE=\"Money\"", "10 $"},
+        {"fieldtype=\"fixed\"", "1e"},     {"fieldtype=\"boolean\"", "yes"},
+        {"fieldtype=\"date\"", "20240230"}, {"fieldtype=\"date\"", "2024-0131"},
+        {"fieldtype=\"date\"", "20240131T10:00:00000"}, {"fieldtype=\"time\"", "25:00:00000"},
+        {"fieldtype=\"time\"", "10:30:00x"}, {"fieldtype=\"dateTime\"", "20240131T10:61:00000"},
+        {"fieldtype=\"dateTime\"", "31.1.2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.text);
+        TClientDataSet table(nullptr);
+        try {
+            table.LoadFromBytes(onePacketField(c.attributes, {"", QByteArray(c.text)}));
+            ADD_FAILURE() << "read";
+        } catch (const EDBClient& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("the value \"%1\" of field v in row 2 is not ")
+                                                 .arg(QString::fromUtf8(c.text))))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(table.Active());
+    }
+}
+
+// A typed field set by a program or the user takes the packet's form or
+// the locale's and stores the packet's; anything else raises and changes
+// nothing.
+TEST(DataPacketValues, TypedFieldsStoreWhatTheyAreGivenInThePacketsForm)
+{
+    CzechFormats czech;
+    const struct {
+        const char* attributes;
+        const char* input;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"fieldtype=\"i4\"", " 007", "7"},
+        {"fieldtype=\"i4\"", "7,5", nullptr},
+        {"fieldtype=\"r8\"", "3,5", "3.5"},
+        {"fieldtype=\"r8\"", "1.25E2", "125"},
+        {"fieldtype=\"r8\"", "tři", nullptr},
+        {"fieldtype=\"boolean\"", "true", "TRUE"},
+        {"fieldtype=\"boolean\"", "ano", nullptr},
+        {"fieldtype=\"date\"", "31.1.2024", "20240131"},
+        {"fieldtype=\"date\"", "2024-01-31", "20240131"},
+        {"fieldtype=\"time\"", "8:05:09", "08:05:09000"},
+        {"fieldtype=\"dateTime\"", "31.1.2024 10:30:00", "20240131T10:30:00000"},
+        {"fieldtype=\"dateTime\"", "zítra", nullptr},
+        {"fieldtype=\"string\" WIDTH=\"20\"", "31.1.2024", "31.1.2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.input);
+        TClientDataSet table(nullptr);
+        table.LoadFromBytes(onePacketField(c.attributes, {""}));
+        table.Edit();
+        if (!c.stored) {
+            EXPECT_THROW(table.Fields(0).SetAsString(QString::fromUtf8(c.input)), EConvertError);
+            table.Post();
+            EXPECT_EQ(table.Fields(0).AsString(), QString());
+            continue;
+        }
+        table.Fields(0).SetAsString(QString::fromUtf8(c.input));
+        table.Post();
+        EXPECT_EQ(table.Fields(0).AsString(), QString::fromUtf8(c.stored));
+        TClientDataSet again(nullptr);
+        again.LoadFromBytes(table.SaveToBytes());
+        EXPECT_EQ(again.Fields(0).AsString(), QString::fromUtf8(c.stored));
     }
 }

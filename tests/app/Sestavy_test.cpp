@@ -8,6 +8,7 @@
 #include "Dialogs_fixture.h"
 #include "Exceptions.h"
 #include "LabelTemplate_fixture.h"
+#include "TypedData_fixture.h"
 #include "zdClass_report.h"
 #include "zdEngine.h"
 #include "zdPreviewPages.h"
@@ -15,9 +16,11 @@
 #include "zdRes.h"
 #include "zdReportWindows.h"
 
+#include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTableView>
 #include <QTreeWidget>
 
 using namespace dialogtest;
@@ -401,4 +404,109 @@ TEST(ReportListName, TheNameIsTheTextAfterTheMarkUpToTheNextQuote)
         EXPECT_EQ(TSestavyZazaDuzudi::NazevSestavy(path), c.name) << c.content.toStdString();
     }
     EXPECT_THROW(TSestavyZazaDuzudi::NazevSestavy(dir.filePath(QStringLiteral("chybi.zd3"))), plat::Exception);
+}
+
+// ---------------------------------------------------------------- field types
+
+namespace {
+
+// The texts of the memos named Name on the prepared pages, in page order.
+QStringList preparedTexts(TzdReport& Report, const QString& Name)
+{
+    QStringList texts;
+    TzdCustomPreviewPages* pages = Report.ActivePreviewPages();
+    for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+        if (TzdReportPage* page = pages->GetPage(p))
+            for (TzdComponent* c : page->AllObjects())
+                if (auto* m = dynamic_cast<TzdMemoView*>(c); m && m->Name() == Name)
+                    texts << m->Text().trimmed();
+    return texts;
+}
+
+} // namespace
+
+// A data file with every field type, opened the program's way and printed
+// from the report list: each type reaches expressions as itself, so sums
+// add and maxima compare numbers and dates, and an empty value is Null
+// (which the engine option turns into the type's zero).
+TEST_F(ReportList, EveryFieldTypeReachesExpressionsAsItselfAndAnEmptyValueAsNull)
+{
+    CzechFormats czech;
+    struct Case {
+        const char* field;
+        std::array<const char*, 6> values;
+        TzdFormatKind kind;
+        const char* format;
+        bool convertNulls;
+        const char* types;     // VarType per record
+        const char* formatted; // the field through the display format, per record
+        const char* summary;   // SUM|MAX (dates add up as the day numbers they are)
+        const char* grid;      // the first record as the main window's grid shows it
+    };
+    const std::array<const char*, 6> decimals = {"3.5", "0", "10.25", "", "1", "7"};
+    const Case cases[] = {
+        {"fieldtype=\"i4\"", {"3", "0", "10", "", "1", "7"}, fkNumeric, "%2.2f", true, "3|3|3|3|3|3",
+         "3,00|0,00|10,00||1,00|7,00", "21|10", "3"},
+        {"fieldtype=\"r8\"", decimals, fkNumeric, "%2.2f", true, "5|5|5|3|5|5", "3,50|0,00|10,25||1,00|7,00",
+         "21,75|10,25", "3,5"},
+        // Without the engine option the empty value stays Null, and the
+        // aggregates pass over it.
+        {"fieldtype=\"r8\"", decimals, fkNumeric, "%2.2f", false, "5|5|5|1|5|5", "3,50|0,00|10,25||1,00|7,00",
+         "21,75|10,25", "3,5"},
+        {"fieldtype=\"r8\" SUBTYPE=\"Money\"", decimals, fkNumeric, "%2.2f", true, "6|6|6|3|6|6",
+         "3,50|0,00|10,25||1,00|7,00", "21,75|10,25", "3,50 Kč"},
+        {"fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"10\"", decimals, fkNumeric, "%2.2f", true, "5|5|5|3|5|5",
+         "3,50|0,00|10,25||1,00|7,00", "21,75|10,25", "3,5"},
+        // A true value counts 1 in a sum.
+        {"fieldtype=\"boolean\"", {"TRUE", "FALSE", "TRUE", "", "FALSE", "TRUE"}, fkBoolean, "ne,ano", true,
+         "11|11|11|11|11|11", "ano|ne|ano||ne|ano", "3|1", "True"},
+        {"fieldtype=\"date\"", {"20240131", "20231224", "20240229", "", "20240101", "20240102"}, fkDateTime,
+         "dd.mm.yyyy", true, "7|7|7|3|7|7", "31.01.2024|24.12.2023|29.02.2024||01.01.2024|02.01.2024",
+         "31.3.2520|29.2.2024", "31.1.2024"},
+        {"fieldtype=\"time\"", {"10:30:00000", "08:00:00000", "23:59:59000", "", "00:00:01000", "12:00:00000"},
+         fkDateTime, "hh:nn", true, "7|7|7|3|7|7", "10:30|08:00|23:59||00:00|12:00", "1.1.1900 6:30:00|30.12.1899 23:59:59", "10:30:00"},
+        {"fieldtype=\"dateTime\"",
+         {"20240131T10:30:00000", "20231224T08:00:00000", "20240229T23:59:59000", "", "20240101T00:00:01000",
+          "20240102T12:00:00000"},
+         fkDateTime, "dd.mm.yyyy hh:nn", true, "7|7|7|3|7|7",
+         "31.01.2024 10:30|24.12.2023 08:00|29.02.2024 23:59||01.01.2024 00:00|02.01.2024 12:00",
+         "2.4.2520 6:30:00|29.2.2024 23:59:59", "31.1.2024 10:30:00"},
+        // Texts stay texts: they join and compare as texts.
+        {"fieldtype=\"string\" WIDTH=\"20\"", decimals, fkText, "", true, "256|256|256|256|256|256",
+         "3.5|0|10.25||1|7", "3.5010.2517|7", "3.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.convertNulls ? "" : " without ConvertNulls"));
+        ASSERT_TRUE(writeAll(path("typy.xml"), typedPacket(c.field, c.values)));
+        window->OtevritSoubor(path("typy.xml"));
+        ASSERT_TRUE(table().Active());
+        EXPECT_EQ(window->DBGrid1->model()->index(0, 1).data().toString(), QString::fromUtf8(c.grid));
+        writeTypedTemplate(ses() + QStringLiteral("typy.zd3"), c.kind, QString::fromLatin1(c.format), c.convertNulls);
+        auto d = list();
+        const int printed = CountingPages::Printed;
+        d->Akce_TiskExecute();
+        ASSERT_EQ(CountingPages::Printed, printed + 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(preparedTexts(*d->zdReport1, QStringLiteral("Typ")).join(u'|'), QString::fromLatin1(c.types));
+        EXPECT_EQ(preparedTexts(*d->zdReport1, QStringLiteral("Hodnota")).join(u'|'), QString::fromUtf8(c.formatted));
+        const QString summary = preparedTexts(*d->zdReport1, QStringLiteral("Souhrn")).join(u'|');
+        EXPECT_EQ(summary, QString::fromUtf8(c.summary));
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+}
+
+// Values that do not add up name the memo and the aggregate in the error,
+// which stops the preparation.
+TEST_F(ReportList, AnAggregateOverValuesThatDoNotAddUpNamesTheMemoAndTheCall)
+{
+    ASSERT_TRUE(writeAll(path("typy.xml"), typedPacket("fieldtype=\"r8\"", {"3.5", "0", "10.25", "", "1", "7"})));
+    window->OtevritSoubor(path("typy.xml"));
+    const QString call = QStringLiteral("SUM(IIF(<zdDBDataset1.\"v\"> > 5, 'x', 1),MasterData1)");
+    writeTypedTemplate(ses() + QStringLiteral("typy.zd3"), fkText, {}, true, u'[' + call + u']');
+    auto d = list();
+    ok();
+    d->Akce_TiskExecute();
+    EXPECT_EQ(CountingPages::Printed, 0);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains(QStringLiteral("Souhrn: Chyba ve výrazu '") + call + QStringLiteral("': ")))
+        << messages()[0].toStdString();
 }

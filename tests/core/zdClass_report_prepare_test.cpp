@@ -372,6 +372,14 @@ TEST_F(PrepareFixture, AFailingExpressionNamesTheObjectEntersTheListOnceAndRaise
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Memo7: Chyba ve výrazu '1 +': "))) << e.message().toStdString();
         EXPECT_EQ(report->ErrorList(), QStringList{e.message()});
     }
+    // One that fails as it runs names its expression too.
+    try {
+        calc(QStringLiteral("StrToInt('x') + 1"));
+        FAIL();
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Memo7: Chyba ve výrazu 'StrToInt('x') + 1': 'x' is not a valid integer value"));
+        EXPECT_TRUE(report->ErrorList().contains(e.message()));
+    }
     // A report script's Calc raises its own text and adds nothing.
     report->EvaluatedObjectName.clear();
     const QStringList before = report->ErrorList();

@@ -189,3 +189,80 @@ TEST(TableAdapter, ABindingThatGoesAwayIsForgotten)
     EXPECT_FALSE(f.adapter->Hooked());
     EXPECT_NO_THROW(f.adapter->Finalize());
 }
+
+// Values keep their field's type through the adapter; a fixed-point field
+// is a float, or currency when the adapter is asked for it.
+TEST(TableAdapter, ValuesKeepTheirFieldsTypeAndFixedPointIsAFloatOrCurrency)
+{
+    plat::TComponent owner(nullptr);
+    auto* table = new plat::TClientDataSet(&owner);
+    table->LoadFromBytes("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                         "<FIELD attrname=\"bcd\" fieldtype=\"fixed\" DECIMALS=\"6\"/>"
+                         "<FIELD attrname=\"kdy\" fieldtype=\"SQLdateTime\"/>"
+                         "<FIELD attrname=\"ok\" fieldtype=\"boolean\"/>"
+                         "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+                         "<ROW bcd=\"1.123456\" kdy=\"20240131T12:00:00000\" ok=\"TRUE\"/><ROW/>"
+                         "</ROWDATA></DATAPACKET>");
+    auto* adapter = new TzdDBDataset(&owner);
+    adapter->SetName(QStringLiteral("zdDBDataset1"));
+    adapter->SetDataSet(table);
+    adapter->Initialize();
+    adapter->First();
+    const plat::Variant bcd = adapter->GetValue(QStringLiteral("bcd"));
+    EXPECT_EQ(bcd.type(), plat::varDouble);
+    EXPECT_DOUBLE_EQ(bcd.toDouble(), 1.123456);
+    EXPECT_EQ(adapter->GetValue(QStringLiteral("kdy")).type(), plat::varDate);
+    EXPECT_DOUBLE_EQ(adapter->GetValue(QStringLiteral("kdy")).toDate(), 45322.5);
+    EXPECT_EQ(adapter->GetValue(QStringLiteral("ok")).type(), plat::varBoolean);
+    EXPECT_EQ(int(adapter->GetFieldType(QStringLiteral("kdy"))), 3);
+    EXPECT_EQ(adapter->GetFieldType(QStringLiteral("ok")), fftBoolean);
+    EXPECT_EQ(adapter->GetFieldType(QStringLiteral("bcd")), fftNumeric);
+    adapter->BCDToCurrency = true;
+    EXPECT_EQ(adapter->GetValue(QStringLiteral("bcd")).type(), plat::varCurrency);
+    EXPECT_EQ(adapter->GetValue(QStringLiteral("bcd")).toCurrencyScaled(), 11235); // four decimals
+    adapter->Next();
+    for (const char* field : {"bcd", "kdy", "ok"})
+        EXPECT_TRUE(adapter->GetValue(QString::fromLatin1(field)).isNull()) << field;
+    adapter->Finalize();
+}
+
+// A table of thousands of fields: each is found by its name in any letter
+// case, the first of two names that differ only in case wins, and the
+// field list keeps the table's order.
+TEST(TableAdapter, ManyFieldsAreFoundByNameInAnyCase)
+{
+    QByteArray xml = "<DATAPACKET><METADATA><FIELDS>";
+    QByteArray row = "<ROW";
+    for (int i = 0; i < 3000; ++i) {
+        xml += "<FIELD attrname=\"f" + QByteArray::number(i) + "\" fieldtype=\"string\"/>";
+        row += " f" + QByteArray::number(i) + "=\"v" + QByteArray::number(i) + "\"";
+    }
+    xml += "</FIELDS></METADATA><ROWDATA>" + row + "/></ROWDATA></DATAPACKET>";
+    plat::TComponent owner(nullptr);
+    auto* table = new plat::TClientDataSet(&owner);
+    table->LoadFromBytes(xml);
+    auto* adapter = new TzdDBDataset(&owner);
+    adapter->SetName(QStringLiteral("zdDBDataset1"));
+    adapter->SetDataSet(table);
+    TzdReport report(nullptr);
+    adapter->ListingReport = &report;
+    adapter->Initialize();
+    adapter->First();
+    for (int i : {0, 1499, 2999})
+        EXPECT_EQ(plat::VarToStr(adapter->GetValue(QStringLiteral("F%1").arg(i))), QStringLiteral("v%1").arg(i));
+    EXPECT_TRUE(adapter->GetValue(QStringLiteral("f3000")).isNull());
+    EXPECT_EQ(report.ErrorList().size(), 1);
+    plat::TStringList names;
+    adapter->GetFieldList(names);
+    ASSERT_EQ(names.Count(), 3000);
+    EXPECT_EQ(names.Strings(2999), QStringLiteral("f2999"));
+    // Aliases name the fields reports see; an alias in two letter cases is
+    // the first entry's.
+    adapter->FieldAliases()->SetText(QStringLiteral("f7=Sedm\nf8=SEDM"));
+    adapter->Finalize();
+    adapter->Initialize();
+    adapter->First();
+    EXPECT_EQ(plat::VarToStr(adapter->GetValue(QStringLiteral("sedm"))), QStringLiteral("v7"));
+    EXPECT_EQ(adapter->GetFieldType(QStringLiteral("Sedm")), fftString);
+    adapter->Finalize();
+}

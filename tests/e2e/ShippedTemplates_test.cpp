@@ -5,6 +5,7 @@
 // decode from it (zbar and zxing-cpp). The same through "Náhled" and the preview's PDF button.
 
 #include "ReportListSession.h"
+#include "TypedData_fixture.h"
 
 using namespace e2etest;
 
@@ -137,6 +138,38 @@ TEST_P(PreviewedTemplate, ExportsEveryRecordToPdf)
                                                 << "\nunexpected: " << missing(decoded, expectedCodes(file));
     std::printf("%s previewed and exported: %d of %d codes decoded\n", GetParam(), int(decoded.size()),
                 int(recordCodes().size()));
+}
+
+// A data file of another program, with a decimal field, opened in the main
+// window (Ctrl+W, Ctrl+O), previewed from the report list (Ctrl+P, "Náhled") and
+// exported from the preview: the PDF shows the numbers added and compared
+// as numbers, not joined and compared as texts.
+class TypedDataTemplate : public ShippedTemplate {
+protected:
+    QStringList readers() const override { return {QStringLiteral("pdftotext")}; }
+};
+
+TEST_F(TypedDataTemplate, DecimalsOfAnotherProgramsFileAddUpInThePreview)
+{
+    CzechFormats czech;
+    ASSERT_TRUE(writeAll(path("ceny.xml"), typedPacket("fieldtype=\"r8\"", {"3.5", "0", "10.25", "", "1", "7"})));
+    writeTypedTemplate(dir.filePath(QStringLiteral("Ses/ceny.zd3")), fkNumeric, QStringLiteral("%2.2f"), true);
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    ui.AnswerFile({path("ceny.xml")});
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(table().RecordCount(), 6);
+    const QString pdf = path("ceny.pdf");
+    onModal(pickAndPress(QStringLiteral("ceny.zd3"), "Tl_Nahled"));
+    onModal(exportPdfFromPreview(pdf));
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+
+    const zdtest::ToolResult text = zdtest::runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QString shown = QString::fromUtf8(text.out);
+    EXPECT_TRUE(shown.contains(QStringLiteral("21,75|10,25"))) << shown.toStdString();
+    for (const char* value : {"3,50", "0,00", "10,25", "1,00", "7,00"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(value))) << value;
 }
 
 std::string templateName(const ::testing::TestParamInfo<const char*>& info)
