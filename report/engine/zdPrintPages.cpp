@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Canvas.h"
 #include "DateUtils.h"
+#include "ErrorText.h"
 #include "Exceptions.h"
 #include "StringList.h"
 #include "zdClass_band.h"
@@ -461,7 +462,7 @@ bool PrintRun::run()
     } catch (const plat::Exception& e) {
         abort();
         m_src.ProgressFinished(ptPrinting);
-        zdErrorMessage(e.message());
+        zdErrorMessage(plat::ErrorText(e));
         return false;
     } catch (...) {
         abort();
@@ -779,7 +780,7 @@ bool ExportPreparedPages(PrintSource& Source, TzdCustomExportFilter* Filter)
         result = false;
     } catch (const plat::Exception& e) {
         result = false;
-        Source.ReportErrors({e.message()});
+        Source.ReportErrors({plat::ErrorText(e)});
     }
     return result;
 }

@@ -584,8 +584,8 @@ TEST_F(Window, TheCodePagesScriptIsSavedWithTheReport)
 }
 
 // Saved onto a full disk (here: the process may write only a few bytes into
-// a file), the template says which file and why, the old file stays and
-// the template stays modified.
+// a file), the template says in Czech which file and why, the old file
+// stays and the template stays modified.
 TEST_F(Window, SavingOntoAFullDiskNamesTheFileAndTheCause)
 {
     report.FileName = path("plny.zd3");
@@ -602,8 +602,27 @@ TEST_F(Window, SavingOntoAFullDiskNamesTheFileAndTheCause)
     }
     const QList<plat::ServiceCall> boxes = messageBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot create file \"%1\". File too large").arg(path("plny.zd3")));
+    EXPECT_EQ(boxes[0].text,
+              QString::fromUtf8("Soubor \"%1\" nelze uložit: soubor je příliš velký.").arg(path("plny.zd3")));
     EXPECT_EQ(fileBytes(path("plny.zd3")), before);
+    EXPECT_TRUE(model().Modified);
+}
+
+// "Uložit jako" into a folder that refuses writing (the system's own folder
+// even for root) says so in Czech; the template keeps its name.
+TEST_F(Window, SavingIntoAFolderThatRefusesSaysWhyInCzech)
+{
+    report.FileName = path("puvodni.zd3");
+    open();
+    ASSERT_NE(model().InsertObject(TzdMemoView::StaticClass(), 0, {20, 20, 100, 20}), nullptr);
+    form->syncFromModel();
+    ui.AnswerFile({QStringLiteral("/sys/zakazano.zd3")});
+    ui.AnswerMessage(plat::IDOK);
+    form->findChild<QAction*>(QStringLiteral("SaveAsCmd"))->trigger();
+    const QList<plat::ServiceCall> boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8("Soubor \"/sys/zakazano.zd3\" nelze uložit: přístup byl odepřen."));
+    EXPECT_EQ(report.FileName, path("puvodni.zd3"));
     EXPECT_TRUE(model().Modified);
 }
 
