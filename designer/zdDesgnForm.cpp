@@ -1207,7 +1207,7 @@ void TzdDesignerForm::showCategoryMenu(const QString& Category)
     TzdObjectCollection* registry = zdGetObjectRegistry();
     for (int item : categoryItems(Category)) {
         const TzdObjectItem& o = registry->GetItem(item);
-        const QString text = o.ButtonHint.isEmpty() ? QString(o.ClassRef->ClassName()) : resText(o.ButtonHint);
+        const QString text = paletteHint(item);
         QAction* a = m_objectsPopup->addAction(zd::objectIcon(o), text);
         a->setObjectName(QStringLiteral("ObjItem") + QString::number(item));
         const int index = item;
@@ -1215,6 +1215,28 @@ void TzdDesignerForm::showCategoryMenu(const QString& Category)
     }
     QWidget* button = findChild<QWidget*>(QStringLiteral("Cat_") + Category);
     m_objectsPopup->popup(button ? button->mapToGlobal(QPoint(button->width(), 0)) : QCursor::pos());
+}
+
+QString TzdDesignerForm::paletteHint(int Item)
+{
+    const TzdObjectItem& o = zdGetObjectRegistry()->GetItem(Item);
+    if (!o.ButtonHint.isEmpty())
+        return resText(o.ButtonHint);
+    if (!o.ClassRef)
+        return o.CategoryName;
+    auto known = m_classDisplayNames.find(o.ClassRef);
+    if (known != m_classDisplayNames.end())
+        return known->second;
+    // The display name is the object's own: a probe object tells it.
+    QString name = QString(o.ClassRef->ClassName());
+    try {
+        std::unique_ptr<plat::TComponent> probe(o.ClassRef->CreateComponent(nullptr));
+        if (auto* component = dynamic_cast<TzdComponent*>(probe.get()))
+            name = component->ClassDisplayName();
+    } catch (const std::exception&) {
+        // A class that cannot be made shows its name.
+    }
+    return m_classDisplayNames.emplace(o.ClassRef, name).first->second;
 }
 
 void TzdDesignerForm::showBandsMenu()
@@ -1393,12 +1415,9 @@ void TzdDesignerForm::updateToolbars()
         } else {
             onPage = paletteOffers(item);
         }
-        const QString hint = registry->GetItem(item).ButtonHint;
         showOnToolbar(button, pageShown && onPage);
         button->setEnabled(TzdDesigner::Allowed(drDontInsertObject));
-        const QString caption = !hint.isEmpty() ? resText(hint)
-                                : o->ClassRef ? QString(o->ClassRef->ClassName()).mid(3)
-                                              : registry->GetItem(item).CategoryName;
+        const QString caption = paletteHint(item);
         button->setToolTip(caption);
         button->setText(caption.left(8));
     }
@@ -1496,6 +1515,7 @@ void TzdDesignerForm::syncFromModel()
 
 void TzdDesignerForm::Localize()
 {
+    m_classDisplayNames.clear();
     for (auto& [name, action] : m_actions) {
         action->setText(resText(action->property("captionKey").toString()));
         action->setToolTip(action->text().remove(u'&'));
