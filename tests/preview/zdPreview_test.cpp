@@ -287,6 +287,29 @@ void typeSearch(Window& w, const QString& text, bool fromStart = false, bool all
 }
 } // namespace
 
+// Opened by its toolbar button in a window of the preview's own size, the
+// find panel shows every option whole in the desktop's font.
+TEST(PreviewSearch, TheFindPanelsOptionsAreShownWhole)
+{
+    SyntheticPages data(2);
+    data.writer.report.PreviewOptions()->Maximized = false;
+    TzdPreviewForm form;
+    form.Init(&data.writer.report, &data.pages);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.Button(QStringLiteral("FindB")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    TzdSearchForm* panel = form.Preview()->FindForm();
+    ASSERT_TRUE(panel->isVisible());
+    for (QWidget* w : std::initializer_list<QWidget*>{panel->chkBeg, panel->chkCase, panel->chkFindAll, panel->lblFind}) {
+        EXPECT_LE(w->sizeHint().width(), w->width()) << w->objectName().toStdString();
+        // Inside the panel, not under its edge.
+        const QRect shown(w->mapTo(panel, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(panel->rect().contains(shown)) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(panel->chkCase->text(), QString::fromUtf8("Rozlišovat malá/velká"));
+}
+
 TEST(PreviewSearch, FindThenF3WalksTheMatchesInOrder)
 {
     plat::ScriptedServices ui;
