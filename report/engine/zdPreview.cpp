@@ -469,7 +469,7 @@ TzdPreview::TzdPreview(QWidget* parent) : QWidget(parent), m_service(std::make_u
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tabStrip = new QTabBar(this);
+    m_tabStrip = new TzdPreviewTabStrip(this);
     m_tabStrip->setObjectName(QStringLiteral("TabStrip"));
     m_tabStrip->setFixedHeight(22);
     m_tabStrip->hide();
