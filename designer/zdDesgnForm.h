@@ -179,6 +179,9 @@ private:
     // The page popup's commands of the selected object's component editor.
     void fillEditorItems();
     void showCategoryMenu(const QString& Category);
+    // With the default settings, the inspector's name column and its dock
+    // grow to the names in the desktop's font.
+    void fitInspectorToNames();
     // A palette entry's hint: the text of its hint key, else the display
     // name of its class (kept until the texts change).
     QString paletteHint(int Item);

@@ -384,6 +384,71 @@ TEST_F(Window, AFreshSettingsFileGivesTheDefaults)
     EXPECT_NEAR(double(model().Grid3), 4, 1e-9);
 }
 
+namespace {
+TzdObjectInspector* inspectorOf(QWidget& form)
+{
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (auto* i = dynamic_cast<TzdObjectInspector*>(w))
+            return i;
+    return nullptr;
+}
+} // namespace
+
+// With the default settings the inspector's name column holds the names a
+// user reads first whole, in the desktop's font, and the values keep the
+// room the default layout gives them.
+TEST_F(Window, TheDefaultInspectorShowsTheCommonNamesWhole)
+{
+    open();
+    QCoreApplication::processEvents();
+    TzdObjectInspector* inspector = inspectorOf(*form);
+    ASSERT_NE(inspector, nullptr);
+    const QFontMetrics fm(inspector->font());
+    // A first-level name starts 13 pixels in; the column ends a pixel
+    // before the splitter's line.
+    for (const char* name : {"BackPicture", "BottomMargin", "LeftMargin", "RightMargin", "OnBeforePrint",
+                             "OnAfterPrint"})
+        EXPECT_LE(13 + fm.horizontalAdvance(QString::fromLatin1(name)), inspector->DividerOffset() - 1) << name;
+    // The page's own rows are among them.
+    EXPECT_GE(inspector->FindRow(QStringLiteral("BackPicture")), 0);
+    EXPECT_GE(inspector->width() - inspector->DividerOffset(), 159 - 75);
+}
+
+// The two splitters of the inspector go to the settings and come back;
+// a splitter past the inspector's width and a hint panel under 10 pixels
+// read as their defaults.
+TEST_F(Window, TheInspectorsSplittersAreKeptInTheSettings)
+{
+    struct Case {
+        const char* stored;
+        int divider, hint;
+    };
+    const Case cases[] = {
+        {"Width=250\nSplitPos=120\nSplit1Pos=80\n", 120, 80},
+        {"Width=250\nSplitPos=245\nSplit1Pos=5\n", 125, 65},
+    };
+    for (const Case& c : cases) {
+        QFile ini(path("ZazaDuzudi.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[Form5.TzdDesignerForm]\nWorkspaceColor=16777215\nScale=1\n"
+                             "[Form5.TzdObjectInspector]\n") + c.stored);
+        ini.close();
+        open();
+        TzdObjectInspector* inspector = inspectorOf(*form);
+        ASSERT_NE(inspector, nullptr);
+        EXPECT_EQ(inspector->DividerOffset(), c.divider) << c.stored;
+        EXPECT_EQ(inspector->HintPanelHeight(), c.hint) << c.stored;
+        form.reset();
+    }
+    open();
+    inspectorOf(*form)->SetDividerOffset(101);
+    form->WriteSettings();
+    form.reset();
+    const QByteArray text = fileBytes(path("ZazaDuzudi.ini"));
+    EXPECT_TRUE(text.contains("SplitPos=101")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Split1Pos=")) << text.toStdString();
+}
+
 // A hand-edited scale that is negative or no number reads as 100 %; zero
 // means no settings; above 20 is 20.
 TEST_F(Window, AScaleFromAHandEditedFileThatIsNegativeOrNotFiniteIsOne)
