@@ -866,7 +866,7 @@ void TzdPDFExport::FinishExport()
     // A failed image fails the export: the previous file stays.
     s.raiseImageFailure();
     if (s.pageObjects.empty())
-        throw plat::Exception(QStringLiteral("No page to export: the page range is beyond the report"));
+        throw plat::Exception(QString::fromUtf8("Žádná stránka k exportu: rozsah stránek leží za koncem reportu"));
     // One moment for the information dictionary and the metadata, which
     // must agree.
     s.documentTime = Clock ? Clock() : QDateTime::currentDateTime();

@@ -48,10 +48,15 @@ QString ErrorText(const std::exception& e)
         return QString::fromUtf8(e.what());
     if (platform->fileName().isEmpty())
         return platform->message();
-    const bool reading = platform->inheritsFrom(QStringLiteral("EFOpenError"));
+    return FileErrorText(platform->inheritsFrom(QStringLiteral("EFOpenError")), platform->fileName(),
+                         platform->osError());
+}
+
+QString FileErrorText(bool reading, const QString& fileName, int osError)
+{
     QString text = (reading ? QStringLiteral("Soubor \"%1\" nelze otevřít") : QStringLiteral("Soubor \"%1\" nelze uložit"))
-                       .arg(platform->fileName());
-    if (const QString cause = FileErrorCause(platform->osError()); !cause.isEmpty())
+                       .arg(fileName);
+    if (const QString cause = FileErrorCause(osError); !cause.isEmpty())
         text += QStringLiteral(": ") + cause;
     return text + u'.';
 }

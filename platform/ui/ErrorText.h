@@ -16,5 +16,8 @@ QString ErrorText(const std::exception& e);
 // The cause of a file failure by the system's error number, in Czech, as a
 // part of a sentence ("na disku není dost místa"); empty when unknown.
 QString FileErrorCause(int osError);
+// The whole sentence about a file that could not be read (reading) or
+// written: "Soubor "…" nelze otevřít: <cause>." or "… nelze uložit …".
+QString FileErrorText(bool reading, const QString& fileName, int osError);
 
 } // namespace plat

@@ -76,7 +76,8 @@ TEST(PdfFromPreview, ABadPageLinkIsLeftOutTheFileWrittenAndTheUserTold)
     ASSERT_TRUE(QFile::exists(file));
     const QStringList boxes = errorBoxes(ui);
     ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Bad: the link to page \"abc\" names no page number"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("Bad: odkaz na stránku \"abc\" neudává číslo stránky")))
+        << boxes[0].toStdString();
 
     if (!QFile::exists(QStringLiteral("/usr/bin/qpdf")))
         return;
@@ -113,5 +114,29 @@ TEST(PdfFromPreview, APasswordNoPdfCanHoldIsRefusedWithAMessageAndNoFile)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     const QStringList boxes = errorBoxes(ui);
     ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("The user password contains a character"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("Heslo uživatele obsahuje znak"))) << boxes[0].toStdString();
+}
+
+// Pages asked for beyond the report: nothing is written and the user is
+// told in Czech.
+TEST(PdfFromPreview, APageRangeBeyondTheReportIsToldInCzechAndNoFileWritten)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    PreviewWithLinks w;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("za_koncem.pdf"));
+    plat::ScopedModalRunner settings([&](QDialog& d) {
+        QLineEdit* pages = d.findChild<QLineEdit*>(QStringLiteral("PageNumbersE"));
+        EXPECT_NE(pages, nullptr);
+        if (pages)
+            QTest::keyClicks(pages, QStringLiteral("9"));
+        return 1;
+    });
+    ui.AnswerFile({file});
+    QTest::mouseClick(w.form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(file));
+    const QStringList boxes = errorBoxes(ui);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("Žádná stránka k exportu"))) << boxes[0].toStdString();
 }
