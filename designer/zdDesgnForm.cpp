@@ -1747,11 +1747,11 @@ void TzdDesignerForm::fitInspectorToNames()
         return;
     // The default layout was drawn for narrower letters than the desktop
     // may give: its name column grows to hold the names a user reads first
-    // (the page's picture and margins, the events of every object), and
-    // the inspector's dock grows with it, so that the values keep their room.
+    // (the page's picture, margins and events, the events of every object),
+    // and the inspector's dock grows with it, so the values keep their room.
     int needed = 0;
     for (const char* name : {"BackPicture", "BottomMargin", "RightMargin", "OnBeforePrint", "OnAfterPrint",
-                             "OnAfterData"})
+                             "OnAfterData", "OnManualBuild"})
         needed = std::max(needed, m_inspector->NameColumnWidth(QString::fromLatin1(name)));
     const int extra = needed - m_inspector->DividerOffset();
     if (extra <= 0)

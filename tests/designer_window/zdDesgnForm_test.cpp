@@ -407,7 +407,7 @@ TEST_F(Window, TheDefaultInspectorShowsTheCommonNamesWhole)
     // A first-level name starts 13 pixels in; the column ends a pixel
     // before the splitter's line.
     for (const char* name : {"BackPicture", "BottomMargin", "LeftMargin", "RightMargin", "OnBeforePrint",
-                             "OnAfterPrint"})
+                             "OnAfterPrint", "OnManualBuild"})
         EXPECT_LE(13 + fm.horizontalAdvance(QString::fromLatin1(name)), inspector->DividerOffset() - 1) << name;
     // The page's own rows are among them.
     EXPECT_GE(inspector->FindRow(QStringLiteral("BackPicture")), 0);
