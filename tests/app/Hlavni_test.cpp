@@ -92,6 +92,17 @@ protected:
                 on << QString::fromLatin1(name).mid(5);
         return on;
     }
+    // An empty data file whose name is so long that no temporary file can
+    // be made beside it: it can be read but not written again.
+    QString tooLongToRewrite() const
+    {
+        const QString file = dir.filePath(QString(250, u'l') + QStringLiteral(".xml"));
+        TClientDataSet t(nullptr);
+        t.FieldDefs() = TClientDataSet::RecordTableDefs();
+        t.CreateDataSet();
+        t.SaveToFile(file);
+        return file;
+    }
     void newFile(const QString& file)
     {
         ui.AnswerFile({file});
@@ -387,13 +398,7 @@ TEST_F(MainWindow, SaveRefusesWhenTheFileIsGoneAndCloseRecreatesIt)
 
 TEST_F(MainWindow, FailedWriteBackKeepsTheTableOpenAndReportsIt)
 {
-    const QString file = dir.filePath(QString(250, u'l') + QStringLiteral(".xml"));
-    {
-        TClientDataSet t(nullptr);
-        t.FieldDefs() = TClientDataSet::RecordTableDefs();
-        t.CreateDataSet();
-        t.SaveToFile(file);
-    }
+    const QString file = tooLongToRewrite();
     const QByteArray old = readAll(file);
     openFile(file);
     addRecord(QStringLiteral("1"));
@@ -419,13 +424,7 @@ TEST_F(MainWindow, FailedWriteBackKeepsTheTableOpenAndReportsIt)
 // however the write came about; the question about quitting follows.
 TEST_F(MainWindow, FailedWritesOfTheDataFileAreReportedInCzech)
 {
-    const QString longName = dir.filePath(QString(250, u'l') + QStringLiteral(".xml"));
-    {
-        TClientDataSet t(nullptr);
-        t.FieldDefs() = TClientDataSet::RecordTableDefs();
-        t.CreateDataSet();
-        t.SaveToFile(longName);
-    }
+    const QString longName = tooLongToRewrite();
     struct Case {
         const char* what;
         std::function<void()> act;
