@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# pasteform_keys.sh PASTEFORM
+# pasteform_keyboard_only.sh PASTEFORM
 #
 # The spreadsheet paste form with the keyboard alone, on a desktop with a
 # window manager, as a user without a mouse would work it: the form opens
@@ -9,7 +9,7 @@
 # form. The data file must then hold the two records.
 # Exits 77 (skipped) without the tools, except under CI (CI=true).
 set -u
-pasteform=${1:?usage: pasteform_keys.sh PASTEFORM}
+pasteform=${1:?usage: pasteform_keyboard_only.sh PASTEFORM}
 . "$(dirname "$0")/../xvfb_session.sh" xdotool xclip
 
 printf 'K1\ta\nK2\tb\n' | xclip -selection clipboard -i
