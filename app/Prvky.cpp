@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zd {
 
 namespace {
@@ -215,7 +217,11 @@ void TRadioGroup::SetItems(const QStringList& items)
         auto* b = new QRadioButton(items[i], this);
         b->setObjectName(objectName() + QStringLiteral("_%1").arg(i));
         b->setFixedHeight(24);
+        // Tab reaches the group at its chosen item only; the arrows choose.
+        b->setFocusPolicy(Qt::ClickFocus);
+        b->installEventFilter(this);
         layout()->addWidget(b);
+        connect(b, &QRadioButton::toggled, this, [b](bool on) { b->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); });
         connect(b, &QRadioButton::clicked, this, [this] {
             if (OnClick)
                 OnClick();
@@ -223,6 +229,30 @@ void TRadioGroup::SetItems(const QStringList& items)
         m_buttons.push_back(b);
     }
     setFixedHeight(24 * int(items.size()) + 9);
+}
+
+bool TRadioGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QGroupBox::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    int step = 0;
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right)
+        step = 1;
+    else if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left)
+        step = -1;
+    const auto it = std::find(m_buttons.begin(), m_buttons.end(), watched);
+    if (step == 0 || it == m_buttons.end() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return QGroupBox::eventFilter(watched, event);
+    // The next item round the group is chosen and focused, as a click on
+    // it would (whose handler may send the focus on).
+    const int count = int(m_buttons.size());
+    QRadioButton* next = m_buttons[size_t((int(it - m_buttons.begin()) + step + count) % count)];
+    next->setChecked(true);
+    next->setFocus(Qt::TabFocusReason);
+    if (OnClick)
+        OnClick();
+    return true;
 }
 
 QStringList TRadioGroup::Items() const

@@ -104,6 +104,10 @@ public:
     // A click on an item (also when the selection is set in code).
     std::function<void()> OnClick;
 
+protected:
+    // The arrows choose the next or previous item, round the group.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::vector<QRadioButton*> m_buttons;
 };

@@ -77,6 +77,19 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(1, 1, parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Tab, Shift+Tab and Ctrl+Tab leave the grid for the form's other
+    // controls and pages; the arrows move between the cells.
+    setTabKeyNavigation(false);
+}
+
+void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in a cell being edited takes its text and leaves the grid too.
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    const bool previous = hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableWidget::closeEditor(editor, next || previous ? QAbstractItemDelegate::NoHint : hint);
+    if (next || previous)
+        focusNextPrevChild(next);
 }
 
 void TStringGrid::SetRowCount(int count) { setRowCount(std::max(count, 2) - 1); }
@@ -271,6 +284,17 @@ void TVlozeniDatExcel::connectHandlers()
 }
 
 TVlozeniDatExcel::~TVlozeniDatExcel() = default;
+
+void TVlozeniDatExcel::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The text is what the form wants first: it opens in the memo, where
+    // Ctrl+V pastes.
+    if (!m_shown) {
+        m_shown = true;
+        Memo1->setFocus();
+    }
+}
 
 void TVlozeniDatExcel::Tl_VlozitClick()
 {

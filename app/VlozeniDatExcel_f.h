@@ -34,6 +34,9 @@ public:
     int Row() const;
     void SetRow(int row);
 
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
     QString m_corner;
 };
@@ -76,12 +79,16 @@ public:
     // The error text of a row, empty when the row can be transferred.
     QString KontrolaRadku(int row) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* createInputPage();
     QWidget* createTablePage();
     void connectHandlers();
     THlavni* m_hlavni;
     bool m_busy = false;
+    bool m_shown = false;
 };
 
 // Akce_VlozeniDatExcel.

@@ -1,5 +1,6 @@
 #include "zdCodePage.h"
 
+#include "ErrorText.h"
 #include "Modal.h"
 #include "Services.h"
 #include "StringList.h"
@@ -160,7 +161,7 @@ QToolButton* TzdCodePage::addButton(const char* Name, int Hint, const std::funct
         try {
             Action();
         } catch (const std::exception& e) {
-            plat::Services().MessageBox(QString::fromLocal8Bit(e.what()), resText("mbError"),
+            plat::Services().MessageBox(plat::ErrorText(e), resText("mbError"),
                                         plat::MB_OK | plat::MB_ICONERROR);
         }
     });
@@ -371,7 +372,7 @@ bool TzdCodePage::eventFilter(QObject* watched, QEvent* event)
             if (commandKey(key->key(), key->modifiers()))
                 return true;
         } catch (const std::exception& e) {
-            plat::Services().MessageBox(QString::fromLocal8Bit(e.what()), resText("mbError"),
+            plat::Services().MessageBox(plat::ErrorText(e), resText("mbError"),
                                         plat::MB_OK | plat::MB_ICONERROR);
             return true;
         }

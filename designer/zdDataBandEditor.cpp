@@ -43,7 +43,7 @@ void zd::databand::apply(TzdDataBand* Band, const QString& Entry, int EntryIndex
 {
     const int count = plat::StrToInt(Records.trimmed());
     if (count < 0 || count > kMaxRecords)
-        throw plat::ERangeError(QStringLiteral("Value must be between 0 and %1").arg(kMaxRecords));
+        throw plat::ERangeError(QString::fromUtf8("Počet záznamů musí být mezi 0 a %1.").arg(kMaxRecords));
     TzdDataSet* ds = nullptr;
     if (EntryIndex > 0) {
         TzdReport* report = Band->GetReport();

@@ -26,6 +26,7 @@
 #include "zdDsgnIntf.h"
 #include "zdDsgnIntf_prop.h"
 #include "zdFormatting.h"
+#include "zdInspector.h"
 #include "zdReportWindows.h"
 #include "zdRes.h"
 #include "zdWorkspaceTools.h"
@@ -64,6 +65,7 @@ namespace {
 
 const QString kFormSection = QStringLiteral("Form5.TzdDesignerForm");
 const QString kInspectorSection = QStringLiteral("Form5.TzdObjectInspector");
+constexpr int kDefaultHintHeight = 65; // the inspector's hint panel
 // Where the user's language choice is kept (the key is not created).
 const QString kLanguageKey = QStringLiteral("\\Software\\Rure Viroraz\\Resources");
 
@@ -1207,7 +1209,7 @@ void TzdDesignerForm::showCategoryMenu(const QString& Category)
     TzdObjectCollection* registry = zdGetObjectRegistry();
     for (int item : categoryItems(Category)) {
         const TzdObjectItem& o = registry->GetItem(item);
-        const QString text = o.ButtonHint.isEmpty() ? QString(o.ClassRef->ClassName()) : resText(o.ButtonHint);
+        const QString text = paletteHint(item);
         QAction* a = m_objectsPopup->addAction(zd::objectIcon(o), text);
         a->setObjectName(QStringLiteral("ObjItem") + QString::number(item));
         const int index = item;
@@ -1215,6 +1217,28 @@ void TzdDesignerForm::showCategoryMenu(const QString& Category)
     }
     QWidget* button = findChild<QWidget*>(QStringLiteral("Cat_") + Category);
     m_objectsPopup->popup(button ? button->mapToGlobal(QPoint(button->width(), 0)) : QCursor::pos());
+}
+
+QString TzdDesignerForm::paletteHint(int Item)
+{
+    const TzdObjectItem& o = zdGetObjectRegistry()->GetItem(Item);
+    if (!o.ButtonHint.isEmpty())
+        return resText(o.ButtonHint);
+    if (!o.ClassRef)
+        return o.CategoryName;
+    auto known = m_classDisplayNames.find(o.ClassRef);
+    if (known != m_classDisplayNames.end())
+        return known->second;
+    // The display name is the object's own: a probe object tells it.
+    QString name = QString(o.ClassRef->ClassName());
+    try {
+        std::unique_ptr<plat::TComponent> probe(o.ClassRef->CreateComponent(nullptr));
+        if (auto* component = dynamic_cast<TzdComponent*>(probe.get()))
+            name = component->ClassDisplayName();
+    } catch (const std::exception&) {
+        // A class that cannot be made shows its name.
+    }
+    return m_classDisplayNames.emplace(o.ClassRef, name).first->second;
 }
 
 void TzdDesignerForm::showBandsMenu()
@@ -1393,12 +1417,9 @@ void TzdDesignerForm::updateToolbars()
         } else {
             onPage = paletteOffers(item);
         }
-        const QString hint = registry->GetItem(item).ButtonHint;
         showOnToolbar(button, pageShown && onPage);
         button->setEnabled(TzdDesigner::Allowed(drDontInsertObject));
-        const QString caption = !hint.isEmpty() ? resText(hint)
-                                : o->ClassRef ? QString(o->ClassRef->ClassName()).mid(3)
-                                              : registry->GetItem(item).CategoryName;
+        const QString caption = paletteHint(item);
         button->setToolTip(caption);
         button->setText(caption.left(8));
     }
@@ -1496,6 +1517,7 @@ void TzdDesignerForm::syncFromModel()
 
 void TzdDesignerForm::Localize()
 {
+    m_classDisplayNames.clear();
     for (auto& [name, action] : m_actions) {
         action->setText(resText(action->property("captionKey").toString()));
         action->setToolTip(action->text().remove(u'&'));
@@ -1643,6 +1665,8 @@ void TzdDesignerForm::ReadSettings(bool Reset)
         } catch (const std::exception&) {
         }
     }
+    if (defaults)
+        fitInspectorToNames();
     m_settingsRead = true;
 }
 
@@ -1701,7 +1725,41 @@ void TzdDesignerForm::ReadSettingsFrom(plat::TCustomIniFile& Ini)
     if (!m.IsPreviewDesigner)
         for (TzdDockSite* site : {m_leftDockSite1, m_leftDockSite2, m_rightDockSite})
             zdRestoreDockSite(Ini, site);
+    if (m_inspector) {
+        // The inspector's splitter between names and values, and the one
+        // above its hint panel.
+        const int width = Ini.ReadInteger(kInspectorSection, QStringLiteral("Width"), m_inspector->width());
+        int split = Ini.ReadInteger(kInspectorSection, QStringLiteral("SplitPos"), width / 2);
+        if (split > width - 10)
+            split = width / 2;
+        int split1 = Ini.ReadInteger(kInspectorSection, QStringLiteral("Split1Pos"), kDefaultHintHeight);
+        if (split1 < 10)
+            split1 = kDefaultHintHeight;
+        m_inspector->SetDividerOffset(split);
+        m_inspector->SetHintPanelHeight(split1);
+    }
     syncFromModel();
+}
+
+void TzdDesignerForm::fitInspectorToNames()
+{
+    if (!m_inspector)
+        return;
+    // The default layout was drawn for narrower letters than the desktop
+    // may give: its name column grows to hold the names a user reads first
+    // (the page's picture, margins and events, the events of every object),
+    // and the inspector's dock grows with it, so the values keep their room.
+    int needed = 0;
+    for (const char* name : {"BackPicture", "BottomMargin", "RightMargin", "OnBeforePrint", "OnAfterPrint",
+                             "OnAfterData", "OnManualBuild"})
+        needed = std::max(needed, m_inspector->NameColumnWidth(QString::fromLatin1(name)));
+    const int extra = needed - m_inspector->DividerOffset();
+    if (extra <= 0)
+        return;
+    m_inspector->SetDividerOffset(needed);
+    if (auto* dock = m_toolWindows[QStringLiteral("ObjectInspector")];
+        dock && dock->parentWidget() == m_leftDockSite2)
+        m_leftDockSite2->SetThickness(m_leftDockSite2->Thickness() + extra);
 }
 
 void TzdDesignerForm::WriteSettings()
@@ -1763,6 +1821,10 @@ void TzdDesignerForm::WriteSettingsTo(plat::TCustomIniFile& Ini)
     zdSaveFormPosition(Ini, this);
     for (auto& [name, dock] : m_toolWindows)
         zdSaveFormPosition(Ini, dock);
+    if (m_inspector) {
+        Ini.WriteInteger(kInspectorSection, QStringLiteral("SplitPos"), m_inspector->DividerOffset());
+        Ini.WriteInteger(kInspectorSection, QStringLiteral("Split1Pos"), m_inspector->HintPanelHeight());
+    }
     for (const char* tb : {"StandardTB", "TextTB", "FrameTB", "AlignTB", "ExtraToolsTB"})
         zdSaveToolbarPosition(Ini, m_toolbars[QString::fromLatin1(tb)]);
     for (TzdDockSite* site : {m_leftDockSite1, m_leftDockSite2, m_rightDockSite})

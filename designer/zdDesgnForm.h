@@ -179,6 +179,12 @@ private:
     // The page popup's commands of the selected object's component editor.
     void fillEditorItems();
     void showCategoryMenu(const QString& Category);
+    // With the default settings, the inspector's name column and its dock
+    // grow to the names in the desktop's font.
+    void fitInspectorToNames();
+    // A palette entry's hint: the text of its hint key, else the display
+    // name of its class (kept until the texts change).
+    QString paletteHint(int Item);
     // Whether the palette offers its object item on the shown page, and the
     // items a category offers there.
     bool paletteOffers(int Item) const;
@@ -254,6 +260,7 @@ private:
     std::map<QString, QDockWidget*> m_toolWindows;
     QButtonGroup* m_paletteGroup = nullptr;
     std::vector<std::pair<QToolButton*, int>> m_objectButtons; // button and registry item
+    std::map<const plat::TClass*, QString> m_classDisplayNames;
     QToolButton* m_bandButton = nullptr;
     QMenu* m_bandsPopup = nullptr;
     QMenu* m_objectsPopup = nullptr;

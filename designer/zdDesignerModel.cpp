@@ -1,6 +1,7 @@
 #include "zdDesignerModel.h"
 
 #include "DateUtils.h"
+#include "ErrorText.h"
 #include "Exceptions.h"
 #include "Services.h"
 #include "StringList.h"
@@ -928,7 +929,7 @@ bool DesignerModel::Save(bool SaveAs)
         // The report keeps its old name and stays modified.
         m_report->FileName = previousName;
         m_report->ReportOptions()->Compressed = previousCompressed;
-        showError(QString::fromUtf8(e.what()));
+        showError(plat::ErrorText(e));
         return notSaved();
     }
     AddRecentFile(m_report->FileName);
@@ -1060,7 +1061,7 @@ void DesignerModel::Delete()
     try {
         m_workspace->DeleteSelected();
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(plat::ErrorText(e));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -777,6 +778,16 @@ void TzdObjectInspector::SetDividerOffset(int Value)
     m_dividerSet = true;
     layoutEditors();
     m_grid->update();
+}
+
+int TzdObjectInspector::NameColumnWidth(const QString& Name) const
+{
+    // As the grid draws it: from d + 13, in bold for the few names it
+    // stresses, then the splitter's line.
+    QFont f = font();
+    f.setBold(std::any_of(std::begin(kBoldNames), std::end(kBoldNames),
+                          [&](const char16_t* n) { return Name == QStringView(n); }));
+    return indentUnit(this) + 13 + QFontMetrics(f).horizontalAdvance(Name) + 2;
 }
 
 void TzdObjectInspector::layoutGrid()

@@ -50,6 +50,9 @@ public:
     void SetHintPanelHeight(int Value);
     int DividerOffset() const { return m_divider; }
     void SetDividerOffset(int Value);
+    // The splitter position at which a property name of the first level
+    // shows whole in the inspector's font.
+    int NameColumnWidth(const QString& Name) const;
 
     std::function<void()> OnModify;
     std::function<void()> OnSelectionChange;

@@ -1,6 +1,7 @@
 #include "zdDMPExport.h"
 
 #include "CodePage.h"
+#include "ErrorText.h"
 #include "Exceptions.h"
 #include "Files.h"
 #include "Services.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
 
 PLAT_DEFINE_CLASS(TzdDotMatrixExport, c)
@@ -485,7 +487,7 @@ bool TzdDotMatrixExport::printRaw()
     }
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly)) {
-        zdErrorMessage(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
+        zdErrorMessage(plat::FileErrorText(true, FileName, errno));
         return false;
     }
     const QByteArray data = InitString.toLatin1() + f.readAll();

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cerrno>
 #include <cmath>
 
 PLAT_DEFINE_ENUM(TzdPDFEncBit, "ePrint", "eModify", "eCopy", "eAnnot")
@@ -295,6 +296,7 @@ bool TzdPDFExport::StartExport()
     d->pieces.clear();
     d->handedOver = 0;
     d->writeFailed.clear();
+    d->writeFailedError = 0;
     d->content.clear();
     d->pageOpen = false;
     // An empty memory stream takes the file as one block at the end: it
@@ -303,9 +305,10 @@ bool TzdPDFExport::StartExport()
     d->keepWhole = memory && memory->Size() == 0 && memory->Position() == 0;
     if (!OutputStream) {
         auto file = std::make_unique<QSaveFile>(FileName);
-        if (!file->open(QIODevice::WriteOnly))
-            throw plat::EFCreateError(
-                QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file->errorString()));
+        if (!file->open(QIODevice::WriteOnly)) {
+            const int osError = errno;
+            plat::RaiseFileError(true, FileName, osError, file->errorString());
+        }
         d->file = std::move(file);
     }
     resetExportState();
@@ -762,10 +765,15 @@ void TzdPDFExport::State::flushOut(const QString& fileName)
         // The device's own buffer is emptied at once: a write that fails
         // there would otherwise surface only as the file is closed, which
         // the commit does not check.
-        if (writeFailed.isEmpty() && (file->write(out) != out.size() || !file->flush()))
+        if (writeFailed.isEmpty() && (file->write(out) != out.size() || !file->flush())) {
+            writeFailedError = errno;
             writeFailed = QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file->errorString());
-        if (!writeFailed.isEmpty())
-            throw plat::EWriteError(writeFailed);
+        }
+        if (!writeFailed.isEmpty()) {
+            plat::EWriteError e(writeFailed);
+            e.setFileError(fileName, writeFailedError);
+            throw e;
+        }
         handedOver += out.size();
         // The buffer is kept for the next page: its memory is already there.
         out.truncate(0);
@@ -817,9 +825,12 @@ void TzdPDFExport::commitOutput()
         return;
     }
     if (!s.file->commit()) {
+        const int osError = errno;
         const QString reason = s.file->errorString();
         s.file.reset();
-        throw plat::EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, reason));
+        plat::EWriteError e(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, reason));
+        e.setFileError(FileName, osError);
+        throw e;
     }
     s.file.reset();
 }
@@ -855,7 +866,7 @@ void TzdPDFExport::FinishExport()
     // A failed image fails the export: the previous file stays.
     s.raiseImageFailure();
     if (s.pageObjects.empty())
-        throw plat::Exception(QStringLiteral("No page to export: the page range is beyond the report"));
+        throw plat::Exception(QString::fromUtf8("Žádná stránka k exportu: rozsah stránek leží za koncem reportu"));
     // One moment for the information dictionary and the metadata, which
     // must agree.
     s.documentTime = Clock ? Clock() : QDateTime::currentDateTime();

@@ -120,7 +120,7 @@ std::optional<int> linkedPage(const QString& number, QString& Problem)
     int page = 0;
     if (plat::TryStrToInt(number, page))
         return page;
-    Problem = QStringLiteral("the link to page \"%1\" names no page number; the link was left out").arg(number);
+    Problem = QString::fromUtf8("odkaz na stránku \"%1\" neudává číslo stránky; odkaz byl vynechán").arg(number);
     return std::nullopt;
 }
 

@@ -36,6 +36,7 @@ struct TzdPDFExport::State {
     std::vector<QByteArray> pieces;       // handed-over bytes kept for an output stream
     bool keepWhole = false;               // out holds the whole file until the commit (memory output)
     QString writeFailed;                  // the message of the first failed write
+    int writeFailedError = 0;             // and the system's error number
     std::vector<qint64> objectOffsets;    // entry k-1: offset of object k
     std::vector<int> pageObjects;         // per exported page
     std::vector<long double> pageHeights; // per exported page, points

@@ -179,13 +179,14 @@ QByteArray TzdPDFExport::State::textString(const QString& text, int number) cons
 
 namespace {
 
+// which: whose password it is, as the message names it ("uživatele").
 QByteArray passwordBytes(const QString& password, const char* which)
 {
     const std::optional<QByteArray> bytes = zd::pdfDocEncode(password);
     if (!bytes)
-        throw plat::Exception(QStringLiteral("The %1 password contains a character that PDF passwords cannot hold; "
-                                             "use letters of Western European languages, digits and signs")
-                                  .arg(QLatin1String(which)));
+        throw plat::Exception(QString::fromUtf8("Heslo %1 obsahuje znak, který heslo souboru PDF nemůže obsahovat; "
+                                                "použijte písmena západoevropských jazyků, číslice a znaky")
+                                  .arg(QString::fromUtf8(which)));
     return *bytes;
 }
 
@@ -202,11 +203,11 @@ QByteArray randomOwnerPassword()
 void TzdPDFExport::computeSecurity()
 {
     State& s = *d;
-    const QByteArray user = passwordBytes(UserPassword, "user");
+    const QByteArray user = passwordBytes(UserPassword, "uživatele");
     // An owner password equal to the user password would let the user
     // password open the file as owner, so the permissions would restrict
     // nothing: without one the file gets a random owner password.
-    const QByteArray owner = OwnerPassword.isEmpty() ? randomOwnerPassword() : passwordBytes(OwnerPassword, "owner");
+    const QByteArray owner = OwnerPassword.isEmpty() ? randomOwnerPassword() : passwordBytes(OwnerPassword, "vlastníka");
     const zd::PdfSecurityValues v =
         zd::pdfComputeSecurity(owner, user, m_permissionValue, QByteArray::fromHex(s.fileID));
     s.encKey = v.EncKey;

@@ -503,7 +503,7 @@ QByteArray TzdPDFFont::fontProgram()
         const QByteArray cff = zd::sfntTable(file, m_face->FaceIndex(), "CFF ");
         if (cff.isEmpty())
             throw plat::Exception(
-                QStringLiteral("The font \"%1\" (%2) cannot be embedded: it has no CFF outlines")
+                QString::fromUtf8("Písmo \"%1\" (%2) nelze vložit: nemá obrysy CFF")
                     .arg(m_name, m_face->FilePath()));
         QByteArray psName = m_face->Design().postScriptName.toLatin1();
         if (psName.isEmpty())

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 
 #include <array>
@@ -345,8 +346,10 @@ void TGraphic::Changed()
 static QByteArray readWholeFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int osError = errno;
+        RaiseFileError(false, fileName, osError, f.errorString());
+    }
     return f.readAll();
 }
 

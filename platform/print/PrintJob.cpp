@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <vector>
 
 namespace plat {
@@ -212,8 +213,12 @@ struct PdfPrintJob::Impl {
             seg.file = newTemporaryFile(".pdf");
         } else {
             auto save = std::make_unique<QSaveFile>(outputFile);
-            if (!save->open(QIODevice::WriteOnly))
-                throw EPrinter(QStringLiteral("Cannot create file \"%1\": %2").arg(outputFile, save->errorString()));
+            if (!save->open(QIODevice::WriteOnly)) {
+                const int osError = errno;
+                EPrinter e(QStringLiteral("Cannot create file \"%1\": %2").arg(outputFile, save->errorString()));
+                e.setFileError(outputFile, osError);
+                throw e;
+            }
             seg.file = std::move(save);
         }
         seg.writer = std::make_unique<QPdfWriter>(seg.file.get());

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <cstring>
+
 namespace plat {
 
 Exception::Exception(QString message)
@@ -23,6 +25,29 @@ void Exception::setMessage(QString message)
 {
     m_message = std::move(message);
     m_utf8 = m_message.toStdString();
+}
+
+void Exception::setFileError(QString fileName, int osError)
+{
+    m_fileName = std::move(fileName);
+    m_osError = osError;
+}
+
+void RaiseFileError(bool create, const QString& fileName, int osError, QString reason)
+{
+    if (reason.isEmpty() && osError != 0)
+        reason = QString::fromLocal8Bit(std::strerror(osError));
+    const QString message =
+        (create ? QStringLiteral("Cannot create file \"%1\". %2") : QStringLiteral("Cannot open file \"%1\". %2"))
+            .arg(fileName, reason);
+    if (create) {
+        EFCreateError e(message);
+        e.setFileError(fileName, osError);
+        throw e;
+    }
+    EFOpenError e(message);
+    e.setFileError(fileName, osError);
+    throw e;
 }
 
 namespace {

@@ -27,6 +27,13 @@ public:
 
     const char* what() const noexcept override { return m_utf8.c_str(); }
 
+    // For a failure of a file: the file and the system's error number (0
+    // when unknown), so that a window can say in its own language what went
+    // wrong; the message stays the platform's.
+    const QString& fileName() const noexcept { return m_fileName; }
+    int osError() const noexcept { return m_osError; }
+    void setFileError(QString fileName, int osError);
+
     // Copy and rethrow preserving the dynamic type (for exceptions kept and
     // raised again later, e.g. by a script's `raise` without an argument).
     virtual std::unique_ptr<Exception> clone() const { return std::make_unique<Exception>(*this); }
@@ -43,6 +50,8 @@ public:
 private:
     QString m_message;
     std::string m_utf8;
+    QString m_fileName;
+    int m_osError = 0;
 };
 
 // name, parent
@@ -136,5 +145,10 @@ private:
     };
 PLAT_EXCEPTION_CLASSES(PLAT_DECLARE_EXCEPTION)
 #undef PLAT_DECLARE_EXCEPTION
+
+// Raises EFCreateError "Cannot create file \"%s\". %s" (create) or
+// EFOpenError "Cannot open file \"%s\". %s" for fileName, with the system's
+// error number osError and its reason (the error number's text when empty).
+[[noreturn]] void RaiseFileError(bool create, const QString& fileName, int osError, QString reason = {});
 
 } // namespace plat

@@ -81,8 +81,7 @@ QString GetTempFileName(const QString& prefix, const QString& folder)
         if (lastErrno != EEXIST)
             break;
     }
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(dir + base, QString::fromLocal8Bit(std::strerror(lastErrno))));
+    RaiseFileError(true, dir + base, lastErrno);
 }
 
 QString ProgramFolder()
@@ -237,16 +236,21 @@ bool writeWhole(QFileDevice& file, const char* data, qint64 size)
     return true;
 }
 
-QString commitSaveFile(QSaveFile& file)
+QString commitSaveFile(QSaveFile& file, int* osError)
 {
     // The second flush meets the refusal itself where the first wrote short.
     if (!file.flush() && !file.flush()) {
+        if (osError)
+            *osError = errno;
         const QString reason = file.errorString();
         file.cancelWriting(); // the unfinished file goes with the object
         return reason;
     }
-    if (!file.commit())
+    if (!file.commit()) {
+        if (osError)
+            *osError = errno;
         return file.errorString();
+    }
     return {};
 }
 
@@ -255,25 +259,27 @@ void writeFileAtomic(const QString& fileName, const QByteArray& bytes)
     const QString path = nativePath(fileName);
     QSaveFile file(path);
     QString reason;
+    int osError = 0;
     if (!file.open(QIODevice::WriteOnly) || !writeWhole(file, bytes.constData(), bytes.size())) {
+        osError = errno;
         reason = file.errorString();
         file.cancelWriting();
     } else {
-        reason = commitSaveFile(file);
+        reason = commitSaveFile(file, &osError);
     }
     if (!reason.isEmpty())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+        RaiseFileError(true, fileName, osError, reason);
 }
 
 namespace {
 
 void openForReading(QFile& file, const QString& fileName)
 {
-    if (QFileInfo(file.fileName()).isDir() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = QFileInfo(file.fileName()).isDir()
-                                   ? QString::fromLocal8Bit(std::strerror(EISDIR))
-                                   : file.errorString();
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
+    if (QFileInfo(file.fileName()).isDir())
+        RaiseFileError(false, fileName, EISDIR);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int osError = errno;
+        RaiseFileError(false, fileName, osError, file.errorString());
     }
 }
 
@@ -301,8 +307,7 @@ std::optional<QByteArray> readRegularFile(const QString& fileName, qint64 maxByt
     // then read from the open file itself, which no rename can change.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        RaiseFileError(false, fileName, errno);
     struct Close {
         int fd;
         ~Close() { ::close(fd); }

@@ -69,7 +69,8 @@ bool writeWhole(QFileDevice& file, const char* data, qint64 size);
 // (the new content is then discarded), else empty. Qt's own commit closes
 // the file without looking at its last flush, and so would put a file cut
 // short by a full disk in place of the old one.
-QString commitSaveFile(QSaveFile& file);
+// osError, when given, receives the system's error number of the failure.
+QString commitSaveFile(QSaveFile& file, int* osError = nullptr);
 // Reads a whole file; raises EFOpenError "Cannot open file \"%s\". %s".
 QByteArray readFileBytes(const QString& fileName);
 // Reads a regular file of at most maxBytes. Anything else (a folder, a

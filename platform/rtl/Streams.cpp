@@ -22,11 +22,6 @@ constexpr qint64 kCopyBufferSize = 64 * 1024;
 // QByteArray's limit, kept well below the address space.
 constexpr qint64 kMaxMemoryStreamSize = qint64(1) << 40;
 
-QString systemReason(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- TStream
@@ -245,17 +240,13 @@ TFileStream::TFileStream(const QString& fileName, quint16 mode)
             errno = EISDIR;
         }
     }
-    if (m_fd < 0) {
-        const QString reason = systemReason(errno);
-        if (create)
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
-    }
+    if (m_fd < 0)
+        RaiseFileError(create, fileName, errno);
     if (lockOp && ::flock(m_fd, lockOp | LOCK_NB) != 0) {
-        const QString reason = systemReason(errno == EWOULDBLOCK ? EBUSY : errno);
+        const int osError = errno == EWOULDBLOCK ? EBUSY : errno;
         ::close(m_fd);
         m_fd = -1;
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
+        RaiseFileError(false, fileName, osError);
     }
 }
 
@@ -335,12 +326,14 @@ TSaveFileStream::~TSaveFileStream()
         d->file.cancelWriting();
 }
 
-[[noreturn]] void TSaveFileStream::raiseFailure(QString reason)
+[[noreturn]] void TSaveFileStream::raiseFailure(QString reason, int osError)
 {
+    if (osError == 0)
+        osError = errno;
     if (reason.isEmpty())
         reason = d->file.errorString();
     Cancel();
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, reason));
+    RaiseFileError(true, m_fileName, osError, reason);
 }
 
 qint64 TSaveFileStream::Write(const void* buffer, qint64 count)
@@ -371,8 +364,9 @@ void TSaveFileStream::Commit()
 {
     if (!d->file.isOpen())
         raiseFailure();
-    if (const QString reason = commitSaveFile(d->file); !reason.isEmpty())
-        raiseFailure(reason);
+    int osError = 0;
+    if (const QString reason = commitSaveFile(d->file, &osError); !reason.isEmpty())
+        raiseFailure(reason, osError);
 }
 
 void TSaveFileStream::Cancel()

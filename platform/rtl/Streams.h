@@ -125,7 +125,8 @@ public:
     const QString& FileName() const { return m_fileName; }
 
 private:
-    [[noreturn]] void raiseFailure(QString reason = {});
+    // osError 0 takes the system's last error number.
+    [[noreturn]] void raiseFailure(QString reason = {}, int osError = 0);
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "ErrorText.h"
 #include "Exceptions.h"
 #include "Services.h"
 
@@ -93,7 +94,7 @@ void TApplication::ShowException(const Exception& e)
 {
     if (!HasServices())
         return; // nothing to show on; the caller has already been protected
-    Services().MessageBox(withFullStop(e.message()), Title(), MB_OK | MB_ICONSTOP);
+    Services().MessageBox(withFullStop(ErrorText(e)), Title(), MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::HandleException(std::exception_ptr error)

@@ -46,8 +46,9 @@ public:
     // True while ProcessMessages runs (nested calls are counted).
     bool InProcessMessages() const { return m_pumpDepth > 0; }
 
-    // The default error box: the message (a full stop added when it ends in
-    // a letter or digit) in an MB_OK | MB_ICONSTOP box captioned Title.
+    // The default error box: the message (a file failure in the program's
+    // language, ErrorText; a full stop added when it ends in a letter or
+    // digit) in an MB_OK | MB_ICONSTOP box captioned Title.
     void ShowException(const Exception& e);
     // Handles the exception in flight: OnException when set, else the
     // default error box. EAbort is silent.

@@ -71,8 +71,9 @@ QMessageBox::Icon iconOf(unsigned flags)
 
 const ButtonSpec kOk{QMessageBox::Ok, "OK", IDOK, false};
 const ButtonSpec kCancel{QMessageBox::Cancel, "Storno", IDCANCEL, true};
-const ButtonSpec kYes{QMessageBox::Yes, "Ano", IDYES, false};
-const ButtonSpec kNo{QMessageBox::No, "Ne", IDNO, false};
+// Yes and No answer to their letters, as the platform's own boxes do.
+const ButtonSpec kYes{QMessageBox::Yes, "&Ano", IDYES, false};
+const ButtonSpec kNo{QMessageBox::No, "&Ne", IDNO, false};
 const ButtonSpec kAbort{QMessageBox::Abort, "Přerušit", IDABORT, true};
 const ButtonSpec kRetry{QMessageBox::Retry, "Opakovat", IDRETRY, false};
 const ButtonSpec kIgnore{QMessageBox::Ignore, "Ignorovat", IDIGNORE, false};
@@ -95,7 +96,7 @@ int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, cons
         if (s.standard == QMessageBox::Help)
             role = QMessageBox::HelpRole;
         QPushButton* b = box.addButton(QString::fromUtf8(s.caption), role);
-        b->setObjectName(QString::fromUtf8(s.caption));
+        b->setObjectName(QString::fromUtf8(s.caption).remove(u'&'));
         buttons.push_back(b);
         if (s.result == IDCANCEL)
             escape = b;

@@ -480,6 +480,20 @@ void TzdCustomComboBox::paintButton(QPainter& painter)
     canvas.SetPainter(nullptr);
 }
 
+int TzdCustomComboBox::WidthForText(const QString& text) const
+{
+    const QLineEdit* edit = lineEdit();
+    // A line edit keeps 2 pixels clear at either side of its text, and the
+    // caret takes one more.
+    constexpr int kEditTextMargin = 2;
+    const QMargins margins = edit->textMargins();
+    const QMargins contents = edit->contentsMargins();
+    const int editWidth = edit->fontMetrics().horizontalAdvance(text) + 2 * kEditTextMargin + 1 + margins.left() +
+                          margins.right() + contents.left() + contents.right();
+    // The edit is the box less its button and border (comboLook).
+    return editWidth + zd::kComboButtonWidth + m_textIndent + 8;
+}
+
 void TzdCustomComboBox::placeEdit()
 {
     if (m_placingEdit)

@@ -125,6 +125,9 @@ public:
 
     QString Text() const;
     void SetText(const QString& text);
+    // The width at which the edit shows text whole: the text, the edit's
+    // own margins and the box around it.
+    int WidthForText(const QString& text) const;
 
     // The state the border and button are drawn in.
     bool IsHot() const;

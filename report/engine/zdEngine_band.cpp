@@ -672,7 +672,7 @@ void TzdEngine::ColumnStep(TzdDataBand* Band, int RowStart, long double BlockTop
 void TzdEngine::printEmbeddedPage(TzdReportPage* Page)
 {
     if (std::find(m_subreportStack.begin(), m_subreportStack.end(), Page) != m_subreportStack.end())
-        throw plat::Exception(QStringLiteral("The subreport %1 contains its own page %2")
+        throw plat::Exception(QString::fromUtf8("Podřízený report %1 obsahuje svou vlastní stránku %2")
                                   .arg(Page->EmbeddingSubreport ? Page->EmbeddingSubreport->Name() : QString(),
                                        Page->Name()));
     m_subreportStack.push_back(Page);

@@ -178,7 +178,7 @@ void TzdEngine::copyCellObjects(TzdBand* Cell)
 void TzdEngine::verticalBandOutput(TzdBand* Band)
 {
     if (!VHostBand)
-        throw plat::Exception(QStringLiteral("The vertical band %1 has no horizontal band to print on")
+        throw plat::Exception(QString::fromUtf8("Svislý pruh %1 nemá vodorovný pruh, na kterém by se tiskl")
                                   .arg(Band->Name()));
     const bool data = isDataBand(Band);
     if (data)

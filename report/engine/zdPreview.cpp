@@ -471,7 +471,7 @@ TzdPreview::TzdPreview(QWidget* parent) : QWidget(parent), m_service(std::make_u
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tabStrip = new QTabBar(this);
+    m_tabStrip = new TzdPreviewTabStrip(this);
     m_tabStrip->setObjectName(QStringLiteral("TabStrip"));
     m_tabStrip->setFixedHeight(22);
     m_tabStrip->hide();
@@ -658,10 +658,15 @@ void TzdPreview::layoutSides()
     m_splitter->insertWidget(0, m_outline);
     m_splitter->insertWidget(0, m_thumbnail);
     m_splitter->insertWidget(3, m_findForm);
+    // The find panel is at least as wide as its options need in the
+    // desktop's font, so that none of them is cut.
+    const int findWidth = std::max(m_outlineWidth, m_findForm->sizeHint().width());
     QList<int> sizes;
     for (int i = 0; i < m_splitter->count(); ++i) {
         QWidget* w = m_splitter->widget(i);
-        sizes << (w == m_workspace ? std::max(1, width() - 2 * m_outlineWidth) : m_outlineWidth);
+        sizes << (w == m_workspace  ? std::max(1, width() - m_outlineWidth - findWidth)
+                  : w == m_findForm ? findWidth
+                                    : m_outlineWidth);
     }
     m_splitter->setSizes(sizes);
     if (m_window)

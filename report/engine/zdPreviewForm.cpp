@@ -121,10 +121,14 @@ TzdPreviewForm::TzdPreviewForm(QWidget* parent)
     zoomLayout->setContentsMargins(0, 0, 0, 0);
     ZoomCB = new TzdComboBox(zoomPanel);
     ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
-    ZoomCB->setFixedWidth(49);
     ZoomCB->SetListWidth(100);
-    for (const char* item : {"25%", "50%", "75%", "100%", "150%", "200%"})
+    int zoomWidth = 49;
+    for (const char* item : {"25%", "50%", "75%", "100%", "150%", "200%"}) {
         ZoomCB->AddItem(QString::fromLatin1(item));
+        // The box shows every percentage whole, in whatever font the desktop gives.
+        zoomWidth = std::max(zoomWidth, ZoomCB->WidthForText(QString::fromLatin1(item)));
+    }
+    ZoomCB->setFixedWidth(zoomWidth);
     ZoomCB->AddItem(res("zmPageWidth"));
     ZoomCB->AddItem(res("zmWholePage"));
     ZoomCB->SetText(QStringLiteral("100%"));

@@ -17,7 +17,46 @@ constexpr int kGlyphRight = 18;
 constexpr int kGlyphTop = 6;
 constexpr int kGlyphBottom = 18;
 constexpr int kCloseImage = 17;
+constexpr int kGlyphSize = 16;
+// The glyph's picture: image 17 at (0, 1), its cross from 5 to 11 across and
+// from 6 to 12 down. Drawn at the tab's left + 5 and 3 down, the cross sits
+// in the middle of the place a click closes the tab.
+constexpr int kGlyphX = 5;
+constexpr int kGlyphY = 3;
+
+QPixmap closeGlyph()
+{
+    const zd::ImageList& images = zdGetResources()->GetPreviewButtonImages();
+    if (images.size() <= kCloseImage)
+        return {};
+    QPixmap glyph(kGlyphSize, kGlyphSize);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    p.drawImage(0, 1, images[kCloseImage]);
+    return glyph;
+}
 } // namespace
+
+TzdPreviewTabStrip::TzdPreviewTabStrip(QWidget* parent) : QTabBar(parent), m_glyph(closeGlyph())
+{
+    // The glyphs' room in the tab: an empty icon of their size.
+    setIconSize(QSize(kGlyphSize, kGlyphSize));
+}
+
+QRect TzdPreviewTabStrip::GlyphRect(int Index) const
+{
+    if (Index <= 0 || Index >= count() || m_glyph.isNull())
+        return {};
+    return QRect(tabRect(Index).left() + kGlyphX, kGlyphY, kGlyphSize, kGlyphSize);
+}
+
+void TzdPreviewTabStrip::paintEvent(QPaintEvent* event)
+{
+    QTabBar::paintEvent(event);
+    QPainter p(this);
+    for (int i = 1; i < count(); ++i)
+        p.drawPixmap(GlyphRect(i).topLeft(), m_glyph);
+}
 
 TzdPreviewTabs::TzdPreviewTabs(TzdPreview* preview) : m_preview(preview) {}
 
@@ -44,16 +83,14 @@ void TzdPreviewTabs::AddTab(TzdReport* Report, TzdCustomPreviewPages* Pages, con
     }
     m_items.push_back(std::move(item));
     QTabBar* strip = m_preview->TabStrip();
-    QIcon close;
-    const zd::ImageList& images = zdGetResources()->GetPreviewButtonImages();
-    if (m_items.size() > 1 && images.size() > kCloseImage) {
-        QPixmap glyph(16, 16);
-        glyph.fill(Qt::transparent);
-        QPainter p(&glyph);
-        p.drawImage(0, 1, images[kCloseImage]);
-        close = QIcon(glyph);
+    // A detail tab keeps room for its close glyph, which the strip draws.
+    QIcon room;
+    if (m_items.size() > 1) {
+        QPixmap empty(kGlyphSize, kGlyphSize);
+        empty.fill(Qt::transparent);
+        room = QIcon(empty);
     }
-    const int index = strip->addTab(close, Caption.isEmpty() ? Name : Caption);
+    const int index = strip->addTab(room, Caption.isEmpty() ? Name : Caption);
     strip->setVisible(m_items.size() > 1);
     strip->setCurrentIndex(index);
     SwitchTab(index);

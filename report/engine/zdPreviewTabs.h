@@ -6,7 +6,9 @@
 
 #include "zdClass_options.h"
 
+#include <QPixmap>
 #include <QString>
+#include <QTabBar>
 
 #include <memory>
 #include <vector>
@@ -28,6 +30,23 @@ struct TzdPreviewTabItem {
     TzdZoomMode ZoomMode = zmDefault;
     std::unique_ptr<TzdReport> OwnedReport;
     std::unique_ptr<TzdCustomPreviewPages> OwnedPages;
+};
+
+// The preview's tab strip. Every tab but the first draws its close glyph
+// itself, at the place where a click closes it (TzdPreviewTabs::
+// OnCloseGlyph): the style would put a tab's icon elsewhere.
+class TzdPreviewTabStrip : public QTabBar {
+public:
+    explicit TzdPreviewTabStrip(QWidget* parent);
+    // Where the glyph's picture (16 x 16) stands in the strip for tab Index;
+    // an empty rectangle when the tab has none.
+    QRect GlyphRect(int Index) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_glyph;
 };
 
 class TzdPreviewTabs {

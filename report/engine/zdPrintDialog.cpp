@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -38,6 +40,19 @@ W* place(W* widget, const char* name, int left, int top, int width = -1, int hei
     else
         widget->setGeometry(left, top, width, height);
     return widget;
+}
+
+// A check box or radio button with nothing to its right grows to show its
+// text whole in the desktop's font, leftwards where it would leave its
+// group's frame.
+void fitToText(QAbstractButton* button)
+{
+    const int wanted = button->sizeHint().width();
+    if (wanted <= button->width())
+        return;
+    constexpr int kFrame = 4;
+    const int left = std::min(button->x(), button->parentWidget()->width() - kFrame - wanted);
+    button->setGeometry(std::max(left, kFrame), button->y(), wanted, button->height());
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top)
@@ -90,7 +105,17 @@ private:
     const zd::ImageList m_images;
 };
 
-// Each print mode as its picture beside its name.
+// A print mode as its picture beside its name, in the list and in the box.
+void drawPrintMode(QPainter& p, const QRect& rect, const QPalette& palette, bool selected, const QImage& picture,
+                   const QString& text)
+{
+    p.fillRect(rect, palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    p.drawImage(rect.left() + 2, rect.top() + 1, picture);
+    p.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    p.drawText(QRect(rect.left() + 74, rect.top(), rect.width() - 74, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               text);
+}
+
 class PrintModeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -100,12 +125,36 @@ public:
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const bool selected = option.state & QStyle::State_Selected;
-        p->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-        p->drawImage(option.rect.left() + 2, option.rect.top() + 1, index.data(Qt::DecorationRole).value<QImage>());
-        p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        p->drawText(QRect(option.rect.left() + 74, option.rect.top(), option.rect.width() - 74, option.rect.height()),
-                    Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
+        drawPrintMode(*p, option.rect, option.palette, option.state & QStyle::State_Selected,
+                      index.data(Qt::DecorationRole).value<QImage>(), index.data(Qt::DisplayRole).toString());
+    }
+};
+
+// The closed box draws its chosen mode as the list does, picture and all
+// (an owner-drawn box draws its edit part through the same item drawing).
+class PrintModeBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText.clear();
+        option.currentIcon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const int index = currentIndex();
+        if (index < 0)
+            return;
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        // The item's own height, centred in the field.
+        const QRect item(field.left(), field.top() + (field.height() - kModeItemHeight) / 2, field.width(),
+                         kModeItemHeight);
+        painter.setClipRect(field);
+        drawPrintMode(painter, item, palette(), hasFocus(), itemData(index, Qt::DecorationRole).value<QImage>(),
+                      itemText(index));
     }
 };
 
@@ -159,7 +208,10 @@ TzdPrintDialog::TzdPrintDialog(zd::PrintSettings& Options, int ShownPageNo, QWid
     DuplexCB = list(otherGroup, "DuplexCB", {"dupDefault", "dupVert", "dupHorz", "dupSimpl"}, 84, 64, 165, 21);
 
     auto* scaleGroup = place(new QGroupBox(zdGetResText(213), this), "ScaleGB", 272, 200, 281, 97);
-    PrintModeCB = list(scaleGroup, "PrintModeCB", {"pmDefault", "pmSplit", "pmJoin", "pmScale"}, 12, 16, 257, 40);
+    PrintModeCB = place(new PrintModeBox(scaleGroup), "PrintModeCB", 12, 16, 257, 40);
+    for (const char* key : {"pmDefault", "pmSplit", "pmJoin", "pmScale"})
+        PrintModeCB->addItem(resText(key));
+    PrintModeCB->setCurrentIndex(0);
     PrintModeCB->setItemDelegate(new PrintModeDelegate(PrintModeCB));
     PrintModeCB->setIconSize(kModePicture);
     const zd::ImageList modePictures =
@@ -172,6 +224,9 @@ TzdPrintDialog::TzdPrintDialog(zd::PrintSettings& Options, int ShownPageNo, QWid
     auto* ok = place(new QPushButton(zdGetResText(1), this), "OkB", 398, 304, 75, 25);
     ok->setDefault(true);
     auto* cancel = place(new QPushButton(zdGetResText(2), this), "CancelB", 478, 304, 75, 25);
+
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{FileCB, CollateCB, AllRB, CurPageRB})
+        fitToText(b);
 
     QWidget* const order[] = {ok,      cancel,    PrintersCB,    prop,        FileCB,       AllRB,
                               CurPageRB, PageNumbersRB, PageNumbersE, UpDown1, CollateCB, PagPageSizeCB,

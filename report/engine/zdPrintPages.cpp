@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Canvas.h"
 #include "DateUtils.h"
+#include "ErrorText.h"
 #include "Exceptions.h"
 #include "StringList.h"
 #include "zdClass_band.h"
@@ -462,7 +463,7 @@ bool PrintRun::run()
     } catch (const plat::Exception& e) {
         abort();
         m_src.ProgressFinished(ptPrinting);
-        zdErrorMessage(e.message());
+        zdErrorMessage(plat::ErrorText(e));
         return false;
     } catch (...) {
         abort();
@@ -781,7 +782,7 @@ bool ExportPreparedPages(PrintSource& Source, TzdCustomExportFilter* Filter)
         result = false;
     } catch (const plat::Exception& e) {
         result = false;
-        Source.ReportErrors({e.message()});
+        Source.ReportErrors({plat::ErrorText(e)});
     }
     return result;
 }

@@ -92,6 +92,17 @@ protected:
                 on << QString::fromLatin1(name).mid(5);
         return on;
     }
+    // An empty data file whose name is so long that no temporary file can
+    // be made beside it: it can be read but not written again.
+    QString tooLongToRewrite() const
+    {
+        const QString file = dir.filePath(QString(250, u'l') + QStringLiteral(".xml"));
+        TClientDataSet t(nullptr);
+        t.FieldDefs() = TClientDataSet::RecordTableDefs();
+        t.CreateDataSet();
+        t.SaveToFile(file);
+        return file;
+    }
     void newFile(const QString& file)
     {
         ui.AnswerFile({file});
@@ -387,13 +398,7 @@ TEST_F(MainWindow, SaveRefusesWhenTheFileIsGoneAndCloseRecreatesIt)
 
 TEST_F(MainWindow, FailedWriteBackKeepsTheTableOpenAndReportsIt)
 {
-    const QString file = dir.filePath(QString(250, u'l') + QStringLiteral(".xml"));
-    {
-        TClientDataSet t(nullptr);
-        t.FieldDefs() = TClientDataSet::RecordTableDefs();
-        t.CreateDataSet();
-        t.SaveToFile(file);
-    }
+    const QString file = tooLongToRewrite();
     const QByteArray old = readAll(file);
     openFile(file);
     addRecord(QStringLiteral("1"));
@@ -413,6 +418,51 @@ TEST_F(MainWindow, FailedWriteBackKeepsTheTableOpenAndReportsIt)
     ui.AnswerMessage(IDYES);
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->ClientDataSet1->Active());
+}
+
+// A data file that cannot be written is reported in Czech with its cause,
+// however the write came about; the question about quitting follows.
+TEST_F(MainWindow, FailedWritesOfTheDataFileAreReportedInCzech)
+{
+    const QString longName = tooLongToRewrite();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Uložit soubor on a full disk",
+         [&] {
+             const FileSizeLimit full(64);
+             trigger("Akce_UlozitSoubor");
+         },
+         u8("Soubor \"%1\" nelze uložit: soubor je příliš velký.").arg(path("data.xml"))},
+        {"Uložit jako into a folder that refuses",
+         [&] {
+             ui.AnswerFile({QStringLiteral("/sys/kopie.xml")});
+             trigger("Akce_UlozitJako");
+         },
+         u8("Soubor \"/sys/kopie.xml\" nelze uložit: přístup byl odepřen.")},
+    };
+    newFile(path("data.xml"));
+    for (const Case& c : cases) {
+        addRecord(QStringLiteral("123456789012345678901234567890"));
+        ok();
+        c.act();
+        EXPECT_EQ(messages().back(), c.expected) << c.what;
+    }
+    // The write-back on quitting: first the cause, then the question.
+    trigger("Akce_Zavrit");
+    openFile(longName);
+    addRecord(QStringLiteral("1"));
+    ok();
+    ui.AnswerMessage(IDYES);
+    const qsizetype before = messages().size();
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(messages().size(), before + 2);
+    EXPECT_TRUE(messages()[before].startsWith(u8("Soubor \"%1").arg(longName))) << messages()[before].toStdString();
+    EXPECT_TRUE(messages()[before].endsWith(u8("\" nelze uložit: název je příliš dlouhý."))) << messages()[before].toStdString();
+    EXPECT_EQ(messages()[before + 1], u8("Data se nepodařilo uložit. Chcete program přesto ukončit?"));
 }
 
 TEST_F(MainWindow, QuittingWritesBackUnsavedData)

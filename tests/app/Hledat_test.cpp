@@ -3,6 +3,7 @@
 #include "Dialogs_fixture.h"
 #include "Prvky.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +67,41 @@ TEST_F(Search, FindsTheNextMatchIgnoringCaseAndNeverTheCurrentRecord)
     EXPECT_FALSE(window->CeleVyrazy);
     EXPECT_TRUE(window->Akce_HledatZaznamDalsi->isEnabled());
     EXPECT_TRUE(messages().isEmpty());
+}
+
+// "Výběr pole" from the keyboard: Shift+Tab from the text reaches the
+// chosen field only, and the arrows choose the next or previous field round
+// the group (the choice sends the focus back to the text, as a click does).
+TEST_F(Search, TheArrowsChooseTheField)
+{
+    ok();
+    search([&](THledat& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+            QTest::keyClick(QApplication::focusWidget(), k, m);
+        };
+        auto radio = [&](int i) { return d.VybranePole->findChild<QRadioButton*>(QStringLiteral("VybranePole_%1").arg(i)); };
+        ASSERT_EQ(QApplication::focusWidget(), d.Hledany);
+        struct Step {
+            Qt::Key arrow;
+            int chosen;
+        };
+        const Step steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 1}, {Qt::Key_Left, 0}, {Qt::Key_Up, 5}};
+        int before = 0;
+        for (const Step& s : steps) {
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), radio(before)) << "Shift+Tab reaches the chosen field " << before;
+            key(s.arrow);
+            EXPECT_EQ(d.VybranePole->ItemIndex(), s.chosen);
+            EXPECT_EQ(QApplication::focusWidget(), d.Hledany);
+            before = s.chosen;
+        }
+        // The chosen field is the one searched: "Pole 4" holds no "x".
+        QTest::keyClicks(d.Hledany, "x");
+        QTest::keyClick(d.Hledany, Qt::Key_Return);
+    });
+    EXPECT_EQ(window->HledanePole, "pole4");
+    EXPECT_EQ(messages(), QStringList{u8("Hledaný výraz: x nebyl nalezen.")});
 }
 
 TEST_F(Search, EnterSearchesAndEscapeCloses)

@@ -101,7 +101,7 @@ TEST_F(Import, AMissingFileIsReportedAndChangesNothing)
     ok();
     EXPECT_FALSE(import(path("chybi.csv"), 1));
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].startsWith("Cannot open file")) << messages()[0].toStdString();
+    EXPECT_EQ(messages()[0], u8("Soubor \"%1\" nelze otevřít: soubor nebo složka neexistuje.").arg(path("chybi.csv")));
     EXPECT_EQ(column("kod"), QStringList{"000"});
 }
 

@@ -119,6 +119,73 @@ TEST_F(Paste, EnterInTheGridPressesNoButton)
     EXPECT_TRUE(messages().isEmpty());
 }
 
+// The form opens in the memo, where the text goes, not on its page tab.
+TEST_F(Paste, TheFormOpensWithTheFocusInTheMemo)
+{
+    form([&](TVlozeniDatExcel& f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus == f.Memo1 || f.Memo1->isAncestorOf(focus)) << focus->objectName().toStdString();
+    });
+}
+
+// From the grid the keyboard reaches the rest of the form: Tab and
+// Shift+Tab go on to "Přenos dat" (which Space then presses), Ctrl+Tab to
+// the other page, and Tab in a cell being edited keeps the text and leaves.
+TEST_F(Paste, TabShiftTabAndCtrlTabLeaveTheGrid)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TVlozeniDatExcel&)> keys;
+        std::function<bool(TVlozeniDatExcel&)> reached;
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+    auto onTransfer = [](TVlozeniDatExcel& f) { return QApplication::focusWidget() == f.Tl_PrenosDat; };
+    const Case cases[] = {
+        {"Tab",
+         [&](TVlozeniDatExcel& f) {
+             for (int i = 0; i < 8 && QApplication::focusWidget() != f.Tl_PrenosDat; ++i)
+                 key(Qt::Key_Tab);
+         },
+         onTransfer},
+        {"Shift+Tab", [&](TVlozeniDatExcel&) { key(Qt::Key_Backtab, Qt::ShiftModifier); }, onTransfer},
+        {"Ctrl+Tab", [&](TVlozeniDatExcel&) { key(Qt::Key_Tab, Qt::ControlModifier); },
+         [](TVlozeniDatExcel& f) { return f.PageControl1->currentIndex() == 0; }},
+        {"Tab while editing",
+         [&](TVlozeniDatExcel& f) {
+             key(Qt::Key_F2);
+             key(Qt::Key_End);
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+             key(Qt::Key_Tab);
+         },
+         [](TVlozeniDatExcel& f) {
+             return f.Grid1->Cells(1, 1) == QStringLiteral("K1x") && !f.Grid1->isAncestorOf(QApplication::focusWidget()) &&
+                    QApplication::focusWidget() != f.Grid1;
+         }},
+    };
+    for (const Case& c : cases) {
+        form([&](TVlozeniDatExcel& f) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+            convert(f, "K1\ta\nK2\tb\n");
+            ASSERT_EQ(QApplication::focusWidget(), f.Grid1);
+            c.keys(f);
+            EXPECT_TRUE(c.reached(f)) << c.what << ": focus on "
+                                      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                                      : std::string("nothing"));
+        });
+    }
+    // Space on "Přenos dat", reached by Shift+Tab, transfers.
+    ok();
+    form([&](TVlozeniDatExcel& f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        convert(f, "K1\ta\nK2\tb\n");
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        key(Qt::Key_Space);
+    });
+    EXPECT_EQ(column("kod"), (QStringList{"K1", "K2"}));
+}
+
 TEST_F(Paste, TransferAppendsTheRowsByColumnPosition)
 {
     const QString longText(60, u'p');

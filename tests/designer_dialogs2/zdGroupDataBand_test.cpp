@@ -140,7 +140,15 @@ TEST_F(DataBandDialog, NotAssignedKeepsTheTypedRecordCount)
 TEST_F(DataBandDialog, BadRecordCountsKeepTheDialogOpenAndTheBandUnchanged)
 {
     const QByteArray before = saved();
-    for (const char* bad : {"pět", "-1", "32768", ""}) {
+    // A count out of range is told in Czech; a text that is no number in the
+    // platform's own words.
+    const std::pair<const char*, const char*> cases[] = {
+        {"pět", "'pět' is not a valid integer value"},
+        {"-1", "Počet záznamů musí být mezi 0 a 32767."},
+        {"32768", "Počet záznamů musí být mezi 0 a 32767."},
+        {"", "'' is not a valid integer value"},
+    };
+    for (const auto& [bad, message] : cases) {
         ui.Reset();
         bool stayedOpen = false;
         Runner run([&](QDialog& d) {
@@ -153,7 +161,8 @@ TEST_F(DataBandDialog, BadRecordCountsKeepTheDialogOpenAndTheBandUnchanged)
         });
         EXPECT_FALSE(zd::dialogs::EditDataBand(band)) << bad;
         EXPECT_TRUE(stayedOpen) << bad;
-        EXPECT_EQ(messages().size(), 1) << bad;
+        ASSERT_EQ(messages().size(), 1) << bad;
+        EXPECT_TRUE(messages()[0].startsWith(QString::fromUtf8(message))) << messages()[0].toStdString();
         EXPECT_EQ(saved(), before) << bad;
     }
 }

@@ -267,6 +267,32 @@ TEST_F(Commands, AFontNameOrSizeTypedIntoTheFontBoxAppliesOnEnter)
 
 // ---------------------------------------------------------------- palette
 
+// An object without a hint of its own is named by its class's display
+// name, in Czech: on its palette button and in its category's menu.
+TEST_F(Commands, PaletteHintsAreTheObjectsDisplayNames)
+{
+    open();
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Obj_TzdMemoView", "Objekt textu"},
+        {"Obj_TzdPictureView", "Obrázek"},
+        {"Obj_TzdSubreport", "Objekt Subreportu"},
+        {"Obj_TzdSysMemoView", "Systémový text"},
+    };
+    for (const auto& [name, hint] : buttons) {
+        auto* b = form->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(hint)) << name;
+    }
+    auto* draw = form->findChild<QToolButton*>(QStringLiteral("Cat_Draw"));
+    ASSERT_NE(draw, nullptr);
+    QTest::mouseClick(draw, Qt::LeftButton);
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("ObjectsPopup"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().first()->text(), QString::fromUtf8("Čára"));
+    menu->close();
+}
+
 // Each page kind offers the objects it takes and nothing it would refuse.
 TEST_F(Commands, ThePaletteOffersOnlyWhatTheShownPageTakes)
 {

@@ -384,6 +384,71 @@ TEST_F(Window, AFreshSettingsFileGivesTheDefaults)
     EXPECT_NEAR(double(model().Grid3), 4, 1e-9);
 }
 
+namespace {
+TzdObjectInspector* inspectorOf(QWidget& form)
+{
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (auto* i = dynamic_cast<TzdObjectInspector*>(w))
+            return i;
+    return nullptr;
+}
+} // namespace
+
+// With the default settings the inspector's name column holds the names a
+// user reads first whole, in the desktop's font, and the values keep the
+// room the default layout gives them.
+TEST_F(Window, TheDefaultInspectorShowsTheCommonNamesWhole)
+{
+    open();
+    QCoreApplication::processEvents();
+    TzdObjectInspector* inspector = inspectorOf(*form);
+    ASSERT_NE(inspector, nullptr);
+    const QFontMetrics fm(inspector->font());
+    // A first-level name starts 13 pixels in; the column ends a pixel
+    // before the splitter's line.
+    for (const char* name : {"BackPicture", "BottomMargin", "LeftMargin", "RightMargin", "OnBeforePrint",
+                             "OnAfterPrint", "OnManualBuild"})
+        EXPECT_LE(13 + fm.horizontalAdvance(QString::fromLatin1(name)), inspector->DividerOffset() - 1) << name;
+    // The page's own rows are among them.
+    EXPECT_GE(inspector->FindRow(QStringLiteral("BackPicture")), 0);
+    EXPECT_GE(inspector->width() - inspector->DividerOffset(), 159 - 75);
+}
+
+// The two splitters of the inspector go to the settings and come back;
+// a splitter past the inspector's width and a hint panel under 10 pixels
+// read as their defaults.
+TEST_F(Window, TheInspectorsSplittersAreKeptInTheSettings)
+{
+    struct Case {
+        const char* stored;
+        int divider, hint;
+    };
+    const Case cases[] = {
+        {"Width=250\nSplitPos=120\nSplit1Pos=80\n", 120, 80},
+        {"Width=250\nSplitPos=245\nSplit1Pos=5\n", 125, 65},
+    };
+    for (const Case& c : cases) {
+        QFile ini(path("ZazaDuzudi.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[Form5.TzdDesignerForm]\nWorkspaceColor=16777215\nScale=1\n"
+                             "[Form5.TzdObjectInspector]\n") + c.stored);
+        ini.close();
+        open();
+        TzdObjectInspector* inspector = inspectorOf(*form);
+        ASSERT_NE(inspector, nullptr);
+        EXPECT_EQ(inspector->DividerOffset(), c.divider) << c.stored;
+        EXPECT_EQ(inspector->HintPanelHeight(), c.hint) << c.stored;
+        form.reset();
+    }
+    open();
+    inspectorOf(*form)->SetDividerOffset(101);
+    form->WriteSettings();
+    form.reset();
+    const QByteArray text = fileBytes(path("ZazaDuzudi.ini"));
+    EXPECT_TRUE(text.contains("SplitPos=101")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Split1Pos=")) << text.toStdString();
+}
+
 // A hand-edited scale that is negative or no number reads as 100 %; zero
 // means no settings; above 20 is 20.
 TEST_F(Window, AScaleFromAHandEditedFileThatIsNegativeOrNotFiniteIsOne)
@@ -584,8 +649,8 @@ TEST_F(Window, TheCodePagesScriptIsSavedWithTheReport)
 }
 
 // Saved onto a full disk (here: the process may write only a few bytes into
-// a file), the template says which file and why, the old file stays and
-// the template stays modified.
+// a file), the template says in Czech which file and why, the old file
+// stays and the template stays modified.
 TEST_F(Window, SavingOntoAFullDiskNamesTheFileAndTheCause)
 {
     report.FileName = path("plny.zd3");
@@ -602,8 +667,27 @@ TEST_F(Window, SavingOntoAFullDiskNamesTheFileAndTheCause)
     }
     const QList<plat::ServiceCall> boxes = messageBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Cannot create file \"%1\". File too large").arg(path("plny.zd3")));
+    EXPECT_EQ(boxes[0].text,
+              QString::fromUtf8("Soubor \"%1\" nelze uložit: soubor je příliš velký.").arg(path("plny.zd3")));
     EXPECT_EQ(fileBytes(path("plny.zd3")), before);
+    EXPECT_TRUE(model().Modified);
+}
+
+// "Uložit jako" into a folder that refuses writing (the system's own folder
+// even for root) says so in Czech; the template keeps its name.
+TEST_F(Window, SavingIntoAFolderThatRefusesSaysWhyInCzech)
+{
+    report.FileName = path("puvodni.zd3");
+    open();
+    ASSERT_NE(model().InsertObject(TzdMemoView::StaticClass(), 0, {20, 20, 100, 20}), nullptr);
+    form->syncFromModel();
+    ui.AnswerFile({QStringLiteral("/sys/zakazano.zd3")});
+    ui.AnswerMessage(plat::IDOK);
+    form->findChild<QAction*>(QStringLiteral("SaveAsCmd"))->trigger();
+    const QList<plat::ServiceCall> boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8("Soubor \"/sys/zakazano.zd3\" nelze uložit: přístup byl odepřen."));
+    EXPECT_EQ(report.FileName, path("puvodni.zd3"));
     EXPECT_TRUE(model().Modified);
 }
 

@@ -259,7 +259,7 @@ TEST(PdfSecurity, APasswordOutsidePdfDocEncodingIsRefusedAndNoFileWritten)
     pdf.FileName = file;
     pdf.UserPassword = QStringLiteral("žluťoučký");
     const QString message = exportError([&] { pdf.StartExport(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("user password"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8("Heslo uživatele"))) << message.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()); // not even a temporary file
     pdf.FinishExport();
     EXPECT_FALSE(QFile::exists(file));

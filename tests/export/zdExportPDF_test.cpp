@@ -633,8 +633,9 @@ TEST(PdfExport, APageLinkThatNamesNoPageIsLeftOutAndSaidOnce)
     TzdPDFExport pdf(nullptr);
     pdf.PreparedPageCount = 1;
     ASSERT_EQ(exportPages(pdf, file, {0}, {{0, {bad.get(), again.get(), byKind.get(), good.get()}}}), QString());
-    EXPECT_EQ(pdf.Messages(), (QStringList{QStringLiteral("Odkaz: the link to page \"abc\" names no page number; the link was left out"),
-                                           QStringLiteral("Cislo: the link to page \"druhá\" names no page number; the link was left out")}));
+    EXPECT_EQ(pdf.Messages(),
+              (QStringList{QString::fromUtf8("Odkaz: odkaz na stránku \"abc\" neudává číslo stránky; odkaz byl vynechán"),
+                           QString::fromUtf8("Cislo: odkaz na stránku \"druhá\" neudává číslo stránky; odkaz byl vynechán")}));
     const QByteArray bytes = fileBytes(file);
     EXPECT_EQ(bytes.count("/Subtype /Link"), 1); // the good one only
     if (haveTools())

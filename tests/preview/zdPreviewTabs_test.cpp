@@ -60,12 +60,12 @@ TEST(PreviewTabs, CloseGlyphAndClosing)
     TabsFixture f;
     f.preview.AddTab(&f.detail.writer.report, &f.detail.pages, QStringLiteral("detail"), {}, false, {});
     TzdPreviewTabs* tabs = f.preview.Tabs();
-    // The glyph is preview image 17 one pixel down; the first tab has none.
-    QImage glyph(16, 16, QImage::Format_ARGB32);
-    glyph.fill(Qt::transparent);
-    QPainter(&glyph).drawImage(0, 1, zdGetResources()->GetPreviewButtonImages().at(17));
-    EXPECT_EQ(f.preview.TabStrip()->tabIcon(1).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32), glyph);
-    EXPECT_TRUE(f.preview.TabStrip()->tabIcon(0).isNull());
+    // The glyph is preview image 17 one pixel down, drawn by the strip on
+    // every tab but the first.
+    auto* strip = static_cast<TzdPreviewTabStrip*>(f.preview.TabStrip());
+    EXPECT_EQ(strip->GlyphRect(1).size(), QSize(16, 16));
+    EXPECT_TRUE(strip->GlyphRect(0).isEmpty());
+    EXPECT_TRUE(strip->tabIcon(0).isNull());
     // x from the tab's left + 8 to + 18, y 6 to 18; never on the first tab.
     EXPECT_FALSE(tabs->OnCloseGlyph(0, 10, 10, 0));
     EXPECT_TRUE(tabs->OnCloseGlyph(1, 108, 6, 100));
@@ -78,6 +78,43 @@ TEST(PreviewTabs, CloseGlyphAndClosing)
     EXPECT_EQ(tabs->Count(), 1);
     EXPECT_FALSE(f.preview.TabStrip()->isVisible());
     EXPECT_EQ(f.preview.PreviewPages(), &f.main.pages);
+}
+
+// The drawn cross of a detail tab is where a click closes the tab, all of
+// it: a click on its middle closes the tab, one right of it does not; the
+// first tab draws none.
+TEST(PreviewTabs, TheCloseGlyphClosesTheTabWhereItIsDrawn)
+{
+    TabsFixture f;
+    f.preview.AddTab(&f.detail.writer.report, &f.detail.pages, QStringLiteral("detail"), {}, false,
+                     QStringLiteral("Detail"));
+    QTabBar* strip = f.preview.TabStrip();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.preview));
+    // The cross: the dark pixels at the start of a tab, inside its frame
+    // and before its text.
+    auto crossOf = [strip](int index) {
+        const QImage shot = strip->grab().toImage();
+        const QRect tab = strip->tabRect(index) & shot.rect();
+        QRect cross;
+        for (int y = tab.top() + 2; y <= tab.bottom() - 2; ++y)
+            for (int x = tab.left() + 2; x < tab.left() + 24; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() < 250)
+                    cross |= QRect(x, y, 1, 1);
+            }
+        return cross;
+    };
+    EXPECT_TRUE(crossOf(0).isEmpty());
+    const QRect cross = crossOf(1);
+    ASSERT_FALSE(cross.isEmpty());
+    const int left = strip->tabRect(1).left();
+    for (const QPoint p : {cross.topLeft(), cross.topRight(), cross.bottomLeft(), cross.bottomRight()})
+        EXPECT_TRUE(f.preview.Tabs()->OnCloseGlyph(1, p.x(), p.y(), left)) << p.x() - left << "," << p.y();
+    // Right of the cross: the tab is chosen, not closed.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(cross.right() + 4, cross.center().y()));
+    EXPECT_EQ(f.preview.Tabs()->Count(), 2);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, cross.center());
+    EXPECT_EQ(f.preview.Tabs()->Count(), 1);
 }
 
 TEST(PreviewTabs, EachReportInTab)

@@ -7,6 +7,7 @@
 #include "zdRes.h"
 #include "zdSearchForm.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -72,6 +73,35 @@ TEST(Preview, PageNumberIsClampedAndStatusShowsIt)
     EXPECT_EQ(w.form.OfNL->text(), QStringLiteral("z 3"));
     // The page is current with its top 10 pixels below the view's top.
     EXPECT_EQ(p->Workspace()->VertPosition(), p->Workspace()->PageBounds(1).Top - 10);
+}
+
+// The zoom box shows its percentage whole ("100%", not ".00%") in the font
+// the desktop gives, when it opens and after each item chosen from its list.
+TEST(Preview, TheZoomBoxShowsItsPercentagesWhole)
+{
+    Window w(1);
+    TzdComboBox* zoom = w.form.ZoomCB;
+    QLineEdit* edit = zoom->lineEdit();
+    // A text wider than the edit is scrolled to show its end: the caret's
+    // way from the end back to the start is then shorter than the text.
+    auto shownWhole = [edit] {
+        const QString text = edit->text();
+        edit->setCursorPosition(int(text.size()));
+        const int end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        edit->setCursorPosition(0);
+        const int start = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        return end - start == edit->fontMetrics().horizontalAdvance(text);
+    };
+    EXPECT_EQ(zoom->Text(), QStringLiteral("100%"));
+    EXPECT_TRUE(shownWhole()) << "on opening";
+    for (int i = 0; i < 6; ++i) {
+        zoom->showPopup();
+        QAbstractItemView* list = zoom->view();
+        const QModelIndex index = list->model()->index(i, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shownWhole()) << zoom->Text().toStdString();
+    }
 }
 
 TEST(Preview, WithoutPagesThePageNumberIsZero)
@@ -256,6 +286,29 @@ void typeSearch(Window& w, const QString& text, bool fromStart = false, bool all
     f->btnFind->click();
 }
 } // namespace
+
+// Opened by its toolbar button in a window of the preview's own size, the
+// find panel shows every option whole in the desktop's font.
+TEST(PreviewSearch, TheFindPanelsOptionsAreShownWhole)
+{
+    SyntheticPages data(2);
+    data.writer.report.PreviewOptions()->Maximized = false;
+    TzdPreviewForm form;
+    form.Init(&data.writer.report, &data.pages);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.Button(QStringLiteral("FindB")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    TzdSearchForm* panel = form.Preview()->FindForm();
+    ASSERT_TRUE(panel->isVisible());
+    for (QWidget* w : std::initializer_list<QWidget*>{panel->chkBeg, panel->chkCase, panel->chkFindAll, panel->lblFind}) {
+        EXPECT_LE(w->sizeHint().width(), w->width()) << w->objectName().toStdString();
+        // Inside the panel, not under its edge.
+        const QRect shown(w->mapTo(panel, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(panel->rect().contains(shown)) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(panel->chkCase->text(), QString::fromUtf8("Rozlišovat malá/velká"));
+}
 
 TEST(PreviewSearch, FindThenF3WalksTheMatchesInOrder)
 {

@@ -261,7 +261,9 @@ TEST(DotMatrixExportFile, AFullDiskKeepsThePreviousFileAndSaysWhy)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("out.prn"), QStringLiteral("r.zp3")}));
     const std::vector<ServiceCall> shown = ui.CallsOf(QStringLiteral("MessageBox"));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Cannot create file \"%1\". File too large").arg(out)))
+    // The window is Czech: the failure is told in Czech.
+    EXPECT_TRUE(shown[0].text.contains(
+        QString::fromUtf8("Soubor \"%1\" nelze uložit: soubor je příliš velký.").arg(out)))
         << shown[0].text.toStdString();
 }
 

@@ -309,6 +309,56 @@ TEST_F(PrintDialogTest, EachPrintModeShowsItsOwnPictureBesideItsName)
               }());
 }
 
+// Closed, the print-mode box shows the chosen mode's picture too, as its
+// list does.
+TEST_F(PrintDialogTest, TheClosedPrintModeBoxShowsTheChosenModesPicture)
+{
+    zd::PrintSettings o;
+    TzdPrintDialog d(o, 0);
+    d.show();
+    QComboBox* modes = child<QComboBox>(d, "PrintModeCB");
+    // Whether the picture, on the list's background, stands anywhere in the box.
+    auto showsPicture = [modes](int mode) {
+        QImage expected(64, 32, QImage::Format_ARGB32);
+        expected.fill(modes->palette().color(QPalette::Base));
+        QPainter(&expected).drawImage(0, 0, modes->itemData(mode, Qt::DecorationRole).value<QImage>());
+        const QImage box = modes->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y + 32 <= box.height(); ++y)
+            for (int x = 0; x + 64 <= box.width(); ++x)
+                if (box.copy(x, y, 64, 32) == expected)
+                    return true;
+        return false;
+    };
+    for (int mode = 0; mode < modes->count(); ++mode) {
+        modes->setCurrentIndex(mode);
+        EXPECT_TRUE(showsPicture(mode)) << mode;
+        EXPECT_FALSE(showsPicture((mode + 1) % modes->count())) << mode;
+    }
+}
+
+// At the dialog's own size every text is shown whole in the desktop's
+// font, each control inside its group.
+TEST_F(PrintDialogTest, EveryTextFitsItsControl)
+{
+    zd::PrintSettings o;
+    TzdPrintDialog d(o, 0);
+    d.show();
+    for (const char* name : {"FileCB", "CollateCB", "AllRB", "CurPageRB", "PageNumbersRB", "NameL", "WhereL",
+                             "CopiesL", "PrintL", "OrderL", "DuplexL", "PagSizeL"}) {
+        QWidget* w = child<QWidget>(d, name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_LE(w->sizeHint().width(), w->width()) << name;
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << name;
+    }
+    // A push button's hint has a minimum width of its own: its text counts.
+    for (const char* name : {"OkB", "CancelB", "PropButton"}) {
+        auto* b = child<QPushButton>(d, name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_LT(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 6) << name;
+    }
+    EXPECT_EQ(child<QCheckBox>(d, "FileCB")->text(), QStringLiteral("Tisknout do souboru"));
+}
+
 TEST_F(PrintDialogTest, CopiesShowTheCollatedOrTheUncollatedPicture)
 {
     zd::PrintSettings o;

@@ -76,7 +76,8 @@ TEST(PdfFromPreview, ABadPageLinkIsLeftOutTheFileWrittenAndTheUserTold)
     ASSERT_TRUE(QFile::exists(file));
     const QStringList boxes = errorBoxes(ui);
     ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Bad: the link to page \"abc\" names no page number"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("Bad: odkaz na stránku \"abc\" neudává číslo stránky")))
+        << boxes[0].toStdString();
 
     if (!QFile::exists(QStringLiteral("/usr/bin/qpdf")))
         return;
@@ -93,25 +94,38 @@ TEST(PdfFromPreview, ABadPageLinkIsLeftOutTheFileWrittenAndTheUserTold)
     EXPECT_EQ(json.count(QStringLiteral("\"/Subtype\": \"/Link\"")), 1);
 }
 
-TEST(PdfFromPreview, APasswordNoPdfCanHoldIsRefusedWithAMessageAndNoFile)
+// A setting the export cannot carry out writes no file, not even a
+// temporary one, and the user is told why in Czech: a password a PDF cannot
+// hold, pages asked for beyond the report.
+TEST(PdfFromPreview, ARefusedExportWritesNoFileAndSaysWhyInCzech)
 {
-    plat::ScriptedServices ui;
-    plat::ScopedServices use(ui);
-    PreviewWithLinks w;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("heslo.pdf"));
-    plat::ScopedModalRunner settings([&](QDialog& d) {
-        QLineEdit* user = d.findChild<QLineEdit*>(QStringLiteral("UserPassE"));
-        EXPECT_NE(user, nullptr);
-        if (user)
-            user->setText(QStringLiteral("heslo\u4E2D"));
-        return 1;
-    });
-    ui.AnswerFile({file});
-    QTest::mouseClick(w.form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
-    EXPECT_FALSE(QFile::exists(file));
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    const QStringList boxes = errorBoxes(ui);
-    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("The user password contains a character"))) << boxes[0].toStdString();
+    struct Case {
+        const char* field;
+        QString typed;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"UserPassE", QStringLiteral("heslo\u4E2D"), "Heslo uživatele obsahuje znak"},
+        {"PageNumbersE", QStringLiteral("9"), "Žádná stránka k exportu"},
+    };
+    for (const Case& c : cases) {
+        plat::ScriptedServices ui;
+        plat::ScopedServices use(ui);
+        PreviewWithLinks w;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("odmitnuto.pdf"));
+        plat::ScopedModalRunner settings([&](QDialog& d) {
+            QLineEdit* edit = d.findChild<QLineEdit*>(QString::fromLatin1(c.field));
+            EXPECT_NE(edit, nullptr) << c.field;
+            if (edit)
+                edit->insert(c.typed); // as typed: the page field then chooses its pages
+            return 1;
+        });
+        ui.AnswerFile({file});
+        QTest::mouseClick(w.form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << c.field;
+        const QStringList boxes = errorBoxes(ui);
+        ASSERT_EQ(boxes.size(), 1) << c.field << ": " << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.told))) << boxes[0].toStdString();
+    }
 }

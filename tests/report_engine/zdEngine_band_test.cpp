@@ -230,7 +230,7 @@ TEST(EngineBand, SubreportContainingItsOwnPageIsAnError)
     loop->SetPage(inner);
     QStringList errors;
     EXPECT_FALSE(f.prepare(&errors));
-    EXPECT_TRUE(errors.join(u'|').contains(QStringLiteral("contains its own page"))) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors.join(u'|').contains(QString::fromUtf8("obsahuje svou vlastní stránku"))) << errors.join(u'|').toStdString();
 }
 
 TEST(EngineBand, DataBandStartNewPageBreaksBeforeEveryRowButTheFirst)

@@ -195,7 +195,7 @@ TEST(ZdreportPdf, ABadPageLinkIsLeftOutAndSaidOnce)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
     // Five labels, one message.
-    EXPECT_EQ(r.err.count("Odkaz: the link to page \"abc\" names no page number; the link was left out"), 1)
+    EXPECT_EQ(r.err.count("Odkaz: odkaz na stránku \"abc\" neudává číslo stránky; odkaz byl vynechán"), 1)
         << r.err.toStdString();
 }
 
@@ -207,6 +207,6 @@ TEST(ZdreportPdf, APasswordNoPdfCanHoldFailsWithTheReason)
     const QString pdf = dir.filePath(QStringLiteral("x.pdf"));
     const ToolResult r = zdreportPdf({pdf, QStringLiteral("--pdf-option"), QStringLiteral("UserPassword=heslo\u4E2D"), templ});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("The user password contains a character")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Heslo uživatele obsahuje znak")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }

@@ -84,15 +84,15 @@ TEST(QtServices, MessageBoxShowsThePlatformButtonsAndDefault)
         QTest::keyClick(box, Qt::Key_Escape); // no Cancel: must not close
         escapeIgnored = box->isVisible();
         for (QAbstractButton* b : box->buttons())
-            if (b->text() == QStringLiteral("Ano"))
+            if (b->text() == QStringLiteral("&Ano"))
                 b->click();
     });
     const int r = services.MessageBox(QStringLiteral("Smazat záznam?"), QStringLiteral("Dotaz"),
                                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     EXPECT_TRUE(driver.acted());
     EXPECT_EQ(r, IDYES);
-    EXPECT_EQ(buttons, (QStringList{"Ano", "Ne"}));
-    EXPECT_EQ(defaultText, QStringLiteral("Ne"));
+    EXPECT_EQ(buttons, (QStringList{"&Ano", "&Ne"}));
+    EXPECT_EQ(defaultText, QStringLiteral("&Ne"));
     EXPECT_EQ(title, QStringLiteral("Dotaz"));
     EXPECT_TRUE(escapeIgnored);
 }
@@ -105,6 +105,38 @@ TEST(QtServices, EscapePressesCancel)
     ModalDriver driver2([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
     EXPECT_EQ(services.MessageDlg(QStringLiteral("Uložit?"), mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbCancel}),
               mrYes);
+}
+
+// Yes and No have accelerators: their letter alone or with Alt answers the
+// box, whatever button has the focus.
+TEST(QtServices, YesAndNoAnswerToTheirLetters)
+{
+    struct Case {
+        unsigned flags;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int expected;
+    };
+    const Case cases[] = {
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_A, Qt::NoModifier, IDYES},
+        {MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1, Qt::Key_N, Qt::NoModifier, IDNO},
+        {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, Qt::Key_A, Qt::AltModifier, IDYES},
+        {MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1, Qt::Key_N, Qt::AltModifier, IDNO},
+    };
+    QtServices services;
+    for (const Case& c : cases) {
+        QStringList names;
+        ModalDriver driver([&](QWidget* w) {
+            for (QAbstractButton* b : static_cast<QMessageBox*>(w)->buttons())
+                names << b->objectName();
+            QTest::keyClick(w, c.key, c.mods);
+        });
+        EXPECT_EQ(services.MessageBox(QStringLiteral("Pokračovat?"), {}, c.flags), c.expected) << c.flags;
+        EXPECT_TRUE(names.contains(QStringLiteral("Ano")) && names.contains(QStringLiteral("Ne"))) << c.flags;
+    }
+    ModalDriver driver([](QWidget* w) { QTest::keyClick(w, Qt::Key_N); });
+    EXPECT_EQ(services.MessageDlg(QStringLiteral("Uložit?"), mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbCancel}),
+              mrNo);
 }
 
 TEST(QtServices, InputQueryReturnsTheEnteredText)

@@ -301,6 +301,8 @@ int runWindow(const QString& templateFile, const QString& geometryFile, const QS
 {
     // Screenshots are compared: the caret does not blink.
     QApplication::setCursorFlashTime(0);
+    // The platform's own dialogs speak Czech, as in the program.
+    plat::QtServices::InstallQtTranslation();
     plat::QtServices services;
     plat::ScopedServices useServices(services);
     zd::startEngineUnit();

@@ -85,6 +85,8 @@ void grabWhenPrepared(TzdReport& Report, const QString& File)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The platform's own dialogs speak Czech, as in the program.
+    plat::QtServices::InstallQtTranslation();
     plat::QtServices services;
     plat::ScopedServices use(services);
     const QStringList args = QCoreApplication::arguments().mid(1);
