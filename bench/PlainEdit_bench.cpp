@@ -216,6 +216,41 @@ BENCHMARK(BM_PasteOverAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_UndoPaste(benchmark::State& state) { pasteOverAll(state, PasteStep::Undo); }
 BENCHMARK(BM_UndoPaste)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Ctrl+Shift+I over the whole text and the Ctrl+Z that takes it back; only
+// the step asked for is timed. The records the indent leaves are counted.
+enum class IndentStep { Indent, Undo };
+
+void indentAll(benchmark::State& state, IndentStep timed)
+{
+    BenchView view;
+    auto e = bigEditor(view);
+    int records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e->SelectAll();
+        if (timed == IndentStep::Indent)
+            state.ResumeTiming();
+        e->CommandProcessor(ecBlockIndent, QChar());
+        records = e->UndoList()->ItemCount();
+        if (timed == IndentStep::Indent)
+            state.PauseTiming();
+        else
+            state.ResumeTiming();
+        e->CommandProcessor(ecUndo, QChar());
+        if (timed == IndentStep::Indent)
+            state.ResumeTiming();
+    }
+    state.counters["lines"] = e->LineCount();
+    state.counters["records"] = records;
+    state.counters["undone"] = e->Lines()->Strings(kLines - 1).startsWith(u' ') ? 0 : 1;
+}
+
+void BM_BlockIndentAll(benchmark::State& state) { indentAll(state, IndentStep::Indent); }
+BENCHMARK(BM_BlockIndentAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UndoBlockIndentAll(benchmark::State& state) { indentAll(state, IndentStep::Undo); }
+BENCHMARK(BM_UndoBlockIndentAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // ------------------------------------------------------------ painting
 
 // A window of exactly 80 x 50 cells beside a gutter with line numbers, in
