@@ -1028,7 +1028,7 @@ void zd::startEngineUnit()
 {
     zd::registerScriptClass(TzdEngine::StaticClass(), QStringLiteral("TzdCustomEngine"));
     zd::registerScriptClass(TzdOutline::StaticClass(), QStringLiteral("TzdCustomOutline"));
-    zd::registerScriptClass(zd::previewScriptClass(), QStringLiteral("TControl"));
+    zd::registerScriptClass(zd::previewScriptClass(), QStringLiteral("TzdCustomPreview"));
     // The report creates its engine and its prepared pages through these.
     zdCreateEngine = createEngine;
     zdCreatePreviewPages = createPreviewPages;
