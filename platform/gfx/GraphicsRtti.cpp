@@ -69,8 +69,8 @@ PLAT_DEFINE_CLASS(TCanvas, c)
         [](TCanvas& o, qint32 v) {
             const std::optional<TCopyMode> mode = CopyModeOfRop(quint32(v));
             if (!mode)
-                throw EInvalidOperation(
-                    QStringLiteral("Unsupported copy mode $%1").arg(quint32(v), 8, 16, QLatin1Char('0')).toUpper());
+                throw EInvalidOperation(QStringLiteral("Unsupported copy mode $") +
+                                        QStringLiteral("%1").arg(quint32(v), 8, 16, QLatin1Char('0')).toUpper());
             o.SetCopyMode(*mode);
         });
     c.property(
