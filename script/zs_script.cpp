@@ -428,6 +428,25 @@ TzsClassVariable* TzsScript::AddClassNamed(const plat::TClass* aClass, const QSt
     return cls;
 }
 
+QString TzsScript::ScriptClassName(const plat::TClass* aClass) const
+{
+    const QString host = aClass->ClassName();
+    const QString key = zs::upperName(host);
+    for (const TzsScript* s = this; s; s = s->Parent)
+        for (const auto& [alias, scriptName] : s->m_classAliases)
+            if (alias == key)
+                return scriptName;
+    return host;
+}
+
+TzsClassVariable* TzsScript::FindClassOf(const plat::TClass* aClass) const
+{
+    for (const plat::TClass* c = aClass; c; c = c->ClassParent())
+        if (TzsClassVariable* cls = FindClass(c->ClassName()))
+            return cls;
+    return nullptr;
+}
+
 void TzsScript::AddConst(const QString& name, const QString& typeName, const Variant& value)
 {
     if (Find(name))

@@ -61,6 +61,12 @@ public:
     // for the PNG picture class). Objects of the class, which name their
     // host class, find the item under either name.
     TzsClassVariable* AddClassNamed(const plat::TClass* aClass, const QString& scriptName, const QString& ancestor);
+    // Our own: the name under which scripts know the host class.
+    QString ScriptClassName(const plat::TClass* aClass) const;
+    // Our own: the class item of the host class, or of its nearest ancestor
+    // that scripts know (an object of a class no module registers is used
+    // through what its ancestors offer); nullptr when none is known.
+    TzsClassVariable* FindClassOf(const plat::TClass* aClass) const;
     virtual void AddConst(const QString& name, const QString& typeName, const plat::Variant& value);
     virtual void AddEnum(const QString& typeName, const QString& names);
     virtual void AddEnumSet(const QString& typeName, const QString& names);
