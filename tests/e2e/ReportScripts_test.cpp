@@ -4,8 +4,9 @@
 // reaches the preview control through Report.Preview, creates a PNG
 // picture, sets a canvas's copy mode, names the values of an enumeration
 // no Part's list gave names, closes a form it showed and calls an engine
-// page operation too early; what it saw ends up on the prepared page. A
-// stray brace after its last statement ends the program there.
+// page operation too early, and finds no automation class; what it saw ends
+// up on the prepared page. A stray brace after its last statement ends the
+// program there.
 
 #include "Dialogs_fixture.h"
 #include "Sestavy_f.h"
@@ -64,6 +65,14 @@ try
 except
 {
   P(ExceptionClassName);
+}
+try
+{
+  CreateOleObject("Excel.Application");
+}
+except
+{
+  P(ExceptionMessage);
 }
 }
 Out.Text = "after the brace";
@@ -130,7 +139,7 @@ TEST_F(ReportScripts, AJScriptTemplatePreviewedFromTheReportListReachesTheAdapte
     });
     QTest::mouseClick(list.Tl_Nahled, Qt::LeftButton);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-    EXPECT_EQ(out, QStringLiteral("TPNGObject 6684742 5 False EInvalidOperation True"));
+    EXPECT_EQ(out, QStringLiteral("TPNGObject 6684742 5 False EInvalidOperation Invalid class string True"));
     EXPECT_TRUE(outlineShown) << "the script's OutlineVisible reached the preview window";
 }
 
