@@ -1,8 +1,8 @@
 // The editor model over 1,000,000 lines of 40 characters: loading and
 // setting the text, typing in the middle, word wrap and an edit under it,
 // select all, copy, paste and undo of the whole text, a block indent of it
-// and its undo, and painting a window
-// of 80 x 50 cells anywhere in it or over a line of 10 MB.
+// and its undo, and painting a window of 80 x 50 cells anywhere in it or
+// over a line of 10 MB.
 #include "PlainEditModel.h"
 #include "PlainEditView.h"
 
