@@ -2,11 +2,10 @@
 // program's "Ses" folder, picked in the report list and previewed with
 // "Náhled", its JScript preparing inside the preview window. The script
 // reaches the preview control through Report.Preview, creates a PNG
-// picture, sets a canvas's copy mode, names the values of an enumeration
-// no Part's list gave names, closes a form it showed and calls an engine
-// page operation too early, and finds no automation class; what it saw ends
-// up on the prepared page. A stray brace after its last statement ends the
-// program there.
+// picture, sets a canvas's copy mode, names a hyperlink kind, closes a form
+// it showed, calls an engine page operation too early and finds no
+// automation class; what it saw ends up on the prepared page. A stray brace
+// after its last statement ends the program there.
 
 #include "Dialogs_fixture.h"
 #include "Sestavy_f.h"

@@ -104,7 +104,7 @@ struct KeyRange {
 };
 const KeyRange kKeyRanges[] = {{"VK_NUMPAD", 0, 9, 96}, {"VK_F", 1, 12, 112}};
 
-// The constants whose value the Part gives as an integer are held as one.
+// Whole-numbered constants declared Extended are held as integers.
 const char* const kIntegerHeld[] = {"zd1in", "zd1CharY"};
 
 // ------------------------------------------------------------ enumerations
@@ -194,7 +194,7 @@ const char* const kIntegerTypes[] = {"TFormBorderStyle", "TBorderStyle", "TAlign
 // Members, blank-separated: Name is a property, Name() a method (a
 // constructor for Create), Name[] an indexed property, Name[]! the class's
 // default property, Name^ an event; -Name is one the class must not have.
-// Published properties are listed where the Parts rely on them.
+// Published properties are listed where scripts rely on them.
 struct Published {
     const char* cls;
     const char* ancestor;
