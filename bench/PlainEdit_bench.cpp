@@ -1,7 +1,8 @@
 // The editor model over 1,000,000 lines of 40 characters: loading and
 // setting the text, typing in the middle, word wrap and an edit under it,
-// select all, copy, paste and undo of the whole text, and painting a window
-// of 80 x 50 cells anywhere in it or over a line of 10 MB.
+// select all, copy, paste and undo of the whole text, a block indent of it
+// and its undo, and painting a window of 80 x 50 cells anywhere in it or
+// over a line of 10 MB.
 #include "PlainEditModel.h"
 #include "PlainEditView.h"
 
@@ -182,11 +183,35 @@ void BM_Copy(benchmark::State& state)
 }
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Pasting the whole text over all of it and undoing the paste; only the
-// step asked for is timed.
-enum class PasteStep { Paste, Undo };
+// A command over the whole text and the Ctrl+Z that takes it back, over and
+// over; only the step asked for is timed. Returns the undo records the
+// command left.
+enum class Timed { Command, Undo };
 
-void pasteOverAll(benchmark::State& state, PasteStep timed)
+int commandAndUndo(benchmark::State& state, TCustomPlainEdit& e, TPlainEditorCommand command, Timed timed)
+{
+    int records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.SelectAll();
+        if (timed == Timed::Command)
+            state.ResumeTiming();
+        e.CommandProcessor(command, QChar());
+        records = e.UndoList()->ItemCount();
+        if (timed == Timed::Command)
+            state.PauseTiming();
+        else
+            state.ResumeTiming();
+        e.CommandProcessor(ecUndo, QChar());
+        if (timed == Timed::Command)
+            state.ResumeTiming();
+    }
+    state.counters["lines"] = e.LineCount();
+    return records;
+}
+
+// Pasting the whole text over all of it and undoing the paste.
+void pasteOverAll(benchmark::State& state, Timed timed)
 {
     MemoryClipboard clipboard;
     plat::ScopedServices scope(clipboard);
@@ -194,28 +219,30 @@ void pasteOverAll(benchmark::State& state, PasteStep timed)
     auto e = bigEditor(view);
     e->SelectAll();
     e->CopyToClipboard();
-    for (auto _ : state) {
-        state.PauseTiming();
-        e->SelectAll();
-        if (timed == PasteStep::Paste)
-            state.ResumeTiming();
-        e->CommandProcessor(ecPaste, QChar());
-        if (timed == PasteStep::Paste)
-            state.PauseTiming();
-        else
-            state.ResumeTiming();
-        e->CommandProcessor(ecUndo, QChar());
-        if (timed == PasteStep::Paste)
-            state.ResumeTiming();
-    }
-    state.counters["lines"] = e->LineCount();
+    commandAndUndo(state, *e, ecPaste, timed);
 }
 
-void BM_PasteOverAll(benchmark::State& state) { pasteOverAll(state, PasteStep::Paste); }
+void BM_PasteOverAll(benchmark::State& state) { pasteOverAll(state, Timed::Command); }
 BENCHMARK(BM_PasteOverAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_UndoPaste(benchmark::State& state) { pasteOverAll(state, PasteStep::Undo); }
+void BM_UndoPaste(benchmark::State& state) { pasteOverAll(state, Timed::Undo); }
 BENCHMARK(BM_UndoPaste)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ctrl+Shift+I over the whole text and its undo, with the records the
+// indent left and whether the last line came back unindented.
+void indentAll(benchmark::State& state, Timed timed)
+{
+    BenchView view;
+    auto e = bigEditor(view);
+    state.counters["records"] = commandAndUndo(state, *e, ecBlockIndent, timed);
+    state.counters["undone"] = e->Lines()->Strings(kLines - 1).startsWith(u' ') ? 0 : 1;
+}
+
+void BM_BlockIndentAll(benchmark::State& state) { indentAll(state, Timed::Command); }
+BENCHMARK(BM_BlockIndentAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UndoBlockIndentAll(benchmark::State& state) { indentAll(state, Timed::Undo); }
+BENCHMARK(BM_UndoBlockIndentAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ------------------------------------------------------------ painting
 

@@ -649,8 +649,19 @@ void TPlainEditUndoList::trimToLimit()
         return;
     m_historyTruncated = true;
     m_trimmedSinceClean = true;
-    while (int(m_items.size()) > m_maxActions)
-        m_items.pop_front();
+    if (m_maxActions == 0) {
+        m_items.clear();
+        return;
+    }
+    // Whole steps go, the oldest first: a step cut in two would undo half
+    // of a command. The newest step stays whatever its size, so that one
+    // command, however large, can always be undone.
+    const qint32 newest = m_items.back()->ChangeNumber;
+    while (int(m_items.size()) > m_maxActions && m_items.front()->ChangeNumber != newest) {
+        const qint32 step = m_items.front()->ChangeNumber;
+        while (m_items.front()->ChangeNumber == step)
+            m_items.pop_front();
+    }
 }
 
 bool TPlainEditUndoList::CleanPoint() const

@@ -345,6 +345,10 @@ void TCustomPlainEdit::SelectAll()
     const int count = m_lines->Count();
     const TBufferCoord last = count == 0 ? TBufferCoord{1, 1} : TBufferCoord{lineLength(count) + 1, count};
     SetCaretAndSel(last, TBufferCoord{1, 1}, last);
+    // All the text, whatever mode the last block had: a column from the
+    // first to the last line's end would leave the longer lines' ends out.
+    if (m_activeSelMode == smColumn)
+        SetActiveSelMode(smNormal);
     StatusChanged({scSelection});
 }
 

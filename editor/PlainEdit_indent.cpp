@@ -182,25 +182,28 @@ void TCustomPlainEdit::DoBlockIndent()
     const QString unit = m_options.contains(eoTabsToSpaces) ? QString(m_tabWidth, kBlank) : QString(kTab);
     const int unitLength = int(unit.size());
     const int newCaretChar = last.Char == 1 ? 1 : m_caretPos.Char + unitLength;
+    const TBufferCoord newFirst{first.Char + unitLength, first.Line};
+    const TBufferCoord newLast{last.Char > 1 ? last.Char + unitLength : last.Char, last.Line};
     QStringList lines;
     for (int line = first.Line; line <= endLine; ++line)
         lines.append(unit);
     const int caretLine = m_caretPos.Line;
     Compound compound(*m_undoList);
     Finally select([&] {
-        SetCaretAndSel(TBufferCoord{newCaretChar, caretLine}, TBufferCoord{first.Char + unitLength, first.Line},
-                       TBufferCoord{last.Char > 1 ? last.Char + unitLength : last.Char, last.Line});
+        SetCaretAndSel(TBufferCoord{newCaretChar, caretLine}, newFirst, newLast);
         SetActiveSelMode(oldMode);
     });
     if (lines.isEmpty())
         return;
     const TBufferCoord p{oldMode == smColumn ? std::min(first.Char, last.Char) : 1, first.Line};
-    // The first marker before the indentation, so that undo puts the old
-    // selection back once the indentation is gone.
-    m_undoList->RecordChange(urIndent, first, last, QString(), smColumn);
-    InsertColumnBlock(p, p, lines.join(kCRLF), true);
-    m_undoList->RecordChange(urIndent, TBufferCoord{first.Char + unitLength, first.Line},
-                             TBufferCoord{last.Char + unitLength, last.Line}, QString(), smColumn);
+    // The selection markers carry the user's mode, which undo and redo give
+    // the selection back in. The indentation itself is one column block:
+    // a record per line would let a long block outgrow the undo limit and
+    // leave it half undone.
+    m_undoList->RecordChange(urIndent, first, last, QString(), oldMode);
+    InsertColumnBlock(p, p, lines.join(kCRLF), false);
+    m_undoList->RecordChange(urPaste, p, TBufferCoord{p.Char + unitLength, endLine}, QString(), smColumn);
+    m_undoList->RecordChange(urIndent, newFirst, newLast, QString(), oldMode);
 }
 
 void TCustomPlainEdit::DoBlockUnindent()

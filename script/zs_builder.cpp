@@ -989,7 +989,8 @@ TzsDesignator* Builder::createDesignator(const TzsXMLItem* d, TzsScript* s, Desi
                 plat::TObject* obj = zs::objectOf(v);
                 if (!obj)
                     throw plat::EAccessViolation(QStringLiteral("Invalid object reference"));
-                ptype = obj->ClassName();
+                const TzsClassVariable* known = m_main.FindClassOf(obj->ClassType());
+                ptype = known ? known->Name : obj->ClassName();
                 pk = fvtClass;
             }
         }
@@ -1023,7 +1024,7 @@ TzsDesignator* Builder::createDesignator(const TzsXMLItem* d, TzsScript* s, Desi
             }
             plat::TObject* actual = nothing ? nullptr : zs::objectOf(v);
             // The object's own class may have the member its declared class lacks.
-            if (TzsClassVariable* own = actual ? m_main.FindClass(actual->ClassName()) : nullptr) {
+            if (TzsClassVariable* own = actual ? m_main.FindClassOf(actual->ClassType()) : nullptr) {
                 if (TzsCustomHelper* member = own->Find(t)) {
                     dsgn->AddItem(member, pos);
                     break;
@@ -1033,7 +1034,8 @@ TzsDesignator* Builder::createDesignator(const TzsXMLItem* d, TzsScript* s, Desi
             plat::TComponent* comp = owner ? owner->FindComponent(t) : nullptr;
             if (!comp)
                 failNamed(Msg::SIdUndeclared, t);
-            auto* item = new TzsCustomVariable(comp->Name(), fvtClass, comp->ClassName());
+            const TzsClassVariable* known = m_main.FindClassOf(comp->ClassType());
+            auto* item = new TzsCustomVariable(comp->Name(), fvtClass, known ? known->Name : comp->ClassName());
             item->Value = plat::ObjectToVariant(comp);
             item->ReadOnly = true;
             s->Add(QString(), item);

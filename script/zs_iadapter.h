@@ -7,11 +7,13 @@
 #include "Exceptions.h"
 #include "Handles.h"
 #include "Objects.h"
+#include "TypeInfo.h"
 #include "Variant.h"
 #include "zs_items.h"
 #include "zs_script.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace zs {
 
@@ -41,6 +43,21 @@ T* instanceAs(plat::TObject* instance)
     if (!typed)
         plat::detail::raiseInvalidTypecast();
     return typed;
+}
+
+// Registers the enumeration E under its platform type's name with the
+// value names the platform's type information gives (the first Count of
+// them when Count is not negative).
+template <class E>
+void addEnumOf(TzsScript* script, int count = -1)
+{
+    const plat::TTypeInfo* type = plat::typeInfoOf<E>();
+    QStringList names;
+    for (const QString& name : type->EnumNames())
+        names << name;
+    if (count >= 0)
+        names = names.mid(0, count);
+    script->AddEnum(type->Name(), names.join(QStringLiteral(", ")));
 }
 
 // An object parameter as T, checked the same way; nil raises.

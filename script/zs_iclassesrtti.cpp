@@ -50,7 +50,7 @@ Variant objectMethods(TzsScript* script, plat::TObject* instance, const plat::TC
         return Variant(0);
     }
     if (name == L("CLASSNAME"))
-        return Variant(instance ? instance->ClassName() : classType->ClassName());
+        return Variant(script->ScriptClassName(instance ? instance->ClassType() : classType));
     return Variant(0);
 }
 

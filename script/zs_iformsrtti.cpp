@@ -124,7 +124,7 @@ private:
         else if (Name == QLatin1String("HIDE"))
             f->Hide();
         else if (Name == QLatin1String("SHOW"))
-            f->Dialog()->show(), f->Show();
+            f->Show();
         else if (Name == QLatin1String("SHOWMODAL"))
             return Variant(f->ShowModal());
         return Variant(0);

@@ -729,9 +729,8 @@ int Matcher::includeUnit(const QString& unitName, int at)
     return at + count;
 }
 
-// BasicScript and JScript programs are loops of statements that end
-// silently where no statement begins; whatever follows would be lost, so
-// it is an error.
+// BasicScript programs are loops of lines that would end silently where
+// no statement begins; whatever follows would be lost, so it is an error.
 void Matcher::checkEnd(QString& message, QString& position)
 {
     const bool skipEol = m_lex.SkipEOL;
@@ -874,7 +873,10 @@ void TzsILParser::LoadLanguage(const QString& name)
         for (int i = 128; i < 256; ++i)
             Lexer.IdentifierChars.set(size_t(i));
     }
-    m_strictEnd = plat::SameText(name, u"BasicScript") || plat::SameText(name, u"JScript");
+    // A JScript program ends where no statement can begin: what follows (a
+    // stray closing brace, say) is left out, as the grammar's optional loop
+    // of statements gives.
+    m_strictEnd = plat::SameText(name, u"BasicScript");
 }
 
 bool TzsILParser::BuildIntermediate(const QString& text)

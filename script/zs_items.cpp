@@ -872,7 +872,11 @@ void TzsClassVariable::AddDefaultProperty(const QString& name, const QString& in
 
 void TzsClassVariable::AddComponent(plat::TComponent* component)
 {
-    addMember(new TzsComponentHelper(component));
+    auto* helper = new TzsComponentHelper(component);
+    // Typed by the nearest class scripts know, so that its members resolve.
+    if (const TzsClassVariable* known = Program ? Program->FindClassOf(component->ClassType()) : nullptr)
+        helper->DeclaredType = known->Name;
+    addMember(helper);
 }
 
 TzsCustomHelper* TzsClassVariable::Find(const QString& name) const

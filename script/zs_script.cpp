@@ -152,7 +152,16 @@ TzsCustomVariable* TzsScript::Find(const QString& name) const
 
 TzsClassVariable* TzsScript::FindClass(const QString& name) const
 {
-    return dynamic_cast<TzsClassVariable*>(Find(name));
+    if (auto* cls = dynamic_cast<TzsClassVariable*>(Find(name)))
+        return cls;
+    if (m_classAliases.empty() && !Parent)
+        return nullptr;
+    const QString key = zs::upperName(name);
+    for (const TzsScript* s = this; s; s = s->Parent)
+        for (const auto& [host, scriptName] : s->m_classAliases)
+            if (host == key)
+                return dynamic_cast<TzsClassVariable*>(s->Find(scriptName));
+    return nullptr;
 }
 
 void TzsScript::Clear()
@@ -404,12 +413,47 @@ TzsClassVariable* TzsScript::AddClass(const plat::TClass* aClass, const QString&
     return cls;
 }
 
+TzsClassVariable* TzsScript::AddClassNamed(const plat::TClass* aClass, const QString& scriptName,
+                                           const QString& ancestor)
+{
+    if (!aClass || Find(scriptName) || Find(aClass->ClassName()))
+        return nullptr;
+    auto* cls = new TzsClassVariable(aClass, ancestor, this);
+    cls->SetName(scriptName);
+    cls->DeclaredType = scriptName;
+    if (TzsClassVariable* anc = FindClass(ancestor))
+        cls->DefaultProperty = anc->DefaultProperty;
+    Add(scriptName, cls);
+    m_classAliases.emplace_back(zs::upperName(aClass->ClassName()), scriptName);
+    return cls;
+}
+
+QString TzsScript::ScriptClassName(const plat::TClass* aClass) const
+{
+    const QString host = aClass->ClassName();
+    const QString key = zs::upperName(host);
+    for (const TzsScript* s = this; s; s = s->Parent)
+        for (const auto& [alias, scriptName] : s->m_classAliases)
+            if (alias == key)
+                return scriptName;
+    return host;
+}
+
+TzsClassVariable* TzsScript::FindClassOf(const plat::TClass* aClass) const
+{
+    for (const plat::TClass* c = aClass; c; c = c->ClassParent())
+        if (TzsClassVariable* cls = FindClass(c->ClassName()))
+            return cls;
+    return nullptr;
+}
+
 void TzsScript::AddConst(const QString& name, const QString& typeName, const Variant& value)
 {
     if (Find(name))
         return;
     auto v = std::make_unique<TzsVariable>(name, zsTypeOfName(typeName, this), typeName);
-    v->SetValue(value);
+    // The value as given: a whole number declared Extended stays an integer.
+    v->Value = value;
     v->ReadOnly = true;
     Add(name, v.release());
 }

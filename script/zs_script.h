@@ -57,6 +57,16 @@ public:
     // ---- registration
     virtual TzsCustomVariable* AddType(const QString& typeName, TzsVarType kind);
     virtual TzsClassVariable* AddClass(const plat::TClass* aClass, const QString& ancestor);
+    // Our own: a host class that scripts know by another name (TPNGObject
+    // for the PNG picture class). Objects of the class, which name their
+    // host class, find the item under either name.
+    TzsClassVariable* AddClassNamed(const plat::TClass* aClass, const QString& scriptName, const QString& ancestor);
+    // Our own: the name under which scripts know the host class.
+    QString ScriptClassName(const plat::TClass* aClass) const;
+    // Our own: the class item of the host class, or of its nearest ancestor
+    // that scripts know (an object of a class no module registers is used
+    // through what its ancestors offer); nullptr when none is known.
+    TzsClassVariable* FindClassOf(const plat::TClass* aClass) const;
     virtual void AddConst(const QString& name, const QString& typeName, const plat::Variant& value);
     virtual void AddEnum(const QString& typeName, const QString& names);
     virtual void AddEnumSet(const QString& typeName, const QString& names);
@@ -136,6 +146,9 @@ private:
     static constexpr quint32 kBlocksPerBusyCheck = 63; // a mask: every 64th block
 
     std::vector<Entry> m_table;
+    // Host class names of classes registered under another name, folded,
+    // with the script's name of each.
+    std::vector<std::pair<QString, QString>> m_classAliases;
     std::unique_ptr<TzsStatement> m_mainBlock;
     const QString* m_currentPos = nullptr;
     quint32 m_blocksRun = 0;

@@ -1666,4 +1666,29 @@ void TPrinterCanvas::syncFont()
     m_font.SetSize(size);
 }
 
+// The raster operation codes of the copy modes, in the order of TCopyMode.
+constexpr quint32 kCopyModeRops[] = {
+    0x00CC0020, // cmSrcCopy
+    0x00EE0086, // cmSrcPaint
+    0x008800C6, // cmSrcAnd
+    0x00660046, // cmSrcInvert
+    0x00BB0226, // cmMergePaint
+    0x00000042, // cmBlackness
+    0x00FF0062, // cmWhiteness
+    0x00550009, // cmDstInvert
+};
+
+quint32 CopyModeRop(TCopyMode mode)
+{
+    return kCopyModeRops[mode];
+}
+
+std::optional<TCopyMode> CopyModeOfRop(quint32 rop)
+{
+    for (int m = cmSrcCopy; m <= cmDstInvert; ++m)
+        if (kCopyModeRops[m] == rop)
+            return TCopyMode(m);
+    return std::nullopt;
+}
+
 } // namespace plat

@@ -36,6 +36,7 @@
 #include <QRegion>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QColor;
@@ -125,6 +126,10 @@ inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 // Copy modes for Draw / StretchDraw / CopyRect.
 enum TCopyMode { cmSrcCopy, cmSrcPaint, cmSrcAnd, cmSrcInvert, cmMergePaint, cmBlackness, cmWhiteness, cmDstInvert };
+// The platform's raster operation code of a copy mode (what the canvas's
+// published CopyMode holds), and the mode of a code, if it is one of them.
+quint32 CopyModeRop(TCopyMode mode);
+std::optional<TCopyMode> CopyModeOfRop(quint32 rop);
 // Stretch modes: BLACKONWHITE keeps black pixels of one-bit pictures,
 // COLORONCOLOR takes the nearest pixel, HALFTONE averages.
 inline constexpr int BLACKONWHITE = 1;

@@ -1,6 +1,7 @@
 // Published properties of the drawing classes and their registration.
 
 #include "Canvas.h"
+#include "Exceptions.h"
 #include "Graphics.h"
 #include "Metafile.h"
 
@@ -60,6 +61,17 @@ PLAT_DEFINE_CLASS(TCanvas, c)
         [](TCanvas& o, TBrush* v) {
             if (v)
                 o.SetBrush(*v);
+        });
+    // The platform's raster operation code; one the canvas cannot draw with
+    // is refused rather than drawn as something else.
+    c.property(
+        "CopyMode", [](const TCanvas& o) { return qint32(CopyModeRop(o.CopyMode())); },
+        [](TCanvas& o, qint32 v) {
+            const std::optional<TCopyMode> mode = CopyModeOfRop(quint32(v));
+            if (!mode)
+                throw EInvalidOperation(QStringLiteral("Unsupported copy mode $") +
+                                        QStringLiteral("%1").arg(quint32(v), 8, 16, QLatin1Char('0')).toUpper());
+            o.SetCopyMode(*mode);
         });
     c.property(
         "Font", [](const TCanvas& o) { return const_cast<TFont*>(&o.Font()); },

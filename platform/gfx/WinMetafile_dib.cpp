@@ -271,14 +271,14 @@ std::optional<TColor> averageColor(const QImage& img)
 
 std::optional<TCopyMode> copyModeOf(quint32 rop)
 {
-    switch (rop) {
-    case kSrcCopy: case kNotSrcCopy: return cmSrcCopy;
-    case kSrcPaint: return cmSrcPaint;
-    case kSrcAnd: return cmSrcAnd;
-    case kSrcInvert: return cmSrcInvert;
-    case kMergePaint: return cmMergePaint;
-    default: return std::nullopt;
-    }
+    // A picture is drawn with the modes that combine it with what is there;
+    // an inverted copy is drawn as a plain one.
+    if (rop == kNotSrcCopy)
+        return cmSrcCopy;
+    const std::optional<TCopyMode> mode = CopyModeOfRop(rop);
+    if (!mode || *mode > cmMergePaint)
+        return std::nullopt;
+    return mode;
 }
 
 } // namespace plat::winmeta

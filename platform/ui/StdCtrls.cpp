@@ -1903,6 +1903,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner, new 
     Widget()->setAutoFillBackground(true);
     SetColor(clBtnFace);
     Widget()->resize(320, 240);
+    // A new form is not on screen until it is shown.
+    setVisibleFlag(false);
 }
 
 TCustomForm::~TCustomForm()
@@ -1911,6 +1913,12 @@ TCustomForm::~TCustomForm()
 }
 
 QDialog* TCustomForm::Dialog() const { return static_cast<QDialog*>(Widget()); }
+
+void TCustomForm::SetVisible(bool Value)
+{
+    setVisibleFlag(Value);
+    Widget()->setVisible(Value);
+}
 
 QString TCustomForm::Caption() const { return Widget()->windowTitle(); }
 void TCustomForm::SetCaption(const QString& Value) { Widget()->setWindowTitle(Value); }
@@ -1977,11 +1985,13 @@ int TCustomForm::ShowModal()
         TCustomForm* f;
         ~Reset() { f->m_modal = false; }
     } reset{this};
+    setVisibleFlag(true);
     guarded([this] { OnShow(this); });
     const int answer = ExecModal(*Dialog());
     if (m_modalResult == 0)
         m_modalResult = answer;
     Widget()->hide();
+    setVisibleFlag(false);
     guarded([this] { OnHide(this); });
     return m_modalResult;
 }
@@ -2076,10 +2086,15 @@ bool TCustomForm::widgetEvent(QEvent* event)
         guarded([this] { OnDeactivate(this); });
         break;
     case QEvent::Show:
+        // Visible follows the window however it is shown or hidden (Show,
+        // ShowModal, Close, the close box); minimizing leaves it set.
+        setVisibleFlag(true);
         if (!m_modal)
             guarded([this] { OnShow(this); });
         break;
     case QEvent::Hide:
+        if (!event->spontaneous())
+            setVisibleFlag(false);
         if (!m_modal)
             guarded([this] { OnHide(this); });
         break;

@@ -186,6 +186,8 @@ protected:
     virtual bool ClickFromMouse() const { return true; }
     virtual void applyFont();
     virtual void applyColor();
+    // The Visible flag alone, for a window that the platform shows or hides.
+    void setVisibleFlag(bool Value) { m_visible = Value; }
 
 private:
     friend class TWinControl;
@@ -773,6 +775,8 @@ public:
     ~TCustomForm() override;
 
     QDialog* Dialog() const;
+    // A form is a window of its own: Visible shows and hides it.
+    void SetVisible(bool Value) override;
     QString Caption() const override;
     void SetCaption(const QString& Value) override;
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }

@@ -157,6 +157,11 @@ private:
             else
                 Script->AddEnum(S(k.type), S(k.names));
         }
+        // The types of published properties of the classes below, so that
+        // scripts can name their values.
+        zs::addEnumOf<TzdHyperlinkKind>(Script);
+        zs::addEnumOf<TzdSilentMode>(Script);
+        zs::addEnumOf<TzdGlassFillOrientation>(Script);
     }
 
     TzsClassVariable* add(const plat::TClass* cls, const char* ancestor)
@@ -176,7 +181,7 @@ private:
         add(plat::TComponent::StaticClass(), "TPersistent");
 
         add(plat::TJPEGImage::StaticClass(), "TGraphic");
-        addNamed(plat::TPngImage::StaticClass(), "TPNGObject", "TGraphic");
+        Script->AddClassNamed(plat::TPngImage::StaticClass(), S("TPNGObject"), S("TGraphic"));
         add(TzdHyperlink::StaticClass(), "TPersistent");
         add(TzdCustomFill::StaticClass(), "TPersistent");
         add(TzdBrushFill::StaticClass(), "TzdCustomFill");
@@ -233,28 +238,18 @@ private:
         add(TzdStyleItem::StaticClass(), "TCollectionItem");
         addStylesMembers(add(TzdStyles::StaticClass(), "TCollection"));
         addArrayMembers(add(TzdArray::StaticClass(), "TCollection"));
-        // Classes of the engine and export layers (the dot-matrix objects,
-        // the engine and its outline), as those layers announced them.
-        for (const LateClass& late : lateClasses())
-            Script->AddClass(late.cls, late.ancestor);
         Script->AddObject(S("zdGlobalVariables"), zdGlobalVariables());
         addReportMembers(add(TzdReport::StaticClass(), "TzdComponent"));
+        // The report's Preview is declared with the preview's base, which
+        // scripts know so that they can keep it and cast it to the control.
+        add(TzdCustomPreview::StaticClass(), "TComponent");
         addEngineMembers(add(TzdCustomEngine::StaticClass(), "TPersistent"));
         addOutlineMembers(add(TzdCustomOutline::StaticClass(), "TPersistent"));
-    }
-
-    // A class whose script name differs from the host class's name.
-    void addNamed(const plat::TClass* cls, const char* name, const char* ancestor)
-    {
-        if (Script->Find(S(name)))
-            return;
-        TzsClassVariable* item = Script->AddClass(cls, S(ancestor));
-        if (!item)
-            return;
-        // Registered under the host class's name; scripts use the other.
-        Script->Remove(item);
-        item->SetName(S(name));
-        Script->Add(S(name), item);
+        // Classes of the engine and export layers (the dot-matrix objects,
+        // the preview control, the engine and its outline), as those layers
+        // announced them, after the ancestors they name.
+        for (const LateClass& late : lateClasses())
+            Script->AddClass(late.cls, late.ancestor);
     }
 
     static void addViewMembers(TzsClassVariable* c)

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "StdCtrls.h"
 #include "zdDCtrl.h"
+#include "zs_iadapter.h"
 #include "zs_items.h"
 #include "zs_script.h"
 
@@ -55,6 +56,14 @@ class TzdDialogControlsRTTI : public TzsRTTIModule {
 public:
     explicit TzdDialogControlsRTTI(TzsScript* AScript) : TzsRTTIModule(AScript)
     {
+        // The types of the controls' published properties that no
+        // platform module registers.
+        zs::addEnumOf<plat::TBevelShape>(Script);
+        zs::addEnumOf<plat::TBevelStyle>(Script);
+        zs::addEnumOf<plat::TBitBtnKind>(Script);
+        zs::addEnumOf<plat::TButtonLayout>(Script);
+        zs::addEnumOf<plat::TDTDateFormat>(Script);
+        zs::addEnumOf<plat::TDateTimeKind>(Script);
         if (!Script->FindClass(S("TzdDialogControl")))
             Script->AddClass(TzdDialogControl::StaticClass(), S("TzdReportComponent"));
         const plat::TClass* const classes[] = {

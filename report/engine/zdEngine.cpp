@@ -131,6 +131,7 @@ bool TzdEngine::Run(bool RunDialogs, bool, TzdPage* Page)
     TzdReport* r = report();
     auto* onlyPage = dynamic_cast<TzdReportPage*>(Page);
     store()->Engine = this;
+    CurrentPage = nullptr;
     bool result = false;
     bool datasetsStarted = false;
     bool reportStarted = false;
@@ -157,6 +158,9 @@ bool TzdEngine::Run(bool RunDialogs, bool, TzdPage* Page)
                 failure = std::current_exception();
         }
         BuildRunning = false;
+        // The pages go when the report reloads its saved copy: page
+        // operations of later scripts must not reach them.
+        CurrentPage = nullptr;
         if (failure)
             std::rethrow_exception(failure);
     };
@@ -846,8 +850,16 @@ void TzdEngine::CompletePage()
     FirstPage = false;
 }
 
+void TzdEngine::requirePage(const char* Operation) const
+{
+    if (!CurrentPage)
+        throw plat::EInvalidOperation(
+            QStringLiteral("Cannot call %1 before the engine has started a page").arg(QLatin1String(Operation)));
+}
+
 void TzdEngine::NewPage()
 {
+    requirePage("NewPage");
     if (KeepBand) {
         long double h = KeepBand->Height();
         if (dynamic_cast<TzdGroupHeader*>(KeepBand) && LastBand)
@@ -940,6 +952,7 @@ long double TzdEngine::columnX(int Column)
 
 void TzdEngine::NewColumn()
 {
+    requirePage("NewColumn");
     if (CurColumn >= CurrentPage->Columns()) {
         NewPage();
         return;
@@ -1006,7 +1019,8 @@ void TzdEngine::printHeaderChain(TzdBand* Band)
 
 long double TzdEngine::FreeSpace()
 {
-    if (CurrentPage && CurrentPage->EndlessHeight)
+    requirePage("FreeSpace");
+    if (CurrentPage->EndlessHeight)
         return 1000000;
     if (FooterReserve != 0)
         return PageHeight - FooterReserve - CurY;
@@ -1049,7 +1063,7 @@ void zd::startEngineUnit()
 {
     zd::registerScriptClass(TzdEngine::StaticClass(), QStringLiteral("TzdCustomEngine"));
     zd::registerScriptClass(TzdOutline::StaticClass(), QStringLiteral("TzdCustomOutline"));
-    zd::registerScriptClass(zd::previewScriptClass(), QStringLiteral("TControl"));
+    zd::registerScriptClass(zd::previewScriptClass(), QStringLiteral("TzdCustomPreview"));
     // The report creates its engine and its prepared pages through these.
     zdCreateEngine = createEngine;
     zdCreatePreviewPages = createPreviewPages;

@@ -80,6 +80,9 @@ public:
 private:
 
     // pages (zdEngine.cpp)
+    // A script may call the page operations at any time (in its main block,
+    // in OnStartReport): before the engine has a page they raise.
+    void requirePage(const char* Operation) const;
     bool prepareRun();
     bool buildBandTrees();
     void buildBandTree(TzdReportPage* Page, bool Vertical);

@@ -67,6 +67,7 @@ void TzdEngine::ShowBand(TzdBand* Band)
     const bool rowChild = std::exchange(ColumnRowChild, false);
     if (!Band)
         return;
+    requirePage("ShowBand");
     if (Band->KeepChild)
         KeepOpen(Band);
     bandOutput(Band, rowChild);

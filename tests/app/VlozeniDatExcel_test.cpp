@@ -317,6 +317,79 @@ TEST_F(Paste, TheMemoTakesTypingAndACtrlCCopiesTheColumnBlock)
     });
 }
 
+// Ctrl+Shift+I over the whole text, then Ctrl+Z: the indentation goes and
+// the selection comes back in the mode the user had, so copying and Ctrl+A
+// take the whole text, not a column of it.
+TEST_F(Paste, UndoOfABlockIndentLeavesNoColumnSelection)
+{
+    form([&](TVlozeniDatExcel& f) {
+        f.Memo1->setFocus();
+        QTest::keyClicks(f.Memo1, "abcd");
+        QTest::keyClick(f.Memo1, Qt::Key_Return);
+        QTest::keyClicks(f.Memo1, "ef");
+        QTest::keyClick(f.Memo1, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(f.Memo1->Text(), "        abcd\r\n        ef");
+        QTest::keyClick(f.Memo1, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(f.Memo1->Text(), "abcd\r\nef");
+        EXPECT_EQ(f.Memo1->Edit().ActiveSelMode(), smNormal);
+        QTest::keyClick(f.Memo1, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(ui.ClipboardText(), "abcd\r\nef") << "the restored selection";
+        QTest::keyClick(f.Memo1, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(ui.ClipboardText(), "abcd\r\nef") << "Ctrl+A";
+        QTest::keyClick(f.Memo1, Qt::Key_Delete);
+        EXPECT_EQ(f.Memo1->Text(), "");
+    });
+}
+
+// Ctrl+A selects all the text also when the user works in column mode.
+TEST_F(Paste, SelectAllInColumnModeTakesTheWholeText)
+{
+    form([&](TVlozeniDatExcel& f) {
+        f.Memo1->SetText("abcd\r\nef");
+        f.Memo1->setFocus();
+        QTest::keyClick(f.Memo1, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); // column mode
+        QTest::keyClick(f.Memo1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(ui.ClipboardText(), "abcd\r\nef");
+        EXPECT_EQ(f.Memo1->Text(), "");
+    });
+}
+
+// One Ctrl+Z takes back the indentation of 2,000 lines, and Ctrl+Shift+Z
+// puts all of it back.
+TEST_F(Paste, ABlockIndentOfTwoThousandLinesUndoesWhole)
+{
+    form([&](TVlozeniDatExcel& f) {
+        QStringList lines;
+        for (int i = 1; i <= 2000; ++i)
+            lines << QStringLiteral("%1\tx").arg(i);
+        const QString text = lines.join(QStringLiteral("\r\n"));
+        f.Memo1->SetText(text);
+        f.Memo1->setFocus();
+        QTest::keyClick(f.Memo1, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        const QString indented = f.Memo1->Text();
+        ASSERT_TRUE(indented.startsWith(QStringLiteral("        1\tx\r\n")));
+        ASSERT_TRUE(indented.endsWith(QStringLiteral("\r\n        2000\tx")));
+        // The lines that are still indented, rather than 2,000 lines of text.
+        const auto indentedLines = [&f] { return f.Memo1->Text().count(QStringLiteral("        ")); };
+        QTest::keyClick(f.Memo1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(indentedLines(), 0);
+        EXPECT_TRUE(f.Memo1->Text() == text);
+        EXPECT_FALSE(f.Memo1->Edit().UndoAvailable());
+        QTest::keyClick(f.Memo1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(indentedLines(), 2000);
+        EXPECT_TRUE(f.Memo1->Text() == indented);
+        QTest::keyClick(f.Memo1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(indentedLines(), 0);
+    });
+}
+
 TEST_F(Paste, AnEmptyClipboardLeavesTheText)
 {
     form([&](TVlozeniDatExcel& f) {

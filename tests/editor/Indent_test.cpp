@@ -3,6 +3,9 @@
 
 #include "EditorFixture.h"
 
+#include "ScriptedServices.h"
+#include "Services.h"
+
 #include <gtest/gtest.h>
 
 using namespace edtest;
@@ -56,6 +59,80 @@ TEST(PlainEditIndent, BlockIndentAndOneUndo)
     EXPECT_EQ(e->SelLast(), (TBufferCoord{1, 5})) << "the selection is back";
     e->Redo();
     EXPECT_EQ(editorLines(*e), "a\n        b\n        c\n        d\ne");
+}
+
+// A block indent is one undo step of a few records whatever the number of
+// lines, in every selection mode; undo restores the text and the selection
+// in the mode it had, and redo indents again.
+TEST(PlainEditIndent, ALargeBlockIndentUndoesWholeInFewRecords)
+{
+    struct Case {
+        const char* name;
+        TPlainSelectionMode mode;
+        bool tabsToSpaces;
+        TBufferCoord anchor;
+        QString firstIndented;
+    };
+    const Case cases[] = {
+        {"blanks", smNormal, true, {1, 1}, "        0\tx"},
+        {"a tab", smNormal, false, {1, 1}, "\t0\tx"},
+        {"lines", smLine, true, {1, 1}, "        0\tx"},
+        // At the block's left column, behind a tab on every line.
+        {"column", smColumn, true, {3, 1}, "0\t        x"},
+    };
+    constexpr int kLines = 100000;
+    QStringList lines;
+    for (int i = 0; i < kLines; ++i)
+        lines << QStringLiteral("%1\tx").arg(i % 10);
+    const QString text = lines.join(u'\n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = editorWith(lines);
+        if (!c.tabsToSpaces)
+            e->SetOptions(e->Options() - TPlainEditorOptions{eoTabsToSpaces});
+        e->SetSelectionMode(c.mode);
+        const TBufferCoord head{4, kLines};
+        e->SetCaretAndSel(head, c.anchor, head);
+        cmd(*e, ecBlockIndent);
+        ASSERT_EQ(e->Lines()->Strings(0), c.firstIndented);
+        ASSERT_EQ(e->Lines()->Strings(kLines - 1), QString(c.firstIndented).replace(u'0', u'9'));
+        EXPECT_LE(e->UndoList()->ItemCount(), 3);
+        e->Undo();
+        EXPECT_TRUE(editorLines(*e) == text);
+        EXPECT_FALSE(e->UndoAvailable());
+        EXPECT_EQ(e->ActiveSelMode(), c.mode);
+        EXPECT_EQ(e->SelFirst(), c.anchor);
+        EXPECT_EQ(e->SelLast(), head);
+        e->Redo();
+        EXPECT_EQ(e->Lines()->Strings(kLines - 1), QString(c.firstIndented).replace(u'0', u'9'));
+        EXPECT_EQ(e->ActiveSelMode(), c.mode);
+        e->Undo();
+        EXPECT_TRUE(editorLines(*e) == text);
+    }
+}
+
+// A command that records more than MaxUndo records (a column paste, one
+// record per line) still undoes whole.
+TEST(PlainEditIndent, ACommandLargerThanTheUndoLimitUndoesWhole)
+{
+    plat::ScriptedServices services;
+    plat::ScopedServices scope(services);
+    QStringList lines, block;
+    for (int i = 0; i < 40; ++i) {
+        lines << QStringLiteral("line");
+        block << QStringLiteral("c%1").arg(i);
+    }
+    auto e = editorWith(lines);
+    e->SetMaxUndo(10);
+    cmd(*e, ecChar, u'a');
+    services.SetClipboardData(kPlainEditClipboardFormat, QByteArray(1, char(smColumn)) + block.join("\r\n").toLatin1(),
+                              block.join("\r\n"));
+    e->MoveCaret({2, 1});
+    e->PasteFromClipboard();
+    ASSERT_EQ(e->Lines()->Strings(39), QStringLiteral("lc39ine"));
+    e->Undo();
+    EXPECT_EQ(editorLines(*e), QStringLiteral("aline\n") + QStringList(lines.mid(1)).join(u'\n'));
+    EXPECT_FALSE(e->UndoAvailable()) << "the typed a went to make room";
 }
 
 TEST(PlainEditIndent, BlockUnindentRemovesOneLevel)

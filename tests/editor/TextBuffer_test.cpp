@@ -231,6 +231,34 @@ TEST(PlainEditUndoList, KeepsTheNewestChangesUpToItsLimit)
     EXPECT_FALSE(list.HistoryTruncated());
 }
 
+// The limit drops whole steps, the oldest first, and never the newest one:
+// a command that records more than the limit still undoes whole.
+TEST(PlainEditUndoList, TheLimitNeverCutsAStepInTwo)
+{
+    TPlainEditUndoList list;
+    list.SetMaxActions(4);
+    list.RecordChange(urInsert, {1, 1}, {2, 1}, QString(), smNormal);
+    list.BeginCompound();
+    for (int i = 0; i < 3; ++i)
+        list.RecordChange(urPaste, {1, i + 1}, {2, i + 1}, QString(), smColumn);
+    list.EndCompound();
+    EXPECT_EQ(list.ItemCount(), 4) << "within the limit";
+    list.BeginCompound();
+    for (int i = 0; i < 6; ++i)
+        list.RecordChange(urPaste, {1, i + 1}, {2, i + 1}, QString(), smColumn);
+    list.EndCompound();
+    ASSERT_EQ(list.ItemCount(), 6) << "the newest step alone, all of it";
+    EXPECT_EQ(list.Item(0).ChangeNumber, list.Item(5).ChangeNumber);
+    EXPECT_EQ(list.Item(0).StartPos.Line, 1);
+    EXPECT_TRUE(list.HistoryTruncated());
+    list.BeginCompound();
+    list.RecordChange(urDelete, {}, {}, QStringLiteral("a"), smNormal);
+    list.RecordChange(urInsert, {}, {}, QString(), smNormal);
+    list.EndCompound();
+    ASSERT_EQ(list.ItemCount(), 2) << "the step of six went whole, not four of it";
+    EXPECT_EQ(list.Item(0).Reason, urDelete);
+}
+
 TEST(PlainEditUndoList, GroupsACompoundChangeUnderOneNumber)
 {
     TPlainEditUndoList list;

@@ -148,6 +148,36 @@ TEST_F(FormsScript, CloseQueryRefusingKeepsTheFormOpen)
     EXPECT_FALSE(form->Dialog()->isVisible());
 }
 
+// Visible is what the user sees of the window, whichever way the window
+// was shown or hidden: the script's Show, Close, Visible and ShowModal, or
+// the window's close box.
+TEST_F(FormsScript, VisibleFollowsTheWindow)
+{
+    plat::ScopedModalRunner runner([](QDialog& d) {
+        d.show();
+        return plat::mrOk;
+    });
+    ASSERT_TRUE(run(QStringLiteral("PascalScript"),
+                    QStringLiteral("procedure S(Sender: TObject);\nbegin\n  Print(TForm(Sender).Visible);\nend;\n"
+                                   "begin\n"
+                                   "  Print(Form1.Visible);\n"
+                                   "  Form1.Show; Print(Form1.Visible);\n"
+                                   "  Form1.Close; Print(Form1.Visible);\n"
+                                   "  Form1.Visible := True; Print(Form1.Visible);\n"
+                                   "  Form1.Hide; Print(Form1.Visible);\n"
+                                   "  Form1.OnShow := 'S';\n"
+                                   "  Form1.ShowModal; Print(Form1.Visible);\n"
+                                   "  Form1.OnShow := nil;\n"
+                                   "  Form1.Show;\n"
+                                   "end.")));
+    EXPECT_EQ(output, QStringLiteral("False\nTrue\nFalse\nTrue\nFalse\nTrue\nFalse\n"));
+    ASSERT_TRUE(form->Visible());
+    EXPECT_TRUE(form->Dialog()->isVisible());
+    form->Dialog()->close(); // the close box
+    EXPECT_FALSE(form->Dialog()->isVisible());
+    EXPECT_FALSE(form->Visible());
+}
+
 TEST_F(FormsScript, AFreedScriptsEventsRunNothing)
 {
     ASSERT_TRUE(run(QStringLiteral("PascalScript"),

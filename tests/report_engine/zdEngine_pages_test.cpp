@@ -217,3 +217,45 @@ TEST(EnginePages, AHeaderPrintedAgainOnANewPageSaysSoInItsOverflow)
     ASSERT_NE(reloaded, nullptr);
     EXPECT_FALSE(reloaded->Overflow);
 }
+
+// The page operations that scripts call need a page being built: before the
+// first page (the main block, OnStartReport) and after the run, when the
+// pages the engine knew are gone with the report's reloaded copy, they
+// raise instead of reaching a page that is not there.
+TEST(EnginePages, PageOperationsWithoutAPageRaise)
+{
+    Fixture f;
+    f.memo(f.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 60), QStringLiteral("Title"), 0, 0, 300, 60,
+           QStringLiteral("-"));
+    f.report.OnStartReport = QStringLiteral("Started");
+    f.report.ScriptText()->SetText(QStringLiteral(
+        "var s: String;\n"
+        "procedure Call(n: Integer);\n"
+        "begin\n"
+        "  try\n"
+        "    case n of\n"
+        "      1: Engine.NewPage;\n"
+        "      2: Engine.NewColumn;\n"
+        "      3: Engine.ShowBand(ReportTitle1);\n"
+        "      4: Engine.FreeSpace;\n"
+        "    end;\n"
+        "  except\n"
+        "    s := s + ExceptionMessage + '|';\n"
+        "  end;\n"
+        "end;\n"
+        "procedure Started(Sender: TObject);\n"
+        "begin\n"
+        "  Call(4); Title.Text := s;\n"
+        "end;\n"
+        "begin\n"
+        "  s := ''; Call(1); Call(2); Call(3);\n"
+        "end."));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(linesWith(zdtool::dumpPages(*f.store()), QStringLiteral("1 b1/m1")),
+              QStringList{QStringLiteral("1 b1/m1 TzdMemoView Title 0.00 0.00 300.00 60.00 \""
+                                         "Cannot call NewPage before the engine has started a page|"
+                                         "Cannot call NewColumn before the engine has started a page|"
+                                         "Cannot call ShowBand before the engine has started a page|"
+                                         "Cannot call FreeSpace before the engine has started a page|\"")});
+    EXPECT_THROW(f.engine()->FreeSpace(), plat::EInvalidOperation) << "after the run";
+}

@@ -154,3 +154,56 @@ TEST(ZdreportPrepare, AScriptMessageGoesToStandardError)
     EXPECT_TRUE(QString::fromLocal8Bit(r.err).contains(QStringLiteral("zdreport: Žluťoučký kůň"))) << r.err.toStdString();
     EXPECT_TRUE(r.out.endsWith("pages: 1\n")) << r.out.toStdString();
 }
+
+// One program per language over the report adapter's lists (data/probe),
+// run in a template prepared as the report list prepares it: every language
+// reaches the same constants, enumerations, classes and members, and the
+// summary shows the same text.
+TEST(ZdreportPrepare, TheReportAdaptersListsAreReachableInEveryLanguage)
+{
+    struct Language {
+        const char* name;
+        const char* extension;
+    };
+    const Language languages[] = {
+        {"PascalScript", "pas"}, {"C++Script", "cpp"}, {"BasicScript", "bas"}, {"JScript", "js"}};
+    const QString folder = QStringLiteral(SORVAMET_TEST_DATA "/probe/");
+    QFile expectedFile(folder + QStringLiteral("probe.expected"));
+    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
+    const QByteArray expected = expectedFile.readAll().trimmed();
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data.xml"));
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(packet(3));
+    file.close();
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.name);
+        QFile program(folder + QStringLiteral("probe.") + QLatin1String(l.extension));
+        ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+        const QString templ = dir.filePath(QStringLiteral("probe.%1.zd3").arg(QLatin1String(l.extension)));
+        {
+            Fixture f;
+            f.memo(f.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 20), QStringLiteral("Title1"), 0, 0, 200,
+                   20, QStringLiteral("Title"));
+            auto* band = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 40, 20);
+            band->SetDataSetName(QStringLiteral("zdDBDataset1"));
+            band->OnBeforePrint = QStringLiteral("RowBefore");
+            f.memo(band, QStringLiteral("Code"), 0, 0, 200, 20, QStringLiteral("[zdDBDataset1.\"kod\"]"));
+            auto* summary = f.band<TzdReportSummary>(QStringLiteral("ReportSummary1"), 100, 20);
+            summary->OnBeforePrint = QStringLiteral("SummaryBefore");
+            f.memo(summary, QStringLiteral("Summary1"), 0, 0, 360, 20, QStringLiteral("-"));
+            f.namesRecordTable();
+            f.report.SetScriptLanguage(QLatin1String(l.name));
+            f.report.ScriptText()->SetText(QString::fromUtf8(program.readAll()));
+            f.report.SaveToFile(templ);
+        }
+        const ToolRun r = zdreport({templ, QStringLiteral("--data"), data, QStringLiteral("--dump"), QStringLiteral("-")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QByteArray summary;
+        for (const QByteArray& line : r.out.split('\n'))
+            if (line.contains(" Summary1 "))
+                summary = line.mid(line.indexOf('"'));
+        EXPECT_EQ(summary.toStdString(), expected.toStdString());
+    }
+}

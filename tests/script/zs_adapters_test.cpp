@@ -96,6 +96,20 @@ TEST(PlatformAdapters, ControlsAModalFormAndABitmapCanvasWorkTheSameInEveryLangu
     }
 }
 
+// One program per language over the modules' lists: constants of every
+// table, the last value of every enumeration and set, every class scripts
+// create, members named like keywords (Delete, Free), a canvas's CopyMode
+// and a form's Visible through Show and Close.
+TEST(PlatformAdapters, TheListsAreReachableInEveryLanguage)
+{
+    for (const Language& l : kLanguages) {
+        SCOPED_TRACE(l.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        expectProgramOutput(l, QStringLiteral("lists"), dir.path(), {QStringLiteral("msg:7")});
+    }
+}
+
 TEST(PlatformAdapters, AModalFormNobodyAnswersIsCancelledAndListed)
 {
     QTemporaryDir dir;

@@ -284,16 +284,13 @@ TEST(ZsILParser, BasicScriptAccepts)
 TEST(ZsILParser, JScriptErrors)
 {
     checkErrors(kJs, {
-        {"x = 1;\r\n}\r\ny = 2;\r\n", "Statement expected", "2:1"},
         {"function (a) { }", "Expression expected", "1:10"},
         {"switch (a) { case 1: x = 1; break; }", "'}' expected", "1:29"},
         {"if x) y;", "'(' expected", "1:4"},
-        {"x = 1; /* open\r\n y = 2;", "Statement expected", "1:8"},
         {"do x; (a);", "'WHILE' expected", "1:7"},
         {"try x; y;", "'FINALLY' or 'EXCEPT' expected", "1:8"},
         {"while (a x;", "')' expected", "1:10"},
         {"x = ;", "Expression expected", "1:5"},
-        {"var 5;", "Statement expected", "1:1"},
     });
 }
 
@@ -306,6 +303,26 @@ TEST(ZsILParser, JScriptAccepts)
         "switch (a) { case 1: { x = 1; break; } }",
         "function f(a, &b) { return a; } f(1, x);",
     });
+}
+
+// A JScript program is a loop of statements: it ends where no statement
+// can begin, and whatever follows is left out without an error.
+TEST(ZsILParser, JScriptEndsSilentlyWhereNoStatementBegins)
+{
+    const struct {
+        const char* text;
+        int statements;
+    } cases[] = {
+        {"x = 1;\r\n}\r\ny = 2;\r\n", 1},
+        {"x = 1; y = 2; ) z = 3;", 2},
+        {"var 5;", 0},
+        {"x = 1; /* open\r\n y = 2;", 1},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = compile(kJs, QString::fromUtf8(c.text));
+        ASSERT_TRUE(o.ok) << c.text << " -> " << o.position.toStdString() << ": " << o.message.toStdString();
+        EXPECT_EQ(o.xml.count(QStringLiteral("<assignstmt")), c.statements) << c.text;
+    }
 }
 
 // ---------------------------------------------------------------- details

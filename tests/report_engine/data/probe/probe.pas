@@ -1,0 +1,72 @@
+// Over the report adapter's lists: the constants, the last value of every
+// enumeration and set, the classes scripts create, the members of the
+// report's objects, datasets, engine and outline, the functions and the
+// program-wide variables. Summary1 shows what was gathered.
+var s: String; o: TObject; sl: TStringList; w: TWideStrings; v: TzdVariables; a: TzdArray;
+    st: TzdStyles; g: TPNGObject; j: TJPEGImage; b: TBitmap; ds: TzdDataSet; rows: Integer;
+
+procedure P(x: Variant);
+begin
+  s := s + VarToStr(x) + ' ';
+end;
+
+procedure RowBefore(Sender: TObject);
+begin
+  rows := rows + 1;
+  if rows = 1 then
+  begin
+    P(Engine.FreeSpace > 0);
+    Engine.AddAnchor('first');
+    P(Engine.GetAnchorPage('first'));
+    Outline.AddItem('row');
+    Outline.LevelUp;
+    Outline.LevelRoot;
+    P(MasterData1.Overflow);
+  end;
+end;
+
+procedure SummaryBefore(Sender: TObject);
+begin
+  P(rows);
+  Summary1.Text := s;
+end;
+
+begin
+  P(zd01cm); P(zd1cm); P(zd01in); P(zd1in); P(zd1CharX); P(zd1CharY);
+  P(clTransparent); P(crHand); P(crZoom); P(crFormat);
+  P(smMaxHeight); P(smWhenOverlapped); P(dmSimplex); P(baHidden); P(fsDouble); P(ftBottom); P(haBlock);
+  P(vaCenter); P(rfDontDelete); P(skDiagonal2); P(pbNoEmail); P(zmManyPages); P(ppEven); P(fsx15cpi);
+  P(rbCurrent); P(reCount); P(fftBoolean); P(fkBoolean); P(ftGlass); P(pmScale); P(vsPrint);
+  P(hkCustom); P(simReThrow); P(foHorizontalMirror);
+
+  w := TWideStrings.Create;
+  w.Add('b'); w.Insert(1, 'a'); w.Delete(0); P(w.Count); P(w[0]); w.Free;
+  v := TzdVariables.Create; v['x'] := 5; P(v['x']); v.Free;
+  a := TzdArray.Create; a['k'] := 'y'; P(a['k']); a.Free;
+  st := TzdStyles.Create(Report); st.Add.Name := 'S1'; P(st.Find('S1').Name); P(st.Count); st.Free;
+  g := TPNGObject.Create; P(g.ClassName); P(g.Width); g.Free;
+  j := TJPEGImage.Create; P(j.ClassName); j.Free;
+  o := Report.Preview; P(o = nil);
+  b := TBitmap.Create; b.Canvas.CopyMode := $00660046; P(b.Canvas.CopyMode); b.Free;
+
+  ds := Report.GetDataset('zdDBDataset1');
+  ds.Open; ds.First;
+  P(ds.RecordCount); P(ds.FieldsCount); P(ds.HasField('kod')); P(ds.Value['kod']);
+  ds.Next; P(ds.DisplayText['kod']); P(ds.RecNo); P(ds.IsBlobField('kod'));
+  ds.Prior; P(ds.Eof);
+  sl := TStringList.Create; ds.GetFieldList(sl); P(sl.IndexOf('kod') >= 0); sl.Free;
+
+  P(Page1.FindObject('Title1').Name); P(Title1.AbsLeft); P(Title1.Lines.Count);
+  Title1.TagStr := 'tag'; P(Title1.TagStr); P(Title1.CalcHeight > 0); P(Title1.CalcWidth > 0);
+  Title1.Hyperlink.Kind := hkAnchor; P(Title1.Hyperlink.Kind);
+  ReportTitle1.AlignChildren;
+  P(Report.Calc('1 + 2')); P(Report.Terminated); P(Report.EngineOptions.NewSilentMode);
+  P(DayOf(EncodeDate(2021, 7, 10))); P(MonthOf(EncodeDate(2021, 7, 10))); P(YearOf(EncodeDate(2021, 7, 10)));
+  zdGlobalVariables['g'] := 7; P(zdGlobalVariables['g']);
+  try
+    Engine.NewPage;
+  except
+    P(ExceptionClassName);
+  end;
+  rows := 0;
+end.
