@@ -1611,6 +1611,20 @@ std::unique_ptr<plat::TMemIniFile> defaultSettings()
     return ini;
 }
 
+// The window's bounds as the store holds them, all four, on some screen.
+bool storedPlaceOnScreen(plat::TCustomIniFile& Ini)
+{
+    int bounds[4] = {};
+    const char* keys[4] = {"Left", "Top", "Width", "Height"};
+    for (int i = 0; i < 4; ++i) {
+        const QString key = QString::fromLatin1(keys[i]);
+        if (!Ini.ValueExists(kFormSection, key))
+            return false;
+        bounds[i] = Ini.ReadInteger(kFormSection, key, -1);
+    }
+    return bounds[2] > 0 && bounds[3] > 0 && zd::IsOnScreen(QRect(bounds[0], bounds[1], bounds[2], bounds[3]));
+}
+
 } // namespace
 
 void TzdDesignerForm::ReadSettings(bool Reset)
@@ -1635,6 +1649,10 @@ void TzdDesignerForm::ReadSettings(bool Reset)
             ini = defaults.get();
         }
         ReadSettingsFrom(*ini);
+        // Without designer settings the window still takes a place of its
+        // own that the store keeps and that shows on a screen.
+        if (defaults && store && !Reset && storedPlaceOnScreen(*store))
+            zdRestoreFormPosition(*store, this);
     } catch (const std::exception&) {
         // A store that cannot be read gives way to the defaults.
         defaults = defaultSettings();
@@ -1868,15 +1886,15 @@ void zd::ShowDesignerWindow(TzdCustomDesigner* Designer, bool Modal)
     auto* model = dynamic_cast<zd::DesignerModel*>(Designer);
     if (!model)
         return;
+    // The window opens where its settings keep it (maximised by default).
     if (!Modal) {
         auto* form = new TzdDesignerForm(model, nullptr, true);
         form->setAttribute(Qt::WA_DeleteOnClose);
-        form->showMaximized();
+        form->show();
         return;
     }
     auto* form = new TzdDesignerForm(model);
     DesignerDialog dialog(form);
-    dialog.setWindowState(Qt::WindowMaximized);
     plat::ExecModal(dialog);
 }
 

@@ -6,6 +6,7 @@
 #include "MaskUtils.h"
 #include "Modal.h"
 #include "Services.h"
+#include "WindowFrame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -253,10 +254,12 @@ void TControl::SetParentWidget(QWidget* widget)
     m_widget->setVisible(m_visible && widget);
 }
 
-int TControl::Left() const { return m_widget->x(); }
-int TControl::Top() const { return m_widget->y(); }
-int TControl::Width() const { return m_widget->width(); }
-int TControl::Height() const { return m_widget->height(); }
+// A window's bounds are its outer rectangle, frame included; the client
+// size is its inside.
+int TControl::Left() const { return OuterGeometry(m_widget).x(); }
+int TControl::Top() const { return OuterGeometry(m_widget).y(); }
+int TControl::Width() const { return OuterGeometry(m_widget).width(); }
+int TControl::Height() const { return OuterGeometry(m_widget).height(); }
 void TControl::SetLeft(int Value) { SetBounds(Value, Top(), Width(), Height()); }
 void TControl::SetTop(int Value) { SetBounds(Left(), Value, Width(), Height()); }
 void TControl::SetWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
@@ -274,13 +277,27 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
             AHeight = Height();
         }
     }
-    m_widget->setGeometry(ALeft, ATop, AWidth, AHeight);
+    SetOuterGeometry(m_widget, QRect(ALeft, ATop, AWidth, AHeight));
 }
 
 int TControl::ClientWidth() const { return m_widget->contentsRect().width(); }
 int TControl::ClientHeight() const { return m_widget->contentsRect().height(); }
-void TControl::SetClientWidth(int Value) { SetWidth(Value + Width() - ClientWidth()); }
-void TControl::SetClientHeight(int Value) { SetHeight(Value + Height() - ClientHeight()); }
+void TControl::SetClientWidth(int Value)
+{
+    // A window's inside keeps the size asked for, whatever its frame turns out to be.
+    if (m_widget->isWindow())
+        SetInsideSize(m_widget, QSize(Value + m_widget->width() - ClientWidth(), 0), Qt::Horizontal);
+    else
+        SetWidth(Value + Width() - ClientWidth());
+}
+
+void TControl::SetClientHeight(int Value)
+{
+    if (m_widget->isWindow())
+        SetInsideSize(m_widget, QSize(0, Value + m_widget->height() - ClientHeight()), Qt::Vertical);
+    else
+        SetHeight(Value + Height() - ClientHeight());
+}
 
 QString TControl::Caption() const
 {
@@ -1970,7 +1987,7 @@ int TCustomForm::ShowModal()
         m_position == poOwnerFormCenter) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            Widget()->move(area.center() - QPoint(Width() / 2, Height() / 2));
+            SetOuterPosition(Widget(), area.center() - QPoint(Width() / 2, Height() / 2));
         }
     }
     struct Reset {
