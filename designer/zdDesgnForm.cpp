@@ -18,6 +18,7 @@
 #include "zdClass_memo.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
+#include "zdCtrls.h"
 #include "zdDesgnCtrls.h"
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerImages.h"
@@ -101,6 +102,8 @@ constexpr BandItemDef kVerticalBandItems[] = {
 // The zoom combo's fixed items; the last two are resource texts.
 const char* const kZoomItems[] = {"25%", "50%", "75%", "100%", "150%", "200%"};
 
+constexpr int kFontNameRows = 12; // rows of the open font list
+
 const char* const kFontSizes[] = {"5",  "6",  "7",  "8",  "9",  "10", "11", "12", "14", "16",
                                   "18", "20", "22", "24", "26", "28", "36", "48", "72"};
 const char* const kFrameWidths[] = {"0.1", "0.5", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
@@ -161,6 +164,7 @@ TzdDesignerForm::TzdDesignerForm(zd::DesignerModel* Model, QWidget* Parent, bool
     createActions();
     createMenus();
     createToolbars();
+    attachRecentFonts();
     createPalette();
     createClientArea();
     createDocks();
@@ -617,6 +621,22 @@ QComboBox* editCombo(QToolBar* Bar, const char* Name)
 
 } // namespace
 
+void TzdDesignerForm::attachRecentFonts()
+{
+    // The recent fonts live in the report's settings file; a file that
+    // cannot be opened or written leaves them for this window only.
+    try {
+        std::unique_ptr<plat::TCustomIniFile> settings = m_model->report()->OpenSettingsFile();
+        if (!settings)
+            return;
+        const QString file = settings->FileName();
+        if (!file.isEmpty() && !QDir().mkpath(QFileInfo(file).absolutePath()))
+            return;
+        m_fontNameCB->SetMRUSettings(std::move(settings));
+    } catch (const std::exception&) {
+    }
+}
+
 void TzdDesignerForm::createTextButtons(QToolBar* Bar)
 {
     auto tagButton = [&](const TagButton& t) {
@@ -635,12 +655,14 @@ void TzdDesignerForm::createTextButtons(QToolBar* Bar)
         const QString style = index <= 0 ? QString() : m_styleCB->itemText(index);
         formatTag(33, false, [&](zd::FormatValues& v) { v.Style = style; });
     });
-    m_fontNameCB = editCombo(Bar, "FontNameCB");
-    m_fontNameCB->addItems({QStringLiteral("Arial"), QStringLiteral("Courier New"), QStringLiteral("Tahoma"),
-                            QStringLiteral("Times New Roman")});
-    m_fontNameCB->setMinimumWidth(120);
+    // The installed fonts, the recently chosen ones on top.
+    m_fontNameCB = new TzdFontComboBox(Bar);
+    m_fontNameCB->setObjectName(QStringLiteral("FontNameCB"));
+    m_fontNameCB->SetDropDownCount(kFontNameRows);
+    m_fontNameCB->setMinimumWidth(150);
+    Bar->addWidget(m_fontNameCB);
     m_hints.emplace_back(m_fontNameCB, QStringLiteral("2322"));
-    connect(m_fontNameCB, &QComboBox::textActivated, this, [this] { formatTag(0, false); });
+    m_fontNameCB->OnClick = [this] { formatTag(0, false); };
     connect(m_fontNameCB->lineEdit(), &QLineEdit::returnPressed, this, [this] { formatTag(0, false); });
     m_fontSizeCB = editCombo(Bar, "FontSizeCB");
     for (const char* s : kFontSizes)
