@@ -25,9 +25,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyleFactory>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -805,10 +807,52 @@ void TEdit::SetReadOnly(bool Value)
     lineOf(this)->setReadOnly(Value);
 }
 
+namespace {
+
+// The application's style with another character masking passwords.
+class PasswordStyle : public QProxyStyle {
+public:
+    explicit PasswordStyle(QChar mask)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+        , m_mask(mask)
+    {
+    }
+    QChar Mask() const { return m_mask; }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return m_mask.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar m_mask;
+};
+
+} // namespace
+
+void SetPasswordCharacter(QLineEdit* edit, QChar mask)
+{
+    if (mask.isNull()) {
+        edit->setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    auto* current = dynamic_cast<PasswordStyle*>(edit->style());
+    if (!current || current->Mask() != mask) {
+        auto* style = new PasswordStyle(mask);
+        style->setParent(edit);
+        edit->setStyle(style);
+        if (current && current->parent() == edit)
+            current->deleteLater();
+    }
+    edit->setEchoMode(QLineEdit::Password);
+}
+
 void TEdit::SetPasswordChar(QChar Value)
 {
     m_passwordChar = Value;
-    lineOf(this)->setEchoMode(Value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    SetPasswordCharacter(lineOf(this), Value);
 }
 
 void TEdit::SelectAll() { lineOf(this)->selectAll(); }

@@ -26,6 +26,7 @@
 #include <vector>
 
 class QWidget;
+class QLineEdit;
 class QEvent;
 class QDialog;
 
@@ -322,6 +323,9 @@ private:
     bool m_readOnly = false;
     TEditCharCase m_charCase = ecNormal;
 };
+
+// Masks what the line edit shows with that character; none shows the text.
+void SetPasswordCharacter(QLineEdit* edit, QChar mask);
 
 class TEdit : public TCustomEdit {
     PLAT_CLASS(TEdit, TCustomEdit)
