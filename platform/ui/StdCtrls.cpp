@@ -902,7 +902,13 @@ bool TMaskEdit::widgetEvent(QEvent* event)
 {
     if (TEdit::widgetEvent(event))
         return true;
-    if (m_editMask.isEmpty() || event->type() != QEvent::KeyPress || ReadOnly())
+    if (m_editMask.isEmpty())
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        caretForTyping(static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || ReadOnly())
         return false;
     auto* e = static_cast<QKeyEvent*>(event);
     QLineEdit* line = lineOf(this);
@@ -913,6 +919,20 @@ bool TMaskEdit::widgetEvent(QEvent* event)
         shown = line->text();
     }
     int pos = line->cursorPosition();
+    // Typing over a selection empties its places first.
+    const bool erases = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+    if (line->hasSelectedText() && (erases || (e->text().size() == 1 && e->text()[0].isPrint()))) {
+        const int start = line->selectionStart();
+        const int end = start + line->selectionLength();
+        for (int i = start; i < end && i < layout.size(); ++i)
+            if (layout.isSlot(i))
+                shown[i] = layout.blank;
+        line->setText(shown);
+        line->setCursorPosition(start);
+        if (erases)
+            return true;
+        pos = start;
+    }
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
         int at = e->key() == Qt::Key_Backspace ? pos - 1 : pos;
         while (at >= 0 && at < layout.size() && !layout.isSlot(at))
@@ -940,6 +960,33 @@ bool TMaskEdit::widgetEvent(QEvent* event)
     line->setText(shown);
     line->setCursorPosition(pos + 1);
     return true;
+}
+
+void TMaskEdit::caretForTyping(Qt::FocusReason reason)
+{
+    // A click puts the caret where it lands; the keyboard and the program
+    // bring it to the first empty place (the first place when none is
+    // empty), so typing fills the mask from there.
+    if (reason == Qt::MouseFocusReason)
+        return;
+    QLineEdit* line = lineOf(this);
+    if (line->hasSelectedText())
+        return;
+    const EditMaskLayout layout = ParseEditMask(m_editMask);
+    const QString shown = line->text();
+    int first = -1;
+    for (int i = 0; i < layout.size() && i < shown.size(); ++i) {
+        if (!layout.isSlot(i))
+            continue;
+        if (shown[i] == layout.blank) {
+            line->setCursorPosition(i);
+            return;
+        }
+        if (first < 0)
+            first = i;
+    }
+    if (first >= 0)
+        line->setCursorPosition(first);
 }
 
 // TMemo

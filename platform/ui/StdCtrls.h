@@ -366,6 +366,7 @@ protected:
     bool widgetEvent(QEvent* event) override;
 
 private:
+    void caretForTyping(Qt::FocusReason reason);
     QString m_editMask;
 };
 
