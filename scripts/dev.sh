@@ -33,6 +33,8 @@ test_pkgs=(
   # A window manager for the tests that stand for a user's desktop, and xprop
   # to read what it did.
   openbox x11-utils
+  # fc-list and fc-scan: the installed font families the designer's font box lists.
+  fontconfig
 )
 
 pkgs=("${build_pkgs[@]}")
