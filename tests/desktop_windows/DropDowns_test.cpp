@@ -2,11 +2,9 @@
 // designer's font box holds every installed family with the recently used
 // on top, and the preview's zoom list shows its eight items whole.
 
+#include "DesktopFixture.h"
 #include "DesktopTestUtil.h"
-#include "Dialogs_fixture.h"
 #include "IniFiles.h"
-#include "LabelTemplate_fixture.h"
-#include "Sestavy_f.h"
 #include "zdCtrls.h"
 #include "zdDesgnForm.h"
 #include "zdDesignerModel.h"
@@ -21,24 +19,7 @@ using namespace desktoptest;
 
 namespace {
 
-class DropDowns : public DialogTest {
-protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        writeLabelTemplate(path("Ses/kody.zd3"), u8("Kódy"));
-        newFile();
-        addRecord(QStringLiteral("SRV-0001"));
-        m_list = std::make_unique<TSestavyZazaDuzudi>(window->ClientDataSet1, window->AdresarProgramu);
-    }
-    void TearDown() override
-    {
-        m_list.reset();
-        DialogTest::TearDown();
-    }
-
-    std::unique_ptr<TSestavyZazaDuzudi> m_list;
-};
+using DropDowns = ProgramOnDesktop;
 
 // Where a list row lies on the open list, for a click.
 QPoint rowMiddle(QComboBox& Combo, int Row)
@@ -56,7 +37,8 @@ QPoint rowMiddle(QComboBox& Combo, int Row)
 // into the settings and onto the selected memo.
 TEST_F(DropDowns, TheDesignersFontBoxListsTheInstalledFamiliesWithTheRecentOnTop)
 {
-    const QString ini = m_list->zdReport1->IniFile;
+    auto d = list();
+    const QString ini = d->zdReport1->IniFile;
     QDir().mkpath(QFileInfo(ini).absolutePath());
     {
         plat::TIniFile settings(ini);
@@ -101,7 +83,7 @@ TEST_F(DropDowns, TheDesignersFontBoxListsTheInstalledFamiliesWithTheRecentOnTop
         designer.reject();
         return designer.result();
     });
-    m_list->Akce_EditaceExecute();
+    d->Akce_EditaceExecute();
 
     ASSERT_EQ(recent, 1) << listed.mid(0, 3).join(u", ").toStdString();
     EXPECT_EQ(listed.mid(0, 2), (QStringList{QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Serif")}));
@@ -124,6 +106,7 @@ TEST_F(DropDowns, TheDesignersFontBoxListsTheInstalledFamiliesWithTheRecentOnTop
 // The preview's zoom list opens with its eight items whole and no scroll bar.
 TEST_F(DropDowns, ThePreviewsZoomListShowsItsEightItemsWithoutAScrollBar)
 {
+    auto d = list();
     int count = 0;
     bool scrollBar = true;
     QStringList unseen;
@@ -147,7 +130,7 @@ TEST_F(DropDowns, ThePreviewsZoomListShowsItsEightItemsWithoutAScrollBar)
         zoom->hidePopup();
         return int(QDialog::Rejected);
     });
-    m_list->Akce_NahledExecute();
+    d->Akce_NahledExecute();
     EXPECT_EQ(count, 8);
     EXPECT_FALSE(scrollBar);
     EXPECT_TRUE(unseen.isEmpty()) << unseen.join(u", ").toStdString();

@@ -4,10 +4,8 @@
 // window would creep by the title bar every time), and a dialog page is as
 // large as its Width and Height say, frame included.
 
+#include "DesktopFixture.h"
 #include "DesktopTestUtil.h"
-#include "Dialogs_fixture.h"
-#include "LabelTemplate_fixture.h"
-#include "Sestavy_f.h"
 #include "IniFiles.h"
 #include "StdCtrls.h"
 #include "zdDCtrl.h"
@@ -24,21 +22,8 @@ using namespace desktoptest;
 
 namespace {
 
-class WindowPlaces : public DialogTest {
+class WindowPlaces : public ProgramOnDesktop {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        writeLabelTemplate(path("Ses/kody.zd3"), u8("Kódy"));
-        newFile();
-        addRecord(QStringLiteral("SRV-0001"));
-    }
-
-    std::unique_ptr<TSestavyZazaDuzudi> list()
-    {
-        return std::make_unique<TSestavyZazaDuzudi>(window->ClientDataSet1, window->AdresarProgramu);
-    }
-
     // The bounds a section of the report library's settings file keeps.
     static QRect stored(const QString& Ini, const char* Section)
     {
