@@ -69,7 +69,9 @@ std::optional<QMargins> liveFrame(const QWidget* w)
 
 void remember(const QWidget* w, const QMargins& m)
 {
-    const_cast<QWidget*>(w)->setProperty(kFrameProperty, marginsValue(m));
+    const QVariant value = marginsValue(m);
+    if (w->property(kFrameProperty) != value)
+        const_cast<QWidget*>(w)->setProperty(kFrameProperty, value);
     lastSeenFrame() = m;
 }
 
