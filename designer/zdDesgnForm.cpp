@@ -18,6 +18,7 @@
 #include "zdClass_memo.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
+#include "zdCtrls.h"
 #include "zdDesgnCtrls.h"
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerImages.h"
@@ -103,6 +104,8 @@ constexpr BandItemDef kVerticalBandItems[] = {
 // The zoom combo's fixed items; the last two are resource texts.
 const char* const kZoomItems[] = {"25%", "50%", "75%", "100%", "150%", "200%"};
 
+constexpr int kFontNameRows = 12; // rows of the open font list
+
 const char* const kFontSizes[] = {"5",  "6",  "7",  "8",  "9",  "10", "11", "12", "14", "16",
                                   "18", "20", "22", "24", "26", "28", "36", "48", "72"};
 const char* const kFrameWidths[] = {"0.1", "0.5", "1", "1.5", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
@@ -163,6 +166,7 @@ TzdDesignerForm::TzdDesignerForm(zd::DesignerModel* Model, QWidget* Parent, bool
     createActions();
     createMenus();
     createToolbars();
+    attachRecentFonts();
     createPalette();
     createClientArea();
     createDocks();
@@ -619,6 +623,22 @@ QComboBox* editCombo(QToolBar* Bar, const char* Name)
 
 } // namespace
 
+void TzdDesignerForm::attachRecentFonts()
+{
+    // The recent fonts live in the report's settings file; a file that
+    // cannot be opened or written leaves them for this window only.
+    try {
+        std::unique_ptr<plat::TCustomIniFile> settings = m_model->report()->OpenSettingsFile();
+        if (!settings)
+            return;
+        const QString file = settings->FileName();
+        if (!file.isEmpty() && !QDir().mkpath(QFileInfo(file).absolutePath()))
+            return;
+        m_fontNameCB->SetMRUSettings(std::move(settings));
+    } catch (const std::exception&) {
+    }
+}
+
 void TzdDesignerForm::createTextButtons(QToolBar* Bar)
 {
     auto tagButton = [&](const TagButton& t) {
@@ -637,12 +657,14 @@ void TzdDesignerForm::createTextButtons(QToolBar* Bar)
         const QString style = index <= 0 ? QString() : m_styleCB->itemText(index);
         formatTag(33, false, [&](zd::FormatValues& v) { v.Style = style; });
     });
-    m_fontNameCB = editCombo(Bar, "FontNameCB");
-    m_fontNameCB->addItems({QStringLiteral("Arial"), QStringLiteral("Courier New"), QStringLiteral("Tahoma"),
-                            QStringLiteral("Times New Roman")});
-    m_fontNameCB->setMinimumWidth(120);
+    // The installed fonts, the recently chosen ones on top.
+    m_fontNameCB = new TzdFontComboBox(Bar);
+    m_fontNameCB->setObjectName(QStringLiteral("FontNameCB"));
+    m_fontNameCB->SetDropDownCount(kFontNameRows);
+    m_fontNameCB->setMinimumWidth(150);
+    Bar->addWidget(m_fontNameCB);
     m_hints.emplace_back(m_fontNameCB, QStringLiteral("2322"));
-    connect(m_fontNameCB, &QComboBox::textActivated, this, [this] { formatTag(0, false); });
+    m_fontNameCB->OnClick = [this] { formatTag(0, false); };
     connect(m_fontNameCB->lineEdit(), &QLineEdit::returnPressed, this, [this] { formatTag(0, false); });
     m_fontSizeCB = editCombo(Bar, "FontSizeCB");
     for (const char* s : kFontSizes)
@@ -1633,6 +1655,20 @@ std::unique_ptr<plat::TMemIniFile> defaultSettings()
     return ini;
 }
 
+// The window's bounds as the store holds them, all four, on some screen.
+bool storedPlaceOnScreen(plat::TCustomIniFile& Ini)
+{
+    int bounds[4] = {};
+    const char* keys[4] = {"Left", "Top", "Width", "Height"};
+    for (int i = 0; i < 4; ++i) {
+        const QString key = QString::fromLatin1(keys[i]);
+        if (!Ini.ValueExists(kFormSection, key))
+            return false;
+        bounds[i] = Ini.ReadInteger(kFormSection, key, -1);
+    }
+    return bounds[2] > 0 && bounds[3] > 0 && zd::IsOnScreen(QRect(bounds[0], bounds[1], bounds[2], bounds[3]));
+}
+
 } // namespace
 
 void TzdDesignerForm::ReadSettings(bool Reset)
@@ -1657,6 +1693,10 @@ void TzdDesignerForm::ReadSettings(bool Reset)
             ini = defaults.get();
         }
         ReadSettingsFrom(*ini);
+        // Without designer settings the window still takes a place of its
+        // own that the store keeps and that shows on a screen.
+        if (defaults && store && !Reset && storedPlaceOnScreen(*store))
+            zdRestoreFormPosition(*store, this);
     } catch (const std::exception&) {
         // A store that cannot be read gives way to the defaults.
         defaults = defaultSettings();
@@ -1930,16 +1970,16 @@ void zd::ShowDesignerWindow(TzdCustomDesigner* Designer, bool Modal)
     auto* model = dynamic_cast<zd::DesignerModel*>(Designer);
     if (!model)
         return;
+    // The window opens where its settings keep it (maximised by default).
     if (!Modal) {
         auto* form = new TzdDesignerForm(model, nullptr, true);
         form->setAttribute(Qt::WA_DeleteOnClose);
         plat::PlaceAboveOpener(*form);
-        form->showMaximized();
+        form->show();
         return;
     }
     auto* form = new TzdDesignerForm(model);
     DesignerDialog dialog(form);
-    dialog.setWindowState(Qt::WindowMaximized);
     plat::ExecModal(dialog);
 }
 

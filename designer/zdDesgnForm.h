@@ -24,6 +24,7 @@
 class QAction;
 class QButtonGroup;
 class QComboBox;
+class TzdFontComboBox;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -148,6 +149,7 @@ private:
                                  const QString& HintKey);
     void runCommand(const std::function<void()>& Command);
     void formatTag(int Tag, bool Down, const std::function<void(zd::FormatValues&)>& Values = {});
+    void attachRecentFonts();
     void createTextButtons(QToolBar* Bar);
     void createFrameButtons(QToolBar* Bar);
     void createExtraTools();
@@ -270,7 +272,7 @@ private:
     std::vector<QAction*> m_editorItems;
     QMenu* m_languageMenu = nullptr;
     QComboBox* m_scaleCB = nullptr;
-    QComboBox* m_fontNameCB = nullptr;
+    TzdFontComboBox* m_fontNameCB = nullptr;
     QComboBox* m_fontSizeCB = nullptr;
     QComboBox* m_frameWidthCB = nullptr;
     QComboBox* m_styleCB = nullptr;

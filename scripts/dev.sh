@@ -38,6 +38,8 @@ test_pkgs=(
   openbox x11-utils
   # The XML parser the benchmark of the data file is measured against.
   libpugixml-dev
+  # fc-list and fc-scan: the installed font families the designer's font box lists.
+  fontconfig
 )
 
 pkgs=("${build_pkgs[@]}")

@@ -6,6 +6,7 @@
 #include "MaskUtils.h"
 #include "Modal.h"
 #include "Services.h"
+#include "WindowFrame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,9 +25,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyleFactory>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -253,10 +256,12 @@ void TControl::SetParentWidget(QWidget* widget)
     m_widget->setVisible(m_visible && widget);
 }
 
-int TControl::Left() const { return m_widget->x(); }
-int TControl::Top() const { return m_widget->y(); }
-int TControl::Width() const { return m_widget->width(); }
-int TControl::Height() const { return m_widget->height(); }
+// A window's bounds are its outer rectangle, frame included; the client
+// size is its inside.
+int TControl::Left() const { return OuterGeometry(m_widget).x(); }
+int TControl::Top() const { return OuterGeometry(m_widget).y(); }
+int TControl::Width() const { return OuterGeometry(m_widget).width(); }
+int TControl::Height() const { return OuterGeometry(m_widget).height(); }
 void TControl::SetLeft(int Value) { SetBounds(Value, Top(), Width(), Height()); }
 void TControl::SetTop(int Value) { SetBounds(Left(), Value, Width(), Height()); }
 void TControl::SetWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
@@ -274,13 +279,27 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
             AHeight = Height();
         }
     }
-    m_widget->setGeometry(ALeft, ATop, AWidth, AHeight);
+    SetOuterGeometry(m_widget, QRect(ALeft, ATop, AWidth, AHeight));
 }
 
 int TControl::ClientWidth() const { return m_widget->contentsRect().width(); }
 int TControl::ClientHeight() const { return m_widget->contentsRect().height(); }
-void TControl::SetClientWidth(int Value) { SetWidth(Value + Width() - ClientWidth()); }
-void TControl::SetClientHeight(int Value) { SetHeight(Value + Height() - ClientHeight()); }
+void TControl::SetClientWidth(int Value)
+{
+    // A window's inside keeps the size asked for, whatever its frame turns out to be.
+    if (m_widget->isWindow())
+        SetInsideSize(m_widget, QSize(Value + m_widget->width() - ClientWidth(), 0), Qt::Horizontal);
+    else
+        SetWidth(Value + Width() - ClientWidth());
+}
+
+void TControl::SetClientHeight(int Value)
+{
+    if (m_widget->isWindow())
+        SetInsideSize(m_widget, QSize(0, Value + m_widget->height() - ClientHeight()), Qt::Vertical);
+    else
+        SetHeight(Value + Height() - ClientHeight());
+}
 
 QString TControl::Caption() const
 {
@@ -788,10 +807,52 @@ void TEdit::SetReadOnly(bool Value)
     lineOf(this)->setReadOnly(Value);
 }
 
+namespace {
+
+// The application's style with another character masking passwords.
+class PasswordStyle : public QProxyStyle {
+public:
+    explicit PasswordStyle(QChar mask)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+        , m_mask(mask)
+    {
+    }
+    QChar Mask() const { return m_mask; }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return m_mask.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar m_mask;
+};
+
+} // namespace
+
+void SetPasswordCharacter(QLineEdit* edit, QChar mask)
+{
+    if (mask.isNull()) {
+        edit->setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    auto* current = dynamic_cast<PasswordStyle*>(edit->style());
+    if (!current || current->Mask() != mask) {
+        auto* style = new PasswordStyle(mask);
+        style->setParent(edit);
+        edit->setStyle(style);
+        if (current && current->parent() == edit)
+            current->deleteLater();
+    }
+    edit->setEchoMode(QLineEdit::Password);
+}
+
 void TEdit::SetPasswordChar(QChar Value)
 {
     m_passwordChar = Value;
-    lineOf(this)->setEchoMode(Value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    SetPasswordCharacter(lineOf(this), Value);
 }
 
 void TEdit::SelectAll() { lineOf(this)->selectAll(); }
@@ -841,7 +902,13 @@ bool TMaskEdit::widgetEvent(QEvent* event)
 {
     if (TEdit::widgetEvent(event))
         return true;
-    if (m_editMask.isEmpty() || event->type() != QEvent::KeyPress || ReadOnly())
+    if (m_editMask.isEmpty())
+        return false;
+    if (event->type() == QEvent::FocusIn) {
+        caretForTyping(static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || ReadOnly())
         return false;
     auto* e = static_cast<QKeyEvent*>(event);
     QLineEdit* line = lineOf(this);
@@ -852,6 +919,20 @@ bool TMaskEdit::widgetEvent(QEvent* event)
         shown = line->text();
     }
     int pos = line->cursorPosition();
+    // Typing over a selection empties its places first.
+    const bool erases = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+    if (line->hasSelectedText() && (erases || (e->text().size() == 1 && e->text()[0].isPrint()))) {
+        const int start = line->selectionStart();
+        const int end = start + line->selectionLength();
+        for (int i = start; i < end && i < layout.size(); ++i)
+            if (layout.isSlot(i))
+                shown[i] = layout.blank;
+        line->setText(shown);
+        line->setCursorPosition(start);
+        if (erases)
+            return true;
+        pos = start;
+    }
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
         int at = e->key() == Qt::Key_Backspace ? pos - 1 : pos;
         while (at >= 0 && at < layout.size() && !layout.isSlot(at))
@@ -879,6 +960,33 @@ bool TMaskEdit::widgetEvent(QEvent* event)
     line->setText(shown);
     line->setCursorPosition(pos + 1);
     return true;
+}
+
+void TMaskEdit::caretForTyping(Qt::FocusReason reason)
+{
+    // A click puts the caret where it lands; the keyboard and the program
+    // bring it to the first empty place (the first place when none is
+    // empty), so typing fills the mask from there.
+    if (reason == Qt::MouseFocusReason)
+        return;
+    QLineEdit* line = lineOf(this);
+    if (line->hasSelectedText())
+        return;
+    const EditMaskLayout layout = ParseEditMask(m_editMask);
+    const QString shown = line->text();
+    int first = -1;
+    for (int i = 0; i < layout.size() && i < shown.size(); ++i) {
+        if (!layout.isSlot(i))
+            continue;
+        if (shown[i] == layout.blank) {
+            line->setCursorPosition(i);
+            return;
+        }
+        if (first < 0)
+            first = i;
+    }
+    if (first >= 0)
+        line->setCursorPosition(first);
 }
 
 // TMemo
@@ -1978,7 +2086,7 @@ int TCustomForm::ShowModal()
         m_position == poOwnerFormCenter) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            Widget()->move(area.center() - QPoint(Width() / 2, Height() / 2));
+            SetOuterPosition(Widget(), area.center() - QPoint(Width() / 2, Height() / 2));
         }
     }
     struct Reset {

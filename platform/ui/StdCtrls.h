@@ -26,6 +26,7 @@
 #include <vector>
 
 class QWidget;
+class QLineEdit;
 class QEvent;
 class QDialog;
 
@@ -325,6 +326,9 @@ private:
     TEditCharCase m_charCase = ecNormal;
 };
 
+// Masks what the line edit shows with that character; none shows the text.
+void SetPasswordCharacter(QLineEdit* edit, QChar mask);
+
 class TEdit : public TCustomEdit {
     PLAT_CLASS(TEdit, TCustomEdit)
 public:
@@ -364,6 +368,7 @@ protected:
     bool widgetEvent(QEvent* event) override;
 
 private:
+    void caretForTyping(Qt::FocusReason reason);
     QString m_editMask;
 };
 

@@ -379,7 +379,12 @@ void TzdCustomComboBox::showPopup()
         return;
     }
     const int width = m_listWidth > 0 ? m_listWidth : this->width();
-    const int height = zd::comboListHeight(m_itemHeight, m_dropDownCount, count());
+    // The rows as the list lays them out (a row's step may exceed the item
+    // height the rows are drawn at), and the frame round them as the style
+    // made it: the drop-down count of rows shows whole, no more.
+    const int rowHeight = listRowStep();
+    const int chrome = std::max(0, list->height() - view()->viewport()->height());
+    const int height = zd::comboListHeight(rowHeight, m_dropDownCount, count(), chrome);
     const QPoint top = mapToGlobal(QPoint(0, 0));
     const QScreen* scr = screen();
     const int screenBottom = scr ? scr->geometry().y() + scr->geometry().height() : top.y() + this->height() + height;
@@ -390,6 +395,19 @@ void TzdCustomComboBox::showPopup()
         view()->scrollToTop();
     ListOpened();
     update();
+}
+
+int TzdCustomComboBox::listRowStep() const
+{
+    if (count() <= 0)
+        return m_itemHeight;
+    const QRect first = view()->visualRect(model()->index(0, 0));
+    if (count() >= 2) {
+        const QRect second = view()->visualRect(model()->index(1, 0));
+        if (second.top() > first.top())
+            return second.top() - first.top();
+    }
+    return std::max(1, first.height());
 }
 
 void TzdCustomComboBox::hidePopup()

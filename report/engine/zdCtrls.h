@@ -166,6 +166,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The step from one row of the open list to the next.
+    int listRowStep() const;
     void placeEdit();
     void editEdited(const QString& text);
     void paintButton(QPainter& painter);

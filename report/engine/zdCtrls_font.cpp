@@ -161,7 +161,11 @@ int TzdFontComboBox::FontType(int index) const
 
 void TzdFontComboBox::FillFontList()
 {
-    m_fonts.Fill(installedFonts(), m_mruSettings.get(), m_showMRU);
+    try {
+        m_fonts.Fill(installedFonts(), m_mruSettings.get(), m_showMRU);
+    } catch (const std::exception&) {
+        // Settings that cannot be written still gave what they hold.
+    }
     syncItems(m_fonts.IndexOf(Text()));
 }
 
@@ -197,7 +201,13 @@ void TzdFontComboBox::chosen(int index)
     if (!m_closingList)
         return;
     m_closingList = false;
-    const int selected = m_fonts.Choose(index, m_mruSettings.get(), m_showMRU);
+    int selected = index;
+    try {
+        selected = m_fonts.Choose(index, m_mruSettings.get(), m_showMRU);
+    } catch (const std::exception&) {
+        // The font went to the top; the settings could not keep it.
+        selected = m_fonts.IndexOf(itemText(index));
+    }
     if (selected != index)
         syncItems(selected);
 }

@@ -67,10 +67,10 @@ ComboLook comboLook(int width, int height, int textIndent)
     return look;
 }
 
-int comboListHeight(int itemHeight, int dropDownCount, int itemCount)
+int comboListHeight(int itemHeight, int dropDownCount, int itemCount, int chrome)
 {
     const qint64 rows = (dropDownCount <= 0 || itemCount <= 0) ? 1 : std::min(dropDownCount, itemCount);
-    return toInt(qint64(itemHeight) * rows + 2);
+    return toInt(qint64(itemHeight) * rows + chrome);
 }
 
 bool comboListOpensUpwards(int boxTop, int listHeight, int fontTextHeight, int screenBottom)

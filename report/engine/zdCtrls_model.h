@@ -56,9 +56,9 @@ struct ComboLook {
 };
 ComboLook comboLook(int width, int height, int textIndent);
 
-// The open list's height: its rows (at most the drop-down count) and a
-// pixel of border above and below.
-int comboListHeight(int itemHeight, int dropDownCount, int itemCount);
+// The open list's height: its rows (at most the drop-down count) and what
+// its frame takes above and below them (a pixel each on a plain list).
+int comboListHeight(int itemHeight, int dropDownCount, int itemCount, int chrome = 2);
 // The list opens upwards when it and the box's text would pass the screen's bottom.
 bool comboListOpensUpwards(int boxTop, int listHeight, int fontTextHeight, int screenBottom);
 

@@ -4,6 +4,7 @@
 #include "Graphics.h"
 #include "IniFiles.h"
 #include "Streams.h"
+#include "WindowFrame.h"
 #include "zdUtils.h"
 
 #include <QApplication>
@@ -197,6 +198,21 @@ bool isDesignerWindow(const QWidget* form)
     return zd::FormClassName(form) == QLatin1String("TzdDesignerForm");
 }
 
+bool isMdiChild(const QWidget* form)
+{
+    return qobject_cast<QMdiSubWindow*>(form->parentWidget()) != nullptr;
+}
+
+// The window whose bounds are the form's: the form itself when it is a
+// window or a tool window, else the window that holds it (the modal
+// designer is the content of a dialog of its own).
+QWidget* placedWindow(QWidget* form)
+{
+    if (form->isWindow() || qobject_cast<QDockWidget*>(form) || isMdiChild(form))
+        return form;
+    return form->window();
+}
+
 } // namespace
 
 namespace zd {
@@ -244,17 +260,24 @@ Qt::ToolBarArea ControlBarArea(const QString& name)
     return Qt::NoToolBarArea;
 }
 
+bool IsOnScreen(const QRect& rect)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shown = rect.intersected(screen->availableGeometry());
+        if (shown.width() >= std::min(rect.width(), kMinVisible) && shown.height() >= std::min(rect.height(), kMinVisible))
+            return true;
+    }
+    return false;
+}
+
 void KeepOnScreen(QWidget* window)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.isEmpty())
         return;
-    const QRect rect = window->frameGeometry();
-    for (const QScreen* screen : screens) {
-        const QRect shown = rect.intersected(screen->availableGeometry());
-        if (shown.width() >= std::min(rect.width(), kMinVisible) && shown.height() >= std::min(rect.height(), kMinVisible))
-            return;
-    }
+    const QRect rect = plat::OuterGeometry(window);
+    if (IsOnScreen(rect))
+        return;
     // The nearest screen to the window's centre takes it.
     const QScreen* target = screens.front();
     qint64 best = std::numeric_limits<qint64>::max();
@@ -267,14 +290,11 @@ void KeepOnScreen(QWidget* window)
         }
     }
     const QRect area = target->availableGeometry();
-    const QSize frame = rect.size() - window->size();
-    const int width = std::min(window->width(), area.width() - frame.width());
-    const int height = std::min(window->height(), area.height() - frame.height());
-    window->resize(std::max(1, width), std::max(1, height));
-    const QSize outer = window->frameGeometry().size();
-    const int x = std::clamp(rect.x(), area.left(), std::max(area.left(), area.left() + area.width() - outer.width()));
-    const int y = std::clamp(rect.y(), area.top(), std::max(area.top(), area.top() + area.height() - outer.height()));
-    window->move(x, y);
+    const int width = std::max(1, std::min(rect.width(), area.width()));
+    const int height = std::max(1, std::min(rect.height(), area.height()));
+    const int x = std::clamp(rect.x(), area.left(), area.left() + area.width() - width);
+    const int y = std::clamp(rect.y(), area.top(), area.top() + area.height() - height);
+    plat::SetOuterGeometry(window, QRect(x, y, width, height));
 }
 
 } // namespace zd
@@ -756,11 +776,13 @@ void zdRestoreDockSite(plat::TCustomIniFile& Settings, TzdDockSite* Site)
 void zdSaveFormPosition(plat::TCustomIniFile& Settings, QWidget* Form)
 {
     const QString section = formSection(Form);
-    Settings.WriteInteger(section, QStringLiteral("Left"), Form->x());
-    Settings.WriteInteger(section, QStringLiteral("Top"), Form->y());
-    Settings.WriteInteger(section, QStringLiteral("Width"), Form->width());
-    Settings.WriteInteger(section, QStringLiteral("Height"), Form->height());
-    Settings.WriteBool(section, QStringLiteral("Maximized"), Form->windowState().testFlag(Qt::WindowMaximized));
+    const QWidget* window = placedWindow(Form);
+    const QRect bounds = plat::OuterGeometry(window);
+    Settings.WriteInteger(section, QStringLiteral("Left"), bounds.x());
+    Settings.WriteInteger(section, QStringLiteral("Top"), bounds.y());
+    Settings.WriteInteger(section, QStringLiteral("Width"), bounds.width());
+    Settings.WriteInteger(section, QStringLiteral("Height"), bounds.height());
+    Settings.WriteBool(section, QStringLiteral("Maximized"), window->windowState().testFlag(Qt::WindowMaximized));
     Settings.WriteBool(section, QStringLiteral("Visible"), !Form->isHidden());
     QString host;
     if (auto* dock = qobject_cast<QDockWidget*>(Form); dock && !dock->isFloating())
@@ -772,19 +794,25 @@ void zdSaveFormPosition(plat::TCustomIniFile& Settings, QWidget* Form)
 void zdRestoreFormPosition(plat::TCustomIniFile& Settings, QWidget* Form)
 {
     const QString section = formSection(Form);
-    const bool mdiChild = qobject_cast<QMdiSubWindow*>(Form->parentWidget()) != nullptr;
+    const bool mdiChild = isMdiChild(Form);
+    QWidget* window = placedWindow(Form);
     if (!mdiChild) {
         if (Settings.ReadBool(section, QStringLiteral("Maximized"), false)) {
-            Form->setWindowState(Form->windowState() | Qt::WindowMaximized);
+            window->setWindowState(window->windowState() | Qt::WindowMaximized);
         } else {
-            const int left = positionOr(Settings.ReadInteger(section, QStringLiteral("Left"), Form->x()), Form->x());
-            const int top = positionOr(Settings.ReadInteger(section, QStringLiteral("Top"), Form->y()), Form->y());
-            const int width = extentOr(Settings.ReadInteger(section, QStringLiteral("Width"), Form->width()), Form->width());
-            const int height = extentOr(Settings.ReadInteger(section, QStringLiteral("Height"), Form->height()), Form->height());
-            Form->move(left, top);
-            Form->resize(width, height);
-            if (Form->isWindow())
-                zd::KeepOnScreen(Form);
+            // A window kept unmaximised comes back so.
+            if (window->windowState() & Qt::WindowMaximized)
+                window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+            const QRect current = plat::OuterGeometry(window);
+            const int left = positionOr(Settings.ReadInteger(section, QStringLiteral("Left"), current.x()), current.x());
+            const int top = positionOr(Settings.ReadInteger(section, QStringLiteral("Top"), current.y()), current.y());
+            const int width = extentOr(Settings.ReadInteger(section, QStringLiteral("Width"), current.width()),
+                                       current.width());
+            const int height = extentOr(Settings.ReadInteger(section, QStringLiteral("Height"), current.height()),
+                                        current.height());
+            plat::SetOuterGeometry(window, QRect(left, top, width, height));
+            if (window->isWindow())
+                zd::KeepOnScreen(window);
         }
     }
     const QString host = Settings.ReadString(section, QStringLiteral("Dock5"), QString());
@@ -798,6 +826,6 @@ void zdRestoreFormPosition(plat::TCustomIniFile& Settings, QWidget* Form)
     if (!isDesignerWindow(Form))
         Form->setVisible(Settings.ReadBool(section, QStringLiteral("Visible"), true));
     // Shown, a window has its frame: it must still reach a screen.
-    if (Form->isWindow() && Form->isVisible() && !mdiChild)
-        zd::KeepOnScreen(Form);
+    if (window->isWindow() && window->isVisible() && !mdiChild)
+        zd::KeepOnScreen(window);
 }

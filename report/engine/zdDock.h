@@ -13,7 +13,9 @@
 // The settings routines take a settings object (the report's settings
 // file) and never free it. A value that cannot be a window's size or a
 // dock layout leaves that part of the layout as it is, and a window whose
-// stored place lies off every screen comes back onto one.
+// stored place lies off every screen comes back onto one. A window's bounds
+// are its outer rectangle, frame included (WindowFrame.h); a form that is
+// the content of a window of its own is kept as that window.
 
 #include "Controls.h"
 
@@ -142,6 +144,9 @@ QString FormClassName(const QWidget* form);
 QString ControlBarName(Qt::ToolBarArea area);
 Qt::ToolBarArea ControlBarArea(const QString& name); // NoToolBarArea when none
 
+// Whether enough of a window's outer rectangle shows on some screen to
+// take hold of it.
+bool IsOnScreen(const QRect& rect);
 // Puts a window whose rectangle lies off every screen back onto the
 // nearest one (within its available area, shrunk to fit).
 void KeepOnScreen(QWidget* window);

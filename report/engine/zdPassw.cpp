@@ -1,5 +1,6 @@
 #include "zdPassw.h"
 
+#include "StdCtrls.h"
 #include "zdRes.h"
 
 #include <QLabel>
@@ -22,7 +23,7 @@ TzdPasswordForm::TzdPasswordForm(QWidget* parent) : QDialog(parent)
     PasswordE = new QLineEdit(this);
     PasswordE->setObjectName(QStringLiteral("PasswordE"));
     PasswordE->setGeometry(52, 28, 189, 21);
-    PasswordE->setEchoMode(QLineEdit::Password);
+    plat::SetPasswordCharacter(PasswordE, u'*');
     label->setBuddy(PasswordE);
     auto* ok = new QPushButton(zdGetResText(1), this);
     ok->setObjectName(QStringLiteral("OkB"));

@@ -14,10 +14,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace dialogtest {
 
+// More is the caller's addition to the template before it is saved.
 inline void writeLabelTemplate(const QString& Path, const QString& Name, bool Compressed = false,
-                               const QString& Password = {})
+                               const QString& Password = {}, const std::function<void(TzdReport&)>& More = {})
 {
     plat::TComponent host(nullptr);
     auto* adapter = new TzdDBDataset(&host);
@@ -44,6 +47,8 @@ inline void writeLabelTemplate(const QString& Path, const QString& Name, bool Co
     memo->SetName(QStringLiteral("Kod"));
     memo->SetBounds(0, 0, 200, 30);
     memo->SetText(QStringLiteral("[zdDBDataset1.\"kod\"]"));
+    if (More)
+        More(r);
     QDir().mkpath(QFileInfo(Path).absolutePath());
     r.SaveToFile(Path);
 }

@@ -321,16 +321,19 @@ TEST_F(ReportList, AnEncryptedTemplateIsOpenedWithThePasswordTypedHidden)
     writeTemplate(QStringLiteral("tajna.zd3"), QStringLiteral("Tajna"), false, QStringLiteral("heslo"));
     ASSERT_TRUE(readAll(ses() + QStringLiteral("tajna.zd3")).startsWith("rij"));
     QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QString shown;
     onModal([&](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("zdPasswordForm"));
         auto* edit = d.findChild<QLineEdit*>(QStringLiteral("PasswordE"));
         echo = edit->echoMode();
         QTest::keyClicks(edit, QStringLiteral("heslo"));
+        shown = edit->displayText();
         d.findChild<QPushButton*>(QStringLiteral("OkB"))->click();
         return d.result();
     });
     auto d = list();
     EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(shown, QStringLiteral("*****"));
     EXPECT_EQ(d->La_Nazev->text(), QStringLiteral("Tajna"));
     EXPECT_TRUE(d->Tl_Tisk->isEnabled());
 }

@@ -150,12 +150,19 @@ const Opener kOpeners[] = {
 TEST_F(EditorDialogs, EveryEditorComesBackAtTheSizeItWasLeftAt)
 {
     for (const Opener& o : kOpeners) {
+        QSize outer;
         {
-            auto run = driveDialog([](QDialog& d) { d.resize(610, 470); }, QStringLiteral("CancelB"));
+            auto run = driveDialog(
+                [&](QDialog& d) {
+                    d.resize(610, 470);
+                    outer = d.frameGeometry().size();
+                },
+                QStringLiteral("CancelB"));
             o.open(*this);
         }
-        EXPECT_EQ(settings(o.section, "Width"), QStringLiteral("610")) << o.section;
-        EXPECT_EQ(settings(o.section, "Height"), QStringLiteral("470")) << o.section;
+        // The window's bounds are kept with its frame.
+        EXPECT_EQ(settings(o.section, "Width"), QString::number(outer.width())) << o.section;
+        EXPECT_EQ(settings(o.section, "Height"), QString::number(outer.height())) << o.section;
         EXPECT_EQ(settings(o.section, "Visible"), QStringLiteral("1")) << o.section;
         QSize shown;
         auto run = driveDialog([&](QDialog& d) { shown = d.size(); }, QStringLiteral("OkB"));

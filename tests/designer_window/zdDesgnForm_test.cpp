@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -463,6 +464,36 @@ TEST_F(Window, AScaleFromAHandEditedFileThatIsNegativeOrNotFiniteIsOne)
         open();
         EXPECT_NEAR(double(form->Scale()), expected, 1e-9) << stored;
         EXPECT_TRUE(std::isfinite(double(model().workspace().Scale))) << stored;
+        form.reset();
+    }
+}
+
+// A settings file that holds only the window's bounds (written by hand)
+// places the window when they show on a screen; otherwise the window opens
+// as without settings, maximised.
+TEST_F(Window, AHandWrittenPlaceAloneIsUsedWhenItShowsOnAScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        QRect place;
+        bool used;
+    } cases[] = {{QRect(screen.left() + 60, screen.top() + 40, 500, 400), true},
+                 {QRect(screen.right() + 500, screen.top() + 40, 500, 400), false}};
+    for (const auto& c : cases) {
+        QFile ini(path("ZazaDuzudi.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral("[Form5.TzdDesignerForm]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n")
+                      .arg(c.place.x())
+                      .arg(c.place.y())
+                      .arg(c.place.width())
+                      .arg(c.place.height())
+                      .toLatin1());
+        ini.close();
+        open();
+        EXPECT_EQ(form->isMaximized(), !c.used) << c.place.x();
+        // (The window may not be made smaller than its toolbars.)
+        if (c.used)
+            EXPECT_EQ(form->frameGeometry().topLeft(), c.place.topLeft());
         form.reset();
     }
 }

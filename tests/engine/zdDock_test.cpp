@@ -1,6 +1,7 @@
 #include "zdDock.h"
 
 #include "EngineTestUtil.h"
+#include "WindowFrame.h"
 
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -96,7 +97,8 @@ TEST(FormPosition, BoundsVisibilityAndDockSiteRoundTrip)
         ini->UpdateFile();
     }
     auto ini = file.Open();
-    EXPECT_EQ(ini->ReadInteger("Form5.TzdVarEditorForm", "Width", 0), 300);
+    // The window's bounds are its outer rectangle, frame included.
+    EXPECT_EQ(ini->ReadInteger("Form5.TzdVarEditorForm", "Width", 0), form.frameGeometry().width());
     EXPECT_EQ(ini->ReadString("Form5.TzdVarEditorForm", "Visible", ""), "1");
     EXPECT_EQ(ini->ReadString("Form5.TzdVarEditorForm", "Maximized", ""), "0");
     EXPECT_TRUE(ini->ValueExists("Form5.TzdVarEditorForm", "Dock5"));
@@ -132,9 +134,11 @@ TEST(FormPosition, DamagedValuesLeaveTheWindowAsItIs)
         form.setObjectName("zdVarEditorForm");
         form.move(40, 30);
         form.resize(320, 240);
+        const QRect before = plat::OuterGeometry(&form);
         zdRestoreFormPosition(*ini, &form);
         EXPECT_EQ(form.geometry().size(), QSize(320, 240)) << c.key << "=" << c.value;
-        EXPECT_EQ(form.pos(), QPoint(40, 30)) << c.key << "=" << c.value;
+        EXPECT_EQ(plat::OuterGeometry(&form), before) << c.key << "=" << c.value;
+        EXPECT_EQ(before.topLeft(), QPoint(40, 30)) << c.key << "=" << c.value;
         EXPECT_FALSE(form.windowState() & Qt::WindowMaximized);
     }
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -375,4 +376,79 @@ TEST(DialogPages, SetFocusReachesTheControlAndAPageCannotBeShownAgainWhileItIsUp
     EXPECT_TRUE(stillUp);
     EXPECT_TRUE(f.shownText().contains(QStringLiteral("Beta 2 poznámka Cannot make a visible window modal 1")))
         << f.shownText().toStdString();
+}
+
+namespace {
+
+// A page with a radio button and a mask edit of six digits, after the radio
+// button in the tab order; the memo shows what they hold.
+struct ChoiceDialog : DialogFixture {
+    ChoiceDialog()
+    {
+        auto* radio = control<TzdRadioButtonControl>(QStringLiteral("RadioButton1"), 10, 40);
+        radio->Ctl()->SetCaption(QStringLiteral("Ano"));
+        auto* mask = control<TzdMaskEditControl>(QStringLiteral("MaskEdit1"), 10, 70);
+        mask->Ctl()->SetEditMask(QStringLiteral("999999;1;_"));
+        shown->SetText(QStringLiteral("[RadioButton1.Checked]/[MaskEdit1.Text]"));
+    }
+};
+
+} // namespace
+
+// A user clicks the radio button's round box, tabs on to the mask edit and
+// types six digits: the button is checked and the digits fill the mask.
+TEST(DialogPages, AClickChecksARadioButtonAndDigitsTypedAfterTabFillTheMask)
+{
+    ChoiceDialog f;
+    bool maskFocused = false;
+    plat::ScopedModalRunner use(runner([&](QDialog&) {
+        QWidget* radio = f.widget(QStringLiteral("RadioButton1"));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        maskFocused = QApplication::focusWidget() == f.widget(QStringLiteral("MaskEdit1"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123456"));
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_TRUE(maskFocused);
+    EXPECT_TRUE(f.shownText().contains(QStringLiteral("True/123456"))) << f.shownText().toStdString();
+}
+
+// The shell driver's click and typing take a user's road: the click lands on
+// the radio button itself, the typing fills the mask from its first place.
+TEST(DialogPages, TheShellDriverClicksARadioButtonAndTypesIntoAMaskEdit)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("choice.zd3"));
+    {
+        ChoiceDialog f;
+        f.report.SaveToFile(templ);
+    }
+    QProcess p;
+    p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
+            {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"),
+             QStringLiteral("click RadioButton1;type MaskEdit1 123456;click OkB"), QStringLiteral("--dump"),
+             QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("True/123456"))) << out.toStdString();
+}
+
+// An edit's password character is the one it masks with.
+TEST(DialogPages, AnEditMasksWithItsOwnPasswordCharacter)
+{
+    DialogFixture f;
+    f.edit->Ctl()->SetPasswordChar(u'#');
+    QString masked;
+    plat::ScopedModalRunner use(runner([&](QDialog&) {
+        auto* line = qobject_cast<QLineEdit*>(f.widget(QStringLiteral("Edit1")));
+        ASSERT_NE(line, nullptr);
+        QTest::keyClicks(line, QStringLiteral("tajne"));
+        masked = line->displayText();
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(masked, QStringLiteral("#####"));
+    EXPECT_TRUE(f.shownText().contains(QStringLiteral("tajne"))) << f.shownText().toStdString();
 }

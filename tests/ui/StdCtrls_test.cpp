@@ -368,6 +368,34 @@ TEST(Forms, ModalButtonsEndTheRunWithTheirResultUnlessCloseQueryRefuses)
     EXPECT_FALSE(form.Dialog()->isVisible());
 }
 
+// A form's bounds are its outer rectangle, frame included, whether they
+// were set before the window was framed or after; its client size is the
+// inside. (The offscreen platform draws a frame of its own.)
+TEST(Forms, BoundsAreTheOuterRectangleAndTheClientSizeTheInside)
+{
+    TForm form(nullptr);
+    form.SetBounds(100, 80, 420, 380);
+    form.SetClientHeight(300);
+    form.Dialog()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Dialog()));
+    const QRect outer = form.Dialog()->frameGeometry();
+    const QSize frame = outer.size() - form.Dialog()->size();
+    ASSERT_FALSE(frame.isNull()) << "no frame to tell the outside from the inside";
+    EXPECT_EQ(outer.topLeft(), QPoint(100, 80));
+    EXPECT_EQ(outer.width(), 420);
+    EXPECT_EQ(form.Dialog()->height(), 300);
+    EXPECT_EQ(form.Height(), 300 + frame.height());
+    EXPECT_EQ(form.ClientHeight(), 300);
+
+    form.SetClientWidth(400);
+    EXPECT_EQ(form.Dialog()->width(), 400);
+    EXPECT_EQ(form.Width(), 400 + frame.width());
+    EXPECT_EQ(form.Left(), 100);
+    form.SetBounds(50, 40, 300, 200);
+    EXPECT_EQ(form.Dialog()->frameGeometry(), QRect(50, 40, 300, 200));
+    EXPECT_EQ(form.ClientWidth(), 300 - frame.width());
+}
+
 TEST(Forms, ShowModalGoesThroughTheModalRunner)
 {
     TForm form(nullptr);

@@ -24,8 +24,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 
 #include <cstdio>
 
@@ -97,14 +100,42 @@ void ListReport::BindByName()
 
 namespace {
 
+// Where a user clicks the widget: check boxes and radio buttons on their
+// box and caption (only there do they take a click), anything else in the
+// middle.
+QPoint userClickPoint(QWidget* w)
+{
+    QStyle::SubElement clickRect = QStyle::SE_CustomBase;
+    if (qobject_cast<QRadioButton*>(w))
+        clickRect = QStyle::SE_RadioButtonClickRect;
+    else if (qobject_cast<QCheckBox*>(w))
+        clickRect = QStyle::SE_CheckBoxClickRect;
+    if (clickRect != QStyle::SE_CustomBase) {
+        auto* button = static_cast<QAbstractButton*>(w);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        const QRect r = w->style()->subElementRect(clickRect, &option, w);
+        if (r.isValid())
+            return r.center();
+    }
+    return w->rect().center();
+}
+
 // The modal runner of --dialog: the steps run on the shown dialog page,
-// "type NAME TEXT" types TEXT into the control NAME key by key,
-// "click NAME" clicks it; steps are separated by ';'. What the steps leave
-// decides the page's result (a button's modal result ends the run).
+// "type NAME TEXT" puts the keyboard focus on the control NAME and types
+// TEXT key by key, "click NAME" clicks it with the mouse; steps are
+// separated by ';'. The events take a user's road (spontaneous, to the
+// focused widget), so focus, key preview and the controls' own handling
+// see what they see of a user. What the steps leave decides the page's
+// result (a button's modal result ends the run).
 plat::ModalRunner dialogRunner(TzdReport& Report, const QString& Steps)
 {
     return [&Report, Steps](QDialog& dialog) {
         dialog.show();
+        dialog.activateWindow();
         QApplication::processEvents();
         const auto widgetOf = [&Report](const QString& name) -> QWidget* {
             auto* c = dynamic_cast<TzdDialogControl*>(Report.FindObject(name));
@@ -118,21 +149,11 @@ plat::ModalRunner dialogRunner(TzdReport& Report, const QString& Steps)
             QWidget* w = widgetOf(name);
             if (verb == u"type") {
                 w->setFocus();
-                for (const QChar ch : step.trimmed().section(QLatin1Char(' '), 2)) {
-                    QKeyEvent press(QEvent::KeyPress, ch.isLetter() ? int(ch.toUpper().unicode()) : int(ch.unicode()),
-                                    ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(ch));
-                    QKeyEvent release(QEvent::KeyRelease, press.key(), press.modifiers(), QString(ch));
-                    QApplication::sendEvent(w, &press);
-                    QApplication::sendEvent(w, &release);
-                }
+                QApplication::processEvents();
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+                QTest::keyClicks(target, step.trimmed().section(QLatin1Char(' '), 2));
             } else if (verb == u"click") {
-                const QPointF at(w->width() / 2.0, w->height() / 2.0);
-                const QPointF global = w->mapToGlobal(at);
-                QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-                QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                                    Qt::NoModifier);
-                QApplication::sendEvent(w, &press);
-                QApplication::sendEvent(w, &release);
+                QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, userClickPoint(w));
             } else {
                 throw plat::Exception(QStringLiteral("Unknown dialog step: %1").arg(step));
             }

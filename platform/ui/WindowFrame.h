@@ -1,0 +1,36 @@
+#pragma once
+// A window's bounds as the desktop has them: its outer rectangle, frame and
+// title bar included. That is what a form's Left, Top, Width and Height are
+// and what the settings keep; Qt's geometry is the inside of the window.
+//
+// The window manager frames a window only once it is on the screen. Until
+// then the frame is taken to be the one last seen on a framed window, and a
+// window placed by its outer rectangle is put right once its frame is known.
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace plat {
+
+// The frame around the inside of a window: the window manager's once it
+// has framed the window, else the best guess. None for a widget that is no
+// window and for a window without a frame (frameless, popups, tooltips).
+QMargins WindowFrameMargins(const QWidget* window);
+
+// The window's outer rectangle; a widget that is no window: its geometry.
+QRect OuterGeometry(const QWidget* window);
+
+// Places the window by its outer rectangle. While the frame is not known yet,
+// the window takes its place again when the frame becomes known (unless it
+// is maximised, full screen or placed anew meanwhile).
+void SetOuterGeometry(QWidget* window, const QRect& outer);
+// Moves the window's outer top-left corner there, its size kept.
+void SetOuterPosition(QWidget* window, const QPoint& topLeft);
+// Gives the window that inside width, height or both, its outer top-left
+// corner kept; the inside keeps that size once the frame is known.
+void SetInsideSize(QWidget* window, const QSize& size, Qt::Orientations which = Qt::Horizontal | Qt::Vertical);
+
+} // namespace plat

@@ -1,0 +1,102 @@
+#pragma once
+// What the X server and the window manager say of a window, read with the X
+// tools rather than through Qt: the client window's absolute place and size
+// (xwininfo) and the frame the window manager drew round it
+// (_NET_FRAME_EXTENTS, left, right, top, bottom).
+
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <optional>
+
+namespace desktoptest {
+
+inline QString run(const QString& Program, const QStringList& Args)
+{
+    QProcess p;
+    p.start(Program, Args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline int field(const QString& Text, const char* Label)
+{
+    const QRegularExpression re(QRegularExpression::escape(QString::fromLatin1(Label)) + QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch m = re.match(Text);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The inside of the window as the X server has it.
+inline std::optional<QRect> clientOnDesktop(const QWidget& Window)
+{
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(Window.winId())});
+    if (info.isEmpty())
+        return std::nullopt;
+    return QRect(field(info, "Absolute upper-left X"), field(info, "Absolute upper-left Y"), field(info, "Width"),
+                 field(info, "Height"));
+}
+
+// The outer rectangle, frame included; none until the window manager framed it.
+inline std::optional<QRect> outerOnDesktop(const QWidget& Window)
+{
+    const std::optional<QRect> client = clientOnDesktop(Window);
+    const QString extents = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(Window.winId()),
+                                                          QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(extents);
+    if (!client || !m.hasMatch())
+        return std::nullopt;
+    const int left = m.captured(1).toInt(), right = m.captured(2).toInt();
+    const int top = m.captured(3).toInt(), bottom = m.captured(4).toInt();
+    if (left + right + top + bottom == 0)
+        return std::nullopt;
+    return client->adjusted(-left, -top, right, bottom);
+}
+
+// The outer rectangle once the window has been framed and has stopped
+// moving (or has become Expected).
+inline std::optional<QRect> settledOuter(const QWidget& Window, std::optional<QRect> Expected = std::nullopt)
+{
+    std::optional<QRect> last;
+    int steady = 0;
+    QTest::qWaitFor(
+        [&] {
+            const std::optional<QRect> now = outerOnDesktop(Window);
+            steady = now && now == last ? steady + 1 : 0;
+            last = now;
+            return (Expected && now == Expected) || steady >= 5;
+        },
+        8000);
+    return last;
+}
+
+// The installed font families as fontconfig lists them (the first name of
+// each), with the scalable fonts of extra folders the program adds for
+// itself (fontconfig's configuration turns bitmap fonts away).
+inline QSet<QString> installedFamilies(const QStringList& ExtraFolders)
+{
+    QSet<QString> out;
+    const auto add = [&out](const QString& Name) {
+        const QString first = Name.section(u',', 0, 0).trimmed();
+        if (!first.isEmpty())
+            out << first.toCaseFolded();
+    };
+    for (const QString& line : run(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family")})
+                                   .split(u'\n', Qt::SkipEmptyParts))
+        add(line);
+    for (const QString& folder : ExtraFolders)
+        for (const QString& line :
+             run(QStringLiteral("fc-scan"), {QStringLiteral("--format"), QStringLiteral("%{scalable}|%{family}\\n"), folder})
+                 .split(u'\n', Qt::SkipEmptyParts))
+            if (line.startsWith(QLatin1String("True|")))
+                add(line.section(u'|', 1));
+    return out;
+}
+
+} // namespace desktoptest

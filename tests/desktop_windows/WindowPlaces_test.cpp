@@ -1,0 +1,187 @@
+// Windows opened from the report list as a user opens them, measured on a
+// desktop with a window manager: the designer and its memo editor open
+// where they were closed, run after run (a place kept as the inside of the
+// window would creep by the title bar every time), and a dialog page is as
+// large as its Width and Height say, frame included.
+
+#include "DesktopFixture.h"
+#include "DesktopTestUtil.h"
+#include "IniFiles.h"
+#include "StdCtrls.h"
+#include "zdDCtrl.h"
+#include "zdDesgnForm.h"
+#include "zdDesgnWorkspace.h"
+#include "zdDesignerModel.h"
+
+#include <QTest>
+
+#include <cmath>
+
+using namespace dialogtest;
+using namespace desktoptest;
+
+namespace {
+
+class WindowPlaces : public ProgramOnDesktop {
+protected:
+    // The bounds a section of the report library's settings file keeps.
+    static QRect stored(const QString& Ini, const char* Section)
+    {
+        plat::TIniFile ini(Ini);
+        const QString s = QString::fromLatin1(Section);
+        return QRect(ini.ReadInteger(s, QStringLiteral("Left"), -1), ini.ReadInteger(s, QStringLiteral("Top"), -1),
+                     ini.ReadInteger(s, QStringLiteral("Width"), -1), ini.ReadInteger(s, QStringLiteral("Height"), -1));
+    }
+
+    // The middle of a report object on the designer's workspace.
+    static QPoint middleOf(TzdDesignerForm& Form, TzdComponent* Obj)
+    {
+        const long double s = Form.Model().Scale();
+        return QPoint(int(std::lround(double((Obj->GetAbsLeft() + Obj->Width() / 2) * s))),
+                      int(std::lround(double((Obj->GetAbsTop() + Obj->Height() / 2) * s))));
+    }
+};
+
+} // namespace
+
+// A hand-written section with only the window's bounds places the designer
+// (it holds no other designer settings); what the window saves on closing
+// brings it back to the same place, three times over.
+TEST_F(WindowPlaces, TheDesignerOpensWhereItWasClosedRunAfterRun)
+{
+    auto d = list();
+    const QString ini = d->zdReport1->IniFile;
+    QDir().mkpath(QFileInfo(ini).absolutePath());
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Form5.TzdDesignerForm]\r\nLeft=100\r\nTop=100\r\nWidth=900\r\nHeight=700\r\n");
+    }
+    const QRect place(100, 100, 900, 700);
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        std::optional<QRect> shown;
+        bool maximized = true;
+        onModal([&](QDialog& designer) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&designer));
+            shown = settledOuter(designer, place);
+            maximized = designer.isMaximized();
+            designer.reject();
+            return designer.result();
+        });
+        d->Akce_EditaceExecute();
+        EXPECT_FALSE(maximized);
+        EXPECT_EQ(shown, place);
+        EXPECT_EQ(stored(ini, "Form5.TzdDesignerForm"), place);
+    }
+}
+
+// The memo editor, opened from its memo three times: it comes back where it
+// was the first time, and its section keeps that place.
+TEST_F(WindowPlaces, TheMemoEditorOpensWhereItWasClosed)
+{
+    auto d = list();
+    const QString ini = d->zdReport1->IniFile;
+    std::vector<std::optional<QRect>> shown;
+    std::vector<QRect> kept;
+    onModal([&](QDialog& designer) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&designer));
+        auto* form = designer.findChild<TzdDesignerForm*>();
+        if (!form)
+            return int(QDialog::Rejected);
+        TzdComponent* memo = form->Model().report()->FindObject(QStringLiteral("Kod"));
+        // Selected with a click, opened with a double click.
+        QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, middleOf(*form, memo));
+        for (int run = 1; run <= 3; ++run) {
+            onModal([&](QDialog& editor) {
+                EXPECT_EQ(editor.objectName(), QStringLiteral("TzdMemoEditorForm"));
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor));
+                shown.push_back(settledOuter(editor, shown.empty() ? std::nullopt : shown.front()));
+                editor.reject();
+                return editor.result();
+            });
+            QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, middleOf(*form, memo));
+            kept.push_back(stored(ini, "Form5.TzdMemoEditorForm"));
+        }
+        designer.reject();
+        return designer.result();
+    });
+    d->Akce_EditaceExecute();
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_TRUE(shown[0].has_value());
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(shown[2], shown[0]);
+    for (const QRect& k : kept)
+        EXPECT_EQ(k, *shown[0]);
+}
+
+namespace {
+
+// The label template with two dialog pages, which the run shows first: the first
+// 420 x 380 by its Width and Height, the second 400 x 300 inside by its
+// ClientWidth and ClientHeight.
+void writeDialogTemplate(const QString& Path)
+{
+    writeLabelTemplate(Path, u8("Dialog"), false, {}, [](TzdReport& r) {
+        for (int i = 1; i <= 2; ++i) {
+            auto* page = new TzdDialogPage(&r);
+            page->SetParent(&r);
+            page->SetName(QStringLiteral("DialogPage%1").arg(i));
+            if (i == 1) {
+                page->SetWidth(420);
+                page->SetHeight(380);
+            } else {
+                page->SetClientWidth(400);
+                page->SetClientHeight(300);
+            }
+            auto* ok = new TzdButtonControl(&r);
+            ok->SetParent(page);
+            ok->SetName(QStringLiteral("OkB%1").arg(i));
+            ok->SetLeft(10);
+            ok->SetTop(10);
+            ok->Ctl()->SetModalResult(1);
+        }
+    });
+}
+
+} // namespace
+
+TEST_F(WindowPlaces, ADialogPageIsAsLargeAsItsWidthAndHeightFrameIncluded)
+{
+    writeDialogTemplate(path("Ses/kody.zd3"));
+    auto d = list();
+    const auto press = [&d](const QString& Button) {
+        auto* c = dynamic_cast<TzdDialogControl*>(d->zdReport1->FindObject(Button));
+        ASSERT_NE(c, nullptr);
+        QTest::mouseClick(c->Control()->Widget(), Qt::LeftButton);
+    };
+    std::optional<QRect> first, second, secondInside;
+    // The preview opens and prepares the report, which shows the two pages.
+    onModal([&](QDialog& preview) {
+        QTest::qWaitFor([&] { return secondInside.has_value(); }, 20000);
+        QTest::qWait(100);
+        return preview.isVisible() ? int(QDialog::Rejected) : preview.result();
+    });
+    onModal([&](QDialog& page) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        first = settledOuter(page);
+        press(QStringLiteral("OkB1"));
+        QCoreApplication::processEvents();
+        return page.result();
+    });
+    onModal([&](QDialog& page) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        second = settledOuter(page);
+        secondInside = clientOnDesktop(page);
+        press(QStringLiteral("OkB2"));
+        QCoreApplication::processEvents();
+        return page.result();
+    });
+    d->Akce_NahledExecute();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->size(), QSize(420, 380));
+    ASSERT_TRUE(secondInside.has_value());
+    EXPECT_EQ(secondInside->size(), QSize(400, 300));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_GT(second->width(), 400);
+}
