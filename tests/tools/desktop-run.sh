@@ -8,8 +8,11 @@
 # with CI=true it fails.
 set -uo pipefail
 [ $# -gt 0 ] || { echo "usage: desktop-run.sh COMMAND [ARG]..." >&2; exit 2; }
+# The session script takes its own arguments (tools it needs): none here.
+command=("$@")
+set --
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
-"$@" &
+"${command[@]}" &
 app=$!
 wait "$app"
 status=$?
