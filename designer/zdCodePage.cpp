@@ -92,7 +92,7 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
         if (OnShowCodePage)
             OnShowCodePage();
         else
-            m_model.SelectTab(0);
+            m_model.ShowCodePage();
     };
     d.OnEnableWindow = [this](bool Enabled) {
         if (QWidget* w = window(); w && w != this)

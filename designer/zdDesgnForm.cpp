@@ -1021,6 +1021,10 @@ void TzdDesignerForm::tabChanged(int Index)
     if (m_syncing || Index < 0)
         return;
     runCommand([&] {
+        // A paused run refuses the change (the tabs show the code page
+        // again); its script stays as the run took it.
+        if (m_model->ScriptRunning)
+            return;
         if (m_model->CurrentTab() == 0)
             commitCode();
         // The scroll position of the tab left behind stays with it.
@@ -1801,6 +1805,11 @@ void TzdDesignerForm::showEvent(QShowEvent* event)
 
 void TzdDesignerForm::closeEvent(QCloseEvent* event)
 {
+    // A paused run keeps the window, without a question.
+    if (m_model->ScriptRunning) {
+        event->ignore();
+        return;
+    }
     bool canClose = true;
     try {
         commitCode();

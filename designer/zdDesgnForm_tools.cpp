@@ -106,7 +106,7 @@ void TzdDesignerForm::attachTools()
     m_codePage = new TzdCodePage(*m_model);
     m_codePage->setObjectName(QStringLiteral("CodePage"));
     m_codePage->OnShowCodePage = [this] {
-        m_model->SelectTab(0);
+        m_model->ShowCodePage();
         syncFromModel();
     };
     m_codePage->OnModified = [this] { updateToolbars(); };

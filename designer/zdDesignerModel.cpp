@@ -146,6 +146,8 @@ DesignerModel::DesignerModel(plat::TComponent* AOwner, TzdReport* AReport, bool 
     m_workspace->OnModify = [this] { SetModifiedFlag(true); };
     m_workspace->OnSelectionChange = [this] { SelectionChanged(); };
     m_workspace->OnZoom = [this](long double Value) { SetScale(Value); };
+    // The workspace's own Delete key never deletes what a paused run uses.
+    m_workspace->DeleteAllowed = [this] { return !ScriptRunning; };
     SetUnits(UserUnits);
 }
 
@@ -232,7 +234,8 @@ int DesignerModel::PageIndex() const
 
 bool DesignerModel::SelectTab(int Tab)
 {
-    if (IsPreviewDesigner)
+    // A paused run keeps the code page: the pages hold what the run uses.
+    if (IsPreviewDesigner || ScriptRunning)
         return false;
     if (Tab == 0 && !TzdDesigner::Allowed(drDontEditReportScript))
         Tab = 1;
@@ -244,8 +247,19 @@ bool DesignerModel::SelectTab(int Tab)
     return true;
 }
 
+bool DesignerModel::ShowCodePage()
+{
+    if (!ScriptRunning)
+        return SelectTab(0);
+    if (CurrentPage)
+        SelectPage(nullptr);
+    return true;
+}
+
 bool DesignerModel::MoveTab(int From, int Target)
 {
+    if (ScriptRunning)
+        return false;
     if (From < 2 || Target < 2 || From == Target || From > m_report->GetPageCount() ||
         Target > m_report->GetPageCount() || From != m_currentTab)
         return false;
@@ -381,7 +395,8 @@ void DesignerModel::SelectFromTree(std::vector<TzdComponent*> Objects)
     });
     TzdComponent* first = Objects.empty() ? nullptr : Objects.front();
     TzdComponent* page = first && first != m_report ? (isPage(first) ? first : first->GetPage()) : nullptr;
-    if (page && page != CurrentPage && page->Parent() == m_report)
+    // A paused run keeps the code page (as it keeps the tabs).
+    if (page && page != CurrentPage && page->Parent() == m_report && !ScriptRunning)
         SelectPage(page);
     // What lies on another page than the one shown is not selected with it.
     std::erase_if(Objects, [&](TzdComponent* c) {
@@ -932,6 +947,9 @@ bool DesignerModel::Save(bool SaveAs)
 
 bool DesignerModel::CloseQuery()
 {
+    // The run would go on in a window whose report is gone.
+    if (ScriptRunning)
+        return false;
     TzdDesigner* d = TzdDesigner::Current();
     if ((d && !d->CloseQuery) || !Modified || !TzdDesigner::Allowed(drDontSaveReport))
         return true;

@@ -396,6 +396,8 @@ void WorkspaceTools::DropPasted()
 
 void WorkspaceTools::KeyDown(int Key, plat::TShiftState Shift)
 {
+    if (Key == plat::VK_DELETE && !PasteFollow && DeleteAllowed && !DeleteAllowed())
+        return;
     if (PasteFollow && Key == plat::VK_ESCAPE) {
         PendingChange = false;
         DropPasted();
