@@ -20,6 +20,9 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
@@ -339,8 +342,10 @@ struct EventEditor : Editors {
     {
         return dynamic_cast<TzdObjectInspector*>(child<QDockWidget>("ObjectInspector")->widget());
     }
-    // A double click on the value of the inspector's row Name: a click on
-    // the row's value, then one on the editing line right after.
+    // A double click on the value of the inspector's row Name, as the
+    // window system delivers it: the first press goes to the grid, which
+    // puts the editing line over the value, the second one arrives there as
+    // a double click.
     void doubleClickValue(const QString& Name)
     {
         TzdObjectInspector* insp = inspector();
@@ -348,11 +353,31 @@ struct EventEditor : Editors {
         ASSERT_GE(row, 0) << qPrintable(Name);
         auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
         const QPoint value(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2);
-        QTest::mouseClick(grid, Qt::LeftButton, {}, value);
+        // The user scrolls the row into view first.
+        insp->findChild<QScrollArea*>(QStringLiteral("Box"))->ensureVisible(value.x(), value.y(), 0, insp->RowHeight());
+        QWidget* window = form->window();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, grid->mapTo(window, value));
+        QTest::qWait(20);
+    }
+    // Enter on the value of row Name, chosen with a click.
+    void enterOnValue(const QString& Name)
+    {
+        TzdObjectInspector* insp = inspector();
+        const int row = insp->FindRow(Name);
+        ASSERT_GE(row, 0) << qPrintable(Name);
+        auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
+        QTest::mouseClick(grid, Qt::LeftButton, {},
+                          QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
         auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
         ASSERT_TRUE(edit->isVisible());
-        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+        QTest::keyClick(edit, Qt::Key_Return);
         QTest::qWait(20);
+    }
+    void showEventsTab()
+    {
+        auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(inspector()->ActiveTab(), 1);
     }
     QStringList script() const { return report.ScriptText()->Text().split(QStringLiteral("\r\n")); }
     TzdCodePage* page() { return dynamic_cast<TzdCodePage*>(child("CodePage")); }
@@ -365,9 +390,8 @@ TEST_F(EventEditor, ADoubleClickOnAnEventMakesItsHandlerAndShowsIt)
 {
     openWithBandAndMemo();
     clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    showEventsTab();
     auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(inspector()->ActiveTab(), 1);
     doubleClickValue(QStringLiteral("OnBeforePrint"));
 
     EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Memo1OnBeforePrint"));
@@ -396,21 +420,114 @@ TEST_F(EventEditor, ADoubleClickOnAnEventMakesItsHandlerAndShowsIt)
     EXPECT_EQ(page->CodeWindow()->Model().CaretPos().column, 1);
 }
 
-// The handler is written in the report's language.
+// The handler is written in the report's language, with a double click
+// or with Enter on the event's value.
 TEST_F(EventEditor, TheHandlerIsWrittenInTheReportsLanguage)
 {
-    report.SetScriptLanguage(QStringLiteral("C++Script"));
+    struct Case {
+        const char* language;
+        QStringList before;
+        QStringList handler; // the script's first lines afterwards
+    };
+    const Case cases[] = {
+        {"PascalScript",
+         {"begin", "", "end."},
+         {"procedure Memo1OnBeforePrint(Sender: TzdComponent);", "begin", "", "end;"}},
+        {"C++Script", {"{", "", "}"}, {"void Memo1OnBeforePrint(TzdComponent Sender)", "{", "", "}"}},
+        {"BasicScript", {"' main"}, {"sub Memo1OnBeforePrint(Sender)", "", "", "end sub"}},
+        {"JScript", {"// main"}, {"function Memo1OnBeforePrint(Sender)", "{", "", "}"}},
+    };
+    for (bool enter : {false, true})
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.language) + (enter ? " Enter" : " double click");
+            report.Clear();
+            report.SetScriptLanguage(QString::fromLatin1(c.language));
+            openWithBandAndMemo();
+            page()->CodeWindow()->SetLines(c.before);
+            clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+            showEventsTab();
+            if (enter)
+                enterOnValue(QStringLiteral("OnBeforePrint"));
+            else
+                doubleClickValue(QStringLiteral("OnBeforePrint"));
+            EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Memo1OnBeforePrint")) << what;
+            EXPECT_EQ(script().mid(0, c.handler.size()), c.handler) << what << "\n"
+                                                                   << qPrintable(script().join(u'\n'));
+            EXPECT_EQ(form->PageTabs()->currentIndex(), 0) << what;
+        }
+}
+
+// Enter on an event whose value was typed over takes the typed name; the
+// script is left alone.
+TEST_F(EventEditor, EnterAfterTypingANameSetsThatName)
+{
     openWithBandAndMemo();
-    page()->CodeWindow()->SetLines({QStringLiteral("{"), QString(), QStringLiteral("}")});
     clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
-    auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    doubleClickValue(QStringLiteral("OnBeforePrint"));
-    EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Memo1OnBeforePrint"));
-    EXPECT_EQ(script().mid(0, 4), (QStringList{QStringLiteral("void Memo1OnBeforePrint(TzdComponent Sender)"),
-                                               QStringLiteral("{"), QString(), QStringLiteral("}")}))
-        << qPrintable(script().join(u'\n'));
-    EXPECT_EQ(form->PageTabs()->currentIndex(), 0);
+    showEventsTab();
+    TzdObjectInspector* insp = inspector();
+    const int row = insp->FindRow(QStringLiteral("OnBeforePrint"));
+    ASSERT_GE(row, 0);
+    auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
+    QTest::mouseClick(grid, Qt::LeftButton, {},
+                      QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
+    auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QTest::keyClicks(edit, QStringLiteral("Shared"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Shared"));
+    EXPECT_EQ(script().mid(0, 3), (QStringList{QStringLiteral("begin"), QString(), QStringLiteral("end.")}));
+    EXPECT_FALSE(report.ScriptText()->Text().contains(QStringLiteral("Shared")));
+    EXPECT_NE(form->PageTabs()->currentIndex(), 0);
+}
+
+// A double click on an enumeration's value steps it to the next name of
+// its (sorted) list, as the list's editor does; the change is recorded.
+TEST_F(EventEditor, ADoubleClickOnAnEnumerationStepsToItsNextValue)
+{
+    openWithBandAndMemo();
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    ASSERT_EQ(memo->Align(), baNone);
+    const int undo = model().undoBuffer().UndoCount();
+    doubleClickValue(QStringLiteral("Align"));
+    EXPECT_EQ(plat::GetEnumProp(memo, u"Align"), QStringLiteral("baRight"));
+    EXPECT_EQ(model().undoBuffer().UndoCount(), undo + 1);
+    doubleClickValue(QStringLiteral("Align"));
+    EXPECT_EQ(plat::GetEnumProp(memo, u"Align"), QStringLiteral("baWidth"));
+}
+
+// A plain value keeps the double click of any edit: it selects a word.
+TEST_F(EventEditor, ADoubleClickOnATextValueSelectsAWord)
+{
+    openWithBandAndMemo();
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    doubleClickValue(QStringLiteral("Name"));
+    auto* edit = inspector()->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("Memo1"));
+    EXPECT_EQ(memo->Name(), QStringLiteral("Memo1"));
+}
+
+// The drop-down of a short list shows all its values from the first one,
+// with the current one chosen, whatever it is.
+TEST_F(EventEditor, AShortDropDownOpensAtItsFirstValue)
+{
+    openWithBandAndMemo();
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    for (const char* value : {"vaTop", "vaCenter", "vaBottom"}) {
+        plat::SetEnumProp(memo, u"VAlign", QString::fromLatin1(value));
+        inspector()->UpdateProperties();
+        TzdObjectInspector* insp = inspector();
+        insp->SetItemIndex(insp->FindRow(QStringLiteral("VAlign")));
+        QTest::mouseClick(insp->findChild<QToolButton*>(QStringLiteral("ComboBtn")), Qt::LeftButton);
+        QListWidget* list = nullptr;
+        for (QListWidget* l : insp->findChildren<QListWidget*>(QStringLiteral("ListBox")))
+            if (l->isVisible())
+                list = l;
+        ASSERT_NE(list, nullptr) << value;
+        ASSERT_EQ(list->count(), 3) << value;
+        EXPECT_EQ(list->verticalScrollBar()->value(), 0) << value;
+        EXPECT_EQ(list->visualItemRect(list->item(0)).top(), 0) << value;
+        EXPECT_EQ(list->currentItem()->text(), QString::fromLatin1(value)) << value;
+        insp->CloseDropDown();
+    }
 }
 
 // A script without a main block has no place for a handler: the event
