@@ -1355,6 +1355,10 @@ TzdComponent* DesignerModel::InsertObject(const plat::TClass* Class, quint16 Fla
         return obj;
     }
     SetModifiedFlag(true);
+    // The text tool edits its memo in place instead.
+    if (EditAfterInsert && m_workspace->ToolMode != tmText && !dynamic_cast<TzdDialogControl*>(obj) &&
+        !dynamic_cast<TzdDialogComponent*>(obj))
+        EditSelected();
     return obj;
 }
 
@@ -1407,6 +1411,8 @@ TzdBand* DesignerModel::InsertBand(int Tag)
     SetSelection({band});
     m_workspace->ArrangeBands(true);
     SetModifiedFlag(true);
+    if (EditAfterInsert)
+        EditSelected();
     return band;
 }
 

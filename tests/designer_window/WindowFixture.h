@@ -19,6 +19,8 @@
 #include "zdDesignerModel.h"
 #include "zdEditors.h"
 
+#include <QDialog>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +41,25 @@ struct Window : ::testing::Test {
     plat::ScopedServices useUi{ui};
     QTemporaryDir dir;
     TzdReport report;
+    // A dialog that a test does not answer with a runner of its own (an
+    // object's editor after inserting it, as the designer's option has it)
+    // is cancelled: no test waits for a user. A preview stays open beside
+    // the designer until the test closes it, as the script debugger shows
+    // it.
+    QStringList unansweredDialogs;
+    plat::ScopedModalRunner cancelUnanswered{[this](QDialog& d) {
+        if (d.objectName() == u"zdPreviewDialog") {
+            d.setWindowModality(Qt::NonModal);
+            d.show();
+            QEventLoop loop;
+            QObject::connect(&d, &QDialog::finished, &loop, &QEventLoop::quit);
+            if (d.isVisible())
+                loop.exec();
+            return d.result();
+        }
+        unansweredDialogs << d.objectName();
+        return int(QDialog::Rejected);
+    }};
     std::unique_ptr<TzdDesignerForm> form;
 
     Window()

@@ -9,6 +9,7 @@
 #include "zdBarcodeEditorForm.h"
 #include "zdClass_picture.h"
 #include "zdCodePage.h"
+#include "zdDsgnIntf.h"
 #include "zdEditMemo.h"
 #include "zdInspector.h"
 #include "zdRes.h"
@@ -171,6 +172,8 @@ TEST_F(Editors, EditOpensTheDataBandDialogUnlessTheBandMayNotBeEdited)
 TEST_F(Editors, EveryObjectsDoubleClickOpensItsOwnDialog)
 {
     openWithBandAndMemo();
+    // The dialogs counted are the double click's, not the insertions'.
+    model().EditAfterInsert = false;
     struct Case {
         const plat::TClass* cls;
         const char* dialog;
@@ -333,6 +336,78 @@ TEST_F(Editors, ABandsMenuStartsANewPageAndThePagesMenuEditsThePage)
         EXPECT_FALSE(a->objectName().startsWith(QLatin1String("EditorItem"))) << qPrintable(a->objectName());
     EXPECT_TRUE(pageItems.value(indexOfName(pageItems, "EditCmd"))->isEnabled());
     closePopup();
+}
+
+// ---------------------------------------------------------------- the editor after inserting
+
+// With "Po vložení zobrazit editor" (EditAfterInsert) on, an object put on
+// the page from the palette and a band from the band menu open their
+// editor at once, as a double click would; off, nothing opens. Objects
+// without an editor open nothing either way.
+TEST_F(Editors, InsertingOpensTheEditorOnlyWhenTheOptionSaysSo)
+{
+    struct Case {
+        const char* what;
+        const char* paletteButton; // or a band menu item
+        const char* categoryClass; // the class chosen from the category's menu
+        const char* dialog;        // none: no editor
+    };
+    const Case cases[] = {
+        {"memo", "Obj_TzdMemoView", nullptr, "TzdMemoEditorForm"},
+        {"system text", "Obj_TzdSysMemoView", nullptr, "zdSysMemoEditorForm"},
+        {"picture", "Obj_TzdPictureView", nullptr, "zdPictureEditorForm"},
+        {"barcode", "Cat_Barcode", "TzdBarCodeView", "zdBarcodeEditorForm"},
+        {"line", "Cat_Draw", "TzdLineView", nullptr},
+        {"master data band", "BandItem6", nullptr, "zdDataBandEditorForm"},
+        {"group header", "BandItem12", nullptr, "zdGroupEditorForm"},
+        {"report title", "BandItem0", nullptr, nullptr},
+    };
+    for (bool on : {true, false})
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (on ? " (on)" : " (off)");
+            report.Clear();
+            openWithBandAndMemo();
+            model().EditAfterInsert = on;
+            QStringList shown;
+            plat::ScopedModalRunner runner([&](QDialog& d) {
+                shown << d.objectName();
+                return int(QDialog::Rejected);
+            });
+            const int before = int(report.AllObjects().size());
+            const QString item = QString::fromLatin1(c.paletteButton);
+            if (item.startsWith(u"BandItem")) {
+                form->BandsPopup()->findChild<QAction*>(item)->trigger();
+            } else {
+                auto* button = child<QToolButton>(c.paletteButton);
+                ASSERT_NE(button, nullptr) << what;
+                QTest::mouseClick(button, Qt::LeftButton);
+                if (c.categoryClass) {
+                    // The first item of the category's menu that makes the class.
+                    QAction* chosen = nullptr;
+                    const TzdObjectCollection* registry = zdGetObjectRegistry();
+                    for (QAction* a : child<QMenu>("ObjectsPopup")->actions()) {
+                        const int index = a->objectName().mid(7).toInt();
+                        if (!chosen && registry->GetItem(index).ClassRef->ClassName() ==
+                                           QString::fromLatin1(c.categoryClass))
+                            chosen = a;
+                    }
+                    ASSERT_NE(chosen, nullptr) << what;
+                    chosen->trigger();
+                    child<QMenu>("ObjectsPopup")->hide();
+                }
+                // Dragged out on the band, as a line wants it.
+                const long double sc = model().Scale();
+                const QPoint from(int(300 * sc), int((band->Top() + 4) * sc)), to(from + QPoint(80, 0));
+                QTest::mouseMove(form->Workspace(), from);
+                QTest::mousePress(form->Workspace(), Qt::LeftButton, {}, from);
+                QTest::mouseMove(form->Workspace(), from + QPoint(40, 0));
+                QTest::mouseMove(form->Workspace(), to);
+                QTest::mouseRelease(form->Workspace(), Qt::LeftButton, {}, to);
+            }
+            EXPECT_EQ(int(report.AllObjects().size()), before + 1) << what;
+            const QStringList expected = on && c.dialog ? QStringList{QString::fromLatin1(c.dialog)} : QStringList{};
+            EXPECT_EQ(shown, expected) << what;
+        }
 }
 
 // ---------------------------------------------------------------- event handlers
