@@ -406,6 +406,13 @@ void WorkspaceTools::KeyDown(int Key, plat::TShiftState Shift)
     WorkspaceEngine::KeyDown(Key, Shift);
 }
 
+void WorkspaceTools::KeyUp(int Key, plat::TShiftState Shift)
+{
+    if (PasteFollow)
+        return;
+    WorkspaceEngine::KeyUp(Key, Shift);
+}
+
 void WorkspaceTools::DropGuide(bool FromLeftRuler, int X, int Y)
 {
     auto* page = dynamic_cast<TzdReportPage*>(Page);
