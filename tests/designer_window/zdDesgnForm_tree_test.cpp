@@ -6,10 +6,13 @@
 
 #include "WindowFixture.h"
 
+#include "zdInspector.h"
 #include "zdReportTree.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -120,3 +123,47 @@ TEST_F(ReportTree, InsertedAndPastedObjectsAppearInTheTree)
 }
 
 } // namespace
+
+namespace {
+
+// Types Text as the value of the inspector's row Name and presses Enter.
+void typeIntoInspector(TzdDesignerForm& Form, const QString& Name, const QString& Text)
+{
+    auto* insp = dynamic_cast<TzdObjectInspector*>(Form.findChild<QDockWidget*>(QStringLiteral("ObjectInspector"))->widget());
+    ASSERT_NE(insp, nullptr);
+    const int row = insp->FindRow(Name);
+    ASSERT_GE(row, 0) << qPrintable(Name);
+    auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
+    QTest::mouseClick(grid, Qt::LeftButton, {},
+                      QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
+    auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    ASSERT_TRUE(edit->isVisible());
+    edit->selectAll();
+    QTest::keyClicks(edit, Text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+// A name typed in the inspector shows at once in the report tree (and a
+// page's in its tab), not only after the next insertion or deletion.
+TEST_F(ReportTree, ANameChangedInTheInspectorShowsInTheTreeAndTheTabs)
+{
+    openTemplate();
+    TzdComponent* memo = report.FindObject(QStringLiteral("Memo1"));
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    ASSERT_EQ(model().Selection.size(), 1u);
+    ASSERT_EQ(model().Selection.front()->Name(), QStringLiteral("Memo1"));
+    typeIntoInspector(*form, QStringLiteral("Name"), QStringLiteral("Kod"));
+    EXPECT_NE(node(QStringLiteral("Kod")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("Memo1")), nullptr);
+
+    // The page itself, chosen in the tree.
+    QTreeWidgetItem* page = node(QStringLiteral("Page1"));
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(page).center());
+    typeIntoInspector(*form, QStringLiteral("Name"), QStringLiteral("Stitek"));
+    EXPECT_NE(node(QStringLiteral("Stitek")), nullptr);
+    EXPECT_EQ(form->PageTabs()->tabText(2), QStringLiteral("Stitek"));
+    EXPECT_EQ(model().CurrentTab(), 2);
+}
