@@ -1680,6 +1680,9 @@ void TzdDesignerForm::ReadSettingsFrom(plat::TCustomIniFile& Ini)
         m.RecentFiles.clear();
         for (int i = 0; i < recent.Count() && i < 8; ++i)
             m.RecentFiles << recent.Strings(i);
+        // The report the window shows was loaded before the settings were
+        // read: it goes to the top of the list read, as it would have.
+        m.AddRecentFile(m.report()->FileName);
     }
     FreeBands = Ini.ReadBool(s, QStringLiteral("FreeBands"), false);
     BandsGap = Ini.ReadInteger(s, QStringLiteral("BandsGap"), 4);
