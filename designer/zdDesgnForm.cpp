@@ -157,6 +157,11 @@ TzdDesignerForm::TzdDesignerForm(zd::DesignerModel* Model, QWidget* Parent, bool
     f.setPixelSize(11);
     setFont(f);
     LanguageFolder = plat::ProgramFolder();
+    // The report's printer is chosen now, before anything is drawn: the
+    // printer list is first made here, where asking the print service may
+    // let the other windows paint, and not inside a paint (the inspector
+    // draws the paper's name from it).
+    m_model->report()->ApplyPrinterOption();
 
     createActions();
     createMenus();
