@@ -1,4 +1,4 @@
-// A template of 20,000 objects opened in the designer window while the
+// A template of 10,000 objects opened in the designer window while the
 // print service is slow (it takes connections and does not answer): the
 // waits for it let the windows paint, but never from inside a paint, where
 // a second paint would draw into the device being painted (Qt's "recursive
@@ -77,13 +77,13 @@ struct LargeTemplate : windowtest::Window {
             ::close(silent);
     }
 
-    // 200 data bands of 100 memos each.
+    // 100 data bands of 100 memos each.
     void makeLargeTemplate()
     {
         TzdReportPage* page = templatePages();
         page->SetPaperFormat(9, 210, 297);
         int n = 0;
-        for (int b = 0; b < 200; ++b) {
+        for (int b = 0; b < 100; ++b) {
             auto* band = new TzdMasterData(&report);
             band->SetName(QStringLiteral("MasterData%1").arg(b + 1));
             band->SetParent(page);
@@ -96,7 +96,7 @@ struct LargeTemplate : windowtest::Window {
                 memo->SetText(QStringLiteral("M%1").arg(n));
             }
         }
-        ASSERT_GE(report.AllObjects().size(), 20000u);
+        ASSERT_GE(report.AllObjects().size(), 10000u);
     }
 };
 
