@@ -107,6 +107,8 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
     };
     d.OnStateChanged = [this] {
         UpdateControls();
+        if (OnRunStateChanged)
+            OnRunStateChanged();
         // Once the run is over the watches have nothing to show.
         if (!m_debugger->Running() && m_watches->ScriptPaused) {
             m_watches->ScriptPaused = false;

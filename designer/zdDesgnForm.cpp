@@ -253,8 +253,21 @@ void TzdDesignerForm::createActions()
         {QStringLiteral("NewPageCmd"), [m] { m->NewPage(); }},
         {QStringLiteral("NewDialogCmd"), [m] { m->NewDialog(); }},
         {QStringLiteral("OpenCmd"), [m] { m->Open(); }},
-        {QStringLiteral("SaveCmd"), [this, m] { commitCode(); m->Save(false); }},
-        {QStringLiteral("SaveAsCmd"), [this, m] { commitCode(); m->Save(true); }},
+        {QStringLiteral("SaveCmd"),
+         [this, m] {
+             // A paused run's report is not written (nor its code taken).
+             if (!m->LockedByScriptRun(QStringLiteral("SaveCmd"))) {
+                 commitCode();
+                 m->Save(false);
+             }
+         }},
+        {QStringLiteral("SaveAsCmd"),
+         [this, m] {
+             if (!m->LockedByScriptRun(QStringLiteral("SaveAsCmd"))) {
+                 commitCode();
+                 m->Save(true);
+             }
+         }},
         {QStringLiteral("PreviewCmd"), [this] { previewCmd(); }},
         {QStringLiteral("NewItemCmd"), [this] { newItemCmd(); }},
         {QStringLiteral("PageSettingsCmd"), [this] { pageSettingsCmd(); }},

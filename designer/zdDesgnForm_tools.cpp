@@ -111,6 +111,7 @@ void TzdDesignerForm::attachTools()
         syncFromModel();
     };
     m_codePage->OnModified = [this] { updateToolbars(); };
+    m_codePage->OnRunStateChanged = [this] { updateToolbars(); };
     m_codePage->OnStatusText = [this](const QString& Text) { m_statusPos->setText(Text); };
     m_codePage->Debugger().Preview = [this] {
         commitCode();

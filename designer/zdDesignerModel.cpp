@@ -635,6 +635,8 @@ bool DesignerModel::LockedByScriptRun(const QString& Name) const
         QStringLiteral("LangCB"),          QStringLiteral("LanguageMenu"),   QStringLiteral("OpenRecentCmd"),
         QStringLiteral("NewPageCmd"),      QStringLiteral("NewDialogCmd"),   QStringLiteral("ReportOptionsCmd"),
         QStringLiteral("ReportStylesCmd"),
+        // The report holds what the run made of it until the run is over.
+        QStringLiteral("SaveCmd"),         QStringLiteral("SaveAsCmd"),
     };
     if (kLocked.contains(Name))
         return true;
@@ -888,7 +890,7 @@ bool DesignerModel::Open(const QString& FileName)
 
 bool DesignerModel::Save(bool SaveAs)
 {
-    if (!TzdDesigner::Allowed(drDontSaveReport))
+    if (!TzdDesigner::Allowed(drDontSaveReport) || LockedByScriptRun(QStringLiteral("SaveCmd")))
         return false;
     plat::TStrings* script = m_report->ScriptText();
     for (int i = 0; i < script->Count(); ++i) {

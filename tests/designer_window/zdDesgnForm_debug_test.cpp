@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -243,4 +244,33 @@ TEST_F(DebugWindow, WhileARunIsPausedTheWindowKeepsTheCodePageItsObjectsAndStays
     ui.AnswerMessage(plat::IDNO);
     QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
     EXPECT_FALSE(form->isVisible());
+}
+
+// A paused run's report holds what the script made of it so far: Ctrl+S
+// writes nothing then; once the run is over the template is as it was.
+TEST_F(DebugWindow, WhileARunIsPausedSavingWritesNothing)
+{
+    report.FileName = path("skript.zd3");
+    model().SetModifiedFlag(true);
+    const auto memoText = [this] {
+        auto* memo = dynamic_cast<TzdMemoView*>(report.FindObject(QStringLiteral("Memo1")));
+        return memo ? memo->Text() : QStringLiteral("(none)");
+    };
+    const QString text = memoText();
+    bool saveEnabled = true;
+    actions.push_back([&] {
+        saveEnabled = form->findChild<QAction*>(QStringLiteral("SaveCmd"))->isEnabled();
+        (void)QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); }, 2000);
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        click("RunScriptB");
+    });
+    click("StepScriptB");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_FALSE(saveEnabled);
+    EXPECT_FALSE(QFile::exists(path("skript.zd3")));
+    EXPECT_EQ(memoText(), text);
+    // Afterwards Ctrl+S saves the template as it was.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); }, 2000));
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(path("skript.zd3")));
 }
