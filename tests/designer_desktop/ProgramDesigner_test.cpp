@@ -10,6 +10,7 @@
 //   on another make their handlers, and a double click on an enumeration
 //   steps it.
 
+#include "../designer_code/CodeTestUtil.h"
 #include "Dialogs_fixture.h"
 #include "Sestavy_f.h"
 #include "zdClass_band.h"
@@ -147,22 +148,8 @@ std::function<bool()> after(int Ms)
     };
 }
 
-struct LanguageScript {
-    const char* language;
-    QStringList lines;
-};
-
-const std::vector<LanguageScript>& languageScripts()
-{
-    static const std::vector<LanguageScript> scripts = {
-        {"PascalScript",
-         {"var X: Integer;", "begin", "  X := 41;", "  X := X + 1;", "  Memo1.Text := IntToStr(X);", "end."}},
-        {"C++Script", {"int X;", "{", "  X = 41;", "  X = X + 1;", "  Memo1.Text = IntToStr(X);", "}"}},
-        {"BasicScript", {"Dim X", "X = 41", "X = X + 1", "Memo1.Text = IntToStr(X)"}},
-        {"JScript", {"var X;", "X = 41;", "X = X + 1;", "Memo1.Text = IntToStr(X);"}},
-    };
-    return scripts;
-}
+using codetest::LanguageScript;
+using codetest::languageScripts;
 
 class ProgramDesigner : public ::testing::Test {
 protected:

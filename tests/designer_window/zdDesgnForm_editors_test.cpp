@@ -413,23 +413,13 @@ TEST_F(Editors, InsertingOpensTheEditorOnlyWhenTheOptionSaysSo)
 // ---------------------------------------------------------------- event handlers
 
 struct EventEditor : Editors {
-    TzdObjectInspector* inspector()
-    {
-        return dynamic_cast<TzdObjectInspector*>(child<QDockWidget>("ObjectInspector")->widget());
-    }
     // A double click on the value of the inspector's row Name, as the
     // window system delivers it: the first press goes to the grid, which
     // puts the editing line over the value, the second one arrives there as
     // a double click.
     void doubleClickValue(const QString& Name)
     {
-        TzdObjectInspector* insp = inspector();
-        const int row = insp->FindRow(Name);
-        ASSERT_GE(row, 0) << qPrintable(Name);
-        auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
-        const QPoint value(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2);
-        // The user scrolls the row into view first.
-        insp->findChild<QScrollArea*>(QStringLiteral("Box"))->ensureVisible(value.x(), value.y(), 0, insp->RowHeight());
+        auto [grid, value] = inspectorValue(Name);
         QWidget* window = form->window();
         QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, grid->mapTo(window, value));
         QTest::qWait(20);
@@ -437,15 +427,7 @@ struct EventEditor : Editors {
     // Enter on the value of row Name, chosen with a click.
     void enterOnValue(const QString& Name)
     {
-        TzdObjectInspector* insp = inspector();
-        const int row = insp->FindRow(Name);
-        ASSERT_GE(row, 0) << qPrintable(Name);
-        auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
-        QTest::mouseClick(grid, Qt::LeftButton, {},
-                          QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
-        auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
-        ASSERT_TRUE(edit->isVisible());
-        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(clickInspectorValue(Name), Qt::Key_Return);
         QTest::qWait(20);
     }
     void showEventsTab()
@@ -539,13 +521,7 @@ TEST_F(EventEditor, EnterAfterTypingANameSetsThatName)
     openWithBandAndMemo();
     clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
     showEventsTab();
-    TzdObjectInspector* insp = inspector();
-    const int row = insp->FindRow(QStringLiteral("OnBeforePrint"));
-    ASSERT_GE(row, 0);
-    auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
-    QTest::mouseClick(grid, Qt::LeftButton, {},
-                      QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
-    auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QLineEdit* edit = clickInspectorValue(QStringLiteral("OnBeforePrint"));
     QTest::keyClicks(edit, QStringLiteral("Shared"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Shared"));

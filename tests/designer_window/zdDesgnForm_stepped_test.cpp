@@ -22,25 +22,8 @@
 
 namespace {
 
-struct LanguageScript {
-    const char* language;
-    QStringList lines;
-    int firstLine; // the first line a step from idle stops at
-};
-
-// Each script sets X to 42 in two steps and shows it in Memo1.
-const std::vector<LanguageScript>& languageScripts()
-{
-    static const std::vector<LanguageScript> scripts = {
-        {"PascalScript",
-         {"var X: Integer;", "begin", "  X := 41;", "  X := X + 1;", "  Memo1.Text := IntToStr(X);", "end."},
-         3},
-        {"C++Script", {"int X;", "{", "  X = 41;", "  X = X + 1;", "  Memo1.Text = IntToStr(X);", "}"}, 3},
-        {"BasicScript", {"Dim X", "X = 41", "X = X + 1", "Memo1.Text = IntToStr(X)"}, 2},
-        {"JScript", {"var X;", "X = 41;", "X = X + 1;", "Memo1.Text = IntToStr(X);"}, 2},
-    };
-    return scripts;
-}
+using codetest::LanguageScript;
+using codetest::languageScripts;
 
 enum class Ending { Continue, StepToTheEnd, Stop };
 

@@ -38,6 +38,14 @@ struct ReportTree : windowtest::Window {
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(n).center());
         QTest::keyClick(tree(), Qt::Key_Delete);
     }
+    // Text typed over the inspector's Name, then Enter.
+    void typeName(const QString& Text)
+    {
+        QLineEdit* edit = clickInspectorValue(QStringLiteral("Name"));
+        edit->selectAll();
+        QTest::keyClicks(edit, Text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
     void trigger(const char* name)
     {
         QAction* a = form->findChild<QAction*>(QString::fromLatin1(name));
@@ -124,27 +132,6 @@ TEST_F(ReportTree, InsertedAndPastedObjectsAppearInTheTree)
 
 } // namespace
 
-namespace {
-
-// Types Text as the value of the inspector's row Name and presses Enter.
-void typeIntoInspector(TzdDesignerForm& Form, const QString& Name, const QString& Text)
-{
-    auto* insp = dynamic_cast<TzdObjectInspector*>(Form.findChild<QDockWidget*>(QStringLiteral("ObjectInspector"))->widget());
-    ASSERT_NE(insp, nullptr);
-    const int row = insp->FindRow(Name);
-    ASSERT_GE(row, 0) << qPrintable(Name);
-    auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
-    QTest::mouseClick(grid, Qt::LeftButton, {},
-                      QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
-    auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
-    ASSERT_TRUE(edit->isVisible());
-    edit->selectAll();
-    QTest::keyClicks(edit, Text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
-} // namespace
-
 // A name typed in the inspector shows at once in the report tree (and a
 // page's in its tab), not only after the next insertion or deletion.
 TEST_F(ReportTree, ANameChangedInTheInspectorShowsInTheTreeAndTheTabs)
@@ -154,7 +141,7 @@ TEST_F(ReportTree, ANameChangedInTheInspectorShowsInTheTreeAndTheTabs)
     clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
     ASSERT_EQ(model().Selection.size(), 1u);
     ASSERT_EQ(model().Selection.front()->Name(), QStringLiteral("Memo1"));
-    typeIntoInspector(*form, QStringLiteral("Name"), QStringLiteral("Kod"));
+    typeName(QStringLiteral("Kod"));
     EXPECT_NE(node(QStringLiteral("Kod")), nullptr);
     EXPECT_EQ(node(QStringLiteral("Memo1")), nullptr);
 
@@ -162,7 +149,7 @@ TEST_F(ReportTree, ANameChangedInTheInspectorShowsInTheTreeAndTheTabs)
     QTreeWidgetItem* page = node(QStringLiteral("Page1"));
     ASSERT_NE(page, nullptr);
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(page).center());
-    typeIntoInspector(*form, QStringLiteral("Name"), QStringLiteral("Stitek"));
+    typeName(QStringLiteral("Stitek"));
     EXPECT_NE(node(QStringLiteral("Stitek")), nullptr);
     EXPECT_EQ(form->PageTabs()->tabText(2), QStringLiteral("Stitek"));
     EXPECT_EQ(model().CurrentTab(), 2);
