@@ -93,7 +93,7 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
         if (OnShowCodePage)
             OnShowCodePage();
         else
-            m_model.SelectTab(0);
+            m_model.ShowCodePage();
     };
     d.OnEnableWindow = [this](bool Enabled) {
         if (QWidget* w = window(); w && w != this)
@@ -108,6 +108,8 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
     };
     d.OnStateChanged = [this] {
         UpdateControls();
+        if (OnRunStateChanged)
+            OnRunStateChanged();
         // Once the run is over the watches have nothing to show.
         if (!m_debugger->Running() && m_watches->ScriptPaused) {
             m_watches->ScriptPaused = false;

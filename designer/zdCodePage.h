@@ -66,6 +66,8 @@ public:
     std::function<void()> OnShowCodePage;
     // The code was edited (the designer's Modified is set by then).
     std::function<void()> OnModified;
+    // A run started, paused, went on or ended: the window's commands follow.
+    std::function<void()> OnRunStateChanged;
     // Status panel 1: "LINE; COLUMN".
     std::function<void(const QString& Text)> OnStatusText;
 

@@ -162,6 +162,11 @@ TzdDesignerForm::TzdDesignerForm(zd::DesignerModel* Model, QWidget* Parent, bool
     f.setPixelSize(11);
     setFont(f);
     LanguageFolder = plat::ProgramFolder();
+    // The report's printer is chosen now, before anything is drawn: the
+    // printer list is first made here, where asking the print service may
+    // let the other windows paint, and not inside a paint (the inspector
+    // draws the paper's name from it).
+    m_model->report()->ApplyPrinterOption();
 
     createActions();
     createMenus();
@@ -254,8 +259,21 @@ void TzdDesignerForm::createActions()
         {QStringLiteral("NewPageCmd"), [m] { m->NewPage(); }},
         {QStringLiteral("NewDialogCmd"), [m] { m->NewDialog(); }},
         {QStringLiteral("OpenCmd"), [m] { m->Open(); }},
-        {QStringLiteral("SaveCmd"), [this, m] { commitCode(); m->Save(false); }},
-        {QStringLiteral("SaveAsCmd"), [this, m] { commitCode(); m->Save(true); }},
+        {QStringLiteral("SaveCmd"),
+         [this, m] {
+             // A paused run's report is not written (nor its code taken).
+             if (!m->LockedByScriptRun(QStringLiteral("SaveCmd"))) {
+                 commitCode();
+                 m->Save(false);
+             }
+         }},
+        {QStringLiteral("SaveAsCmd"),
+         [this, m] {
+             if (!m->LockedByScriptRun(QStringLiteral("SaveAsCmd"))) {
+                 commitCode();
+                 m->Save(true);
+             }
+         }},
         {QStringLiteral("PreviewCmd"), [this] { previewCmd(); }},
         {QStringLiteral("NewItemCmd"), [this] { newItemCmd(); }},
         {QStringLiteral("PageSettingsCmd"), [this] { pageSettingsCmd(); }},
@@ -1045,6 +1063,10 @@ void TzdDesignerForm::tabChanged(int Index)
     if (m_syncing || Index < 0)
         return;
     runCommand([&] {
+        // A paused run refuses the change (the tabs show the code page
+        // again); its script stays as the run took it.
+        if (m_model->ScriptRunning)
+            return;
         if (m_model->CurrentTab() == 0)
             commitCode();
         // The scroll position of the tab left behind stays with it.
@@ -1740,6 +1762,9 @@ void TzdDesignerForm::ReadSettingsFrom(plat::TCustomIniFile& Ini)
         m.RecentFiles.clear();
         for (int i = 0; i < recent.Count() && i < 8; ++i)
             m.RecentFiles << recent.Strings(i);
+        // The report the window shows was loaded before the settings were
+        // read: it goes to the top of the list read, as it would have.
+        m.AddRecentFile(m.report()->FileName);
     }
     FreeBands = Ini.ReadBool(s, QStringLiteral("FreeBands"), false);
     BandsGap = Ini.ReadInteger(s, QStringLiteral("BandsGap"), 4);
@@ -1903,6 +1928,11 @@ void TzdDesignerForm::showEvent(QShowEvent* event)
 
 void TzdDesignerForm::closeEvent(QCloseEvent* event)
 {
+    // A paused run keeps the window, without a question.
+    if (m_model->ScriptRunning) {
+        event->ignore();
+        return;
+    }
     bool canClose = true;
     try {
         commitCode();

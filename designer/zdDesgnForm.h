@@ -197,6 +197,7 @@ private:
     // (zdDesgnForm_tools.cpp).
     void attachTools();
     void refreshTools();
+    void inspectorChanged();
     void reportChanged();
     void refreshDataTree();
     // The report's datasets (the data tree's), as handles.

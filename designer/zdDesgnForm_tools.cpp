@@ -64,6 +64,7 @@ void TzdDesignerForm::attachTools()
     m_inspector->OnModify = [this] {
         m_model->SetModifiedFlag(true);
         m_workspace->update();
+        inspectorChanged();
     };
     m_inspector->OnSelectionChange = [this] {
         if (m_reportTree)
@@ -106,10 +107,11 @@ void TzdDesignerForm::attachTools()
     m_codePage = new TzdCodePage(*m_model);
     m_codePage->setObjectName(QStringLiteral("CodePage"));
     m_codePage->OnShowCodePage = [this] {
-        m_model->SelectTab(0);
+        m_model->ShowCodePage();
         syncFromModel();
     };
     m_codePage->OnModified = [this] { updateToolbars(); };
+    m_codePage->OnRunStateChanged = [this] { updateToolbars(); };
     m_codePage->OnStatusText = [this](const QString& Text) { m_statusPos->setText(Text); };
     m_codePage->Debugger().Preview = [this] {
         commitCode();
@@ -214,6 +216,24 @@ void TzdDesignerForm::attachDialogCommands()
     connect(m_menus["View"], &QMenu::aboutToShow, this, showFitting);
     RefreshListeners.push_back(showFitting);
     showFitting();
+}
+
+void TzdDesignerForm::inspectorChanged()
+{
+    // A name may have changed: the report tree, the page tabs and the
+    // status bar show names. The inspector keeps its rows (it is where the
+    // change comes from).
+    if (m_syncing || m_closing)
+        return;
+    m_syncing = true;
+    rebuildTabs();
+    m_syncing = false;
+    updateToolbars();
+    updateStatus();
+    if (m_reportTree) {
+        m_reportTree->UpdateItems();
+        m_toolsVersion = m_model->ObjectsVersion();
+    }
 }
 
 void TzdDesignerForm::refreshTools()

@@ -147,6 +147,8 @@ DesignerModel::DesignerModel(plat::TComponent* AOwner, TzdReport* AReport, bool 
     m_workspace->OnModify = [this] { SetModifiedFlag(true); };
     m_workspace->OnSelectionChange = [this] { SelectionChanged(); };
     m_workspace->OnZoom = [this](long double Value) { SetScale(Value); };
+    // The workspace's own Delete key never deletes what a paused run uses.
+    m_workspace->DeleteAllowed = [this] { return !ScriptRunning; };
     SetUnits(UserUnits);
 }
 
@@ -233,7 +235,8 @@ int DesignerModel::PageIndex() const
 
 bool DesignerModel::SelectTab(int Tab)
 {
-    if (IsPreviewDesigner)
+    // A paused run keeps the code page: the pages hold what the run uses.
+    if (IsPreviewDesigner || ScriptRunning)
         return false;
     if (Tab == 0 && !TzdDesigner::Allowed(drDontEditReportScript))
         Tab = 1;
@@ -245,8 +248,19 @@ bool DesignerModel::SelectTab(int Tab)
     return true;
 }
 
+bool DesignerModel::ShowCodePage()
+{
+    if (!ScriptRunning)
+        return SelectTab(0);
+    if (CurrentPage)
+        SelectPage(nullptr);
+    return true;
+}
+
 bool DesignerModel::MoveTab(int From, int Target)
 {
+    if (ScriptRunning)
+        return false;
     if (From < 2 || Target < 2 || From == Target || From > m_report->GetPageCount() ||
         Target > m_report->GetPageCount() || From != m_currentTab)
         return false;
@@ -385,7 +399,8 @@ void DesignerModel::SelectFromTree(std::vector<TzdComponent*> Objects)
     });
     TzdComponent* first = Objects.empty() ? nullptr : Objects.front();
     TzdComponent* page = first && first != m_report ? (isPage(first) ? first : first->GetPage()) : nullptr;
-    if (page && page != CurrentPage && page->Parent() == m_report)
+    // A paused run keeps the code page (as it keeps the tabs).
+    if (page && page != CurrentPage && page->Parent() == m_report && !ScriptRunning)
         SelectPage(page);
     // What lies on another page than the one shown is not selected with it.
     std::erase_if(Objects, [&](TzdComponent* c) {
@@ -625,6 +640,8 @@ bool DesignerModel::LockedByScriptRun(const QString& Name) const
         QStringLiteral("LangCB"),          QStringLiteral("LanguageMenu"),   QStringLiteral("OpenRecentCmd"),
         QStringLiteral("NewPageCmd"),      QStringLiteral("NewDialogCmd"),   QStringLiteral("ReportOptionsCmd"),
         QStringLiteral("ReportStylesCmd"),
+        // The report holds what the run made of it until the run is over.
+        QStringLiteral("SaveCmd"),         QStringLiteral("SaveAsCmd"),
     };
     if (kLocked.contains(Name))
         return true;
@@ -878,7 +895,7 @@ bool DesignerModel::Open(const QString& FileName)
 
 bool DesignerModel::Save(bool SaveAs)
 {
-    if (!TzdDesigner::Allowed(drDontSaveReport))
+    if (!TzdDesigner::Allowed(drDontSaveReport) || LockedByScriptRun(QStringLiteral("SaveCmd")))
         return false;
     plat::TStrings* script = m_report->ScriptText();
     for (int i = 0; i < script->Count(); ++i) {
@@ -939,6 +956,9 @@ bool DesignerModel::Save(bool SaveAs)
 
 bool DesignerModel::CloseQuery()
 {
+    // The run would go on in a window whose report is gone.
+    if (ScriptRunning)
+        return false;
     TzdDesigner* d = TzdDesigner::Current();
     if ((d && !d->CloseQuery) || !Modified || !TzdDesigner::Allowed(drDontSaveReport))
         return true;
@@ -1344,6 +1364,10 @@ TzdComponent* DesignerModel::InsertObject(const plat::TClass* Class, quint16 Fla
         return obj;
     }
     SetModifiedFlag(true);
+    // The text tool edits its memo in place instead.
+    if (EditAfterInsert && m_workspace->ToolMode != tmText && !dynamic_cast<TzdDialogControl*>(obj) &&
+        !dynamic_cast<TzdDialogComponent*>(obj))
+        EditSelected();
     return obj;
 }
 
@@ -1396,6 +1420,8 @@ TzdBand* DesignerModel::InsertBand(int Tag)
     SetSelection({band});
     m_workspace->ArrangeBands(true);
     SetModifiedFlag(true);
+    if (EditAfterInsert)
+        EditSelected();
     return band;
 }
 

@@ -171,6 +171,9 @@ public:
     QStringList TabCaptions() const;
     int CurrentTab() const { return m_currentTab; }
     bool SelectTab(int Tab);
+    // Shows the code page: the user's Ctrl+E, and the debugger's stop at a
+    // line, which a paused run's refusal of tab changes lets through.
+    bool ShowCodePage();
     // The shown page's index among the report's pages; -1 on the code page.
     int PageIndex() const;
     // Moves the shown page's tab onto Target; false when refused.

@@ -162,6 +162,19 @@ protected:
             guarded([&] { m_insp->DialogButtonClick(); });
         }
     }
+    // The window system sends the second press of a double click as a
+    // double click only: on a row whose editor has a dialog or a list it
+    // acts as above; on a plain value it selects a word, as in any edit.
+    void mouseDoubleClickEvent(QMouseEvent* E) override
+    {
+        RowClick.invalidate();
+        const TzdPropertyAttributes attrs = m_insp->RowAttributes(m_insp->ItemIndex());
+        if (attrs.contains(fpaDialog) || attrs.contains(fpaValueList)) {
+            guarded([&] { m_insp->DialogButtonClick(); });
+            return;
+        }
+        QLineEdit::mouseDoubleClickEvent(E);
+    }
 
 private:
     TzdObjectInspector* m_insp;
@@ -643,14 +656,13 @@ QListWidget* TzdObjectInspector::ShowDropDown()
     m_popup->setObjectName(QStringLiteral("PopupForm"));
     m_popupList = new QListWidget(m_popup);
     m_popupList->setObjectName(QStringLiteral("ListBox"));
+    // Flat: a one-pixel line, so that the rows fill the height given below.
     m_popupList->setFrameShape(QFrame::Box);
+    m_popupList->setFrameShadow(QFrame::Plain);
+    m_popupList->setLineWidth(1);
     m_popupList->addItems(values);
     for (int i = 0; i < m_popupList->count(); ++i)
         m_popupList->item(i)->setSizeHint(QSize(0, m_rowHeight));
-    const QString current = m_edit->text();
-    const int at = int(values.indexOf(current));
-    if (at >= 0)
-        m_popupList->setCurrentRow(at);
     QFontMetrics fm(m_popupList->font());
     int width = 0;
     for (const QString& v : values)
@@ -683,6 +695,15 @@ QListWidget* TzdObjectInspector::ShowDropDown()
     }
     m_popup->setGeometry(pos.x(), pos.y(), width, height);
     m_popupList->setGeometry(0, 0, width, height);
+    // The current value is chosen once the list has its size: chosen
+    // before, it scrolls the list for the small size the list had then.
+    const int at = int(values.indexOf(m_edit->text()));
+    if (at >= 0)
+        m_popupList->setCurrentRow(at);
+    if (int(values.size()) <= kMaxDropRows)
+        m_popupList->scrollToTop();
+    else if (at >= 0)
+        m_popupList->scrollToItem(m_popupList->item(at));
     QObject::connect(m_popupList, &QListWidget::itemClicked, this,
                      [this](QListWidgetItem* it) { guarded([&] { DropDownChosen(m_popupList->row(it)); }); });
     const bool wasDisabled = m_disabled;
@@ -1003,7 +1024,10 @@ bool TzdObjectInspector::editKey(int Key, Qt::KeyboardModifiers Mods)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (RowAttributes(m_current).contains(fpaDialog))
+        // An event's value that was not typed over makes (or shows) its
+        // handler, as a double click does; a typed name is taken as typed.
+        if (RowAttributes(m_current).contains(fpaDialog) ||
+            (!m_edit->isModified() && RowItem(m_current) && isEventItem(*RowItem(m_current))))
             DialogButtonClick();
         else
             CommitEdit();

@@ -44,6 +44,26 @@ private:
     std::function<void()> m_end;
 };
 
+// The preview window of a run (the preview form has no meta-object of its
+// own, so a typed child search would take any main window).
+bool holdsPreview(const QDialog& Dialog)
+{
+    for (QObject* child : Dialog.children())
+        if (dynamic_cast<TzdPreviewForm*>(child))
+            return true;
+    return false;
+}
+
+// The window the user works in while the run goes on: in front and with the
+// keyboard, since the designer is disabled meanwhile.
+void bringToFront(QWidget* Window)
+{
+    if (!Window || !Window->isVisible())
+        return;
+    Window->raise();
+    Window->activateWindow();
+}
+
 // Shows the preview window without blocking other windows and waits until
 // it closes: a modal preview would keep the user from the designer's
 // commands while the run is paused there.
@@ -51,6 +71,7 @@ int runBeside(QDialog& Dialog)
 {
     Dialog.setWindowModality(Qt::NonModal);
     Dialog.show();
+    bringToFront(&Dialog);
     QEventLoop loop;
     QObject::connect(&Dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     if (Dialog.isVisible() && !QCoreApplication::closingDown())
@@ -73,7 +94,7 @@ public:
             int result = 0;
             if (previous)
                 result = previous(Dialog);
-            else if (Dialog.findChild<TzdPreviewForm*>())
+            else if (holdsPreview(Dialog))
                 result = runBeside(Dialog);
             else
                 result = Dialog.exec();
@@ -285,6 +306,11 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
     m_pausedLine = 0;
     if (m_running && OnEnableWindow)
         OnEnableWindow(false);
+    // The run goes on in its preview: the user follows it there (and closes
+    // it there when the run is over), not in the disabled designer.
+    if (m_running)
+        if (TzdPreviewForm* f = TzdPreviewForm::FromWindowRef(report->PreviewWindow))
+            bringToFront(f->window());
     stateChanged();
 }
 

@@ -126,7 +126,7 @@ public:
 
     // --- keyboard (platform key codes)
     virtual void KeyDown(int Key, plat::TShiftState Shift);
-    void KeyUp(int Key, plat::TShiftState Shift);
+    virtual void KeyUp(int Key, plat::TShiftState Shift);
 
     // --- commands
     void SetInsertion(const plat::TClass* ObjectClass, quint16 Flags, long double Width, long double Height);

@@ -396,12 +396,21 @@ void WorkspaceTools::DropPasted()
 
 void WorkspaceTools::KeyDown(int Key, plat::TShiftState Shift)
 {
+    if (Key == plat::VK_DELETE && !PasteFollow && DeleteAllowed && !DeleteAllowed())
+        return;
     if (PasteFollow && Key == plat::VK_ESCAPE) {
         PendingChange = false;
         DropPasted();
         Key = plat::VK_DELETE;
     }
     WorkspaceEngine::KeyDown(Key, Shift);
+}
+
+void WorkspaceTools::KeyUp(int Key, plat::TShiftState Shift)
+{
+    if (PasteFollow)
+        return;
+    WorkspaceEngine::KeyUp(Key, Shift);
 }
 
 void WorkspaceTools::DropGuide(bool FromLeftRuler, int X, int Y)

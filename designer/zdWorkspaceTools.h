@@ -50,6 +50,11 @@ public:
     void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int X, int Y) override;
     // Escape while pasted objects follow the pointer takes them away again.
     void KeyDown(int Key, plat::TShiftState Shift) override;
+    // The release of the keys that pasted (Ctrl+V) records nothing: the
+    // paste is recorded once, where the objects are put down.
+    void KeyUp(int Key, plat::TShiftState Shift) override;
+    // Whether the Delete key may delete the selection now; unset: always.
+    std::function<bool()> DeleteAllowed;
 
     // Pasted objects follow the pointer until the next click puts them
     // down; the change is recorded then.

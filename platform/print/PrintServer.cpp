@@ -2,10 +2,12 @@
 
 #include <cups/cups.h>
 
+#include <QApplication>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QThread>
+#include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,12 +37,24 @@ qint64 nowMs()
 
 std::atomic<qint64> g_silentUntil{0};
 
+// Whether a widget is inside its paint event: a call made from a paint
+// (a property's value drawn by the inspector asks for the printer list) must
+// not paint again, into the device being painted.
+bool widgetBeingPainted()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    const QWidgetList widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [](const QWidget* w) { return w->testAttribute(Qt::WA_WState_InPaintEvent); });
+}
+
 // Paint events and timers only: a click now would land in a window whose
-// command is still waiting here.
+// command is still waiting here. Nothing at all from inside a paint.
 void keepWindowsDrawn()
 {
     const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
+    if (app && QThread::currentThread() == app->thread() && !widgetBeingPainted())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

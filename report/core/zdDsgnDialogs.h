@@ -55,13 +55,16 @@ TzdDesignerDialogs& zdDesignerDialogs();
 // Installs Dialogs (not owned); returns the previous service.
 TzdDesignerDialogs* zdSetDesignerDialogs(TzdDesignerDialogs* Dialogs);
 
+// Installs Dialogs for its lifetime. Scopes may end in any order (a
+// designer window closed after a newer one opened): the service in use is
+// always that of the newest scope still alive, never one that is gone.
 class TzdScopedDesignerDialogs {
 public:
-    explicit TzdScopedDesignerDialogs(TzdDesignerDialogs& Dialogs) : m_previous(zdSetDesignerDialogs(&Dialogs)) {}
-    ~TzdScopedDesignerDialogs() { zdSetDesignerDialogs(m_previous); }
+    explicit TzdScopedDesignerDialogs(TzdDesignerDialogs& Dialogs);
+    ~TzdScopedDesignerDialogs();
     TzdScopedDesignerDialogs(const TzdScopedDesignerDialogs&) = delete;
     TzdScopedDesignerDialogs& operator=(const TzdScopedDesignerDialogs&) = delete;
 
 private:
-    TzdDesignerDialogs* m_previous;
+    TzdDesignerDialogs* m_dialogs;
 };

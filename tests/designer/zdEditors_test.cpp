@@ -626,3 +626,21 @@ TEST_F(Designer, OwnerDrawnValuesShowTheirSample)
 }
 
 } // namespace
+
+// Two designer windows whose lifetimes overlap (the newer opened before the
+// older closed): whichever closes first, the dialogs in use are those of a
+// window still open, never those of a closed one.
+TEST(DesignerDialogsScope, ScopesEndingInAnyOrderLeaveTheNewestAliveInUse)
+{
+    ScriptedDialogs first, second;
+    auto older = std::make_unique<TzdScopedDesignerDialogs>(first);
+    auto newer = std::make_unique<TzdScopedDesignerDialogs>(second);
+    EXPECT_EQ(&zdDesignerDialogs(), &second);
+    older.reset();
+    EXPECT_EQ(&zdDesignerDialogs(), &second);
+    auto third = std::make_unique<TzdScopedDesignerDialogs>(first);
+    newer.reset();
+    EXPECT_EQ(&zdDesignerDialogs(), &first);
+    third.reset();
+    EXPECT_THROW(zdDesignerDialogs(), plat::EInvalidOperation);
+}

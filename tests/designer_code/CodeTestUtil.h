@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace codetest {
 
@@ -80,6 +81,27 @@ inline void makeSampleReport(TzdReport& report, TzdReportPage* Page)
     report.ScriptText()->Clear();
     for (const QString& line : sampleScript())
         report.ScriptText()->Add(line);
+}
+
+// The same short script in each of the four languages: X becomes 42 in two
+// steps of the main block and Memo1 shows it.
+struct LanguageScript {
+    const char* language;
+    QStringList lines;
+    int firstLine; // the first line that runs (where a step from idle stops)
+};
+
+inline const std::vector<LanguageScript>& languageScripts()
+{
+    static const std::vector<LanguageScript> scripts = {
+        {"PascalScript",
+         {"var X: Integer;", "begin", "  X := 41;", "  X := X + 1;", "  Memo1.Text := IntToStr(X);", "end."},
+         3},
+        {"C++Script", {"int X;", "{", "  X = 41;", "  X = X + 1;", "  Memo1.Text = IntToStr(X);", "}"}, 3},
+        {"BasicScript", {"Dim X", "X = 41", "X = X + 1", "Memo1.Text = IntToStr(X)"}, 2},
+        {"JScript", {"var X;", "X = 41;", "X = X + 1;", "Memo1.Text = IntToStr(X);"}, 2},
+    };
+    return scripts;
 }
 
 // Started before any report of a fixture is made: a report takes its

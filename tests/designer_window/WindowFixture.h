@@ -18,14 +18,22 @@
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerModel.h"
 #include "zdEditors.h"
+#include "zdInspector.h"
 
+#include <QDialog>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace windowtest {
 
@@ -39,6 +47,25 @@ struct Window : ::testing::Test {
     plat::ScopedServices useUi{ui};
     QTemporaryDir dir;
     TzdReport report;
+    // A dialog that a test does not answer with a runner of its own (an
+    // object's editor after inserting it, as the designer's option has it)
+    // is cancelled: no test waits for a user. A preview stays open beside
+    // the designer until the test closes it, as the script debugger shows
+    // it.
+    QStringList unansweredDialogs;
+    plat::ScopedModalRunner cancelUnanswered{[this](QDialog& d) {
+        if (d.objectName() == u"zdPreviewDialog") {
+            d.setWindowModality(Qt::NonModal);
+            d.show();
+            QEventLoop loop;
+            QObject::connect(&d, &QDialog::finished, &loop, &QEventLoop::quit);
+            if (d.isVisible())
+                loop.exec();
+            return d.result();
+        }
+        unansweredDialogs << d.objectName();
+        return int(QDialog::Rejected);
+    }};
     std::unique_ptr<TzdDesignerForm> form;
 
     Window()
@@ -96,6 +123,33 @@ struct Window : ::testing::Test {
         for (const plat::TMetafileTextItem& t : mf.TextItems())
             texts << t.text;
         return texts.join(u'|');
+    }
+    // The object inspector of the window.
+    TzdObjectInspector* inspector()
+    {
+        auto* dock = form->findChild<QDockWidget*>(QStringLiteral("ObjectInspector"));
+        return dock ? dynamic_cast<TzdObjectInspector*>(dock->widget()) : nullptr;
+    }
+    // The grid of the inspector and the middle of the value cell of its row
+    // Name (at any level), scrolled into view as the user would.
+    std::pair<QWidget*, QPoint> inspectorValue(const QString& Name)
+    {
+        TzdObjectInspector* insp = inspector();
+        const int row = insp ? insp->FindRow(Name) : -1;
+        EXPECT_GE(row, 0) << qPrintable(Name);
+        auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
+        const QPoint value(insp->DividerOffset() + 20, std::max(row, 0) * insp->RowHeight() + insp->RowHeight() / 2);
+        insp->findChild<QScrollArea*>(QStringLiteral("Box"))->ensureVisible(value.x(), value.y(), 0, insp->RowHeight());
+        return {grid, value};
+    }
+    // A click on the value of row Name: its editing line, with the focus.
+    QLineEdit* clickInspectorValue(const QString& Name)
+    {
+        auto [grid, value] = inspectorValue(Name);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, value);
+        auto* edit = inspector()->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        EXPECT_TRUE(edit->isVisible()) << qPrintable(Name);
+        return edit;
     }
     // A click on the workspace at page units (x, y).
     void clickPage(long double x, long double y, Qt::KeyboardModifiers mods = {})

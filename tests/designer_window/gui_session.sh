@@ -1,7 +1,8 @@
 #!/bin/bash
 # The designer window under Xvfb, driven by xdotool through the rectangles
 # zddesign --gui --dump-geometry writes: the band menu inserts a report
-# title, the barcode category inserts a barcode on the workspace, Ctrl+S
+# title, the barcode category inserts a barcode on the workspace (its
+# editor, which opens then, is closed with Escape), Ctrl+S
 # saves and Alt+X closes. The screenshot's workspace must hold a barcode
 # zbarimg decodes, and the saved template must hold both objects.
 # Screenshots of the window right after opening and after saving are
@@ -103,6 +104,10 @@ read -r wx wy ww wh < <(rect Workspace) || fail "no workspace"
 xdotool mousemove $((wx + 20)) $((wy + 60)) sleep 0.2 mousedown 1 sleep 0.2 \
     mousemove $((wx + 120)) $((wy + 120)) sleep 0.2 mousemove $((wx + 320)) $((wy + 180)) sleep 0.2 mouseup 1
 sleep 0.8
+# The designer opens the new barcode's editor (its option is on by
+# default): Escape closes it, keeping the barcode as it was put down.
+xdotool key Escape
+sleep 0.5
 xdotool key ctrl+s
 sleep 0.8
 xdotool mousemove 1250 980

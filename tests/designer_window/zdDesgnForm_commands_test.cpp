@@ -469,3 +469,36 @@ TEST_F(RealFontDialog, AcceptedUnchangedItKeepsTheFontAndItsStyle)
 }
 
 } // namespace
+
+// Ctrl+C and Ctrl+V typed on the workspace, the copy put down elsewhere
+// with the mouse: paste and drop are one change, so one Undo takes the copy
+// away and leaves the original where it was. (The release of the keys
+// reaches the workspace while the copy still follows the mouse.)
+TEST_F(Commands, OneUndoTakesAPastedAndDroppedCopyAway)
+{
+    open();
+    TzdMemoView* memo = memoAt(20, 300);
+    clickPage(30, 305);
+    QTest::keyClick(form->Workspace(), Qt::Key_C, Qt::ControlModifier);
+    const int undo = model().undoBuffer().UndoCount();
+    QTest::keyClick(form->Workspace(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(model().Selection.size(), 1u);
+    TzdComponent* pasted = model().Selection.front();
+    ASSERT_NE(pasted, memo);
+    const QString copy = pasted->Name();
+    EXPECT_EQ(model().undoBuffer().UndoCount(), undo);
+    const long double s = model().Scale();
+    const QPoint start(int(std::lround(double(pasted->GetAbsLeft() * s))) + 20,
+                       int(std::lround(double(pasted->GetAbsTop() * s))) + 20);
+    QTest::mouseMove(form->Workspace(), start + QPoint(50, 100));
+    QTest::mouseMove(form->Workspace(), start + QPoint(100, 200));
+    QTest::mouseClick(form->Workspace(), Qt::LeftButton, {}, start + QPoint(100, 200));
+    EXPECT_EQ(model().undoBuffer().UndoCount(), undo + 1);
+    QTest::keyClick(form->Workspace(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(report.FindObject(copy), nullptr);
+    auto* original = dynamic_cast<TzdMemoView*>(report.FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(original, nullptr);
+    EXPECT_NEAR(double(original->Left()), 20, 1e-6);
+    EXPECT_NEAR(double(original->Top()), 300, 1e-6);
+    EXPECT_EQ(model().undoBuffer().UndoCount(), undo);
+}

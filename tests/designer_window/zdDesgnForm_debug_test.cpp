@@ -15,7 +15,11 @@
 #include "zs_script.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -181,4 +185,92 @@ TEST_F(DebugWindow, EvaluateWithNoRunGivesTheValueOfAnExpression)
     });
     click("EvaluateB");
     EXPECT_EQ(result, QStringLiteral("7"));
+}
+
+// While the run waits at a line, the user cannot leave the code page (a
+// page tab, the report tree) nor delete what the script uses, and the
+// window does not close (Alt+X, the close button) nor ask about saving:
+// the run uses the report and its objects. Once the run is stopped, the
+// window closes as always.
+TEST_F(DebugWindow, WhileARunIsPausedTheWindowKeepsTheCodePageItsObjectsAndStaysOpen)
+{
+    auto* tree = child<QDockWidget>("ReportTreeForm")->widget()->findChild<QTreeWidget*>(QStringLiteral("Tree"));
+    ASSERT_NE(tree, nullptr);
+    model().SetModifiedFlag(true);
+    struct Seen {
+        int tabAfterClick = -1, tabAfterTree = -1;
+        bool memoAfterDelete = false, openAfterExit = false, openAfterClose = false;
+        qsizetype boxes = -1;
+    } seen;
+    actions.push_back([&] {
+        QTabBar* tabs = form->PageTabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        seen.tabAfterClick = model().CurrentTab();
+        const QList<QTreeWidgetItem*> memo = tree->findItems(QStringLiteral("Memo1"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (!memo.isEmpty()) {
+            tree->scrollToItem(memo.front());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(memo.front()).center());
+        }
+        seen.tabAfterTree = model().CurrentTab();
+        // Delete in the tree and in the workspace, with Memo1 chosen there.
+        QTest::keyClick(tree, Qt::Key_Delete);
+        model().PageObjects = {report.FindObject(QStringLiteral("Memo1"))};
+        model().Selection = model().PageObjects;
+        QTest::keyClick(form->Workspace(), Qt::Key_Delete);
+        seen.memoAfterDelete = report.FindObject(QStringLiteral("Memo1")) != nullptr;
+        model().PageObjects.clear();
+        model().Selection.clear();
+        QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+        seen.openAfterExit = form->isVisible();
+        form->close();
+        seen.openAfterClose = form->isVisible();
+        seen.boxes = messageBoxes().size();
+        click("StopScriptB");
+    });
+    click("StepScriptB");
+
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(seen.tabAfterClick, 0);
+    EXPECT_EQ(seen.tabAfterTree, 0);
+    EXPECT_TRUE(seen.memoAfterDelete);
+    EXPECT_TRUE(seen.openAfterExit);
+    EXPECT_TRUE(seen.openAfterClose);
+    EXPECT_EQ(seen.boxes, 0);
+    EXPECT_FALSE(debugger().Running());
+    // The run is over: the tabs and the close work again.
+    QTabBar* tabs = form->PageTabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    EXPECT_EQ(model().CurrentTab(), 2);
+    ui.AnswerMessage(plat::IDNO);
+    QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_FALSE(form->isVisible());
+}
+
+// A paused run's report holds what the script made of it so far: Ctrl+S
+// writes nothing then; once the run is over the template is as it was.
+TEST_F(DebugWindow, WhileARunIsPausedSavingWritesNothing)
+{
+    report.FileName = path("skript.zd3");
+    model().SetModifiedFlag(true);
+    const auto memoText = [this] {
+        auto* memo = dynamic_cast<TzdMemoView*>(report.FindObject(QStringLiteral("Memo1")));
+        return memo ? memo->Text() : QStringLiteral("(none)");
+    };
+    const QString text = memoText();
+    bool saveEnabled = true;
+    actions.push_back([&] {
+        saveEnabled = form->findChild<QAction*>(QStringLiteral("SaveCmd"))->isEnabled();
+        (void)QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); }, 2000);
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        click("RunScriptB");
+    });
+    click("StepScriptB");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_FALSE(saveEnabled);
+    EXPECT_FALSE(QFile::exists(path("skript.zd3")));
+    EXPECT_EQ(memoText(), text);
+    // Afterwards Ctrl+S saves the template as it was.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); }, 2000));
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(path("skript.zd3")));
 }

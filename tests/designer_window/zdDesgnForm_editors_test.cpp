@@ -9,6 +9,7 @@
 #include "zdBarcodeEditorForm.h"
 #include "zdClass_picture.h"
 #include "zdCodePage.h"
+#include "zdDsgnIntf.h"
 #include "zdEditMemo.h"
 #include "zdInspector.h"
 #include "zdRes.h"
@@ -20,6 +21,9 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
@@ -168,6 +172,8 @@ TEST_F(Editors, EditOpensTheDataBandDialogUnlessTheBandMayNotBeEdited)
 TEST_F(Editors, EveryObjectsDoubleClickOpensItsOwnDialog)
 {
     openWithBandAndMemo();
+    // The dialogs counted are the double click's, not the insertions'.
+    model().EditAfterInsert = false;
     struct Case {
         const plat::TClass* cls;
         const char* dialog;
@@ -332,27 +338,103 @@ TEST_F(Editors, ABandsMenuStartsANewPageAndThePagesMenuEditsThePage)
     closePopup();
 }
 
+// ---------------------------------------------------------------- the editor after inserting
+
+// With "Po vložení zobrazit editor" (EditAfterInsert) on, an object put on
+// the page from the palette and a band from the band menu open their
+// editor at once, as a double click would; off, nothing opens. Objects
+// without an editor open nothing either way.
+TEST_F(Editors, InsertingOpensTheEditorOnlyWhenTheOptionSaysSo)
+{
+    struct Case {
+        const char* what;
+        const char* paletteButton; // or a band menu item
+        const char* categoryClass; // the class chosen from the category's menu
+        const char* dialog;        // none: no editor
+    };
+    const Case cases[] = {
+        {"memo", "Obj_TzdMemoView", nullptr, "TzdMemoEditorForm"},
+        {"system text", "Obj_TzdSysMemoView", nullptr, "zdSysMemoEditorForm"},
+        {"picture", "Obj_TzdPictureView", nullptr, "zdPictureEditorForm"},
+        {"barcode", "Cat_Barcode", "TzdBarCodeView", "zdBarcodeEditorForm"},
+        {"line", "Cat_Draw", "TzdLineView", nullptr},
+        {"master data band", "BandItem6", nullptr, "zdDataBandEditorForm"},
+        {"group header", "BandItem12", nullptr, "zdGroupEditorForm"},
+        {"report title", "BandItem0", nullptr, nullptr},
+    };
+    for (bool on : {true, false})
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (on ? " (on)" : " (off)");
+            report.Clear();
+            openWithBandAndMemo();
+            model().EditAfterInsert = on;
+            QStringList shown;
+            plat::ScopedModalRunner runner([&](QDialog& d) {
+                shown << d.objectName();
+                return int(QDialog::Rejected);
+            });
+            const int before = int(report.AllObjects().size());
+            const QString item = QString::fromLatin1(c.paletteButton);
+            if (item.startsWith(u"BandItem")) {
+                form->BandsPopup()->findChild<QAction*>(item)->trigger();
+            } else {
+                auto* button = child<QToolButton>(c.paletteButton);
+                ASSERT_NE(button, nullptr) << what;
+                QTest::mouseClick(button, Qt::LeftButton);
+                if (c.categoryClass) {
+                    // The first item of the category's menu that makes the class.
+                    QAction* chosen = nullptr;
+                    const TzdObjectCollection* registry = zdGetObjectRegistry();
+                    for (QAction* a : child<QMenu>("ObjectsPopup")->actions()) {
+                        const int index = a->objectName().mid(7).toInt();
+                        if (!chosen && registry->GetItem(index).ClassRef->ClassName() ==
+                                           QString::fromLatin1(c.categoryClass))
+                            chosen = a;
+                    }
+                    ASSERT_NE(chosen, nullptr) << what;
+                    chosen->trigger();
+                    child<QMenu>("ObjectsPopup")->hide();
+                }
+                // Dragged out on the band, as a line wants it.
+                const long double sc = model().Scale();
+                const QPoint from(int(300 * sc), int((band->Top() + 4) * sc)), to(from + QPoint(80, 0));
+                QTest::mouseMove(form->Workspace(), from);
+                QTest::mousePress(form->Workspace(), Qt::LeftButton, {}, from);
+                QTest::mouseMove(form->Workspace(), from + QPoint(40, 0));
+                QTest::mouseMove(form->Workspace(), to);
+                QTest::mouseRelease(form->Workspace(), Qt::LeftButton, {}, to);
+            }
+            EXPECT_EQ(int(report.AllObjects().size()), before + 1) << what;
+            const QStringList expected = on && c.dialog ? QStringList{QString::fromLatin1(c.dialog)} : QStringList{};
+            EXPECT_EQ(shown, expected) << what;
+        }
+}
+
 // ---------------------------------------------------------------- event handlers
 
 struct EventEditor : Editors {
-    TzdObjectInspector* inspector()
-    {
-        return dynamic_cast<TzdObjectInspector*>(child<QDockWidget>("ObjectInspector")->widget());
-    }
-    // A double click on the value of the inspector's row Name: a click on
-    // the row's value, then one on the editing line right after.
+    // A double click on the value of the inspector's row Name, as the
+    // window system delivers it: the first press goes to the grid, which
+    // puts the editing line over the value, the second one arrives there as
+    // a double click.
     void doubleClickValue(const QString& Name)
     {
-        TzdObjectInspector* insp = inspector();
-        const int row = insp->FindRow(Name);
-        ASSERT_GE(row, 0) << qPrintable(Name);
-        auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
-        const QPoint value(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2);
-        QTest::mouseClick(grid, Qt::LeftButton, {}, value);
-        auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
-        ASSERT_TRUE(edit->isVisible());
-        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+        auto [grid, value] = inspectorValue(Name);
+        QWidget* window = form->window();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, grid->mapTo(window, value));
         QTest::qWait(20);
+    }
+    // Enter on the value of row Name, chosen with a click.
+    void enterOnValue(const QString& Name)
+    {
+        QTest::keyClick(clickInspectorValue(Name), Qt::Key_Return);
+        QTest::qWait(20);
+    }
+    void showEventsTab()
+    {
+        auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(inspector()->ActiveTab(), 1);
     }
     QStringList script() const { return report.ScriptText()->Text().split(QStringLiteral("\r\n")); }
     TzdCodePage* page() { return dynamic_cast<TzdCodePage*>(child("CodePage")); }
@@ -365,9 +447,8 @@ TEST_F(EventEditor, ADoubleClickOnAnEventMakesItsHandlerAndShowsIt)
 {
     openWithBandAndMemo();
     clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    showEventsTab();
     auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(inspector()->ActiveTab(), 1);
     doubleClickValue(QStringLiteral("OnBeforePrint"));
 
     EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Memo1OnBeforePrint"));
@@ -396,21 +477,108 @@ TEST_F(EventEditor, ADoubleClickOnAnEventMakesItsHandlerAndShowsIt)
     EXPECT_EQ(page->CodeWindow()->Model().CaretPos().column, 1);
 }
 
-// The handler is written in the report's language.
+// The handler is written in the report's language, with a double click
+// or with Enter on the event's value.
 TEST_F(EventEditor, TheHandlerIsWrittenInTheReportsLanguage)
 {
-    report.SetScriptLanguage(QStringLiteral("C++Script"));
+    struct Case {
+        const char* language;
+        QStringList before;
+        QStringList handler; // the script's first lines afterwards
+    };
+    const Case cases[] = {
+        {"PascalScript",
+         {"begin", "", "end."},
+         {"procedure Memo1OnBeforePrint(Sender: TzdComponent);", "begin", "", "end;"}},
+        {"C++Script", {"{", "", "}"}, {"void Memo1OnBeforePrint(TzdComponent Sender)", "{", "", "}"}},
+        {"BasicScript", {"' main"}, {"sub Memo1OnBeforePrint(Sender)", "", "", "end sub"}},
+        {"JScript", {"// main"}, {"function Memo1OnBeforePrint(Sender)", "{", "", "}"}},
+    };
+    for (bool enter : {false, true})
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.language) + (enter ? " Enter" : " double click");
+            report.Clear();
+            report.SetScriptLanguage(QString::fromLatin1(c.language));
+            openWithBandAndMemo();
+            page()->CodeWindow()->SetLines(c.before);
+            clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+            showEventsTab();
+            if (enter)
+                enterOnValue(QStringLiteral("OnBeforePrint"));
+            else
+                doubleClickValue(QStringLiteral("OnBeforePrint"));
+            EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Memo1OnBeforePrint")) << what;
+            EXPECT_EQ(script().mid(0, c.handler.size()), c.handler) << what << "\n"
+                                                                   << qPrintable(script().join(u'\n'));
+            EXPECT_EQ(form->PageTabs()->currentIndex(), 0) << what;
+        }
+}
+
+// Enter on an event whose value was typed over takes the typed name; the
+// script is left alone.
+TEST_F(EventEditor, EnterAfterTypingANameSetsThatName)
+{
     openWithBandAndMemo();
-    page()->CodeWindow()->SetLines({QStringLiteral("{"), QString(), QStringLiteral("}")});
     clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
-    auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    doubleClickValue(QStringLiteral("OnBeforePrint"));
-    EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Memo1OnBeforePrint"));
-    EXPECT_EQ(script().mid(0, 4), (QStringList{QStringLiteral("void Memo1OnBeforePrint(TzdComponent Sender)"),
-                                               QStringLiteral("{"), QString(), QStringLiteral("}")}))
-        << qPrintable(script().join(u'\n'));
-    EXPECT_EQ(form->PageTabs()->currentIndex(), 0);
+    showEventsTab();
+    QLineEdit* edit = clickInspectorValue(QStringLiteral("OnBeforePrint"));
+    QTest::keyClicks(edit, QStringLiteral("Shared"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(plat::GetStrProp(memo, u"OnBeforePrint"), QStringLiteral("Shared"));
+    EXPECT_EQ(script().mid(0, 3), (QStringList{QStringLiteral("begin"), QString(), QStringLiteral("end.")}));
+    EXPECT_FALSE(report.ScriptText()->Text().contains(QStringLiteral("Shared")));
+    EXPECT_NE(form->PageTabs()->currentIndex(), 0);
+}
+
+// A double click on an enumeration's value steps it to the next name of
+// its (sorted) list, as the list's editor does; the change is recorded.
+TEST_F(EventEditor, ADoubleClickOnAnEnumerationStepsToItsNextValue)
+{
+    openWithBandAndMemo();
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    ASSERT_EQ(memo->Align(), baNone);
+    const int undo = model().undoBuffer().UndoCount();
+    doubleClickValue(QStringLiteral("Align"));
+    EXPECT_EQ(plat::GetEnumProp(memo, u"Align"), QStringLiteral("baRight"));
+    EXPECT_EQ(model().undoBuffer().UndoCount(), undo + 1);
+    doubleClickValue(QStringLiteral("Align"));
+    EXPECT_EQ(plat::GetEnumProp(memo, u"Align"), QStringLiteral("baWidth"));
+}
+
+// A plain value keeps the double click of any edit: it selects a word.
+TEST_F(EventEditor, ADoubleClickOnATextValueSelectsAWord)
+{
+    openWithBandAndMemo();
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    doubleClickValue(QStringLiteral("Name"));
+    auto* edit = inspector()->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("Memo1"));
+    EXPECT_EQ(memo->Name(), QStringLiteral("Memo1"));
+}
+
+// The drop-down of a short list shows all its values from the first one,
+// with the current one chosen, whatever it is.
+TEST_F(EventEditor, AShortDropDownOpensAtItsFirstValue)
+{
+    openWithBandAndMemo();
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    for (const char* value : {"vaTop", "vaCenter", "vaBottom"}) {
+        plat::SetEnumProp(memo, u"VAlign", QString::fromLatin1(value));
+        inspector()->UpdateProperties();
+        TzdObjectInspector* insp = inspector();
+        insp->SetItemIndex(insp->FindRow(QStringLiteral("VAlign")));
+        QTest::mouseClick(insp->findChild<QToolButton*>(QStringLiteral("ComboBtn")), Qt::LeftButton);
+        QListWidget* list = nullptr;
+        for (QListWidget* l : insp->findChildren<QListWidget*>(QStringLiteral("ListBox")))
+            if (l->isVisible())
+                list = l;
+        ASSERT_NE(list, nullptr) << value;
+        ASSERT_EQ(list->count(), 3) << value;
+        EXPECT_EQ(list->verticalScrollBar()->value(), 0) << value;
+        EXPECT_EQ(list->visualItemRect(list->item(0)).top(), 0) << value;
+        EXPECT_EQ(list->currentItem()->text(), QString::fromLatin1(value)) << value;
+        insp->CloseDropDown();
+    }
 }
 
 // A script without a main block has no place for a handler: the event

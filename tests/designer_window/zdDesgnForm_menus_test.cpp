@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTabBar>
@@ -212,4 +213,33 @@ TEST_F(Menus, TheToolbarsItemsAreTickedWhileTheirWindowsAreShown)
         action(name)->trigger();
         EXPECT_TRUE(ticked(name));
     }
+}
+
+// The report the designer opens with joins the recent files kept in the
+// settings (as the newest), instead of the settings replacing it.
+TEST_F(Menus, TheReportOpenedWithIsTheNewestOfTheStoredRecentFiles)
+{
+    {
+        QFile ini(path("ZazaDuzudi.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Form5.TzdDesignerForm]\nScale=1\nWorkspaceColor=16777215\nRecentFiles=" +
+                  path("a.zd3").toUtf8() + "," + path("b.zd3").toUtf8() + "\n");
+    }
+    templatePages();
+    report.SaveToFile(path("c.zd3"));
+    ASSERT_TRUE(report.LoadFromFile(path("c.zd3")));
+    ASSERT_EQ(report.FileName, path("c.zd3"));
+    open();
+    EXPECT_EQ(model().RecentFiles, (QStringList{path("a.zd3"), path("b.zd3"), path("c.zd3")}));
+    auto* file = child<QMenu>("FileMenu");
+    QMetaObject::invokeMethod(file, "aboutToShow");
+    auto* newest = file->findChild<QAction*>(QStringLiteral("RecentFile0"));
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->text(), path("c.zd3"));
+    // Written back on closing, it is there the next time.
+    ASSERT_TRUE(form->close());
+    form.reset();
+    report.FileName.clear();
+    open();
+    EXPECT_EQ(model().RecentFiles, (QStringList{path("a.zd3"), path("b.zd3"), path("c.zd3")}));
 }

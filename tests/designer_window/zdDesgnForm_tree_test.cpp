@@ -6,10 +6,13 @@
 
 #include "WindowFixture.h"
 
+#include "zdInspector.h"
 #include "zdReportTree.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -34,6 +37,14 @@ struct ReportTree : windowtest::Window {
         tree()->scrollToItem(n);
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(n).center());
         QTest::keyClick(tree(), Qt::Key_Delete);
+    }
+    // Text typed over the inspector's Name, then Enter.
+    void typeName(const QString& Text)
+    {
+        QLineEdit* edit = clickInspectorValue(QStringLiteral("Name"));
+        edit->selectAll();
+        QTest::keyClicks(edit, Text);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
     void trigger(const char* name)
     {
@@ -120,3 +131,26 @@ TEST_F(ReportTree, InsertedAndPastedObjectsAppearInTheTree)
 }
 
 } // namespace
+
+// A name typed in the inspector shows at once in the report tree (and a
+// page's in its tab), not only after the next insertion or deletion.
+TEST_F(ReportTree, ANameChangedInTheInspectorShowsInTheTreeAndTheTabs)
+{
+    openTemplate();
+    TzdComponent* memo = report.FindObject(QStringLiteral("Memo1"));
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    ASSERT_EQ(model().Selection.size(), 1u);
+    ASSERT_EQ(model().Selection.front()->Name(), QStringLiteral("Memo1"));
+    typeName(QStringLiteral("Kod"));
+    EXPECT_NE(node(QStringLiteral("Kod")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("Memo1")), nullptr);
+
+    // The page itself, chosen in the tree.
+    QTreeWidgetItem* page = node(QStringLiteral("Page1"));
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(page).center());
+    typeName(QStringLiteral("Stitek"));
+    EXPECT_NE(node(QStringLiteral("Stitek")), nullptr);
+    EXPECT_EQ(form->PageTabs()->tabText(2), QStringLiteral("Stitek"));
+    EXPECT_EQ(model().CurrentTab(), 2);
+}

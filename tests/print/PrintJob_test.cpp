@@ -8,8 +8,15 @@
 #include "Printers.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <utility>
 
 using namespace plat;
 
@@ -393,4 +400,58 @@ TEST_F(SandboxTest, PrintToFileWritesThePdfAtomicallyAndOnlyOnce)
     const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0].data, QByteArray("sentinel"));
+}
+
+namespace {
+
+// Counts the paints that start while another widget is inside its own.
+struct PaintCount : QWidget {
+    using QWidget::QWidget;
+    static inline int inPaint = 0;
+    static inline int nested = 0;
+    std::function<void()> whilePainting;
+    void paintEvent(QPaintEvent*) override
+    {
+        if (inPaint > 0)
+            ++nested;
+        ++inPaint;
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        if (whilePainting)
+            std::exchange(whilePainting, nullptr)();
+        --inPaint;
+    }
+};
+
+} // namespace
+
+// While the service does not answer, the wait lets the windows paint, but
+// not from inside a paint: that would paint the widget being painted again
+// (Qt says "recursive repaint", and a paint device then has no engine).
+TEST_F(SandboxTest, AServiceAskedFromInsideAPaintDoesNotPaintAgain)
+{
+    // A window of two parts: one asks the service for its list while it
+    // paints (as the designer's inspector draws a paper's name), the other
+    // needs painting meanwhile.
+    QWidget window;
+    window.resize(400, 100);
+    auto* asking = new PaintCount(&window);
+    asking->setGeometry(0, 0, 200, 100);
+    auto* other = new PaintCount(&window);
+    other->setGeometry(200, 0, 200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    ASSERT_TRUE(printtest::PauseScheduler(true));
+    bool asked = false;
+    asking->whilePainting = [&] {
+        QTimer::singleShot(100, other, [other] { other->update(); });
+        (void)ListPrinters();
+        asked = true;
+    };
+    asking->update();
+    QTest::qWaitFor([&] { return asked; }, 10000);
+    ASSERT_TRUE(printtest::PauseScheduler(false));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(PaintCount::nested, 0);
 }

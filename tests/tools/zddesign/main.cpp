@@ -1,11 +1,15 @@
 // zddesign --session FILE TEMPLATE [--prepared-page]: runs a design session
 // on a template, headless (development tool).
 // zddesign --gui [--dump-geometry FILE] [--dump-code FILE] [--window-size WxH]
-// TEMPLATE: opens the designer window on the template; FILE receives the
-// screen rectangle of every named, visible widget ("name x y w h" per line),
-// so that a script can click named controls. --dump-code FILE keeps FILE up
-// to date with the state of the code page (codestate.h). --window-size puts
-// the window at the screen's corner with that size (for screenshots compared
+// TEMPLATE: opens the designer window on the template, as the standalone
+// designer (a designer component with Standalone set) over the report
+// library started as the program starts it. FILE is kept up to date with
+// the screen rectangle of every named, visible widget of the open windows
+// (the designer, its dialogs) and of every item of an open menu ("name x y
+// w h" per line; a menu bar's entry is named after its menu), so that a
+// script can click named controls. --dump-code FILE keeps FILE up to date
+// with the state of the code page (codestate.h). --window-size puts the
+// window at the screen's corner with that size (for screenshots compared
 // with references).
 //
 // TEMPLATE is opened first when it exists; otherwise the session starts on
@@ -34,6 +38,7 @@
 // standard error), 2 on a bad command line.
 
 #include "Exceptions.h"
+#include "KnihovnaSestav.h"
 #include "ScriptedServices.h"
 #include "StringList.h"
 #include "ToolCommandLine.h"
@@ -55,13 +60,18 @@
 #include "zdUndo.h"
 #include "codestate.h"
 
-#include <QFile>
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QTextStream>
 #include <QTimer>
 #include <QWidget>
-#include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <map>
 
 namespace {
@@ -269,23 +279,59 @@ int runSession(const QString& sessionFile, const QString& templateFile, bool pre
     return 0;
 }
 
-// Every named, visible widget of the window with its screen rectangle.
-bool dumpGeometry(QWidget* window, const QString& fileName)
+// Every named, visible widget of the open windows, and every item of an
+// open menu, with its screen rectangle.
+QString geometryText()
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-        return false;
-    QTextStream out(&file);
-    QList<QWidget*> widgets{window};
-    widgets += window->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        if (w->objectName().isEmpty() || !w->isVisible() || w->objectName().startsWith(u"qt_"))
+    QString text;
+    QTextStream out(&text);
+    const auto line = [&out](const QString& Name, const QRect& R) {
+        out << Name << u' ' << R.x() << u' ' << R.y() << u' ' << R.width() << u' ' << R.height() << u'\n';
+    };
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
             continue;
-        const QPoint at = w->mapToGlobal(QPoint(0, 0));
-        out << w->objectName() << u' ' << at.x() << u' ' << at.y() << u' ' << w->width() << u' ' << w->height()
-            << u'\n';
+        QList<QWidget*> widgets{top};
+        widgets += top->findChildren<QWidget*>();
+        for (QWidget* w : widgets) {
+            if (!w->isVisible())
+                continue;
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_"))
+                line(w->objectName(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+            if (auto* bar = qobject_cast<QMenuBar*>(w))
+                for (QAction* a : bar->actions())
+                    if (a->menu() && !a->menu()->objectName().isEmpty())
+                        line(a->menu()->objectName(),
+                             QRect(bar->mapToGlobal(bar->actionGeometry(a).topLeft()), bar->actionGeometry(a).size()));
+            if (auto* menu = qobject_cast<QMenu*>(w))
+                for (QAction* a : menu->actions())
+                    if (!a->objectName().isEmpty() && a->isVisible())
+                        line(a->objectName(), QRect(menu->mapToGlobal(menu->actionGeometry(a).topLeft()),
+                                                    menu->actionGeometry(a).size()));
+        }
     }
-    return true;
+    return text;
+}
+
+// Keeps FileName up to date with geometryText(), replaced whole.
+void watchGeometry(QObject* Owner, const QString& FileName)
+{
+    auto* timer = new QTimer(Owner);
+    auto last = std::make_shared<QString>();
+    QObject::connect(timer, &QTimer::timeout, Owner, [FileName, last] {
+        const QString text = geometryText();
+        if (text == *last)
+            return;
+        QSaveFile file(FileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            std::fprintf(stderr, "zddesign: cannot write %s\n", qPrintable(FileName));
+            return;
+        }
+        file.write(text.toUtf8());
+        if (file.commit())
+            *last = text;
+    });
+    timer->start(200);
 }
 
 // "WxH" as a size; an empty or invalid text gives an invalid size.
@@ -305,8 +351,10 @@ int runWindow(const QString& templateFile, const QString& geometryFile, const QS
     plat::QtServices::InstallQtTranslation();
     plat::QtServices services;
     plat::ScopedServices useServices(services);
-    zd::startEngineUnit();
-    zd::startDesignerFormUnit();
+    // The standalone designer: its component offers what only that one has
+    // (the connections, the startup screen's option).
+    TzdDesigner component(nullptr);
+    component.Standalone = true;
     TzdReport report;
     if (QFile::exists(templateFile))
         report.LoadFromFile(templateFile);
@@ -324,10 +372,8 @@ int runWindow(const QString& templateFile, const QString& geometryFile, const QS
                 form.setGeometry(QRect(QPoint(0, 0), windowSize));
             });
         if (!geometryFile.isEmpty())
-            QTimer::singleShot(500, &form, [&form, geometryFile] {
-                if (!dumpGeometry(&form, geometryFile))
-                    std::fprintf(stderr, "zddesign: cannot write %s\n", qPrintable(geometryFile));
-            });
+            // Once the settings have placed the window.
+            QTimer::singleShot(500, &form, [&form, geometryFile] { watchGeometry(&form, geometryFile); });
         if (!codeFile.isEmpty())
             zddesign::watchCodeState(&form, codeFile);
         QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QApplication::quit);
@@ -362,12 +408,8 @@ int main(int argc, char** argv)
         printUsage();
         return 2;
     }
-    zd::startReportUnit();
-    zd::startBarcodeViewRTTIUnit();
-    zd::startBarcodeViewUnit();
-    zd::startDotMatrixUnit();
-    zd::startDesignerEditorsUnit();
-    zd::startDialogControlsUnit();
+    // The same classes, editors and windows as the program's designer.
+    const zd::ReportLibraryUnits units;
     if (cl->has(QStringLiteral("gui")))
         return runWindow(cl->positional.front(), cl->value(QStringLiteral("dump-geometry")),
                          cl->value(QStringLiteral("dump-code")), parseSize(cl->value(QStringLiteral("window-size"))));

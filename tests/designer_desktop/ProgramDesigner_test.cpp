@@ -1,0 +1,428 @@
+// The designer as the program opens it: the report list's "Editace" shows it
+// modally on the chosen template. Real keys and clicks (xdotool) on a
+// desktop with a window manager:
+// - a run stepped with F7 and continued (F9), stepped to its end (F8) or
+//   stopped (Ctrl+F2), in each of the four script languages: while paused
+//   the window neither closes (Alt+X) nor asks; a run that goes on ends in
+//   its preview, in front with the keyboard, which Escape closes; the
+//   designer is usable again after each;
+// - in the object inspector, a double click on an event's value and Enter
+//   on another make their handlers, and a double click on an enumeration
+//   steps it.
+
+#include "../designer_code/CodeTestUtil.h"
+#include "Dialogs_fixture.h"
+#include "Sestavy_f.h"
+#include "zdClass_band.h"
+#include "zdClass_memo.h"
+#include "zdClass_page.h"
+#include "zdClass_report.h"
+#include "zdCodePage.h"
+#include "zdDesgnForm.h"
+#include "zdDesgnWorkspace.h"
+#include "zdDesignerModel.h"
+#include "zdInspector.h"
+#include "zdPreviewForm.h"
+#include "zdScriptDebugger.h"
+#include "zdSyntaxMemo.h"
+
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using dialogtest::u8;
+
+// --- real input
+
+void xdotool(const QStringList& Args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), Args);
+}
+void key(const char* Keys)
+{
+    xdotool({QStringLiteral("key"), QString::fromLatin1(Keys)});
+}
+void click(QWidget* W, QPoint Local, int Count = 1)
+{
+    const QPoint p = W->mapToGlobal(Local);
+    QStringList args{QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                     QStringLiteral("click")};
+    if (Count > 1)
+        args << QStringLiteral("--repeat") << QString::number(Count) << QStringLiteral("--delay")
+             << QStringLiteral("60");
+    args << QStringLiteral("1");
+    xdotool(args);
+}
+
+// --- steps that run while the program's modal windows run their loops
+
+// Each step waits for its moment, then acts; a step that waits in vain for
+// kStepMs fails the script, which then ends what the program left open.
+class Steps {
+public:
+    static constexpr int kStepMs = 15000;
+
+    void then(const char* Name, std::function<bool()> Ready, std::function<void()> Act = {})
+    {
+        m_steps.push_back({Name, std::move(Ready), std::move(Act)});
+    }
+    // Start opens the window (its loop runs inside the wait that follows);
+    // the steps are polled until the last one has acted and Closed holds.
+    // The name of the step that waited in vain, or empty.
+    QString run(const std::function<void()>& Start, const std::function<bool()>& Closed,
+                const std::function<void()>& Rescue)
+    {
+        QTimer poll;
+        poll.setInterval(30);
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (m_busy)
+                return;
+            if (m_next >= m_steps.size()) {
+                if (!m_failed.isEmpty() && Rescue)
+                    Rescue();
+                return;
+            }
+            Step& s = m_steps[m_next];
+            if (s.ready()) {
+                ++m_next;
+                clock.restart();
+                // The act may start a loop of its own: not inside the poll.
+                if (s.act)
+                    QTimer::singleShot(0, &poll, [this, act = s.act] {
+                        m_busy = true;
+                        act();
+                        m_busy = false;
+                    });
+            } else if (clock.hasExpired(kStepMs)) {
+                m_failed = QString::fromLatin1(s.name);
+                m_next = m_steps.size();
+            }
+        });
+        poll.start();
+        Start();
+        const bool closed = QTest::qWaitFor([&] { return m_next >= m_steps.size() && !m_busy && Closed(); },
+                                            kStepMs * int(m_steps.size() + 1));
+        poll.stop();
+        if (m_failed.isEmpty() && !closed)
+            m_failed = m_next < m_steps.size() ? QString::fromLatin1(m_steps[m_next].name)
+                                               : QStringLiteral("the designer to close");
+        return m_failed;
+    }
+
+private:
+    struct Step {
+        const char* name;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    bool m_busy = false;
+    QString m_failed;
+};
+
+// A pause of Ms milliseconds as a step's condition.
+std::function<bool()> after(int Ms)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    return [clock, Ms] {
+        if (!clock->isValid())
+            clock->start();
+        return clock->hasExpired(Ms);
+    };
+}
+
+using codetest::LanguageScript;
+using codetest::languageScripts;
+
+class ProgramDesigner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        window = std::make_unique<THlavni>(dir.path());
+        window->show();
+    }
+    void TearDown() override { window.reset(); }
+
+    // The template of the report list: a title holding Memo1, and Script.
+    void writeTemplate(const LanguageScript& Script)
+    {
+        TzdReport r;
+        r.ReportOptions()->Name = QStringLiteral("Skript");
+        r.SetScriptLanguage(QString::fromLatin1(Script.language));
+        r.ScriptText()->Clear();
+        for (const QString& line : Script.lines)
+            r.ScriptText()->Add(line);
+        auto* page = new TzdReportPage(&r);
+        page->SetParent(&r);
+        page->SetName(QStringLiteral("Page1"));
+        auto* title = new TzdReportTitle(page);
+        title->SetParent(page);
+        title->SetName(QStringLiteral("ReportTitle1"));
+        title->SetBounds(0, 20, 700, 40);
+        auto* memo = new TzdMemoView(title);
+        memo->SetParent(title);
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetBounds(10, 5, 200, 22);
+        memo->SetText(QStringLiteral("Memo"));
+        QDir().mkpath(dir.filePath(QStringLiteral("Ses")));
+        r.SaveToFile(dir.filePath(QStringLiteral("Ses/skript.zd3")));
+    }
+
+    // The designer window while it is shown.
+    TzdDesignerForm* form() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"zdDesignerDialog" && w->isVisible())
+                for (QObject* o : w->children())
+                    if (auto* f = dynamic_cast<TzdDesignerForm*>(o))
+                        return f;
+        return nullptr;
+    }
+    TzdCodePage* codePage() const
+    {
+        TzdDesignerForm* f = form();
+        return f ? dynamic_cast<TzdCodePage*>(f->findChild<QWidget*>(QStringLiteral("CodePage"))) : nullptr;
+    }
+    zd::ScriptDebugger* debugger() const { return codePage() ? &codePage()->Debugger() : nullptr; }
+    TzdObjectInspector* inspector() const
+    {
+        TzdDesignerForm* f = form();
+        auto* dock = f ? f->findChild<QDockWidget*>(QStringLiteral("ObjectInspector")) : nullptr;
+        return dock ? dynamic_cast<TzdObjectInspector*>(dock->widget()) : nullptr;
+    }
+    TzdReport* report() const { return form() ? form()->Model().report() : nullptr; }
+    TzdPreviewForm* preview() const { return report() ? TzdPreviewForm::FromWindowRef(report()->PreviewWindow) : nullptr; }
+    bool designerActive() const
+    {
+        TzdDesignerForm* f = form();
+        return f && f->window()->isEnabled() && QApplication::activeWindow() == f->window();
+    }
+    bool paused() const { return debugger() && debugger()->Paused(); }
+    // The run went on to its end (or was stopped), and its preview waits.
+    bool runOverInPreview() const
+    {
+        zd::ScriptDebugger* d = debugger();
+        TzdPreviewForm* p = preview();
+        if (!d || !p || !p->isVisible() || d->Paused() || d->PausedLine() != 0 || !d->Running() ||
+            report()->EngineRunning())
+            return false;
+        TzdCustomPreviewPages* pages = report()->ActivePreviewPages();
+        return report()->Terminated || (pages && pages->GetPageCount() > 0);
+    }
+
+    // Opens the report list, chooses the template and presses "Editace"; the
+    // steps run while the designer is open. Returns the step that waited in
+    // vain, if any.
+    QString design(Steps& S)
+    {
+        TSestavyZazaDuzudi list(window->ClientDataSet1, window->AdresarProgramu);
+        list.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+        QTreeWidgetItem* group = list.SeznamSestav->topLevelItem(0);
+        EXPECT_NE(group, nullptr);
+        if (!group || group->childCount() == 0)
+            return QStringLiteral("no template listed");
+        list.SeznamSestav->setCurrentItem(group->child(0));
+        bool opened = false;
+        QTimer seen;
+        QObject::connect(&seen, &QTimer::timeout, [&] {
+            if (TzdDesignerForm* f = form()) {
+                opened = true;
+                m_seen = f;
+            }
+        });
+        seen.start(20);
+        return S.run([&] { click(list.Tl_Editace, list.Tl_Editace->rect().center()); },
+                     [&] { return opened && !form(); }, [this] { rescue(); });
+    }
+    // Ends whatever a failed script left open, so that the test ends: also
+    // a designer that was closed (hidden) under a paused run.
+    void rescue()
+    {
+        TzdDesignerForm* f = m_seen;
+        if (!f)
+            return;
+        auto* page = dynamic_cast<TzdCodePage*>(f->findChild<QWidget*>(QStringLiteral("CodePage")));
+        if (page && page->Debugger().Running())
+            page->Debugger().Stop();
+        if (TzdPreviewForm* p = TzdPreviewForm::FromWindowRef(f->Model().report()->PreviewWindow))
+            p->close();
+        if (f->window()->isVisible() && !(page && page->Debugger().Running()))
+            f->window()->close();
+    }
+    QPointer<TzdDesignerForm> m_seen;
+
+    plat::ScriptedServices ui;
+    plat::ScopedServices use{ui};
+    QTemporaryDir dir;
+    std::unique_ptr<THlavni> window;
+};
+
+} // namespace
+
+TEST_F(ProgramDesigner, AStepRunContinuesFinishesAndStopsInEveryLanguageAndTheDesignerStaysUsable)
+{
+    for (const LanguageScript& language : languageScripts()) {
+        writeTemplate(language);
+        struct Seen {
+            bool enabledWhilePaused = false, openAfterExit = false, previewInFront = false,
+                 disabledMeanwhile = false;
+            int boxesAfterExit = -1;
+        };
+        std::vector<Seen> seen(3);
+        Steps s;
+        s.then("the designer", [this] { return designerActive(); }, [] { key("ctrl+e"); });
+        s.then("the code page", [this] { return form() && form()->Model().CurrentTab() == 0; });
+        auto lastLine = std::make_shared<int>(0);
+        for (int ending = 0; ending < 3; ++ending) {
+            Seen& v = seen[size_t(ending)];
+            s.then("F7 pauses", after(200), [] { key("F7"); });
+            s.then("the pause", [this] { return paused(); }, [this, &v, lastLine] {
+                *lastLine = debugger()->PausedLine();
+                v.enabledWhilePaused = form()->window()->isEnabled();
+                key("alt+x");
+            });
+            s.then("Alt+X refused", after(500), [this, &v, ending] {
+                v.openAfterExit = form() != nullptr;
+                v.boxesAfterExit = int(ui.CallsOf(QStringLiteral("MessageBox")).size());
+                key(ending == 0 ? "F9" : ending == 1 ? "F8" : "ctrl+F2");
+            });
+            if (ending == 1)
+                // F8 at every stop until the run has left the script.
+                for (int step = 0; step < 4; ++step)
+                    s.then(
+                        "the next stop or the end",
+                        [this, lastLine] {
+                            return (paused() && debugger()->PausedLine() != *lastLine) || runOverInPreview();
+                        },
+                        [this, lastLine] {
+                            if (!paused())
+                                return;
+                            *lastLine = debugger()->PausedLine();
+                            key("F8");
+                        });
+            if (ending < 2) {
+                s.then("the run over in its preview", [this] { return runOverInPreview(); }, [this, &v] {
+                    v.previewInFront = QApplication::activeWindow() == preview()->window();
+                    v.disabledMeanwhile = !form()->window()->isEnabled();
+                    key("Escape");
+                });
+            }
+            s.then("the designer back", [this] { return debugger() && !debugger()->Running() && designerActive(); });
+        }
+        s.then("usable: another tab", after(200), [this] {
+            QTabBar* tabs = form()->PageTabs();
+            click(tabs, tabs->tabRect(2).center());
+        });
+        s.then("the page shown", [this] { return form()->Model().CurrentTab() == 2; }, [] { key("alt+x"); });
+        const QString failed = design(s);
+        EXPECT_TRUE(failed.isEmpty()) << language.language << ": waited in vain for " << qPrintable(failed);
+        for (int ending = 0; ending < 3; ++ending) {
+            const Seen& v = seen[size_t(ending)];
+            const std::string what = std::string(language.language) + (ending == 0 ? " F9" : ending == 1 ? " F8" : " Ctrl+F2");
+            EXPECT_TRUE(v.enabledWhilePaused) << what;
+            EXPECT_TRUE(v.openAfterExit) << what;
+            EXPECT_EQ(v.boxesAfterExit, 0) << what;
+            if (ending < 2) {
+                EXPECT_TRUE(v.previewInFront) << what;
+                EXPECT_TRUE(v.disabledMeanwhile) << what;
+            }
+        }
+        EXPECT_EQ(form(), nullptr) << language.language;
+    }
+}
+
+TEST_F(ProgramDesigner, ADoubleClickOrEnterOnAnEventMakesItsHandlerAndADoubleClickStepsAnEnumeration)
+{
+    writeTemplate(languageScripts().front());
+    QString align, handlers;
+    bool codeShown = false;
+    // Points of the inspector's value cells and of Memo1 on the page.
+    const auto valueOf = [this](const char* Row) {
+        TzdObjectInspector* insp = inspector();
+        const int row = insp->FindRow(QString::fromLatin1(Row));
+        auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
+        const QPoint p(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2);
+        insp->findChild<QScrollArea*>(QStringLiteral("Box"))->ensureVisible(p.x(), p.y(), 0, insp->RowHeight());
+        return std::make_pair(grid, p);
+    };
+    const auto clickMemo = [this] {
+        TzdComponent* memo = report()->FindObject(QStringLiteral("Memo1"));
+        TDesignerWorkspace* ws = form()->Workspace();
+        const long double sc = form()->Model().Scale();
+        click(ws,
+              QPoint(int((memo->GetAbsLeft() + 5) * sc), int((memo->GetAbsTop() + 5) * sc)));
+    };
+    const auto memoChosen = [this] {
+        return form() && form()->Model().Selection.size() == 1 &&
+               form()->Model().Selection.front()->Name() == u"Memo1" && inspector()->RowCount() > 0;
+    };
+    const auto eventsTab = [this] {
+        auto* tabs = inspector()->findChild<QTabBar*>(QStringLiteral("TabSet"));
+        click(tabs, tabs->tabRect(1).center());
+    };
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [this] {
+        QTabBar* tabs = form()->PageTabs();
+        click(tabs, tabs->tabRect(2).center());
+    });
+    s.then("the page", [this] { return form()->Model().CurrentTab() == 2; }, clickMemo);
+    s.then("Memo1 chosen", memoChosen, [&] {
+        auto [grid, p] = valueOf("Align");
+        click(grid, p, 2);
+    });
+    s.then("Align stepped", after(500), [&, this] {
+        align = plat::GetEnumProp(report()->FindObject(QStringLiteral("Memo1")), u"Align");
+        eventsTab();
+    });
+    s.then("the events", [this] { return inspector()->ActiveTab() == 1; }, [&] {
+        auto [grid, p] = valueOf("OnBeforePrint");
+        click(grid, p, 2);
+    });
+    s.then("the handler shown", [this] { return form()->Model().CurrentTab() == 0; }, [&, this] {
+        codeShown = true;
+        QTabBar* tabs = form()->PageTabs();
+        click(tabs, tabs->tabRect(2).center());
+    });
+    s.then("the page again", [this] { return form()->Model().CurrentTab() == 2; }, clickMemo);
+    s.then("Memo1 again", memoChosen, eventsTab);
+    s.then("the events again", [this] { return inspector()->ActiveTab() == 1; }, [&] {
+        auto [grid, p] = valueOf("OnAfterPrint");
+        click(grid, p);
+    });
+    s.then("its value chosen", after(400), [] { key("Return"); });
+    s.then("the second handler shown", [this] { return form()->Model().CurrentTab() == 0; }, [&, this] {
+        codePage()->SaveToReport();
+        handlers = report()->ScriptText()->Text();
+        ui.AnswerMessage(plat::IDNO);
+        key("alt+x");
+    });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(align, QStringLiteral("baRight"));
+    EXPECT_TRUE(codeShown);
+    EXPECT_TRUE(handlers.contains(QStringLiteral("procedure Memo1OnBeforePrint(Sender: TzdComponent);")))
+        << qPrintable(handlers);
+    EXPECT_TRUE(handlers.contains(QStringLiteral("procedure Memo1OnAfterPrint(Sender: TzdComponent);")))
+        << qPrintable(handlers);
+    EXPECT_EQ(form(), nullptr);
+}

@@ -1,0 +1,59 @@
+#!/bin/bash
+# The standalone designer (zddesign) under Xvfb with a window manager,
+# driven by xdotool through the rectangles zddesign --dump-geometry keeps
+# up to date: a template holding a check box opens and saves with it (the
+# tool knows the classes the program knows), and the designer's options
+# offer the startup screen switch ("Zobrazit uvítací obrazovku"), which
+# belongs to the standalone designer.
+# Usage: standalone_session.sh ZDDESIGN TEMPLATE. Exit 77 (skipped) without
+# the tools, except under CI (CI=true), where a missing tool fails the test.
+set -u
+ZDDESIGN=$1
+TEMPLATE=$2
+XVFB_SCREEN=1280x1000x24
+. "$(dirname "$0")/../tools/xvfb_session.sh" xdotool
+
+cp "$TEMPLATE" "$work/label.zd3"
+"$ZDDESIGN" --gui --window-size 1200x900 --dump-geometry "$work/geom.txt" "$work/label.zd3" >"$work/out.txt" 2>&1 &
+app=$!
+
+rect() { awk -v n="$1" '$1 == n { print $2, $3, $4, $5; found = 1; exit } END { exit !found }' "$work/geom.txt"; }
+# Waits up to 10 s for the named rectangle.
+wait_rect() {
+    for _ in $(seq 100); do
+        rect "$1" >/dev/null 2>&1 && return 0
+        kill -0 "$app" 2>/dev/null || fail "zddesign ended: $(cat "$work/out.txt")"
+        sleep 0.1
+    done
+    fail "no $1 on the screen"
+}
+click() {
+    local x y w h
+    wait_rect "$1"
+    read -r x y w h < <(rect "$1")
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+wait_rect Workspace
+sleep 0.5
+# A load that failed would have left an empty report (and said so).
+rect MessageBox >/dev/null 2>&1 && fail "a message: $(cat "$work/out.txt")"
+click StatusBar
+xdotool key ctrl+s
+for _ in $(seq 50); do grep -q 'TzdCheckBoxView' "$work/label.zd3" && break; sleep 0.1; done
+grep -q 'Name="CheckBox1"' "$work/label.zd3" || fail "the check box was not kept"
+
+click ViewMenu
+click OptionsCmd
+wait_rect TzdOptionsEditor
+wait_rect StartupCB
+echo "options: $(rect StartupCB)"
+xdotool key Escape
+for _ in $(seq 50); do rect TzdOptionsEditor >/dev/null 2>&1 || break; sleep 0.1; done
+rect TzdOptionsEditor >/dev/null 2>&1 && fail "the options stayed open"
+
+xdotool key alt+x
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the window did not close"
+app=
+echo "ok"
