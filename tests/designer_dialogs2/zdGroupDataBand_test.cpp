@@ -148,7 +148,9 @@ TEST_F(DataBandDialog, BadRecordCountsKeepTheDialogOpenAndTheBandUnchanged)
         {"32768", "Počet záznamů musí být mezi 0 a 32767."},
         {"", "'' is not a valid integer value"},
     };
-    for (const auto& [bad, message] : cases) {
+    for (const auto& c : cases) {
+        const char* bad = c.first;
+        const char* message = c.second;
         ui.Reset();
         bool stayedOpen = false;
         Runner run([&](QDialog& d) {
