@@ -1131,11 +1131,25 @@ protected:
         setCheckState(next == cbChecked ? Qt::Checked : next == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
     }
 };
+
+// A radio button that a click only checks: the checked one stays checked.
+class PlatRadioButton : public QRadioButton {
+public:
+    // Whether the last click checked the button (it was not checked yet).
+    bool clickChecked = false;
+
+protected:
+    void nextCheckState() override
+    {
+        clickChecked = !isChecked();
+        setChecked(true);
+    }
+};
 } // namespace
 
 TButtonControl::TButtonControl(TComponent* AOwner, QWidget* widget) : TWinControl(AOwner, widget)
 {
-    QObject::connect(buttonOf(this), &QAbstractButton::clicked, widget, [this] { Click(); });
+    QObject::connect(buttonOf(this), &QAbstractButton::clicked, widget, [this] { ButtonClicked(); });
 }
 
 QString TButtonControl::Caption() const { return buttonOf(this)->text(); }
@@ -1253,10 +1267,10 @@ void TCheckBox::SetAlignment(TAlignment Value)
     Widget()->setLayoutDirection(Value == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new QRadioButton)
+TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new PlatRadioButton)
 {
     // Grouping is by parent control, done here rather than by Qt so that
-    // the program may uncheck the checked one.
+    // the program may uncheck the checked one; a user cannot.
     buttonOf(this)->setAutoExclusive(false);
     QObject::connect(buttonOf(this), &QAbstractButton::toggled, Widget(), [this](bool on) {
         if (on && Parent()) {
@@ -1275,6 +1289,13 @@ void TRadioButton::SetChecked(bool Value)
         return;
     buttonOf(this)->setChecked(Value);
     if (Value)
+        Click();
+}
+
+void TRadioButton::ButtonClicked()
+{
+    // A click on the checked button changes nothing, so it does not click.
+    if (static_cast<PlatRadioButton*>(Widget())->clickChecked)
         Click();
 }
 

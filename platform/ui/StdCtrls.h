@@ -417,6 +417,8 @@ public:
 protected:
     TButtonControl(TComponent* AOwner, QWidget* widget);
     bool ClickFromMouse() const override { return false; }
+    // The widget was clicked by the user (mouse or keyboard).
+    virtual void ButtonClicked() { Click(); }
 
 private:
     bool m_wordWrap = false;
@@ -495,8 +497,9 @@ private:
     TAlignment m_alignment = taRightJustify;
 };
 
-// Radio buttons on one parent form a group: checking one unchecks the
-// others; a checked one can be unchecked by the program.
+// Radio buttons on one parent form a group: checking one, by a click or
+// from the program, unchecks the others. A click on the checked one leaves
+// it checked and does not click; the program may uncheck it.
 class TRadioButton : public TButtonControl {
     PLAT_CLASS(TRadioButton, TButtonControl)
 public:
@@ -505,6 +508,9 @@ public:
     void SetChecked(bool Value);
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment Value);
+
+protected:
+    void ButtonClicked() override;
 
 private:
     TAlignment m_alignment = taRightJustify;

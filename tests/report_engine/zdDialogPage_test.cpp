@@ -452,3 +452,101 @@ TEST(DialogPages, AnEditMasksWithItsOwnPasswordCharacter)
     EXPECT_EQ(masked, QStringLiteral("#####"));
     EXPECT_TRUE(f.shownText().contains(QStringLiteral("tajne"))) << f.shownText().toStdString();
 }
+
+namespace {
+
+// Three radio buttons of one page, one choice; the memo shows their states.
+struct RadioDialog : DialogFixture {
+    RadioDialog()
+    {
+        for (int i = 1; i <= 3; ++i)
+            control<TzdRadioButtonControl>(QStringLiteral("RadioButton%1").arg(i), 150, 10 + 25 * i);
+        shown->SetText(QStringLiteral("[RadioButton1.Checked]/[RadioButton2.Checked]/[RadioButton3.Checked]"));
+    }
+
+    // A user's click on the round box of radio button i.
+    void clickRadio(int i)
+    {
+        QWidget* w = widget(QStringLiteral("RadioButton%1").arg(i));
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+        QApplication::processEvents();
+    }
+
+    QString states()
+    {
+        QString s;
+        for (int i = 1; i <= 3; ++i)
+            s += find<TzdRadioButtonControl>(QStringLiteral("RadioButton%1").arg(i))->Ctl()->Checked() ? u'1' : u'0';
+        return s;
+    }
+};
+
+} // namespace
+
+// The radio buttons of a page are one group: a click checks one and
+// unchecks the others, and a click on the checked one leaves it checked.
+TEST(DialogPages, RadioButtonsOfAPageAreOneGroupForTheUsersClicks)
+{
+    RadioDialog f;
+    QStringList seen;
+    plat::ScopedModalRunner use(runner([&](QDialog&) {
+        for (int i : {1, 2, 2, 3, 3})
+            f.clickRadio(i), seen << f.states();
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(seen.join(u' '), QStringLiteral("100 010 010 001 001"));
+    EXPECT_TRUE(f.shownText().contains(QStringLiteral("False/False/True"))) << f.shownText().toStdString();
+}
+
+// A script that checks a radio button unchecks its siblings, whether it
+// runs when the page shows or from a button the user clicks.
+TEST(DialogPages, ARadioButtonCheckedByTheScriptUnchecksItsSiblings)
+{
+    RadioDialog f;
+    auto* pick = f.control<TzdButtonControl>(QStringLiteral("PickB"), 10, 140);
+    pick->OnClick = QStringLiteral("PickClick");
+    f.dialog->OnShow = QStringLiteral("PageShow");
+    f.script(QStringLiteral("procedure PageShow(Sender: TObject);\n"
+                            "begin\n"
+                            "  RadioButton1.Checked := True;\n"
+                            "  RadioButton2.Checked := True;\n"
+                            "end;\n"
+                            "procedure PickClick(Sender: TObject);\n"
+                            "begin\n"
+                            "  RadioButton3.Checked := True;\n"
+                            "end;\n"
+                            "begin\nend."));
+    QStringList seen;
+    plat::ScopedModalRunner use(runner([&](QDialog&) {
+        seen << f.states();
+        click(f.widget(QStringLiteral("PickB")));
+        seen << f.states();
+        f.clickRadio(1);
+        seen << f.states();
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(seen.join(u' '), QStringLiteral("010 001 100"));
+    EXPECT_TRUE(f.shownText().contains(QStringLiteral("True/False/False"))) << f.shownText().toStdString();
+}
+
+// The shell driver's clicks reach the same group.
+TEST(DialogPages, TheShellDriverClicksRadioButtonsOfOneGroup)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("radio.zd3"));
+    {
+        RadioDialog f;
+        f.report.SaveToFile(templ);
+    }
+    QProcess p;
+    p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
+            {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"),
+             QStringLiteral("click RadioButton1;click RadioButton3;click RadioButton3;click OkB"),
+             QStringLiteral("--dump"), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("False/False/True"))) << out.toStdString();
+}

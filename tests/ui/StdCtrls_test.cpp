@@ -83,6 +83,29 @@ TEST_F(StdControls, RadioButtonsGroupByParentAndTheProgramMayUncheck)
     EXPECT_FALSE(a->Checked());
 }
 
+// A click only checks: on the checked button it changes nothing and does
+// not click; the keyboard's Space takes the same road.
+TEST_F(StdControls, AClickOnTheCheckedRadioButtonLeavesItCheckedWithoutAClick)
+{
+    auto* a = make<TRadioButton>(10, 10);
+    auto* b = make<TRadioButton>(10, 40);
+    int clicks = 0;
+    b->OnClick = TNotifyEvent([&](TObject*) { ++clicks; }, nullptr, nullptr);
+    a->SetChecked(true);
+    QTest::mouseClick(b->Widget(), Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(b->Widget(), Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_TRUE(b->Checked());
+    EXPECT_FALSE(a->Checked());
+    EXPECT_EQ(clicks, 1) << "the checked button does not click again";
+    b->Widget()->setFocus();
+    QTest::keyClick(b->Widget(), Qt::Key_Space);
+    EXPECT_TRUE(b->Checked());
+    QTest::keyClick(a->Widget(), Qt::Key_Space);
+    EXPECT_TRUE(a->Checked());
+    EXPECT_FALSE(b->Checked());
+}
+
 TEST_F(StdControls, SpeedButtonsOfOneGroupIndexKeepOneDown)
 {
     auto* a = make<TSpeedButton>(10, 10);
