@@ -106,6 +106,41 @@ TEST_F(StdControls, AClickOnTheCheckedRadioButtonLeavesItCheckedWithoutAClick)
     EXPECT_FALSE(b->Checked());
 }
 
+// Aligned controls share the parent's client area, the top and bottom ones
+// first, and follow it when it or they change.
+TEST_F(StdControls, AlignedControlsShareTheClientAreaAndFollowIt)
+{
+    const auto bounds = [](const TControl* c) { return QRect(c->Left(), c->Top(), c->Width(), c->Height()); };
+    auto* client = make<TPanel>();
+    client->SetAlign(alClient);
+    auto* top = make<TPanel>();
+    top->SetHeight(30);
+    top->SetAlign(alTop);
+    auto* bottom = make<TPanel>();
+    bottom->SetHeight(20);
+    bottom->SetAlign(alBottom);
+    auto* left = make<TPanel>();
+    left->SetWidth(50);
+    left->SetAlign(alLeft);
+    const int w = form.ClientWidth();
+    const int h = form.ClientHeight();
+    EXPECT_EQ(bounds(top), QRect(0, 0, w, 30));
+    EXPECT_EQ(bounds(bottom), QRect(0, h - 20, w, 20));
+    EXPECT_EQ(bounds(left), QRect(0, 30, 50, h - 50));
+    EXPECT_EQ(bounds(client), QRect(50, 30, w - 50, h - 50));
+    form.SetClientWidth(w + 100);
+    EXPECT_EQ(bounds(client), QRect(50, 30, w + 50, h - 50)) << "the form grew";
+    top->SetHeight(40);
+    EXPECT_EQ(bounds(client), QRect(50, 40, w + 50, h - 60)) << "the top control grew";
+    top->SetVisible(false);
+    EXPECT_EQ(bounds(client), QRect(50, 0, w + 50, h - 20)) << "the top control is hidden";
+    delete left;
+    EXPECT_EQ(bounds(client), QRect(0, 0, w + 100, h - 20)) << "the left control went";
+    client->SetAlign(alNone);
+    form.SetClientWidth(w);
+    EXPECT_EQ(client->Width(), w + 100) << "a control no longer aligned keeps its size";
+}
+
 TEST_F(StdControls, SpeedButtonsOfOneGroupIndexKeepOneDown)
 {
     auto* a = make<TSpeedButton>(10, 10);
