@@ -1058,10 +1058,17 @@ void TzdReport::ShowPrepared()
 
 void TzdReport::SetPreview(TzdCustomPreview* Value)
 {
-    if (m_preview && !Value) {
-        m_preview->Report = nullptr;
-        m_preview->ActivePreviewPages = nullptr;
+    if (m_preview && m_preview != Value) {
+        TzdCustomPreview* const old = std::exchange(m_preview, nullptr);
+        old->Report = nullptr;
+        old->ActivePreviewPages = nullptr;
         PreviewWindow = nullptr;
+        // Another control shows the report from now on: the old one lets go
+        // of its pages (it would show them stale while they are rebuilt, and
+        // keep them past the report). Without one, it keeps showing them
+        // (a detail page is built away from the preview that shows it).
+        if (Value)
+            old->CloseTabsOf(m_ownPreviewPages.get());
     }
     m_preview = Value;
     if (Value) {

@@ -949,10 +949,11 @@ bool TzdPreview::AttachReport(TzdReport* Report, TzdCustomPreviewPages* Pages)
 
 int TzdPreview::CloseTabsOf(TzdCustomPreviewPages* Pages)
 {
-    const int left = m_tabs->CloseTabsOf(Pages);
-    if (left == 0)
+    // Shown pages that go are no longer shown.
+    forgetReport(nullptr, Pages);
+    if (m_tabs->Count() == 0)
         m_attached = false;
-    return left;
+    return m_tabs->Count();
 }
 
 void TzdPreview::DetachReport()
