@@ -5,6 +5,7 @@
 
 #include "EngineFixture.h"
 
+#include "Modal.h"
 #include "StdCtrls.h"
 #include "zs_iadapter.h"
 #include "zdClass_report.h"
@@ -160,7 +161,8 @@ TEST(PreviewControl, ShowReportShowsInTheAttachedControl)
     TzdPreview* preview = f.preview();
     ASSERT_NE(preview, nullptr);
     f.report.ScriptText()->SetText(QStringLiteral("begin\n  Memo1.Text := 'again';\nend."));
-    const QSet<QWidget*> before(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end());
+    const QWidgetList shownBefore = QApplication::topLevelWidgets();
+    const QSet<QWidget*> before(shownBefore.begin(), shownBefore.end());
     f.report.ShowReport(true);
     QTRY_VERIFY(!f.report.PrepareTimerEnabled() && !f.report.EngineRunning());
     EXPECT_EQ(f.preview(), preview);
@@ -226,4 +228,64 @@ TEST(PreviewControl, TheScriptFreesThePreviewItGaveTheReport)
     ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
     EXPECT_EQ(f.report.Preview(), nullptr);
     EXPECT_EQ(memoText(f.store()), QStringLiteral("none"));
+}
+
+// A script procedure that shows the report in its own form and shows that
+// form modally: the preparation waits until the procedure is done (it
+// would compile the script anew under the running procedure), then the
+// pages come.
+TEST(PreviewControl, AProcedureThatShowsTheReportAndWaitsInAModalFormIsNotPreparedUnder)
+{
+    PreviewScript f(QStringLiteral("var f: TForm; p: TzdPreview; n: Integer;\n"
+                                   "procedure ShowOwn(Sender: TObject);\n"
+                                   "begin\n"
+                                   "  f := TForm.Create(nil);\n"
+                                   "  p := TzdPreview.Create(f);\n"
+                                   "  p.Parent := f;\n"
+                                   "  p.Align := alClient;\n"
+                                   "  Report.Preview := p;\n"
+                                   "  Report.ShowReport;\n"
+                                   "  f.ShowModal;\n"
+                                   "  f.Free;\n"
+                                   "end;\n"
+                                   "begin\n"
+                                   "  n := n + 1;\n"
+                                   "  Memo1.Text := 'run';\n"
+                                   "end."));
+    ASSERT_TRUE(f.prepare());
+    bool preparedUnder = true;
+    plat::ScopedModalRunner looking([&](QDialog& d) {
+        d.show();
+        // The user looks at the form a while: the report's timer ticks.
+        QTest::qWait(300);
+        preparedUnder = f.report.EngineRunning() || !f.report.PrepareTimerEnabled();
+        return 1; // mrOk
+    });
+    f.report.RunScriptEvent(nullptr, QStringLiteral("ShowOwn"), true);
+    EXPECT_FALSE(preparedUnder) << "the preparation waits for the procedure";
+    EXPECT_EQ(f.report.Preview(), nullptr) << "the procedure freed its preview";
+    QTRY_VERIFY(!f.report.PrepareTimerEnabled() && !f.report.EngineRunning());
+    EXPECT_EQ(memoText(f.store()), QStringLiteral("run"));
+    EXPECT_TRUE(f.report.ErrorList().isEmpty()) << f.report.ErrorList().join(u'\n').toStdString();
+}
+
+// The script's form outlives a new preparation of the report, which
+// compiles the script anew: the handlers it bound to the form's events go
+// with the old program, and the events run nothing (the close box only
+// hides the form).
+TEST(PreviewControl, HandlersOfTheScriptsFormGoWithTheProgramThatBoundThem)
+{
+    PreviewScript f(QString::fromLatin1(kMakeAndFree));
+    ASSERT_TRUE(f.prepare());
+    QPointer<TzdPreview> preview = f.preview();
+    ASSERT_TRUE(preview);
+    plat::TCustomForm* form = f.form();
+    ASSERT_TRUE(f.prepare()) << "the main block runs again and makes a second form";
+    QPointer<QWidget> first = form->Dialog();
+    form->Dialog()->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(first) << "no handler freed the first form";
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(preview);
+    EXPECT_TRUE(f.report.ErrorList().isEmpty()) << f.report.ErrorList().join(u'\n').toStdString();
 }
