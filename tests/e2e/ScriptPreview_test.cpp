@@ -8,11 +8,14 @@
 #include "Dialogs_fixture.h"
 #include "Sestavy_f.h"
 #include "StdCtrls.h"
+#include "zdClass_band.h"
 #include "zdClass_memo.h"
+#include "zdClass_page.h"
 #include "zdClass_report.h"
 #include "zdPreview.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -44,25 +47,29 @@ end.
 )";
 // One title band at the page's top-left corner with the memo Out, which
 // runs OutClick when clicked in the preview.
-QByteArray ownPreviewTemplate()
+void writeOwnPreviewTemplate(const QString& File)
 {
-    QString text = QString::fromLatin1(kOwnPreviewScript);
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    text = text.toHtmlEscaped().replace(QStringLiteral("\r"), QStringLiteral("&#13;")).replace(QStringLiteral("\n"), QStringLiteral("&#10;"));
-    return (QStringLiteral(
-                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                "<TzdReport Version=\"5.6.18\" ReportOptions.Name=\"Vlastni nahled\" ScriptLanguage=\"PascalScript\" "
-                "ScriptText.Text=\"%1\">\n"
-                "  <TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
-                "LeftMargin=\"0\" RightMargin=\"0\" TopMargin=\"0\" BottomMargin=\"0\">\n"
-                "    <TzdReportTitle Name=\"ReportTitle1\" Height=\"40\" Left=\"0\" Top=\"0\" Width=\"0\">\n"
-                "      <TzdMemoView Name=\"Out\" Left=\"0\" Top=\"0\" Width=\"400\" Height=\"40\" "
-                "OnPreviewClick=\"OutClick\" Text=\"Klikni sem\"/>\n"
-                "    </TzdReportTitle>\n"
-                "  </TzdReportPage>\n"
-                "</TzdReport>\n")
-                .arg(text))
-        .toUtf8();
+    plat::TComponent host(nullptr);
+    TzdReport r(&host);
+    r.ReportOptions()->Name = QStringLiteral("Vlastni nahled");
+    r.SetScriptLanguage(QStringLiteral("PascalScript"));
+    r.ScriptText()->SetText(QString::fromLatin1(kOwnPreviewScript));
+    auto* page = new TzdReportPage(&r);
+    page->SetParent(&r);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+    auto* title = new TzdReportTitle(page);
+    title->SetParent(page);
+    title->SetName(QStringLiteral("ReportTitle1"));
+    title->SetBounds(0, 0, 400, 40);
+    auto* memo = new TzdMemoView(title);
+    memo->SetParent(title);
+    memo->SetName(QStringLiteral("Out"));
+    memo->SetBounds(0, 0, 400, 40);
+    memo->SetText(QStringLiteral("Klikni sem"));
+    memo->OnPreviewClick = QStringLiteral("OutClick");
+    QDir().mkpath(QFileInfo(File).path());
+    r.SaveToFile(File);
 }
 
 class ScriptPreview : public DialogTest {};
@@ -71,11 +78,7 @@ class ScriptPreview : public DialogTest {};
 
 TEST_F(ScriptPreview, AScriptShowsTheReportInAPreviewOnItsOwnFormAndEveryWindowStaysUsable)
 {
-    QDir().mkpath(dir.filePath(QStringLiteral("Ses")));
-    QFile file(dir.filePath(QStringLiteral("Ses/nahled.zd3")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ownPreviewTemplate());
-    file.close();
+    writeOwnPreviewTemplate(dir.filePath(QStringLiteral("Ses/nahled.zd3")));
     newFile();
     addRecord(QStringLiteral("K1"));
 

@@ -414,24 +414,34 @@ TEST(DialogPages, AClickChecksARadioButtonAndDigitsTypedAfterTabFillTheMask)
     EXPECT_TRUE(f.shownText().contains(QStringLiteral("True/123456"))) << f.shownText().toStdString();
 }
 
-// The shell driver's click and typing take a user's road: the click lands on
-// the radio button itself, the typing fills the mask from its first place.
-TEST(DialogPages, TheShellDriverClicksARadioButtonAndTypesIntoAMaskEdit)
+// The dump of a dialog fixture's template prepared by the shell driver with
+// the dialog steps Steps; empty when the driver failed.
+template <class Dialog>
+QString shellDriverDump(const QString& Steps)
 {
     QTemporaryDir dir;
-    const QString templ = dir.filePath(QStringLiteral("choice.zd3"));
+    const QString templ = dir.filePath(QStringLiteral("dialog.zd3"));
     {
-        ChoiceDialog f;
+        Dialog f;
         f.report.SaveToFile(templ);
     }
     QProcess p;
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
-            {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"),
-             QStringLiteral("click RadioButton1;type MaskEdit1 123456;click OkB"), QStringLiteral("--dump"),
+            {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"), Steps, QStringLiteral("--dump"),
              QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The shell driver's click and typing take a user's road: the click lands on
+// the radio button itself, the typing fills the mask from its first place.
+TEST(DialogPages, TheShellDriverClicksARadioButtonAndTypesIntoAMaskEdit)
+{
+    const QString out =
+        shellDriverDump<ChoiceDialog>(QStringLiteral("click RadioButton1;type MaskEdit1 123456;click OkB"));
     EXPECT_TRUE(out.contains(QStringLiteral("True/123456"))) << out.toStdString();
 }
 
@@ -534,19 +544,7 @@ TEST(DialogPages, ARadioButtonCheckedByTheScriptUnchecksItsSiblings)
 // The shell driver's clicks reach the same group.
 TEST(DialogPages, TheShellDriverClicksRadioButtonsOfOneGroup)
 {
-    QTemporaryDir dir;
-    const QString templ = dir.filePath(QStringLiteral("radio.zd3"));
-    {
-        RadioDialog f;
-        f.report.SaveToFile(templ);
-    }
-    QProcess p;
-    p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
-            {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"),
-             QStringLiteral("click RadioButton1;click RadioButton3;click RadioButton3;click OkB"),
-             QStringLiteral("--dump"), QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString out = shellDriverDump<RadioDialog>(
+        QStringLiteral("click RadioButton1;click RadioButton3;click RadioButton3;click OkB"));
     EXPECT_TRUE(out.contains(QStringLiteral("False/False/True"))) << out.toStdString();
 }
