@@ -2134,6 +2134,10 @@ QDialog* TCustomForm::Dialog() const { return static_cast<QDialog*>(Widget()); }
 void TCustomForm::SetVisible(bool Value)
 {
     setVisibleFlag(Value);
+    // Shown above the window it is opened from; a modal one among them does
+    // not block it (the platform leaves windows made after it enabled).
+    if (Value && !m_modal && !Widget()->isVisible() && !Widget()->parentWidget())
+        PlaceAboveOpener(*Widget());
     Widget()->setVisible(Value);
 }
 

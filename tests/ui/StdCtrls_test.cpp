@@ -463,3 +463,30 @@ TEST(Forms, ShowModalGoesThroughTheModalRunner)
 }
 
 } // namespace
+
+// A form shown while a modal window runs (a script's form shown from a
+// handler of the modal preview) is the user's too: the modal window does
+// not block it, as the platform leaves windows made after it enabled.
+TEST(Forms, AFormShownWhileAModalWindowRunsTakesInput)
+{
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    TForm form(nullptr);
+    form.SetBounds(20, 20, 200, 120);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 10, 80, 25);
+    int clicks = 0;
+    button->OnClick = TNotifyEvent([&](TObject*) { ++clicks; }, nullptr, nullptr);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Dialog()));
+    // Through the window system, where a modal window blocks the others.
+    const QPoint at = button->Widget()->mapTo(form.Dialog(), QPoint(40, 12));
+    QTest::mouseClick(form.Dialog()->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+    form.Hide();
+    modal.hide();
+}
