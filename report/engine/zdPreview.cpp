@@ -124,10 +124,20 @@ public:
     }
     ~TzdPreview() override
     {
-        // The report and the pages let go while the widget is whole; the
-        // platform's control frees the widget after this.
-        if (::TzdPreview* preview = std::exchange(m_preview, nullptr))
-            preview->controlGoing();
+        ::TzdPreview* preview = std::exchange(m_preview, nullptr);
+        if (!preview)
+            return;
+        // The report and the pages let go while the widget is whole.
+        preview->controlGoing();
+        // The widget may be inside one of its own events (a script freed the
+        // control from a click on the pages): it goes once they are done,
+        // with the preview window that holds it.
+        ReleaseWidget();
+        preview->hide();
+        if (TzdPreviewForm* window = preview->PreviewWindow())
+            window->close();
+        else
+            preview->deleteLater();
     }
     ::TzdPreview* Preview() const { return m_preview; }
 
@@ -703,6 +713,7 @@ void TzdPreview::detachAll()
                 store->Link = nullptr;
     m_tabs->DeleteAllButFirst();
     m_tabs->Clear();
+    m_running = false;
 }
 
 void TzdPreview::controlGoing()

@@ -146,6 +146,6 @@ TEST_F(ScriptPreview, AScriptShowsTheReportInAPreviewOnItsOwnFormAndEveryWindowS
     // The list goes, with its report before the script's form: the form
     // and its preview go with the report's script.
     list.reset();
-    EXPECT_FALSE(own);
     EXPECT_FALSE(ownForm);
+    QTRY_VERIFY(!own);
 }

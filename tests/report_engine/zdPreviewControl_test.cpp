@@ -198,7 +198,7 @@ TEST(PreviewControl, EitherGoesFirstAndTheOtherLetsGo)
             QTest::mouseClick(preview->Workspace()->viewport(), Qt::LeftButton);
             QTest::keyClick(preview->Workspace(), Qt::Key_End);
             delete form;
-            EXPECT_FALSE(preview);
+            QTRY_VERIFY(!preview); // once no event of its own runs
             continue;
         }
         if (way == OwnerFreed)

@@ -260,3 +260,22 @@ TEST(PreviewWindow, AClickHandlerThatShowsTheReportAgainFreesThePageUnderTheClic
     EXPECT_EQ(s.form->Preview()->PageCount(), 1);
     s.click(0, 300, 300);
 }
+
+// A script that frees the preview window's own control: the window closes,
+// the report has no preview.
+TEST(PreviewWindow, AScriptThatFreesTheWindowsControlClosesTheWindow)
+{
+    Shown s;
+    auto* title = s.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 40);
+    TzdMemoView* memo = s.memo(title, QStringLiteral("Gone"), 0, 0, 200, 40, QStringLiteral("pryc"));
+    memo->OnPreviewClick = QStringLiteral("GoneClick");
+    s.report.ScriptText()->SetText(
+        QStringLiteral("procedure GoneClick(Sender: TzdView; Button: TMouseButton; Shift: Integer; var Modified: Boolean);\n"
+                       "begin\n  Report.Preview.Free;\nend;\n"
+                       "begin\nend."));
+    s.show();
+    s.click(0, 50, 20);
+    QTRY_VERIFY(!s.form);
+    EXPECT_EQ(s.report.Preview(), nullptr);
+    EXPECT_EQ(s.report.PreviewWindow, nullptr);
+}
