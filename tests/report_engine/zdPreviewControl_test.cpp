@@ -10,6 +10,7 @@
 #include "zs_iadapter.h"
 #include "zdClass_report.h"
 #include "zdPreview.h"
+#include "zs_script.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -288,4 +289,35 @@ TEST(PreviewControl, HandlersOfTheScriptsFormGoWithTheProgramThatBoundThem)
     EXPECT_FALSE(first->isVisible());
     EXPECT_TRUE(preview);
     EXPECT_TRUE(f.report.ErrorList().isEmpty()) << f.report.ErrorList().join(u'\n').toStdString();
+}
+
+// The control's click and double click on the pages reach the script's
+// handlers, with the control as the sender.
+TEST(PreviewControl, ClicksOnThePagesReachTheScriptsHandlers)
+{
+    PreviewScript f(QStringLiteral("var f: TForm; p: TzdPreview; seen: String;\n"
+                                   "procedure Clicked(Sender: TObject);\n"
+                                   "begin\n  seen := seen + TzdPreview(Sender).ClassName + ' ';\nend;\n"
+                                   "procedure Twice(Sender: TObject);\n"
+                                   "begin\n  seen := seen + 'twice ';\nend;\n"
+                                   "begin\n"
+                                   "  f := TForm.Create(nil);\n"
+                                   "  f.SetBounds(0, 0, 400, 300);\n"
+                                   "  p := TzdPreview.Create(f);\n"
+                                   "  p.Parent := f;\n"
+                                   "  p.Align := alClient;\n"
+                                   "  p.OnClick := 'Clicked';\n"
+                                   "  p.OnDblClick := 'Twice';\n"
+                                   "  Report.Preview := p;\n"
+                                   "  f.Show;\n"
+                                   "end."));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    TzdPreview* preview = f.preview();
+    ASSERT_NE(preview, nullptr);
+    QWidget* pages = preview->Workspace()->viewport();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseDClick(pages, Qt::LeftButton, {}, QPoint(20, 20));
+    TzsCustomVariable* seen = f.report.Script()->Find(QStringLiteral("seen"));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(plat::VarToStr(seen->GetValue()).trimmed(), QStringLiteral("TzdPreview twice"));
 }
