@@ -255,7 +255,7 @@ int TzdPDFExport::ShowSettingsDialog()
         return 1;
     if (!report)
         Outline = true;
-    else if (auto* preview = dynamic_cast<TzdPreview*>(report->Preview()))
+    else if (auto* preview = TzdPreview::Of(report->Preview()))
         Outline = preview->OutlineVisible();
     else
         Outline = report->PreviewOptions()->OutlineVisible;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 using plat::Variant;
 
@@ -188,6 +189,18 @@ void TzsScript::Clear()
 
 void TzsScript::RemoveItems(quintptr owner)
 {
+    // Bridges whose handlers go are unhooked first, wherever they live (in
+    // the outermost script): an object that outlives the program that bound
+    // its events (a form a script made) runs nothing of it afterwards.
+    std::set<const zs::Object*> going;
+    for (const Entry& e : m_table)
+        if (auto* v = dynamic_cast<TzsCustomVariable*>(e.object); v && v->RegisteredBy == owner)
+            going.insert(v);
+    for (TzsScript* s = this; s && !going.empty(); s = s->Parent)
+        for (size_t i = s->m_table.size(); i-- > 0;)
+            if (auto* bridge = dynamic_cast<TzsCustomEvent*>(s->m_table[i].object);
+                bridge && going.count(bridge->Handler))
+                s->freeEntryAt(i);
     for (size_t i = m_table.size(); i-- > 0;) {
         auto* v = dynamic_cast<TzsCustomVariable*>(m_table[i].object);
         if (v && v->RegisteredBy == owner)

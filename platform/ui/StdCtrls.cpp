@@ -28,6 +28,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QTextBlock>
@@ -215,6 +216,17 @@ TControl::~TControl()
     delete m_widget;
 }
 
+void TControl::ReleaseWidget()
+{
+    if (!m_widget)
+        return;
+    m_widget->removeEventFilter(m_filter);
+    delete m_filter;
+    m_filter = nullptr;
+    m_widget->setProperty(kControlProperty, QVariant());
+    m_widget = nullptr;
+}
+
 TControl* TControl::FromWidget(const QWidget* widget)
 {
     if (!widget)
@@ -228,11 +240,14 @@ void TControl::SetParent(TWinControl* Value)
         return;
     if (Value == this)
         throw EInvalidOperation(QStringLiteral("A control cannot have itself as its parent"));
+    TWinControl* const old = m_parent;
     if (m_parent) {
         auto& list = m_parent->m_controls;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
     m_parent = Value;
+    if (!m_widget)
+        return; // the control goes with its released widget
     const QRect geometry = m_widget->geometry();
     if (Value) {
         Value->m_controls.push_back(this);
@@ -244,6 +259,21 @@ void TControl::SetParent(TWinControl* Value)
     if (m_parentFont && Value)
         m_font->AssignFont(*Value->Font()), m_parentFont = true, applyFont();
     m_widget->setVisible(m_visible && Value);
+    if (m_align != alNone) {
+        if (old)
+            old->Realign();
+        if (Value)
+            Value->Realign();
+    }
+}
+
+void TControl::SetAlign(TAlign Value)
+{
+    if (Value == m_align)
+        return;
+    m_align = Value;
+    if (m_parent)
+        m_parent->Realign();
 }
 
 void TControl::SetParentWidget(QWidget* widget)
@@ -280,6 +310,9 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         }
     }
     SetOuterGeometry(m_widget, QRect(ALeft, ATop, AWidth, AHeight));
+    // An aligned control keeps its place; its new size moves its neighbours.
+    if (m_align != alNone && m_parent)
+        m_parent->Realign();
 }
 
 int TControl::ClientWidth() const { return m_widget->contentsRect().width(); }
@@ -386,11 +419,14 @@ void TControl::SetEnabled(bool Value)
 
 void TControl::SetVisible(bool Value)
 {
+    const bool changed = Value != m_visible;
     m_visible = Value;
     if (m_parent || m_widget->parentWidget())
         m_widget->setVisible(Value);
     else if (!Value)
         m_widget->hide();
+    if (changed && m_align != alNone && m_parent)
+        m_parent->Realign();
 }
 
 void TControl::SetHint(const QString& Value)
@@ -482,6 +518,7 @@ TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner,
 
 TWinControl::~TWinControl()
 {
+    m_destroying = true;
     while (!m_controls.empty()) {
         TControl* c = m_controls.back();
         c->SetParent(nullptr);
@@ -507,6 +544,54 @@ bool TWinControl::ContainsControl(const TControl* Control) const
 QWidget* TWinControl::ClientWidget() const
 {
     return Widget();
+}
+
+void TWinControl::Realign()
+{
+    if (m_aligning || m_destroying || !Widget())
+        return;
+    const QScopedValueRollback guard(m_aligning, true);
+    QRect rest = ClientWidget()->contentsRect();
+    // Each kind in its order: the one nearest its edge first.
+    const auto placed = [this](TAlign kind) {
+        std::vector<TControl*> list;
+        for (TControl* c : m_controls)
+            if (c->Align() == kind && c->Visible())
+                list.push_back(c);
+        std::stable_sort(list.begin(), list.end(), [kind](const TControl* a, const TControl* b) {
+            switch (kind) {
+            case alTop:
+                return a->Top() < b->Top();
+            case alBottom:
+                return a->Top() + a->Height() > b->Top() + b->Height();
+            case alLeft:
+                return a->Left() < b->Left();
+            case alRight:
+                return a->Left() + a->Width() > b->Left() + b->Width();
+            default:
+                return false;
+            }
+        });
+        return list;
+    };
+    for (TControl* c : placed(alTop)) {
+        c->SetBounds(rest.left(), rest.top(), rest.width(), c->Height());
+        rest.setTop(rest.top() + c->Height());
+    }
+    for (TControl* c : placed(alBottom)) {
+        c->SetBounds(rest.left(), rest.bottom() + 1 - c->Height(), rest.width(), c->Height());
+        rest.setBottom(rest.bottom() - c->Height());
+    }
+    for (TControl* c : placed(alLeft)) {
+        c->SetBounds(rest.left(), rest.top(), c->Width(), std::max(0, rest.height()));
+        rest.setLeft(rest.left() + c->Width());
+    }
+    for (TControl* c : placed(alRight)) {
+        c->SetBounds(rest.right() + 1 - c->Width(), rest.top(), c->Width(), std::max(0, rest.height()));
+        rest.setRight(rest.right() - c->Width());
+    }
+    for (TControl* c : placed(alClient))
+        c->SetBounds(rest.left(), rest.top(), std::max(0, rest.width()), std::max(0, rest.height()));
 }
 
 void TWinControl::SetTabStop(bool Value)
@@ -638,6 +723,9 @@ bool TWinControl::widgetEvent(QEvent* event)
         DoKeyUp(key, ShiftStateFromQt(e->modifiers()));
         return key == 0;
     }
+    case QEvent::Resize:
+        Realign();
+        return TControl::widgetEvent(event);
     default:
         return TControl::widgetEvent(event);
     }
@@ -1131,11 +1219,25 @@ protected:
         setCheckState(next == cbChecked ? Qt::Checked : next == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
     }
 };
+
+// A radio button that a click only checks: the checked one stays checked.
+class PlatRadioButton : public QRadioButton {
+public:
+    // Whether the last click checked the button (it was not checked yet).
+    bool clickChecked = false;
+
+protected:
+    void nextCheckState() override
+    {
+        clickChecked = !isChecked();
+        setChecked(true);
+    }
+};
 } // namespace
 
 TButtonControl::TButtonControl(TComponent* AOwner, QWidget* widget) : TWinControl(AOwner, widget)
 {
-    QObject::connect(buttonOf(this), &QAbstractButton::clicked, widget, [this] { Click(); });
+    QObject::connect(buttonOf(this), &QAbstractButton::clicked, widget, [this] { ButtonClicked(); });
 }
 
 QString TButtonControl::Caption() const { return buttonOf(this)->text(); }
@@ -1253,10 +1355,10 @@ void TCheckBox::SetAlignment(TAlignment Value)
     Widget()->setLayoutDirection(Value == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new QRadioButton)
+TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new PlatRadioButton)
 {
     // Grouping is by parent control, done here rather than by Qt so that
-    // the program may uncheck the checked one.
+    // the program may uncheck the checked one; a user cannot.
     buttonOf(this)->setAutoExclusive(false);
     QObject::connect(buttonOf(this), &QAbstractButton::toggled, Widget(), [this](bool on) {
         if (on && Parent()) {
@@ -1275,6 +1377,13 @@ void TRadioButton::SetChecked(bool Value)
         return;
     buttonOf(this)->setChecked(Value);
     if (Value)
+        Click();
+}
+
+void TRadioButton::ButtonClicked()
+{
+    // A click on the checked button changes nothing, so it does not click.
+    if (static_cast<PlatRadioButton*>(Widget())->clickChecked)
         Click();
 }
 
@@ -2025,6 +2134,10 @@ QDialog* TCustomForm::Dialog() const { return static_cast<QDialog*>(Widget()); }
 void TCustomForm::SetVisible(bool Value)
 {
     setVisibleFlag(Value);
+    // Shown above the window it is opened from; a modal one among them does
+    // not block it (the platform leaves windows made after it enabled).
+    if (Value && !m_modal && !Widget()->isVisible() && !Widget()->parentWidget())
+        PlaceAboveOpener(*Widget());
     Widget()->setVisible(Value);
 }
 

@@ -147,8 +147,10 @@ public:
     void SetShowHint(bool Value);
     TCursor Cursor() const { return m_cursor; }
     void SetCursor(TCursor Value);
+    // Where the control keeps itself in its parent's client area (the
+    // parent places its aligned controls when either changes size).
     TAlign Align() const { return m_align; }
-    void SetAlign(TAlign Value) { m_align = Value; }
+    void SetAlign(TAlign Value);
 
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
@@ -189,6 +191,10 @@ protected:
     virtual void applyColor();
     // The Visible flag alone, for a window that the platform shows or hides.
     void setVisibleFlag(bool Value) { m_visible = Value; }
+    // The widget is being destroyed by its own Qt owner: the control lets go
+    // of it (it no longer hears its events and will not delete it). Only a
+    // control that is freed right after may do this.
+    void ReleaseWidget();
 
 private:
     friend class TWinControl;
@@ -215,6 +221,11 @@ public:
     ~TWinControl() override;
 
     int ControlCount() const { return static_cast<int>(m_controls.size()); }
+    // Places the aligned controls: the top ones from the top down, the
+    // bottom ones from the bottom up, then the left and the right ones in
+    // what remains, and the client ones fill the rest; each kind in the
+    // order of its controls' position.
+    void Realign();
     // Raises EListError "List index out of bounds (%d)" outside the range.
     TControl* Controls(int Index) const;
     bool ContainsControl(const TControl* Control) const;
@@ -250,12 +261,18 @@ private:
     std::vector<TControl*> m_controls;
     bool m_tabStop = true;
     bool m_resending = false;
+    bool m_aligning = false;
+    bool m_destroying = false;
 };
 
 class TCustomControl : public TWinControl {
     PLAT_CLASS(TCustomControl, TWinControl)
 public:
     explicit TCustomControl(TComponent* AOwner);
+
+protected:
+    // A control of its own kind over a widget made for it.
+    TCustomControl(TComponent* AOwner, QWidget* widget) : TWinControl(AOwner, widget) {}
 };
 
 class TGraphicControl : public TControl {
@@ -417,6 +434,8 @@ public:
 protected:
     TButtonControl(TComponent* AOwner, QWidget* widget);
     bool ClickFromMouse() const override { return false; }
+    // The widget was clicked by the user (mouse or keyboard).
+    virtual void ButtonClicked() { Click(); }
 
 private:
     bool m_wordWrap = false;
@@ -495,8 +514,9 @@ private:
     TAlignment m_alignment = taRightJustify;
 };
 
-// Radio buttons on one parent form a group: checking one unchecks the
-// others; a checked one can be unchecked by the program.
+// Radio buttons on one parent form a group: checking one, by a click or
+// from the program, unchecks the others. A click on the checked one leaves
+// it checked and does not click; the program may uncheck it.
 class TRadioButton : public TButtonControl {
     PLAT_CLASS(TRadioButton, TButtonControl)
 public:
@@ -505,6 +525,9 @@ public:
     void SetChecked(bool Value);
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment Value);
+
+protected:
+    void ButtonClicked() override;
 
 private:
     TAlignment m_alignment = taRightJustify;

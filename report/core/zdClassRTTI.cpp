@@ -242,7 +242,7 @@ private:
         addReportMembers(add(TzdReport::StaticClass(), "TzdComponent"));
         // The report's Preview is declared with the preview's base, which
         // scripts know so that they can keep it and cast it to the control.
-        add(TzdCustomPreview::StaticClass(), "TComponent");
+        add(TzdCustomPreview::StaticClass(), "TCustomControl");
         addEngineMembers(add(TzdCustomEngine::StaticClass(), "TPersistent"));
         addOutlineMembers(add(TzdCustomOutline::StaticClass(), "TPersistent"));
         // Classes of the engine and export layers (the dot-matrix objects,

@@ -277,6 +277,9 @@ TzdReport::~TzdReport()
             preview->ActivePreviewPages = nullptr;
         }
     }
+    // So do the previews it had before (a script may have given it another).
+    if (zdReportGoing)
+        zdReportGoing(this, m_ownPreviewPages.get());
     m_ownPreviewPages.reset();
     m_engine.reset();
     m_exprCache.reset();

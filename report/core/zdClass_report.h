@@ -328,6 +328,9 @@ private:
     TzsCustomVariable* m_selfVariable = nullptr;
     TzdCustomPreview* m_preview = nullptr;
     std::unique_ptr<QTimer> m_prepareTimer;
+    // ShowReport with old-style progress asked from a script procedure: its
+    // preparation and showing wait for the timer.
+    bool m_showOnTimer = false;
     bool m_progressWindowOpen = false;
     bool m_preparing = false;
     // Set while a preparation's long script has told the preview that the

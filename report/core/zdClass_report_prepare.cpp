@@ -995,15 +995,21 @@ void TzdReport::ShowReport(bool ClearLastReport)
         return;
     if (ClearLastReport && m_activePreviewPages)
         m_activePreviewPages->Clear();
-    if (!OldStyleProgress) {
+    if (!m_prepareTimer) {
+        m_prepareTimer = std::make_unique<QTimer>();
+        m_prepareTimer->setSingleShot(true);
+        m_prepareTimer->setInterval(50);
+        QObject::connect(m_prepareTimer.get(), &QTimer::timeout, [this] { PrepareOnTimer(); });
+    }
+    if (OldStyleProgress && TzsScript::callDepth() > 0 && QCoreApplication::instance()) {
+        // Asked from a script procedure (a click handler): preparing would
+        // compile the script anew under it, so the timer prepares and shows
+        // once the procedure is done.
+        m_showOnTimer = true;
+        m_prepareTimer->start();
+    } else if (!OldStyleProgress) {
         // The preview shows at once; the timer's first tick prepares inside
         // its message loop, and pages appear as the engine adds them.
-        if (!m_prepareTimer) {
-            m_prepareTimer = std::make_unique<QTimer>();
-            m_prepareTimer->setSingleShot(true);
-            m_prepareTimer->setInterval(50);
-            QObject::connect(m_prepareTimer.get(), &QTimer::timeout, [this] { PrepareOnTimer(); });
-        }
         m_prepareTimer->start();
         ShowPrepared();
         // Without an event loop no tick would come: prepare now.
@@ -1021,8 +1027,22 @@ bool TzdReport::PrepareTimerEnabled() const
 
 void TzdReport::PrepareOnTimer()
 {
+    // A script procedure that asked for the report (Report.ShowReport) and
+    // then waits in a loop of its own (a modal form, a message) is still
+    // running: preparing now would compile the script anew under it. The
+    // timer ticks again until the procedure is done.
+    if (TzsScript::callDepth() > 0) {
+        if (m_prepareTimer)
+            m_prepareTimer->start();
+        return;
+    }
     if (m_prepareTimer)
         m_prepareTimer->stop();
+    if (std::exchange(m_showOnTimer, false)) {
+        if (Prepare(false))
+            ShowPrepared();
+        return;
+    }
     Prepare(false);
 }
 
@@ -1058,10 +1078,17 @@ void TzdReport::ShowPrepared()
 
 void TzdReport::SetPreview(TzdCustomPreview* Value)
 {
-    if (m_preview && !Value) {
-        m_preview->Report = nullptr;
-        m_preview->ActivePreviewPages = nullptr;
+    if (m_preview && m_preview != Value) {
+        TzdCustomPreview* const old = std::exchange(m_preview, nullptr);
+        old->Report = nullptr;
+        old->ActivePreviewPages = nullptr;
         PreviewWindow = nullptr;
+        // Another control shows the report from now on: the old one lets go
+        // of its pages (it would show them stale while they are rebuilt, and
+        // keep them past the report). Without one, it keeps showing them
+        // (a detail page is built away from the preview that shows it).
+        if (Value)
+            old->CloseTabsOf(m_ownPreviewPages.get());
     }
     m_preview = Value;
     if (Value) {

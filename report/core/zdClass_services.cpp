@@ -12,6 +12,7 @@ const plat::TClass* zdCompressorClass = nullptr;
 const plat::TClass* zdCrypterClass = nullptr;
 TzdCustomEngine* (*zdCreateEngine)(zd::ReportDocument*) = nullptr;
 TzdCustomPreviewPages* (*zdCreatePreviewPages)(zd::ReportDocument*) = nullptr;
+void (*zdReportGoing)(zd::ReportDocument*, TzdCustomPreviewPages*) = nullptr;
 
 PLAT_DEFINE_CLASS(TzdCustomCompressor, c) {}
 
@@ -158,7 +159,9 @@ int TzdCustomPreviewPages::GetAnchorPage(const QString&)
 
 PLAT_DEFINE_CLASS(TzdCustomPreview, c) { (void)c; }
 
-TzdCustomPreview::TzdCustomPreview(plat::TComponent* AOwner) : plat::TComponent(AOwner) {}
+TzdCustomPreview::TzdCustomPreview(plat::TComponent* AOwner) : plat::TCustomControl(AOwner) {}
+
+TzdCustomPreview::TzdCustomPreview(plat::TComponent* AOwner, QWidget* widget) : plat::TCustomControl(AOwner, widget) {}
 
 TzdCustomPreview::~TzdCustomPreview() = default;
 

@@ -19,6 +19,7 @@
 #include "Controls.h"
 #include "DateUtils.h"
 #include "Objects.h"
+#include "StdCtrls.h"
 #include "TypeInfo.h"
 #include "Variant.h"
 
@@ -278,16 +279,23 @@ private:
 // While nullptr the report has neither and cannot prepare.
 extern TzdCustomEngine* (*zdCreateEngine)(zd::ReportDocument* AReport);
 extern TzdCustomPreviewPages* (*zdCreatePreviewPages)(zd::ReportDocument* AReport);
+// Told by a report that is being freed, with the prepared pages it owns,
+// while both still exist: every preview control that shows them, attached
+// to the report or not any more, forgets them. The preview layer sets it.
+extern void (*zdReportGoing)(zd::ReportDocument* AReport, TzdCustomPreviewPages* OwnPages);
 
 // ---------------------------------------------------------------------------
-// The preview control. Its window lives in report/engine; the report talks
-// to it through these operations only.
+// The preview control: a control of the platform, which a host or a script
+// places on a form of its own, or the one of the preview window. Its page
+// areas live in report/engine; the report talks to it through these
+// operations only.
 
 enum TzdProgressType { ptRunning, ptExporting, ptPrinting };
 
-class TzdCustomPreview : public plat::TComponent {
-    PLAT_CLASS(TzdCustomPreview, plat::TComponent)
+class TzdCustomPreview : public plat::TCustomControl {
+    PLAT_CLASS(TzdCustomPreview, plat::TCustomControl)
 public:
+    // Over a plain widget.
     explicit TzdCustomPreview(plat::TComponent* AOwner);
     ~TzdCustomPreview() override;
 
@@ -303,7 +311,11 @@ public:
     TzdCustomPreviewPages* ActivePreviewPages = nullptr;
     zd::ReportDocument* Report = nullptr;
     bool ShowReportHints = true;
-    plat::TComponent* PreviewForm = nullptr; // the window holding the control
+    plat::TComponent* PreviewForm = nullptr; // the preview window holding the control
+
+protected:
+    // Over a widget made for the control.
+    TzdCustomPreview(plat::TComponent* AOwner, QWidget* widget);
 };
 
 // ---------------------------------------------------------------------------

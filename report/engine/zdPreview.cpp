@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
@@ -108,28 +109,95 @@ bool zd::SearchMatches(const QString& run, const QString& text, bool caseSensiti
 
 namespace zd::script {
 
-// The control as the report and its scripts see it: the report's seam,
-// publishing the control's properties under the control's class name.
+// The control as the report and its scripts see it: a control of the
+// platform over the preview widget, publishing the widget's properties
+// under the control's class name. A host or a script creates one on a form
+// of its own (TzdPreview.Create(Owner)); the preview window's widget makes
+// its own. Each frees the other: freeing the control frees the widget, and
+// a widget freed with its Qt parent frees its control.
 class TzdPreview : public TzdCustomPreview {
     PLAT_CLASS(TzdPreview, TzdCustomPreview)
 public:
-    explicit TzdPreview(::TzdPreview* preview) : TzdCustomPreview(nullptr), m_control(preview) {}
-    ::TzdPreview* Control() const { return m_control; }
+    explicit TzdPreview(plat::TComponent* AOwner)
+        : TzdPreview(AOwner, new ::TzdPreview(::TzdPreview::ForControl{}))
+    {
+    }
+    ~TzdPreview() override
+    {
+        ::TzdPreview* preview = std::exchange(m_preview, nullptr);
+        if (!preview)
+            return;
+        // The report and the pages let go while the widget is whole.
+        preview->controlGoing();
+        // The widget may be inside one of its own events (a script freed the
+        // control from a click on the pages): it goes once they are done,
+        // with the preview window that holds it.
+        ReleaseWidget();
+        preview->hide();
+        if (TzdPreviewForm* window = preview->PreviewWindow())
+            window->close();
+        else
+            preview->deleteLater();
+    }
+    ::TzdPreview* Preview() const { return m_preview; }
 
     void AttachReport(zd::ReportDocument* AReport, TzdCustomPreviewPages* Pages) override
     {
-        m_control->AttachReport(AReport ? AReport->Report() : nullptr, Pages);
+        if (m_preview)
+            m_preview->AttachReport(AReport ? AReport->Report() : nullptr, Pages);
     }
-    void CloseTabsOf(TzdCustomPreviewPages* Pages) override { m_control->CloseTabsOf(Pages); }
-    void Lock() override { m_control->Lock(); }
-    void Unlock() override { m_control->Unlock(); }
-    void Reprepare() override { m_control->Reprepare(); }
-    void PrepareStarted(zd::ReportDocument*, TzdProgressType, int) override { m_control->PrepareStarted(); }
-    void PageAdded(zd::ReportDocument*, TzdProgressType, int Index) override { m_control->PageAdded(Index); }
-    void PrepareFinished(zd::ReportDocument*, TzdProgressType, int) override { m_control->PrepareFinished(); }
+    void CloseTabsOf(TzdCustomPreviewPages* Pages) override
+    {
+        if (m_preview)
+            m_preview->CloseTabsOf(Pages);
+    }
+    void Lock() override
+    {
+        if (m_preview)
+            m_preview->Lock();
+    }
+    void Unlock() override
+    {
+        if (m_preview)
+            m_preview->Unlock();
+    }
+    void Reprepare() override
+    {
+        if (m_preview)
+            m_preview->Reprepare();
+    }
+    void PrepareStarted(zd::ReportDocument*, TzdProgressType, int) override
+    {
+        if (m_preview)
+            m_preview->PrepareStarted();
+    }
+    void PageAdded(zd::ReportDocument*, TzdProgressType, int Index) override
+    {
+        if (m_preview)
+            m_preview->PageAdded(Index);
+    }
+    void PrepareFinished(zd::ReportDocument*, TzdProgressType, int) override
+    {
+        if (m_preview)
+            m_preview->PrepareFinished();
+    }
 
 private:
-    ::TzdPreview* m_control;
+    friend class ::TzdPreview;
+    TzdPreview(plat::TComponent* AOwner, ::TzdPreview* preview) : TzdCustomPreview(AOwner, preview), m_preview(preview)
+    {
+        preview->m_service = this;
+        // Width and height start at 100, as the platform's control.
+        preview->resize(100, 100);
+    }
+    // The widget is being freed by its Qt parent: the control goes with it.
+    void widgetGoing()
+    {
+        m_preview = nullptr;
+        ReleaseWidget();
+    }
+
+    ::TzdPreview* m_preview;
 };
 
 } // namespace zd::script
@@ -138,43 +206,38 @@ PLAT_DEFINE_CLASS(zd::script::TzdPreview, c)
 {
     using C = zd::script::TzdPreview;
     c.property<plat::ti::TColor>(
-        "ActiveFrameColor", [](const C& o) { return o.Control()->ActiveFrameColor(); },
-        [](C& o, plat::TColor v) { o.Control()->SetActiveFrameColor(v); });
+        "ActiveFrameColor", [](const C& o) { return o.Preview()->ActiveFrameColor(); },
+        [](C& o, plat::TColor v) { o.Preview()->SetActiveFrameColor(v); });
     c.property<plat::ti::TColor>(
-        "BackColor", [](const C& o) { return o.Control()->BackColor(); },
-        [](C& o, plat::TColor v) { o.Control()->SetBackColor(v); });
+        "BackColor", [](const C& o) { return o.Preview()->BackColor(); },
+        [](C& o, plat::TColor v) { o.Preview()->SetBackColor(v); });
     c.property<plat::ti::TColor>(
-        "FrameColor", [](const C& o) { return o.Control()->FrameColor(); },
-        [](C& o, plat::TColor v) { o.Control()->SetFrameColor(v); });
+        "FrameColor", [](const C& o) { return o.Preview()->FrameColor(); },
+        [](C& o, plat::TColor v) { o.Preview()->SetFrameColor(v); });
     c.property(
-        "EachReportInTab", [](const C& o) { return o.Control()->EachReportInTab; },
-        [](C& o, bool v) { o.Control()->EachReportInTab = v; });
+        "EachReportInTab", [](const C& o) { return o.Preview()->EachReportInTab; },
+        [](C& o, bool v) { o.Preview()->EachReportInTab = v; });
     c.property(
-        "OutlineVisible", [](const C& o) { return o.Control()->OutlineVisible(); },
-        [](C& o, bool v) { o.Control()->SetOutlineVisible(v); });
+        "OutlineVisible", [](const C& o) { return o.Preview()->OutlineVisible(); },
+        [](C& o, bool v) { o.Preview()->SetOutlineVisible(v); });
     c.property(
-        "OutlineWidth", [](const C& o) { return o.Control()->OutlineWidth(); },
-        [](C& o, int v) { o.Control()->SetOutlineWidth(v); });
+        "OutlineWidth", [](const C& o) { return o.Preview()->OutlineWidth(); },
+        [](C& o, int v) { o.Preview()->SetOutlineWidth(v); });
     c.property(
-        "ThumbnailVisible", [](const C& o) { return o.Control()->ThumbnailVisible(); },
-        [](C& o, bool v) { o.Control()->SetThumbnailVisible(v); });
+        "ThumbnailVisible", [](const C& o) { return o.Preview()->ThumbnailVisible(); },
+        [](C& o, bool v) { o.Preview()->SetThumbnailVisible(v); });
     c.property(
-        "FindFmVisible", [](const C& o) { return o.Control()->FindFmVisible(); },
-        [](C& o, bool v) { o.Control()->SetFindFmVisible(v); });
+        "FindFmVisible", [](const C& o) { return o.Preview()->FindFmVisible(); },
+        [](C& o, bool v) { o.Preview()->SetFindFmVisible(v); });
     c.property(
-        "UseReportHints", [](const C& o) { return o.Control()->UseReportHintsValue; },
-        [](C& o, bool v) { o.Control()->UseReportHintsValue = v; });
+        "UseReportHints", [](const C& o) { return o.Preview()->UseReportHintsValue; },
+        [](C& o, bool v) { o.Preview()->UseReportHintsValue = v; });
 }
 
 const plat::TClass* zd::previewScriptClass()
 {
     return zd::script::TzdPreview::StaticClass();
 }
-
-class TzdPreview::ServiceLink : public zd::script::TzdPreview {
-public:
-    using zd::script::TzdPreview::TzdPreview;
-};
 
 // ---------------------------------------------------------------------------
 // A page area
@@ -356,8 +419,14 @@ void TzdPreviewWorkspace::resizeEvent(QResizeEvent* event)
 
 void TzdPreviewWorkspace::mousePressEvent(QMouseEvent* event)
 {
-    if (m_preview->OnMouseDown && !m_thumbnail)
-        m_preview->OnMouseDown(event);
+    if (!m_thumbnail) {
+        const QPointer<TzdPreviewWorkspace> alive(this);
+        if (m_preview->OnMouseDown)
+            m_preview->OnMouseDown(event);
+        m_preview->controlMouseDown(event);
+        if (!alive) // a handler freed the preview
+            return;
+    }
     setFocus();
     if (event->button() == Qt::LeftButton && m_pageList.Count() > 0 && !m_locked && !m_thumbnail) {
         m_handScrolling = true;
@@ -395,9 +464,17 @@ void TzdPreviewWorkspace::mouseOverPage(QPoint p, quint8 kind, Qt::MouseButton b
 
 void TzdPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!m_thumbnail) {
+        const QPointer<TzdPreviewWorkspace> alive(this);
+        plat::Application().Guard([&] {
+            if (m_preview->OnClick)
+                m_preview->OnClick();
+        });
+        m_preview->controlClicked();
+        if (!alive)
+            return;
+    }
     plat::Application().Guard([&] {
-        if (m_preview->OnClick && !m_thumbnail)
-            m_preview->OnClick();
         m_handScrolling = false;
         QPoint p = event->position().toPoint();
         int page = PageAt(p);
@@ -430,8 +507,14 @@ void TzdPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
 
 void TzdPreviewWorkspace::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (!m_thumbnail && m_preview->OnDblClick)
-        m_preview->OnDblClick();
+    if (!m_thumbnail) {
+        const QPointer<TzdPreviewWorkspace> alive(this);
+        if (m_preview->OnDblClick)
+            m_preview->OnDblClick();
+        m_preview->controlDblClicked();
+        if (!alive)
+            return;
+    }
     mousePressEvent(event);
 }
 
@@ -464,8 +547,30 @@ bool TzdPreviewWorkspace::viewportEvent(QEvent* event)
 // ---------------------------------------------------------------------------
 // The control
 
-TzdPreview::TzdPreview(QWidget* parent) : QWidget(parent), m_service(std::make_unique<ServiceLink>(this))
+namespace {
+// Every preview widget alive, which a freed report tells to forget it.
+std::vector<TzdPreview*>& livePreviews()
 {
+    static std::vector<TzdPreview*> previews;
+    return previews;
+}
+
+void reportGoing(zd::ReportDocument* Report, TzdCustomPreviewPages* OwnPages)
+{
+    TzdPreview::ReportGoing(Report ? Report->Report() : nullptr, OwnPages);
+}
+} // namespace
+
+TzdPreview::TzdPreview(QWidget* parent) : TzdPreview(ForControl{}, parent)
+{
+    // The control makes itself known to this widget.
+    new zd::script::TzdPreview(nullptr, this);
+}
+
+TzdPreview::TzdPreview(ForControl, QWidget* parent) : QWidget(parent)
+{
+    livePreviews().push_back(this);
+    zdReportGoing = &reportGoing;
     setObjectName(QStringLiteral("Preview"));
     resize(100, 100);
     auto* layout = new QVBoxLayout(this);
@@ -531,13 +636,15 @@ TzdPreview::TzdPreview(QWidget* parent) : QWidget(parent), m_service(std::make_u
     m_messagePanel->hide();
     m_tabs = std::make_unique<TzdPreviewTabs>(this);
     layoutSides();
+    // The control's focus is the page area's.
+    setFocusProxy(m_workspace);
     m_workspace->setFocus();
 }
 
 void TzdPreview::ReleaseReportLink()
 {
-    TzdCustomPreview* service = m_service.get();
-    if (!service->Report)
+    TzdCustomPreview* service = m_service;
+    if (!service || !service->Report)
         return;
     TzdReport* report = service->Report->Report();
     if (report && report->Preview() == service)
@@ -553,13 +660,13 @@ void TzdPreview::RelinkReport(TzdReport* Report)
         return;
     // Detaching: the report's attach call back must not switch tabs.
     const QScopedValueRollback guard(m_detaching, true);
-    Report->SetPreview(m_service.get());
+    Report->SetPreview(m_service);
 }
 
 void TzdPreview::UnlinkReport(TzdReport* Report)
 {
-    TzdCustomPreview* service = m_service.get();
-    if (!Report || Report->Preview() != service)
+    TzdCustomPreview* service = m_service;
+    if (!Report || !service || Report->Preview() != service)
         return;
     zd::ReportDocument* shown = service->Report;
     TzdCustomPreviewPages* pages = service->ActivePreviewPages;
@@ -570,10 +677,34 @@ void TzdPreview::UnlinkReport(TzdReport* Report)
     }
 }
 
-TzdPreview::~TzdPreview()
+void TzdPreview::controlClicked()
 {
-    // Detaching: the report forgets the control, the first tab keeps its
-    // own pages, the detail tabs go.
+    if (m_service)
+        m_service->Click();
+}
+
+void TzdPreview::controlDblClicked()
+{
+    if (zd::script::TzdPreview* c = m_service)
+        c->guarded([c] { c->OnDblClick(c); });
+}
+
+void TzdPreview::controlMouseDown(QMouseEvent* event)
+{
+    zd::script::TzdPreview* c = m_service;
+    if (!c)
+        return;
+    const QPoint p = event->position().toPoint();
+    const plat::TShiftState shift = shiftOf(event->modifiers(), event->buttons() | event->button());
+    c->guarded([&] { c->OnMouseDown(c, buttonOf(event->button()), shift, p.x(), p.y()); });
+}
+
+void TzdPreview::detachAll()
+{
+    if (m_detaching)
+        return;
+    // The report forgets the control, the first tab keeps its own pages,
+    // the detail tabs go; the reports of the tabs let go of the control.
     ReleaseReportLink();
     m_detaching = true;
     if (m_pages)
@@ -582,6 +713,71 @@ TzdPreview::~TzdPreview()
                 store->Link = nullptr;
     m_tabs->DeleteAllButFirst();
     m_tabs->Clear();
+    m_running = false;
+}
+
+void TzdPreview::controlGoing()
+{
+    // While the control is whole; the widget goes right after.
+    detachAll();
+    m_service = nullptr;
+}
+
+TzdPreview::~TzdPreview()
+{
+    detachAll();
+    // A widget freed with its Qt parent takes its control along.
+    if (zd::script::TzdPreview* control = std::exchange(m_service, nullptr)) {
+        control->widgetGoing();
+        delete control;
+    }
+    auto& live = livePreviews();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+TzdPreview* TzdPreview::Of(const TzdCustomPreview* Control)
+{
+    const auto* control = dynamic_cast<const zd::script::TzdPreview*>(Control);
+    return control ? control->Preview() : nullptr;
+}
+
+void TzdPreview::ReportGoing(TzdReport* Report, TzdCustomPreviewPages* OwnPages)
+{
+    // A copy: forgetting may free detail reports, which tell the previews
+    // again.
+    const std::vector<TzdPreview*> live = livePreviews();
+    for (TzdPreview* p : live)
+        if (std::find(livePreviews().begin(), livePreviews().end(), p) != livePreviews().end())
+            p->forgetReport(Report, OwnPages);
+}
+
+void TzdPreview::forgetReport(TzdReport* Report, TzdCustomPreviewPages* OwnPages)
+{
+    // A preview that is going clears its tabs itself.
+    if (m_detaching)
+        return;
+    // The shown pages go first: they may belong to a tab that closes below.
+    const bool shown = (Report && m_report == Report) || (OwnPages && m_pages == OwnPages);
+    if (shown)
+        SetPages(nullptr);
+    if (Report || OwnPages)
+        m_tabs->ForgetReport(Report, OwnPages);
+    // Unless another tab is shown now, nothing is.
+    if (shown && (m_report == Report || !m_pages)) {
+        m_report = nullptr;
+        m_attached = m_tabs->Count() > 0;
+        m_running = false;
+        m_workspace->PageList().Clear();
+        m_thumbnail->PageList().Clear();
+        m_workspace->SetRanges();
+        m_pageNo = 0;
+        RepaintPreview();
+        updateWindowControls();
+    }
+    if (m_service && Report && m_service->Report == Report) {
+        m_service->Report = nullptr;
+        m_service->ActivePreviewPages = nullptr;
+    }
 }
 
 plat::TColor TzdPreview::ActiveFrameColor() const { return m_workspace->ActiveFrameColor; }
@@ -764,10 +960,11 @@ bool TzdPreview::AttachReport(TzdReport* Report, TzdCustomPreviewPages* Pages)
 
 int TzdPreview::CloseTabsOf(TzdCustomPreviewPages* Pages)
 {
-    const int left = m_tabs->CloseTabsOf(Pages);
-    if (left == 0)
+    // Shown pages that go are no longer shown.
+    forgetReport(nullptr, Pages);
+    if (m_tabs->Count() == 0)
         m_attached = false;
-    return left;
+    return m_tabs->Count();
 }
 
 void TzdPreview::DetachReport()
@@ -1686,5 +1883,5 @@ void TzdPreview::runPageSettings(TzdReportPage* page)
 
 TzdCustomPreview* TzdPreview::Service() const
 {
-    return m_service.get();
+    return m_service;
 }

@@ -42,6 +42,9 @@ class TzdSearchForm;
 namespace plat {
 class TMetafile;
 }
+namespace zd::script {
+class TzdPreview;
+}
 
 class TzdPreviewWorkspace : public TzdScrollWin {
 public:
@@ -120,11 +123,19 @@ private:
 
 class TzdPreview : public QWidget, public zd::PreviewLink {
 public:
+    // A preview with its control (Service()), which it frees when it goes.
     explicit TzdPreview(QWidget* parent = nullptr);
     ~TzdPreview() override;
 
-    // The seam through which the report talks to the control.
+    // The control through which the report and scripts reach the preview:
+    // the platform's control over this widget. Freeing it frees the widget.
     TzdCustomPreview* Service() const;
+    // The preview widget of a preview control; nullptr for another control.
+    static TzdPreview* Of(const TzdCustomPreview* Control);
+    // A report that is freed: every preview that still shows it or its
+    // pages forgets them (its tabs close), whichever preview the report
+    // last had.
+    static void ReportGoing(TzdReport* Report, TzdCustomPreviewPages* OwnPages);
     // The report that shows itself here (ShowPrepared, SetPreview) forgets
     // the control and its window.
     void ReleaseReportLink();
@@ -278,8 +289,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    class ServiceLink;
+    friend class zd::script::TzdPreview;
     friend class TzdPreviewWorkspace;
+    // Built for a control that is being made (it sets m_service).
+    struct ForControl {};
+    explicit TzdPreview(ForControl, QWidget* parent = nullptr);
+    // Lets go of every report and store before the widget or its control goes.
+    void detachAll();
+    // The control is being freed; the widget goes right after it.
+    void controlGoing();
+    void forgetReport(TzdReport* Report, TzdCustomPreviewPages* OwnPages);
+    // The control's own events, from the main page area.
+    void controlClicked();
+    void controlDblClicked();
+    void controlMouseDown(QMouseEvent* event);
     void layoutSides();
     void outlineNodes(QTreeWidgetItem* parent);
     void outlineClicked(QTreeWidgetItem* item);
@@ -294,7 +317,7 @@ private:
     void setPageNoInPlace(int N);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    std::unique_ptr<ServiceLink> m_service;
+    zd::script::TzdPreview* m_service = nullptr;
     TzdReport* m_report = nullptr;
     TzdCustomPreviewPages* m_pages = nullptr;
     TzdPreviewForm* m_window = nullptr;

@@ -796,8 +796,13 @@ void TzdPreviewPages::SetEndlessPageSize(TzdReportPage* Template, long double He
 void TzdPreviewPages::dropCacheEntry(size_t i)
 {
     CacheEntry& e = m_cache[i];
-    if (HoverObject && e.Page && HoverObject->Owner() == e.Page.get())
-        HoverObject = nullptr; // its page is freed now
+    // The object under the pointer goes with its page (the page's objects
+    // have no owner: they are found among its objects).
+    if (HoverObject && e.Page) {
+        const std::vector<TzdComponent*> objects = e.Page->AllObjects();
+        if (std::find(objects.begin(), objects.end(), HoverObject) != objects.end())
+            HoverObject = nullptr;
+    }
     if (UseFileCache && m_pageList && e.Index < m_pageList->Count()) {
         TzdXMLItem* item = m_pageList->GetItem(e.Index);
         if (item->Unloadable && item->Loaded)

@@ -70,7 +70,7 @@ zd::PreviewLink::~PreviewLink() = default;
 
 void zd::PreviewLink::FireMouseEnter(TzdView* View, bool& Refresh)
 {
-    if (previewReportHooks().FireMouseEnter)
+    if (previewReportHooks().FireMouseEnter && Report())
         previewReportHooks().FireMouseEnter(Report(), View, Refresh);
     else
         View->MouseEnter(View, Refresh);
@@ -78,7 +78,7 @@ void zd::PreviewLink::FireMouseEnter(TzdView* View, bool& Refresh)
 
 void zd::PreviewLink::FireMouseLeave(TzdView* View, bool& Refresh)
 {
-    if (previewReportHooks().FireMouseLeave)
+    if (previewReportHooks().FireMouseLeave && Report())
         previewReportHooks().FireMouseLeave(Report(), View, Refresh);
     else
         View->MouseLeave(View, Refresh);
@@ -87,20 +87,21 @@ void zd::PreviewLink::FireMouseLeave(TzdView* View, bool& Refresh)
 void zd::PreviewLink::FireMouseUp(TzdView* View, int X, int Y, plat::TMouseButton Button, plat::TShiftState Shift,
                                   bool& Modified)
 {
-    if (previewReportHooks().FireMouseUp)
+    if (previewReportHooks().FireMouseUp && Report())
         previewReportHooks().FireMouseUp(Report(), View, X, Y, Button, Shift, Modified);
 }
 
 void zd::PreviewLink::FirePreviewClick(TzdView* View, plat::TMouseButton Button, plat::TShiftState Shift,
                                        bool& Modified, bool DblClick)
 {
-    if (previewReportHooks().FirePreviewClick)
+    if (previewReportHooks().FirePreviewClick && Report())
         previewReportHooks().FirePreviewClick(Report(), View, Button, Shift, Modified, DblClick);
 }
 
 bool zd::PreviewLink::MouseOverObject(TzdView* View)
 {
-    if (!previewReportHooks().MouseOverObject)
+    // Pages whose report went (a control that forgot it) fire nothing of it.
+    if (!previewReportHooks().MouseOverObject || !Report())
         return false;
     previewReportHooks().MouseOverObject(Report(), View);
     return true;
@@ -281,8 +282,11 @@ void handleObject(MouseVisit& v, TzdView* O)
     if (v.Kind == 0 || v.Kind == 1) {
         const bool dbl = v.Kind == 1;
         link.FirePreviewClick(O, v.Button, v.Shift, v.Modified, dbl);
-        if (pages.HoverObject)
-            O->PreviewClick(O, dbl, v.Refresh, v.Refresh);
+        // The handler may have emptied the pages (it showed the report
+        // again): the object went with its page, nothing of it is touched.
+        if (!pages.HoverObject)
+            return;
+        O->PreviewClick(O, dbl, v.Refresh, v.Refresh);
     }
     if (v.Kind == 2 || v.Kind == 3 || v.DrillHeader || !pages.HoverObject) {
         link.MouseOverObject(O);

@@ -185,14 +185,21 @@ void TzdPreviewTabs::CloseTab(int Index)
 
 int TzdPreviewTabs::CloseTabsOf(TzdCustomPreviewPages* Pages)
 {
+    return ForgetReport(nullptr, Pages);
+}
+
+int TzdPreviewTabs::ForgetReport(TzdReport* Report, TzdCustomPreviewPages* Pages)
+{
     // The report of those pages is going: its detail-page tabs go with it.
     std::set<TzdReport*> going;
+    if (Report)
+        going.insert(Report);
     for (const auto& item : m_items)
-        if (item->PreviewPages == Pages && item->Report && !item->OwnedReport)
+        if (Pages && item->PreviewPages == Pages && item->Report && !item->OwnedReport)
             going.insert(item->Report);
     for (int i = Count() - 1; i >= 0; --i) {
         TzdPreviewTabItem& item = *m_items[size_t(i)];
-        const bool same = item.PreviewPages == Pages;
+        const bool same = Pages && item.PreviewPages == Pages;
         if (!same && (item.OwnedReport || !going.count(item.Report)))
             continue;
         if (i == m_current)

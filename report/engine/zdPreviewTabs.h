@@ -67,6 +67,9 @@ public:
     void CloseTab(int Index);
     // Deletes every tab showing those pages; the remaining count.
     int CloseTabsOf(TzdCustomPreviewPages* Pages);
+    // The same for a report that is going: the tabs of its own pages (which
+    // it frees itself) and every other tab of that report.
+    int ForgetReport(TzdReport* Report, TzdCustomPreviewPages* Pages);
     // Keeps only the first tab.
     void DeleteAllButFirst();
     void Clear();

@@ -49,23 +49,6 @@ public:
     int Cached = 0;
 };
 
-class TestPreview : public TzdCustomPreview {
-public:
-    using TzdCustomPreview::TzdCustomPreview;
-    void AttachReport(zd::ReportDocument* AReport, TzdCustomPreviewPages* Pages) override
-    {
-        Report = AReport;
-        ActivePreviewPages = Pages;
-    }
-    void CloseTabsOf(TzdCustomPreviewPages*) override {}
-    void Lock() override {}
-    void Unlock() override {}
-    void Reprepare() override {}
-    void PrepareStarted(zd::ReportDocument*, TzdProgressType, int) override {}
-    void PageAdded(zd::ReportDocument*, TzdProgressType, int) override {}
-    void PrepareFinished(zd::ReportDocument*, TzdProgressType, int) override {}
-};
-
 class TestDesigner : public TzdCustomDesigner {
 public:
     using TzdCustomDesigner::TzdCustomDesigner;
@@ -186,10 +169,6 @@ TEST(ServiceBases, TheDesignerMarksTheReportAndHearsOfFillChanges)
     EXPECT_EQ(wizard.OwnerDesigner, &designer);
     EXPECT_EQ(wizard.Report, &report);
     EXPECT_TRUE(wizard.GetWizardCaption().isEmpty());
-    TestPreview preview(nullptr);
-    TestPreviewPages pages(&report);
-    preview.AttachReport(&report, &pages);
-    EXPECT_EQ(preview.ActivePreviewPages, &pages);
     EXPECT_EQ(zdDesignerClass, nullptr);
 }
 

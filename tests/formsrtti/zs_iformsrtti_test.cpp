@@ -6,6 +6,7 @@
 #include "ScriptedServices.h"
 #include "StdCtrls.h"
 #include "Variant.h"
+#include "zs_iclassesrtti.h"
 #include "zs_iformsrtti.h"
 #include "zs_items.h"
 #include "zs_script.h"
@@ -27,7 +28,9 @@ protected:
     {
         static const bool started = [] {
             zsRegisterSysFunctions();
-            zsStartFormsRTTI();
+            // All five platform modules, as the program has them: scripts
+            // create their own forms through TComponent's constructor.
+            zsStartPlatformModules();
             return true;
         }();
         (void)started;
@@ -212,3 +215,47 @@ TEST_F(FormsScript, MembersReachTheControls)
 }
 
 } // namespace
+
+// Radio buttons that a script puts on a form of its own are one group:
+// checking one from the script or with a click unchecks the others, and a
+// click on the checked one leaves it checked without a click event.
+TEST_F(FormsScript, RadioButtonsOnAScriptsFormAreOneGroup)
+{
+    ASSERT_TRUE(run(QStringLiteral("PascalScript"),
+                    QStringLiteral("var f: TForm; r: array[1..3] of TRadioButton; i: Integer;\n"
+                                   "procedure Clicked(Sender: TObject);\n"
+                                   "begin\n  Print('click ' + TRadioButton(Sender).Name);\nend;\n"
+                                   "procedure States;\n"
+                                   "var s: String; i: Integer;\n"
+                                   "begin\n"
+                                   "  s := '';\n"
+                                   "  for i := 1 to 3 do\n"
+                                   "    if r[i].Checked then s := s + '1' else s := s + '0';\n"
+                                   "  Print(s);\n"
+                                   "end;\n"
+                                   "begin\n"
+                                   "  f := TForm.Create(Form1);\n"
+                                   "  f.SetBounds(0, 0, 200, 150);\n"
+                                   "  for i := 1 to 3 do\n"
+                                   "  begin\n"
+                                   "    r[i] := TRadioButton.Create(f);\n"
+                                   "    r[i].Name := 'R' + IntToStr(i);\n"
+                                   "    r[i].Parent := f;\n"
+                                   "    r[i].SetBounds(10, 30 * i, 100, 20);\n"
+                                   "    r[i].OnClick := 'Clicked';\n"
+                                   "  end;\n"
+                                   "  r[1].Checked := True;\n"
+                                   "  r[2].Checked := True;\n"
+                                   "  States;\n"
+                                   "  f.Show;\n"
+                                   "end.")));
+    plat::TRadioButton* third = nullptr;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (auto* f = dynamic_cast<plat::TForm*>(form->Components(i)))
+            third = dynamic_cast<plat::TRadioButton*>(f->FindComponent(QStringLiteral("R3")));
+    ASSERT_NE(third, nullptr);
+    for (int n = 0; n < 2; ++n)
+        QTest::mouseClick(third->Widget(), Qt::LeftButton, {}, QPoint(6, 10));
+    script->CallFunction(QStringLiteral("States"), plat::Variant());
+    EXPECT_EQ(output, QStringLiteral("click R1\nclick R2\n010\nclick R3\n001\n"));
+}

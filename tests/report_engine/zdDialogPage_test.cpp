@@ -414,24 +414,34 @@ TEST(DialogPages, AClickChecksARadioButtonAndDigitsTypedAfterTabFillTheMask)
     EXPECT_TRUE(f.shownText().contains(QStringLiteral("True/123456"))) << f.shownText().toStdString();
 }
 
-// The shell driver's click and typing take a user's road: the click lands on
-// the radio button itself, the typing fills the mask from its first place.
-TEST(DialogPages, TheShellDriverClicksARadioButtonAndTypesIntoAMaskEdit)
+// The dump of a dialog fixture's template prepared by the shell driver with
+// the dialog steps Steps; empty when the driver failed.
+template <class Dialog>
+QString shellDriverDump(const QString& Steps)
 {
     QTemporaryDir dir;
-    const QString templ = dir.filePath(QStringLiteral("choice.zd3"));
+    const QString templ = dir.filePath(QStringLiteral("dialog.zd3"));
     {
-        ChoiceDialog f;
+        Dialog f;
         f.report.SaveToFile(templ);
     }
     QProcess p;
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
-            {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"),
-             QStringLiteral("click RadioButton1;type MaskEdit1 123456;click OkB"), QStringLiteral("--dump"),
+            {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"), Steps, QStringLiteral("--dump"),
              QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The shell driver's click and typing take a user's road: the click lands on
+// the radio button itself, the typing fills the mask from its first place.
+TEST(DialogPages, TheShellDriverClicksARadioButtonAndTypesIntoAMaskEdit)
+{
+    const QString out =
+        shellDriverDump<ChoiceDialog>(QStringLiteral("click RadioButton1;type MaskEdit1 123456;click OkB"));
     EXPECT_TRUE(out.contains(QStringLiteral("True/123456"))) << out.toStdString();
 }
 
@@ -451,4 +461,90 @@ TEST(DialogPages, AnEditMasksWithItsOwnPasswordCharacter)
     ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
     EXPECT_EQ(masked, QStringLiteral("#####"));
     EXPECT_TRUE(f.shownText().contains(QStringLiteral("tajne"))) << f.shownText().toStdString();
+}
+
+namespace {
+
+// Three radio buttons of one page, one choice; the memo shows their states.
+struct RadioDialog : DialogFixture {
+    RadioDialog()
+    {
+        for (int i = 1; i <= 3; ++i)
+            control<TzdRadioButtonControl>(QStringLiteral("RadioButton%1").arg(i), 150, 10 + 25 * i);
+        shown->SetText(QStringLiteral("[RadioButton1.Checked]/[RadioButton2.Checked]/[RadioButton3.Checked]"));
+    }
+
+    // A user's click on the round box of radio button i.
+    void clickRadio(int i)
+    {
+        QWidget* w = widget(QStringLiteral("RadioButton%1").arg(i));
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+        QApplication::processEvents();
+    }
+
+    QString states()
+    {
+        QString s;
+        for (int i = 1; i <= 3; ++i)
+            s += find<TzdRadioButtonControl>(QStringLiteral("RadioButton%1").arg(i))->Ctl()->Checked() ? u'1' : u'0';
+        return s;
+    }
+};
+
+} // namespace
+
+// The radio buttons of a page are one group: a click checks one and
+// unchecks the others, and a click on the checked one leaves it checked.
+TEST(DialogPages, RadioButtonsOfAPageAreOneGroupForTheUsersClicks)
+{
+    RadioDialog f;
+    QStringList seen;
+    plat::ScopedModalRunner use(runner([&](QDialog&) {
+        for (int i : {1, 2, 2, 3, 3})
+            f.clickRadio(i), seen << f.states();
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(seen.join(u' '), QStringLiteral("100 010 010 001 001"));
+    EXPECT_TRUE(f.shownText().contains(QStringLiteral("False/False/True"))) << f.shownText().toStdString();
+}
+
+// A script that checks a radio button unchecks its siblings, whether it
+// runs when the page shows or from a button the user clicks.
+TEST(DialogPages, ARadioButtonCheckedByTheScriptUnchecksItsSiblings)
+{
+    RadioDialog f;
+    auto* pick = f.control<TzdButtonControl>(QStringLiteral("PickB"), 10, 140);
+    pick->OnClick = QStringLiteral("PickClick");
+    f.dialog->OnShow = QStringLiteral("PageShow");
+    f.script(QStringLiteral("procedure PageShow(Sender: TObject);\n"
+                            "begin\n"
+                            "  RadioButton1.Checked := True;\n"
+                            "  RadioButton2.Checked := True;\n"
+                            "end;\n"
+                            "procedure PickClick(Sender: TObject);\n"
+                            "begin\n"
+                            "  RadioButton3.Checked := True;\n"
+                            "end;\n"
+                            "begin\nend."));
+    QStringList seen;
+    plat::ScopedModalRunner use(runner([&](QDialog&) {
+        seen << f.states();
+        click(f.widget(QStringLiteral("PickB")));
+        seen << f.states();
+        f.clickRadio(1);
+        seen << f.states();
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(seen.join(u' '), QStringLiteral("010 001 100"));
+    EXPECT_TRUE(f.shownText().contains(QStringLiteral("True/False/False"))) << f.shownText().toStdString();
+}
+
+// The shell driver's clicks reach the same group.
+TEST(DialogPages, TheShellDriverClicksRadioButtonsOfOneGroup)
+{
+    const QString out = shellDriverDump<RadioDialog>(
+        QStringLiteral("click RadioButton1;click RadioButton3;click RadioButton3;click OkB"));
+    EXPECT_TRUE(out.contains(QStringLiteral("False/False/True"))) << out.toStdString();
 }

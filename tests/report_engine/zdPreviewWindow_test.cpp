@@ -237,3 +237,45 @@ TEST(PreviewWindow, ADetailReportTabClosesAndOpensAgain)
         s.click(0, 300, 300);
     }
 }
+
+// A click handler of an object that shows the report again: the pages it
+// was clicked on are emptied under the click, which touches nothing of
+// them afterwards; the report comes back.
+TEST(PreviewWindow, AClickHandlerThatShowsTheReportAgainFreesThePageUnderTheClick)
+{
+    Shown s;
+    auto* title = s.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 40);
+    TzdMemoView* memo = s.memo(title, QStringLiteral("Again"), 0, 0, 200, 40, QStringLiteral("[n]"));
+    memo->OnPreviewClick = QStringLiteral("AgainClick");
+    s.report.ScriptText()->SetText(
+        QStringLiteral("var n: Integer;\n"
+                       "procedure AgainClick(Sender: TzdView; Button: TMouseButton; Shift: Integer; var Modified: Boolean);\n"
+                       "begin\n  Report.ShowReport;\nend;\n"
+                       "begin\n  n := n + 1;\nend."));
+    s.show();
+    ASSERT_TRUE(s.shown().contains(QStringLiteral("\"1\""))) << s.shown().toStdString();
+    s.click(0, 50, 20);
+    QTRY_VERIFY(!s.report.PrepareTimerEnabled() && !s.report.EngineRunning());
+    EXPECT_TRUE(s.report.ErrorList().isEmpty()) << s.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(s.form->Preview()->PageCount(), 1);
+    s.click(0, 300, 300);
+}
+
+// A script that frees the preview window's own control: the window closes,
+// the report has no preview.
+TEST(PreviewWindow, AScriptThatFreesTheWindowsControlClosesTheWindow)
+{
+    Shown s;
+    auto* title = s.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 40);
+    TzdMemoView* memo = s.memo(title, QStringLiteral("Gone"), 0, 0, 200, 40, QStringLiteral("pryc"));
+    memo->OnPreviewClick = QStringLiteral("GoneClick");
+    s.report.ScriptText()->SetText(
+        QStringLiteral("procedure GoneClick(Sender: TzdView; Button: TMouseButton; Shift: Integer; var Modified: Boolean);\n"
+                       "begin\n  Report.Preview.Free;\nend;\n"
+                       "begin\nend."));
+    s.show();
+    s.click(0, 50, 20);
+    QTRY_VERIFY(!s.form);
+    EXPECT_EQ(s.report.Preview(), nullptr);
+    EXPECT_EQ(s.report.PreviewWindow, nullptr);
+}

@@ -358,9 +358,9 @@ const Published kReport[] = {
     {"TzdReport", "TzdComponent",
      "Calc() GetDataset() LoadFromFile() SaveToFile() ShowReport() Terminated Variables Styles Preview"},
     // The preview control under the preview base the report's Preview is
-    // declared with: neither is a platform control here.
-    {"TzdCustomPreview", "TComponent", ""},
-    {"TzdPreview", "TzdCustomPreview", "OutlineVisible ThumbnailVisible BackColor"},
+    // declared with, a control of the platform that scripts place on forms.
+    {"TzdCustomPreview", "TCustomControl", "Parent Align Visible"},
+    {"TzdPreview", "TzdCustomPreview", "OutlineVisible ThumbnailVisible BackColor Parent Align OnClick^ Create()"},
     {"TzdCustomEngine", "TPersistent",
      "NewPage() NewColumn() ShowBand() FreeSpace() StopReport() AddAnchor() GetAnchorPage()"},
     {"TzdEngine", "TzdCustomEngine", ""},

@@ -83,6 +83,64 @@ TEST_F(StdControls, RadioButtonsGroupByParentAndTheProgramMayUncheck)
     EXPECT_FALSE(a->Checked());
 }
 
+// A click only checks: on the checked button it changes nothing and does
+// not click; the keyboard's Space takes the same road.
+TEST_F(StdControls, AClickOnTheCheckedRadioButtonLeavesItCheckedWithoutAClick)
+{
+    auto* a = make<TRadioButton>(10, 10);
+    auto* b = make<TRadioButton>(10, 40);
+    int clicks = 0;
+    b->OnClick = TNotifyEvent([&](TObject*) { ++clicks; }, nullptr, nullptr);
+    a->SetChecked(true);
+    QTest::mouseClick(b->Widget(), Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(b->Widget(), Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_TRUE(b->Checked());
+    EXPECT_FALSE(a->Checked());
+    EXPECT_EQ(clicks, 1) << "the checked button does not click again";
+    b->Widget()->setFocus();
+    QTest::keyClick(b->Widget(), Qt::Key_Space);
+    EXPECT_TRUE(b->Checked());
+    QTest::keyClick(a->Widget(), Qt::Key_Space);
+    EXPECT_TRUE(a->Checked());
+    EXPECT_FALSE(b->Checked());
+}
+
+// Aligned controls share the parent's client area, the top and bottom ones
+// first, and follow it when it or they change.
+TEST_F(StdControls, AlignedControlsShareTheClientAreaAndFollowIt)
+{
+    const auto bounds = [](const TControl* c) { return QRect(c->Left(), c->Top(), c->Width(), c->Height()); };
+    auto* client = make<TPanel>();
+    client->SetAlign(alClient);
+    auto* top = make<TPanel>();
+    top->SetHeight(30);
+    top->SetAlign(alTop);
+    auto* bottom = make<TPanel>();
+    bottom->SetHeight(20);
+    bottom->SetAlign(alBottom);
+    auto* left = make<TPanel>();
+    left->SetWidth(50);
+    left->SetAlign(alLeft);
+    const int w = form.ClientWidth();
+    const int h = form.ClientHeight();
+    EXPECT_EQ(bounds(top), QRect(0, 0, w, 30));
+    EXPECT_EQ(bounds(bottom), QRect(0, h - 20, w, 20));
+    EXPECT_EQ(bounds(left), QRect(0, 30, 50, h - 50));
+    EXPECT_EQ(bounds(client), QRect(50, 30, w - 50, h - 50));
+    form.SetClientWidth(w + 100);
+    EXPECT_EQ(bounds(client), QRect(50, 30, w + 50, h - 50)) << "the form grew";
+    top->SetHeight(40);
+    EXPECT_EQ(bounds(client), QRect(50, 40, w + 50, h - 60)) << "the top control grew";
+    top->SetVisible(false);
+    EXPECT_EQ(bounds(client), QRect(50, 0, w + 50, h - 20)) << "the top control is hidden";
+    delete left;
+    EXPECT_EQ(bounds(client), QRect(0, 0, w + 100, h - 20)) << "the left control went";
+    client->SetAlign(alNone);
+    form.SetClientWidth(w);
+    EXPECT_EQ(client->Width(), w + 100) << "a control no longer aligned keeps its size";
+}
+
 TEST_F(StdControls, SpeedButtonsOfOneGroupIndexKeepOneDown)
 {
     auto* a = make<TSpeedButton>(10, 10);
@@ -405,3 +463,30 @@ TEST(Forms, ShowModalGoesThroughTheModalRunner)
 }
 
 } // namespace
+
+// A form shown while a modal window runs (a script's form shown from a
+// handler of the modal preview) is the user's too: the modal window does
+// not block it, as the platform leaves windows made after it enabled.
+TEST(Forms, AFormShownWhileAModalWindowRunsTakesInput)
+{
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    TForm form(nullptr);
+    form.SetBounds(20, 20, 200, 120);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 10, 80, 25);
+    int clicks = 0;
+    button->OnClick = TNotifyEvent([&](TObject*) { ++clicks; }, nullptr, nullptr);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Dialog()));
+    // Through the window system, where a modal window blocks the others.
+    const QPoint at = button->Widget()->mapTo(form.Dialog(), QPoint(40, 12));
+    QTest::mouseClick(form.Dialog()->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+    form.Hide();
+    modal.hide();
+}
