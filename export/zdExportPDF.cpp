@@ -194,6 +194,7 @@ TzdPDFExport::TzdPDFExport(plat::TComponent* AOwner) : TzdCustomExportFilter(AOw
 {
     zd::startExportsResourcesUnit();
     SetProtectionFlags(m_protectionFlags);
+    d->onMessage = [this](const QString& Message) { addMessage(Message); };
 }
 
 TzdPDFExport::~TzdPDFExport()

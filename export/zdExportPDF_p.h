@@ -4,15 +4,21 @@
 
 #include "zdExportPDF.h"
 
+#include <QImage>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TzdPDFFont;
 struct TzdPDFImageJob;
 class TzdPDFImageWorkers;
+
+namespace plat {
+class TCanvas;
+}
 
 struct TzdPDFAnnot {
     int Number = 0;
@@ -85,7 +91,19 @@ struct TzdPDFExport::State {
     // the process may run on (none with one core); 0: the exporting thread
     // encodes each image at once.
     int imageWorkers = -1;
+    // Barcodes and pictures hand their painting to the encoder; false
+    // paints every object on the exporting thread (the same images).
+    bool paintOnWorkers = true;
     QStringList messages;        // non-fatal problems of this export
+    // Adds a message of an image painted away from the exporting thread,
+    // when its object is written.
+    std::function<void(const QString&)> onMessage;
+    // What the objects measure and lay themselves out against before their
+    // painting goes to the workers: a canvas over an image like theirs,
+    // never drawn on.
+    plat::TCanvas& layoutCanvas();
+    QImage layoutImage;
+    std::unique_ptr<plat::TCanvas> layoutCanvasOf;
     // PDF/A objects the catalog refers to.
     int metadataObject = 0;
     int structTreeRootObject = 0;
