@@ -187,8 +187,9 @@ void TzdComponent::SetParent(TzdComponent* Value)
             if (p == this)
                 throw plat::EInvalidOperation(QStringLiteral("An object cannot be placed inside itself"));
         if (m_parent) {
+            // From the end: a band emptied last object first moves nothing.
             auto& siblings = m_parent->m_children;
-            siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+            siblings.erase(std::next(std::find(siblings.rbegin(), siblings.rend(), this)).base());
         }
         if (Value)
             Value->m_children.push_back(this);
@@ -203,7 +204,10 @@ void TzdComponent::freeChildren(bool keepInherited)
     std::vector<TzdComponent*> children;
     children.swap(m_children);
     std::vector<TzdComponent*> kept;
-    for (TzdComponent* child : children) {
+    // The last first, as the platform frees what an owner holds: each then
+    // leaves the end of its owner's list, however many objects it holds.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TzdComponent* child = *it;
         if (keepInherited && child->IsAncestor()) {
             kept.push_back(child);
             continue;
@@ -211,6 +215,7 @@ void TzdComponent::freeChildren(bool keepInherited)
         child->m_parent = nullptr;
         delete child;
     }
+    std::reverse(kept.begin(), kept.end());
     // Children that freeing the others brought in stay after the kept ones.
     kept.insert(kept.end(), m_children.begin(), m_children.end());
     m_children = std::move(kept);
@@ -528,6 +533,11 @@ void TzdComponent::loadFrom(plat::TStream& Stream, bool clearFirst)
     if (doc) {
         serializer.OnGetCustomData = doc->CustomDataReader();
         serializer.Owner = doc->ReportComponent();
+        // A whole template: each object costs some kilobytes twice over
+        // while the report is prepared; one far beyond any sheet of labels
+        // is refused before it takes the memory.
+        if (this == doc->ReportComponent())
+            serializer.MaxElements = zd::kMaxTemplateElements;
     }
     CurrentSerializerScope scope(doc, &serializer);
     auto passErrors = [&] {

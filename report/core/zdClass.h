@@ -62,6 +62,10 @@ namespace zd {
 // The character set new report fonts get.
 inline constexpr quint8 kDefaultCharset = 1; // DEFAULT_CHARSET
 
+// The elements a report template may hold: a quarter million objects take
+// some two gigabytes while they are prepared.
+inline constexpr int kMaxTemplateElements = 250'000;
+
 using CustomDataHandler = std::function<void(TzdXMLItem* Item)>;
 
 // What the object model below the report document asks of it. The report

@@ -593,6 +593,18 @@ void TzdXMLSerializer::replayPropData(plat::TPersistent* obj, const QByteArray& 
 // ---------------------------------------------------------------------------
 // Reading the tree
 
+namespace {
+
+qint64 elementCount(const TzdXMLItem* Item)
+{
+    qint64 count = 1;
+    for (int i = 0; i < Item->Count(); ++i)
+        count += elementCount(Item->GetItem(i));
+    return count;
+}
+
+} // namespace
+
 void TzdXMLSerializer::ReadRootComponent(TzdComponent* Root, TzdXMLItem* Item)
 {
     if (!Root)
@@ -608,6 +620,10 @@ void TzdXMLSerializer::ReadRootComponent(TzdComponent* Root, TzdXMLItem* Item)
         document->LoadFromStream(*m_stream);
         OldFormat = document->OldVersion;
         rootItem = document->Root();
+        if (MaxElements > 0)
+            if (const qint64 count = elementCount(rootItem); count > MaxElements)
+                throw plat::EReadError(plat::Format(zdGetResources()->GetText(QStringLiteral("xrTooManyObjects")),
+                                                    {count, qint64(MaxElements)}));
     }
     m_reader->SetRoot(Owner);
     m_reader->BeginReferences();
