@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 #include <utility>
 
@@ -43,9 +44,20 @@ void TStringList::Assign(plat::TPersistent* Source)
 
 ReportDocument* reportDocumentOf(const TzdComponent* Obj)
 {
-    for (const TzdComponent* c = Obj; c; c = c->Parent())
-        if (auto* doc = dynamic_cast<ReportDocument*>(const_cast<TzdComponent*>(c)))
-            return doc;
+    // Whether a class is a report document is learnt once per class: a
+    // cross-cast that fails walks the whole class tree, and objects ask
+    // their ancestors for their report all the time.
+    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    for (const TzdComponent* c = Obj; c; c = c->Parent()) {
+        const std::type_info* type = &typeid(*c);
+        auto it = std::find_if(known.begin(), known.end(), [type](const auto& k) { return k.first == type; });
+        if (it == known.end()) {
+            known.emplace_back(type, dynamic_cast<const ReportDocument*>(c) != nullptr);
+            it = std::prev(known.end());
+        }
+        if (it->second)
+            return dynamic_cast<ReportDocument*>(const_cast<TzdComponent*>(c));
+    }
     return nullptr;
 }
 
