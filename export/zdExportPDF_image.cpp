@@ -130,8 +130,11 @@ using State = TzdPDFExport::State;
 // three times the resolution would need gigabytes).
 constexpr qint64 kMaxImagePixels = 25'000'000; // an A3 page at three times the resolution fits
 // Blank bitmap pixels around a barcode, so that no edge of the symbol falls
-// on the image's edge, where a reader's scaling would eat into it.
-constexpr int kBarcodeMargin = 2;
+// on the image's edge, where a reader's scaling would eat into it. A whole
+// JPEG block of them: the symbol's edges keep their place in the blocks,
+// where a margin of 2 moved them into the middle of the blocks and made the
+// images of 10,000 Code 128 labels 14% larger, of QR labels 56%.
+constexpr int kBarcodeMargin = 8;
 // Pixels waiting for the encoder beyond this make the exporting thread wait
 // for the page's images so far (a page of large pictures would otherwise
 // hold them all).
