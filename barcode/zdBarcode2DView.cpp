@@ -282,6 +282,7 @@ zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double S
                                             long double OffsetX, long double OffsetY)
 {
     const QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
     const plat::TRect box(PixX, PixY, PixX1, PixY1);
     if (!error.isEmpty())
         return [error, box, ScaleY](plat::TCanvas& c) {

@@ -318,6 +318,7 @@ zd::ViewPainting TzdBarCodeView::Painting(plat::TCanvas& Canvas, long double Sca
                                           long double OffsetX, long double OffsetY)
 {
     const Content content = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
     // The encoder with the settings the measuring gave it: the job encodes
     // again as it draws, away from this object.
     auto barcode = std::make_shared<TzdBarcode>(nullptr);

@@ -194,6 +194,7 @@ zd::ViewPainting TzdPictureView::Painting(plat::TCanvas& Canvas, long double Sca
                                           long double OffsetX, long double OffsetY)
 {
     BeginDraw(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
     const plat::TGraphic* graphic = m_picture->Graphic();
     if (!graphic || graphic->Empty())
         return {};
