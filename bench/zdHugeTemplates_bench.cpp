@@ -7,6 +7,7 @@
 // process (--benchmark_filter) to read its own peak.
 
 #include "LabelReport.h"
+#include "PeakMemory.h"
 
 #include "Canvas.h"
 #include "Streams.h"
@@ -16,16 +17,8 @@
 
 #include <QImage>
 
-#include <sys/resource.h>
 
 namespace {
-
-long peakRssKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Lines of Czech text, each a paragraph that wraps in the memo's width.
 QString longText(qsizetype bytes)
@@ -83,7 +76,7 @@ void BM_HugeMemo(benchmark::State& state)
         }
     }
     state.counters["pages"] = pages;
-    state.counters["peakRSS_MiB"] = double(peakRssKiB()) / 1024.0;
+    state.counters["peakRSS_MiB"] = benchmemory::peakRssMiB();
 }
 // Arguments: the text in millions of characters (about as many megabytes
 // of a template file), and 0 split over pages / 1 its page drawn.
@@ -133,7 +126,7 @@ void BM_ManyObjects(benchmark::State& state)
     }
     state.counters["objects/s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pages"] = pages;
-    state.counters["peakRSS_MiB"] = double(peakRssKiB()) / 1024.0;
+    state.counters["peakRSS_MiB"] = benchmemory::peakRssMiB();
 }
 // Arguments: the objects, and 0 all in one band / 1 ten to a band.
 BENCHMARK(BM_ManyObjects)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
