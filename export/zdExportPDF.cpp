@@ -270,6 +270,7 @@ void TzdPDFExport::resetExportState()
     d->pageAnnotRefs.clear();
     d->dropPendingObjects();
     d->imageTable.clear();
+    d->pageImagesFrom = 0;
     d->pageImages.clear();
 }
 
@@ -506,8 +507,9 @@ void TzdPDFExport::ClosePage(TzdReportPage*, int)
     s.line(">>");
     s.line("endobj");
     // Images are shared within one page only; indices keep rising.
-    for (State::ImageRecord& record : s.imageTable)
-        record = {};
+    for (size_t k = s.pageImagesFrom; k < s.imageTable.size(); ++k)
+        s.imageTable[k] = {};
+    s.pageImagesFrom = s.imageTable.size();
     s.pageImages.clear();
     // The finished page leaves memory: a long report never holds its whole
     // file at once.

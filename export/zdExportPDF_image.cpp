@@ -193,7 +193,8 @@ struct FileBuffer {
 
 int findImage(const State& s, const QByteArray& digest)
 {
-    for (size_t k = 0; k < s.imageTable.size(); ++k)
+    // Only this page's entries: the earlier pages' are blanked.
+    for (size_t k = s.pageImagesFrom; k < s.imageTable.size(); ++k)
         if (s.imageTable[k].number != 0 && s.imageTable[k].digest == digest)
             return int(k);
     return -1;

@@ -64,6 +64,7 @@ struct TzdPDFExport::State {
         QByteArray digest;
     };
     std::vector<ImageRecord> imageTable;
+    size_t pageImagesFrom = 0;   // the entries before it are blanked (earlier pages)
     std::vector<int> pageImages; // indices into imageTable, in first-use order
     // Images are encoded on worker threads while the page goes on. Object
     // numbers are handed out in the order the objects came, so an image
