@@ -42,22 +42,26 @@ void TStringList::Assign(plat::TPersistent* Source)
     plat::TPersistent::Assign(Source);
 }
 
+bool isReportDocument(const plat::TObject* Obj)
+{
+    if (!Obj)
+        return false;
+    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(*Obj);
+    auto it = std::find_if(known.begin(), known.end(), [type](const auto& k) { return k.first == type; });
+    if (it == known.end()) {
+        known.emplace_back(type, dynamic_cast<const ReportDocument*>(Obj) != nullptr);
+        it = std::prev(known.end());
+    }
+    return it->second;
+}
+
 ReportDocument* reportDocumentOf(const TzdComponent* Obj)
 {
-    // Whether a class is a report document is learnt once per class: a
-    // cross-cast that fails walks the whole class tree, and objects ask
-    // their ancestors for their report all the time.
-    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
-    for (const TzdComponent* c = Obj; c; c = c->Parent()) {
-        const std::type_info* type = &typeid(*c);
-        auto it = std::find_if(known.begin(), known.end(), [type](const auto& k) { return k.first == type; });
-        if (it == known.end()) {
-            known.emplace_back(type, dynamic_cast<const ReportDocument*>(c) != nullptr);
-            it = std::prev(known.end());
-        }
-        if (it->second)
+    // Objects ask their ancestors for their report all the time.
+    for (const TzdComponent* c = Obj; c; c = c->Parent())
+        if (isReportDocument(c))
             return dynamic_cast<ReportDocument*>(const_cast<TzdComponent*>(c));
-    }
     return nullptr;
 }
 

@@ -124,6 +124,10 @@ public:
     virtual void SetModified(bool Value) = 0;
 };
 
+// Whether the object is a report document (learnt once per class: a
+// cross-cast that fails walks the whole class tree).
+bool isReportDocument(const plat::TObject* Obj);
+
 // Text objects (TzdCustomMemoView) hand their wide text to the serializer,
 // which stores it as Text="..." in UTF-8.
 class TextObject {
