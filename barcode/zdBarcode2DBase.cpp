@@ -102,6 +102,16 @@ void TzdBarcode2DBase::Assign(TzdBarcode2DBase* Source)
     m_quietZone = Source->m_quietZone;
 }
 
+std::unique_ptr<TzdBarcode2DBase> TzdBarcode2DBase::DrawingCopy() const
+{
+    auto copy = std::make_unique<TzdBarcode2DBase>();
+    copy->TzdBarcode2DBase::Assign(const_cast<TzdBarcode2DBase*>(this));
+    copy->m_image = m_image;
+    copy->m_rows = m_rows;
+    copy->m_columns = m_columns;
+    return copy;
+}
+
 int TzdBarcode2DBase::GetTextHeight()
 {
     const int h = std::abs(m_font->Height());

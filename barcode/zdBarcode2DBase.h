@@ -43,6 +43,9 @@ public:
     // Copies the settings (text, rotation, zoom, module size, font, colours,
     // error text, quiet zone), not the image.
     virtual void Assign(TzdBarcode2DBase* Source);
+    // A plain symbol with these settings and this image: it draws as this
+    // one does, with nothing to encode, away from the object that owns this.
+    std::unique_ptr<TzdBarcode2DBase> DrawingCopy() const;
     // h + h div 4, h the absolute height of Font in pixels.
     virtual int GetTextHeight();
     // Draws at (X, Y) in device pixels with the caller's scales; Zoom

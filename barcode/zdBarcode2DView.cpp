@@ -234,8 +234,8 @@ void TzdBarcode2DView::GetData()
     }
 }
 
-void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
-                            long double OffsetY)
+QString TzdBarcode2DView::layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                                 long double OffsetY)
 {
     const int rotation = zd::snapRotation(m_symbol->Rotation());
     m_symbol->SetRotation(rotation);
@@ -264,9 +264,15 @@ void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long doub
     SetHeight(height);
     SetWidth(width);
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    return m_dataError.isEmpty() ? m_symbol->ErrorText() : m_dataError;
+}
+
+void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                            long double OffsetY)
+{
+    const QString error = layOut(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (!Canvas)
         return;
-    const QString error = m_dataError.isEmpty() ? m_symbol->ErrorText() : m_dataError;
     if (!error.isEmpty()) {
         zd::drawBarcodeError(*Canvas, error, PixX, PixY, PixX1, PixY1, ScaleY);
         return;
@@ -277,6 +283,25 @@ void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long doub
     if (!m_symbol->Text().isEmpty())
         m_symbol->Draw(*Canvas, PixX, ScaleX, ScaleY, PixY);
     DrawFrame();
+}
+
+zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
+                                            long double OffsetX, long double OffsetY)
+{
+    const QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
+    const plat::TRect box(PixX, PixY, PixX1, PixY1);
+    if (!error.isEmpty())
+        return [error, box, ScaleY](plat::TCanvas& c) {
+            zd::drawBarcodeError(c, error, box.Left, box.Top, box.Right, box.Bottom, ScaleY);
+        };
+    std::shared_ptr<TzdBarcode2DBase> symbol = m_symbol->DrawingCopy();
+    return [background = BackgroundPainting(), symbol, box, ScaleX, ScaleY, frame = FramePainting()](plat::TCanvas& c) {
+        background(c);
+        symbol->Draw(c, box.Left, ScaleX, ScaleY, box.Top);
+        if (frame)
+            frame(c);
+    };
 }
 
 TzdExtRect TzdBarcode2DView::GetRealBounds()

@@ -100,6 +100,8 @@ public:
     void ApplyDesignFlags(quint16 Flags) override;
     void Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
               long double OffsetY) override;
+    zd::ViewPainting Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                              long double OffsetY) override;
     void GetData() override;
     TzdExtRect GetRealBounds() override;
     long double CalcHeight() override;
@@ -131,6 +133,11 @@ public:
     TzdHAlign HAlign = haLeft;
 
 private:
+    // Steps 1 to 8 of drawing: the object takes the symbol's size and
+    // BeginDraw its pixels. Returns the message to show instead of the symbol.
+    QString layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                   long double OffsetY);
+
     std::unique_ptr<TzdBarcode2DBase> m_symbol;
     std::unique_ptr<TzdBarcode2DProperties> m_properties;
     TzdBarcode2DType m_barType = bcCodePDF417;

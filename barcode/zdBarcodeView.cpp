@@ -214,67 +214,127 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
         SetLeft(Left() + (oldWidth - Width()) / 2);
 }
 
-void TzdBarCodeView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
-                          long double OffsetY)
-{
+// What Draw paints between the background and the frame, from values only:
+// the bars (or the failure's message) and the test line.
+struct TzdBarCodeView::Content {
+    QString error;
+    int x = 0, y = 0, x1 = 0, y1 = 0; // PixX .. PixY1
+    plat::TRect bars;
+    bool showText = true;
+    long double displayX = 1, displayY = 1;
+    long double scaleX = 1, scaleY = 1;
+    int rotation = 0;
+    bool testLine = false;
+    bool emptyText = false;
     int extraLeft = 0, extraRight = 0;
-    measure(extraLeft, extraRight);
+};
+
+TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY,
+                                               long double OffsetX, long double OffsetY)
+{
+    Content c;
+    measure(c.extraLeft, c.extraRight);
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (!Canvas)
-        return;
-    long double displayX = 1, displayY = 1;
-    zdGetDisplayScale(*Canvas, false, displayX, displayY);
-    displayX = std::min(displayX, 1.0L);
-    displayY = std::min(displayY, 1.0L);
-    DrawBackground();
-    if (!m_errorText.isEmpty()) {
-        zd::drawBarcodeError(*Canvas, m_errorText, PixX, PixY, PixX1, PixY1, ScaleY);
-        return;
+        return c;
+    zdGetDisplayScale(*Canvas, false, c.displayX, c.displayY);
+    c.displayX = std::min(c.displayX, 1.0L);
+    c.displayY = std::min(c.displayY, 1.0L);
+    c.error = m_errorText;
+    c.x = PixX;
+    c.y = PixY;
+    c.x1 = PixX1;
+    c.y1 = PixY1;
+    const int lp = zd::roundPixel(c.extraLeft * ScaleX);
+    const int rp = zd::roundPixel(c.extraRight * ScaleX);
+    c.bars = upright(Rotation) ? plat::TRect{PixX + lp, PixY, PixX1 - rp, PixY1}
+                               : plat::TRect{PixX, PixY + rp, PixX1, PixY1 - lp};
+    c.showText = ShowText;
+    c.scaleX = ScaleX;
+    c.scaleY = ScaleY;
+    c.rotation = Rotation;
+    c.testLine = TestLine;
+    c.emptyText = m_text.isEmpty();
+    return c;
+}
+
+// Returns false when the failure's message took the place of the bars
+// (Error then holds it).
+bool TzdBarCodeView::paintContent(plat::TCanvas& Canvas, const Content& C, TzdBarcode& Barcode, QString& Error)
+{
+    Error = C.error;
+    if (!Error.isEmpty()) {
+        zd::drawBarcodeError(Canvas, Error, C.x, C.y, C.x1, C.y1, C.scaleY);
+        return false;
     }
     // Symbologies that pad or frame an empty text (EAN with zeros, Code 39
     // with its start and stop) would print a code nobody gave.
-    if (m_text.isEmpty()) {
-        DrawFrame();
-        return;
-    }
-    const int lp = zd::roundPixel(extraLeft * ScaleX);
-    const int rp = zd::roundPixel(extraRight * ScaleX);
-    const plat::TRect bars = upright(Rotation) ? plat::TRect{PixX + lp, PixY, PixX1 - rp, PixY1}
-                                               : plat::TRect{PixX, PixY + rp, PixX1, PixY1 - lp};
+    if (C.emptyText)
+        return true;
     try {
-        m_barcode->DrawBarcode(*Canvas, bars, ShowText, displayX, displayY);
+        Barcode.DrawBarcode(Canvas, C.bars, C.showText, C.displayX, C.displayY);
     } catch (const plat::Exception& e) {
-        m_errorText = e.message();
-        zd::drawBarcodeError(*Canvas, m_errorText, PixX, PixY, PixX1, PixY1, ScaleY);
-        return;
+        Error = e.message();
+        zd::drawBarcodeError(Canvas, Error, C.x, C.y, C.x1, C.y1, C.scaleY);
+        return false;
     }
-    if (TestLine) {
+    if (C.testLine) {
         plat::TPen pen;
-        pen.SetColor(m_barcode->ColorBar());
-        pen.SetWidth(std::max(1, zd::roundPixel(ScaleY * 2)));
-        Canvas->SetPen(pen);
-        const int l = zd::roundPixel(extraLeft * ScaleX);
-        const int r = zd::roundPixel((extraRight + 2) * ScaleX);
-        switch (Rotation) {
+        pen.SetColor(Barcode.ColorBar());
+        pen.SetWidth(std::max(1, zd::roundPixel(C.scaleY * 2)));
+        Canvas.SetPen(pen);
+        const int l = zd::roundPixel(C.extraLeft * C.scaleX);
+        const int r = zd::roundPixel((C.extraRight + 2) * C.scaleX);
+        switch (C.rotation) {
         case 90:
-            Canvas->MoveTo(PixX + l + 1, PixY);
-            Canvas->LineTo(PixX + l + 1, PixY1);
+            Canvas.MoveTo(C.x + l + 1, C.y);
+            Canvas.LineTo(C.x + l + 1, C.y1);
             break;
         case 180:
-            Canvas->MoveTo(PixX + l + 1, PixY1);
-            Canvas->LineTo(PixX1 - r, PixY1);
+            Canvas.MoveTo(C.x + l + 1, C.y1);
+            Canvas.LineTo(C.x1 - r, C.y1);
             break;
         case 270:
-            Canvas->MoveTo(PixX1 - r, PixY);
-            Canvas->LineTo(PixX1 - r, PixY1);
+            Canvas.MoveTo(C.x1 - r, C.y);
+            Canvas.LineTo(C.x1 - r, C.y1);
             break;
         default:
-            Canvas->MoveTo(PixX + l + 1, PixY);
-            Canvas->LineTo(PixX1 - r, PixY);
+            Canvas.MoveTo(C.x + l + 1, C.y);
+            Canvas.LineTo(C.x1 - r, C.y);
             break;
         }
     }
-    DrawFrame();
+    return true;
+}
+
+void TzdBarCodeView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                          long double OffsetY)
+{
+    const Content content = layOut(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    if (!Canvas)
+        return;
+    DrawBackground();
+    if (paintContent(*Canvas, content, *m_barcode, m_errorText))
+        DrawFrame();
+}
+
+zd::ViewPainting TzdBarCodeView::Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
+                                          long double OffsetX, long double OffsetY)
+{
+    const Content content = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
+    // The encoder with the settings the measuring gave it: the job encodes
+    // again as it draws, away from this object.
+    auto barcode = std::make_shared<TzdBarcode>(nullptr);
+    barcode->Assign(m_barcode.get());
+    barcode->SetFont(m_barcode->Font());
+    return [content, barcode, background = BackgroundPainting(), frame = FramePainting()](plat::TCanvas& c) {
+        if (background)
+            background(c);
+        QString error;
+        if (paintContent(c, content, *barcode, error) && frame)
+            frame(c);
+    };
 }
 
 TzdExtRect TzdBarCodeView::GetRealBounds()

@@ -25,6 +25,8 @@ public:
     void ApplyDesignFlags(quint16 Flags) override;
     void Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
               long double OffsetY) override;
+    zd::ViewPainting Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                              long double OffsetY) override;
     void GetData() override;
     TzdExtRect GetRealBounds() override;
 
@@ -52,7 +54,11 @@ protected:
     void FontChanged() override;
 
 private:
+    struct Content;
     void measure(int& extraLeft, int& extraRight);
+    Content layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                   long double OffsetY);
+    static bool paintContent(plat::TCanvas& Canvas, const Content& C, TzdBarcode& Barcode, QString& Error);
 
     std::unique_ptr<TzdBarcode> m_barcode;
     QString m_text = SampleText();

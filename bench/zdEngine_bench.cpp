@@ -4,19 +4,12 @@
 // in its own process to read its own peak).
 
 #include "LabelReport.h"
+#include "PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 namespace {
-
-long peakRssKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 using benchlabels::startUnits;
 
@@ -36,7 +29,7 @@ void prepareLabels(benchmark::State& state)
     }
     state.counters["records/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pages"] = pages;
-    state.counters["peakRSS_MiB"] = double(peakRssKiB()) / 1024.0;
+    state.counters["peakRSS_MiB"] = benchmemory::peakRssMiB();
 }
 
 } // namespace

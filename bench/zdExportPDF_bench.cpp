@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -66,12 +67,22 @@ BENCHMARK(BM_PdfExport1000Pages)->Unit(benchmark::kMillisecond)->Iterations(3)->
 
 using benchlabels::startUnits;
 
+// CPU seconds of the calling thread: the exporting thread's own work,
+// which the image workers cannot take over.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 void BM_PrepareAndExportLabels(benchmark::State& state)
 {
     startUnits();
     const int records = int(state.range(0));
     int pages = 0;
     qint64 bytes = 0;
+    const double threadStart = threadCpuSeconds();
     for (auto _ : state) {
         plat::TComponent host(nullptr);
         TzdReport report(&host);
@@ -89,6 +100,7 @@ void BM_PrepareAndExportLabels(benchmark::State& state)
     state.counters["labels/s"] = benchmark::Counter(double(records), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["pages"] = pages;
     state.counters["MiB"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["thread_cpu_s"] = (threadCpuSeconds() - threadStart) / double(state.iterations());
 }
 BENCHMARK(BM_PrepareAndExportLabels)
     ->Arg(10000)

@@ -195,6 +195,7 @@ TzdPDFExport::TzdPDFExport(plat::TComponent* AOwner) : TzdCustomExportFilter(AOw
 {
     zd::startExportsResourcesUnit();
     SetProtectionFlags(m_protectionFlags);
+    d->onMessage = [this](const QString& Message) { addMessage(Message); };
 }
 
 TzdPDFExport::~TzdPDFExport()
@@ -270,6 +271,7 @@ void TzdPDFExport::resetExportState()
     d->pageAnnotRefs.clear();
     d->dropPendingObjects();
     d->imageTable.clear();
+    d->pageImagesFrom = 0;
     d->pageImages.clear();
 }
 
@@ -508,8 +510,9 @@ void TzdPDFExport::ClosePage(TzdReportPage*, int)
     s.line(">>");
     s.line("endobj");
     // Images are shared within one page only; indices keep rising.
-    for (State::ImageRecord& record : s.imageTable)
-        record = {};
+    for (size_t k = s.pageImagesFrom; k < s.imageTable.size(); ++k)
+        s.imageTable[k] = {};
+    s.pageImagesFrom = s.imageTable.size();
     s.pageImages.clear();
     // The finished page leaves memory: a long report never holds its whole
     // file at once.

@@ -3,11 +3,14 @@
 // JPEG images, with an 8-bit soft mask when transparency is wanted.
 // Identical images on one page are written once.
 //
-// Painting stays on the exporting thread (it reads the report's objects);
-// a finished bitmap is a pure value, so its conversion, soft mask and JPEG
-// encoding run on worker threads meanwhile. The objects are still written
-// in the order the images came, with the same numbers, so the file is the
-// same byte for byte however many threads there are.
+// The exporting thread measures and lays out each object (that reads the
+// report's objects); barcodes and pictures then hand over a painting job
+// that holds copies of all it paints with, and the workers paint it,
+// convert it, make its soft mask and encode it while the page goes on.
+// Other objects paint themselves on the exporting thread and hand over the
+// finished bitmap. The objects are still written in the order the images
+// came, with the same numbers, so the file is the same byte for byte
+// however many threads there are.
 
 #include "zdExportPDF.h"
 #include "zdExportPDF_p.h"
@@ -30,6 +33,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -37,21 +41,28 @@
 #include <thread>
 
 // One rasterised image on its way to JPEG bytes. The exporting thread hands
-// over the pixels and plain values; the encoder (a worker, or the exporting
-// thread itself) fills in the rest. Nothing here points into the report.
+// over either the painted pixels or a job that paints them, with plain
+// values; the encoder (a worker, or the exporting thread itself) fills in
+// the rest. Nothing here points into the report.
 struct TzdPDFImageJob {
-    QImage image;
+    QImage image;         // painted on the exporting thread; null: painted by the encoder
+    zd::ViewPainting paint; // what the encoder paints onto its bitmap (may be null)
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    bool transparentStart = false; // the bitmap starts transparent, else in fillColor
+    QColor fillColor;
+    QString name;          // the object's, for a painting failure's message
     bool alpha = false;    // soft mask wanted
     bool colorKey = false; // mask from the key colour
     QRgb key = 0;
     int quality = 0;
     int width = 0, height = 0;
-    qint64 waitingBytes = 0; // the pixels held until the encoder takes them
+    qint64 waitingBytes = 0; // the pixels held until the encoder is done with them
     // Results.
     QByteArray jpeg;
     QByteArray alphaBytes; // the soft mask's bytes, when alpha
     QByteArray maskDigest;
     QByteArray digest; // what the colour image is known again by on the page
+    QString paintMessage; // why the painting stopped short (the image keeps what was painted)
     // A failure, raised again on the exporting thread.
     std::unique_ptr<plat::Exception> error;
     bool outOfMemory = false;
@@ -119,8 +130,11 @@ using State = TzdPDFExport::State;
 // three times the resolution would need gigabytes).
 constexpr qint64 kMaxImagePixels = 25'000'000; // an A3 page at three times the resolution fits
 // Blank bitmap pixels around a barcode, so that no edge of the symbol falls
-// on the image's edge, where a reader's scaling would eat into it.
-constexpr int kBarcodeMargin = 2;
+// on the image's edge, where a reader's scaling would eat into it. A whole
+// JPEG block of them: the symbol's edges keep their place in the blocks,
+// where a margin of 2 moved them into the middle of the blocks and made the
+// images of 10,000 Code 128 labels 14% larger, of QR labels 56%.
+constexpr int kBarcodeMargin = 8;
 // Pixels waiting for the encoder beyond this make the exporting thread wait
 // for the page's images so far (a page of large pictures would otherwise
 // hold them all).
@@ -179,7 +193,8 @@ struct FileBuffer {
 
 int findImage(const State& s, const QByteArray& digest)
 {
-    for (size_t k = 0; k < s.imageTable.size(); ++k)
+    // Only this page's entries: the earlier pages' are blanked.
+    for (size_t k = s.pageImagesFrom; k < s.imageTable.size(); ++k)
         if (s.imageTable[k].number != 0 && s.imageTable[k].digest == digest)
             return int(k);
     return -1;
@@ -288,13 +303,53 @@ bool isOpaque(const QImage& image)
     return ((a & b & c & d) & kAlphas) == kAlphas;
 }
 
+// The bitmap of a job that paints on the encoder's side: a spare one of
+// that size or a new one, started as the exporting thread would have.
+void startBitmap(TzdPDFImageJob& j, TzdPDFImageWorkers* workers)
+{
+    QImage image = workers ? workers->takeSpare(j.width, j.height) : QImage();
+    // A spare image holds plain ARGB32; the fill below sets every pixel.
+    if (image.isNull() || !image.reinterpretAsFormat(j.format))
+        image = QImage(j.width, j.height, j.format);
+    if (image.isNull())
+        throw std::bad_alloc();
+    if (j.transparentStart)
+        image.fill(Qt::transparent);
+    else
+        image.fill(j.fillColor);
+    j.image = std::move(image);
+}
+
+// Paints the job onto its bitmap. A failure of the object's painting is
+// swallowed as on the exporting thread: the image keeps what was painted,
+// and the report learns why the rest is missing.
+void paintBitmap(TzdPDFImageJob& j)
+{
+    if (!j.paint)
+        return;
+    try {
+        plat::TCanvas canvas(&j.image);
+        j.paint(canvas);
+    } catch (const plat::Exception& e) {
+        j.paintMessage = QStringLiteral("%1: %2").arg(j.name, e.message());
+    } catch (const std::exception& e) {
+        j.paintMessage = QStringLiteral("%1: %2").arg(j.name, QString::fromLocal8Bit(e.what()));
+    }
+}
+
 // What follows the painting of an image, on whichever thread: its bytes
 // and the keys it is known again by. Never throws; a failure is kept for
 // the exporting thread.
-void encode(TzdPDFImageJob& j) noexcept
+void encode(TzdPDFImageJob& j, TzdPDFImageWorkers* workers) noexcept
 {
     try {
         try {
+            if (j.image.isNull()) {
+                startBitmap(j, workers);
+                paintBitmap(j);
+            }
+            // The copies the painting held go with it, on this thread.
+            j.paint = nullptr;
             // Opaque premultiplied pixels are plain ones already.
             if (j.image.format() == QImage::Format_ARGB32_Premultiplied && isOpaque(j.image))
                 j.image.reinterpretAsFormat(QImage::Format_ARGB32);
@@ -319,6 +374,7 @@ void encode(TzdPDFImageJob& j) noexcept
         } catch (...) {
             j.failure = QStringLiteral("Unknown error while encoding an image");
         }
+        j.paint = nullptr;
     } catch (...) {
         j.outOfMemory = true; // not even the error could be kept
     }
@@ -374,7 +430,7 @@ void queueImage(State& s, const std::shared_ptr<TzdPDFImageJob>& job, qsizetype 
     if (s.workers) {
         s.workers->start(job);
     } else {
-        encode(*job);
+        encode(*job, nullptr);
         job->done = true;
     }
     FileBuffer file(s);
@@ -419,7 +475,7 @@ void TzdPDFImageWorkers::work()
             m_queue.pop_front();
             lock.unlock();
             if (!job->dropped.load())
-                encode(*job);
+                encode(*job, this);
             lock.lock();
             finish(*job);
         }
@@ -457,7 +513,7 @@ void TzdPDFImageWorkers::waitFor(const TzdPDFImageJob& job)
         const std::shared_ptr<TzdPDFImageJob> next = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        encode(*next);
+        encode(*next, this);
         lock.lock();
         finish(*next);
     }
@@ -491,6 +547,15 @@ void TzdPDFImageWorkers::stop()
 
 TzdPDFExport::State::State() = default;
 
+plat::TCanvas& TzdPDFExport::State::layoutCanvas()
+{
+    if (!layoutCanvasOf) {
+        layoutImage = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        layoutCanvasOf = std::make_unique<plat::TCanvas>(&layoutImage);
+    }
+    return *layoutCanvasOf;
+}
+
 TzdPDFExport::State::~State()
 {
     dropPendingObjects();
@@ -522,6 +587,8 @@ void TzdPDFExport::State::writePendingObjects(bool wait)
         // Passed before a failure is raised: a failed image is not written.
         ++pendingDone;
         const std::shared_ptr<TzdPDFImageJob> job = std::move(p.image);
+        if (!job->paintMessage.isEmpty() && onMessage)
+            onMessage(job->paintMessage);
         if (!failedImage && (job->error || job->outOfMemory || !job->failure.isEmpty()))
             failedImage = job;
         raiseFailure(*job);
@@ -611,19 +678,20 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     State& s = *d;
     auto* picture = dynamic_cast<TzdPictureView*>(View);
     plat::TGraphic* graphic = graphicOf(picture);
-    const bool barcode = View->ClassName() == QLatin1String("TzdBarCodeView") ||
-                         View->ClassName() == QLatin1String("TzdBarcode2DView");
+    const bool linear = View->ClassName() == QLatin1String("TzdBarCodeView");
+    const bool barcode = linear || View->ClassName() == QLatin1String("TzdBarcode2DView");
     const long double L = View->GetAbsLeft(), T = View->GetAbsTop();
     Raster r;
     r.rw = rw;
     r.rh = rh;
     if (PrintOptimized || dynamic_cast<TzdCustomMemoView*>(View))
         r.f = isHatch(View->BrushStyle()) ? 1 : 3;
-    if (barcode) {
-        if (!PrintOptimized)
-            r.f = 2;
+    // Twice the resolution for the linear code's bars; a 2D symbol's modules
+    // are whole pixels already.
+    if (linear && !PrintOptimized)
+        r.f = 2;
+    if (barcode)
         r.margin = kBarcodeMargin;
-    }
     const bool ownScale = picture && ((picture->Transparent() && Transparency) || picture->Center);
     if (picture && !ownScale) {
         const int pw = graphic->Width(), ph = graphic->Height();
@@ -651,54 +719,79 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         return;
     }
 
+    auto job = std::make_shared<TzdPDFImageJob>();
+    job->name = View->Name();
+    job->width = r.width;
+    job->height = r.height;
     // An opaque start is painted premultiplied: the painter's fast routes
     // work on that format only (others go pixel by pixel through a
-    // conversion, in pieces handed to worker threads), and for opaque
-    // pixels both formats hold the same bytes. The result is turned back
-    // into plain ARGB below, so what follows sees the same image.
-    const bool transparentStart = r.alpha && !r.colorKey;
-    const QImage::Format format = transparentStart ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
-    QImage image = s.workers ? s.workers->takeSpare(r.width, r.height) : QImage();
-    // A spare image holds plain ARGB32; the fill below sets every pixel.
-    if (image.isNull() || !image.reinterpretAsFormat(format))
-        image = QImage(r.width, r.height, format);
-    if (image.isNull()) {
-        addMessage(QStringLiteral("%1: not enough memory to draw the object as a picture").arg(View->Name()));
-        return;
-    }
-    if (transparentStart)
-        image.fill(Qt::transparent);
-    else {
-        const plat::TColor k = plat::ColorToRGB(r.alpha ? r.key : plat::clWhite);
-        image.fill(QColor(k & 0xFF, (k >> 8) & 0xFF, (k >> 16) & 0xFF));
-    }
-    try {
-        plat::TCanvas canvas(&image);
-        if (picture && !ownScale)
-            graphic->Draw(canvas, 0, 0, graphic->Width(), graphic->Height());
-        else if (picture && r.alpha && !r.colorKey && !picture->Center)
-            // The picture's own alpha: the view would flatten it onto white.
-            // The placement below keeps the proportions.
-            graphic->Draw(canvas, 0, 0, r.width, r.height);
-        else
-            View->Draw(&canvas, r.f, r.f, r.margin - I((L - dx) * r.f), r.margin - I((T - dy) * r.f));
-    } catch (const plat::Exception& e) {
-        // What was painted stays; the report learns why the rest is missing.
-        addMessage(QStringLiteral("%1: %2").arg(View->Name(), e.message()));
-    } catch (const std::exception& e) {
-        addMessage(QStringLiteral("%1: %2").arg(View->Name(), QString::fromLocal8Bit(e.what())));
-    }
-
-    auto job = std::make_shared<TzdPDFImageJob>();
-    job->waitingBytes = image.sizeInBytes();
-    job->image = std::move(image);
+    // conversion), and for opaque pixels both formats hold the same bytes.
+    // The encoder turns it back into plain ARGB, so what follows sees the
+    // same image.
+    job->transparentStart = r.alpha && !r.colorKey;
+    job->format = job->transparentStart ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+    const plat::TColor start = plat::ColorToRGB(r.alpha ? r.key : plat::clWhite);
+    job->fillColor = QColor(start & 0xFF, (start >> 8) & 0xFF, (start >> 16) & 0xFF);
+    job->waitingBytes = qint64(r.width) * r.height * 4;
     job->alpha = r.alpha;
     job->colorKey = r.colorKey;
     const plat::TColor keyRgb = plat::ColorToRGB(r.key);
     job->key = qRgb(keyRgb & 0xFF, (keyRgb >> 8) & 0xFF, (keyRgb >> 16) & 0xFF);
     job->quality = barcode ? Quality + 5 : Quality;
-    job->width = r.width;
-    job->height = r.height;
+    const long double ox = r.margin - I((L - dx) * r.f), oy = r.margin - I((T - dy) * r.f);
+    // A picture drawn as it is: its graphic alone, unscaled, or over the
+    // whole bitmap when its own alpha counts (the view would flatten it onto
+    // white; the placement below keeps the proportions).
+    std::function<void(plat::TCanvas&, const plat::TGraphic&)> drawGraphic;
+    if (picture && !ownScale)
+        drawGraphic = [](plat::TCanvas& c, const plat::TGraphic& g) { g.Draw(c, 0, 0, g.Width(), g.Height()); };
+    else if (picture && r.alpha && !r.colorKey && !picture->Center)
+        drawGraphic = [w = r.width, h = r.height](plat::TCanvas& c, const plat::TGraphic& g) { g.Draw(c, 0, 0, w, h); };
+    bool paintHere = !s.paintOnWorkers;
+    if (!paintHere) {
+        try {
+            if (drawGraphic) {
+                // A graphic that cannot be copied is drawn here.
+                std::shared_ptr<const plat::TGraphic> copy;
+                try {
+                    copy = plat::CopyGraphic(*graphic);
+                } catch (const plat::Exception&) {
+                }
+                if (copy)
+                    job->paint = [copy, drawGraphic](plat::TCanvas& c) { drawGraphic(c, *copy); };
+                paintHere = !copy;
+            } else {
+                job->paint = View->Painting(s.layoutCanvas(), r.f, r.f, ox, oy);
+                paintHere = !job->paint;
+            }
+        } catch (const plat::Exception& e) {
+            // Nothing painted: the image keeps its start.
+            addMessage(QStringLiteral("%1: %2").arg(View->Name(), e.message()));
+        } catch (const std::exception& e) {
+            addMessage(QStringLiteral("%1: %2").arg(View->Name(), QString::fromLocal8Bit(e.what())));
+        }
+    }
+    if (paintHere) {
+        // The object can only draw itself: here, into a bitmap of its own.
+        try {
+            startBitmap(*job, s.workers.get());
+        } catch (const std::bad_alloc&) {
+            addMessage(QStringLiteral("%1: not enough memory to draw the object as a picture").arg(View->Name()));
+            return;
+        }
+        try {
+            plat::TCanvas canvas(&job->image);
+            if (drawGraphic)
+                drawGraphic(canvas, *graphic);
+            else
+                View->Draw(&canvas, r.f, r.f, ox, oy);
+        } catch (const plat::Exception& e) {
+            // What was painted stays; the report learns why the rest is missing.
+            addMessage(QStringLiteral("%1: %2").arg(View->Name(), e.message()));
+        } catch (const std::exception& e) {
+            addMessage(QStringLiteral("%1: %2").arg(View->Name(), QString::fromLocal8Bit(e.what())));
+        }
+    }
 
     long double w = rw, h = rh;
     if (picture && !picture->Center) {

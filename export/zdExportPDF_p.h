@@ -4,15 +4,21 @@
 
 #include "zdExportPDF.h"
 
+#include <QImage>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TzdPDFFont;
 struct TzdPDFImageJob;
 class TzdPDFImageWorkers;
+
+namespace plat {
+class TCanvas;
+}
 
 struct TzdPDFAnnot {
     int Number = 0;
@@ -59,6 +65,7 @@ struct TzdPDFExport::State {
         QByteArray digest;
     };
     std::vector<ImageRecord> imageTable;
+    size_t pageImagesFrom = 0;   // the entries before it are blanked (earlier pages)
     std::vector<int> pageImages; // indices into imageTable, in first-use order
     // Images are encoded on worker threads while the page goes on. Object
     // numbers are handed out in the order the objects came, so an image
@@ -86,7 +93,19 @@ struct TzdPDFExport::State {
     // the process may run on (none with one core); 0: the exporting thread
     // encodes each image at once.
     int imageWorkers = -1;
+    // Barcodes and pictures hand their painting to the encoder; false
+    // paints every object on the exporting thread (the same images).
+    bool paintOnWorkers = true;
     QStringList messages;        // non-fatal problems of this export
+    // Adds a message of an image painted away from the exporting thread,
+    // when its object is written.
+    std::function<void(const QString&)> onMessage;
+    // What the objects measure and lay themselves out against before their
+    // painting goes to the workers: a canvas over an image like theirs,
+    // never drawn on.
+    plat::TCanvas& layoutCanvas();
+    QImage layoutImage;
+    std::unique_ptr<plat::TCanvas> layoutCanvasOf;
     // PDF/A objects the catalog refers to.
     int metadataObject = 0;
     int structTreeRootObject = 0;

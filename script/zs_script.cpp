@@ -31,6 +31,7 @@ TzsScript::~TzsScript()
     RemoveRTTI();
     m_mainBlock.reset();
     // Whatever registration left (items stamped 1 without modules).
+    settle();
     while (!m_table.empty())
         freeEntryAt(m_table.size() - 1);
 }
@@ -103,10 +104,25 @@ TzsScript* TzsScript::MainProgram()
 void TzsScript::insertEntry(const QString& name, zs::Object* object)
 {
     QString key = plat::foldCase(name);
+    m_newest.insert(key, m_added.size());
+    m_added.push_back(Entry{std::move(key), name, object});
+}
+
+void TzsScript::settle() const
+{
+    if (m_added.empty())
+        return;
     // In front of the entries of the same name: the newest one is found.
-    auto it = std::lower_bound(m_table.begin(), m_table.end(), key,
-                               [](const Entry& e, const QString& k) { return e.key < k; });
-    m_table.insert(it, Entry{std::move(key), name, object});
+    std::reverse(m_added.begin(), m_added.end());
+    std::stable_sort(m_added.begin(), m_added.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    std::vector<Entry> merged;
+    merged.reserve(m_table.size() + m_added.size());
+    std::merge(std::make_move_iterator(m_added.begin()), std::make_move_iterator(m_added.end()),
+               std::make_move_iterator(m_table.begin()), std::make_move_iterator(m_table.end()),
+               std::back_inserter(merged), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    m_table = std::move(merged);
+    m_added.clear();
+    m_newest.clear();
 }
 
 void TzsScript::Add(const QString& name, zs::Object* item)
@@ -118,6 +134,7 @@ void TzsScript::Add(const QString& name, zs::Object* item)
 
 void TzsScript::Remove(zs::Object* item)
 {
+    settle();
     for (size_t i = 0; i < m_table.size(); ++i) {
         if (m_table[i].object == item) {
             m_table.erase(m_table.begin() + qsizetype(i));
@@ -136,6 +153,9 @@ void TzsScript::freeEntryAt(size_t index)
 TzsCustomVariable* TzsScript::FindLocal(const QString& name) const
 {
     const QString key = plat::foldCase(name);
+    // Anything added since the table was put in order is newer than all of it.
+    if (const auto added = m_newest.constFind(key); added != m_newest.cend())
+        return dynamic_cast<TzsCustomVariable*>(m_added[*added].object);
     auto it = std::lower_bound(m_table.begin(), m_table.end(), key,
                                [](const Entry& e, const QString& k) { return e.key < k; });
     if (it == m_table.end() || it->key != key)
@@ -170,6 +190,7 @@ void TzsScript::Clear()
     m_mainBlock->Clear();
     m_currentPos = nullptr;
     // Bridges first: they unhook their objects before their handlers go.
+    settle();
     for (size_t i = m_table.size(); i-- > 0;)
         if (dynamic_cast<TzsCustomEvent*>(m_table[i].object))
             freeEntryAt(i);
@@ -189,6 +210,7 @@ void TzsScript::Clear()
 
 void TzsScript::RemoveItems(quintptr owner)
 {
+    settle();
     // Bridges whose handlers go are unhooked first, wherever they live (in
     // the outermost script): an object that outlives the program that bound
     // its events (a form a script made) runs nothing of it afterwards.
@@ -196,11 +218,13 @@ void TzsScript::RemoveItems(quintptr owner)
     for (const Entry& e : m_table)
         if (auto* v = dynamic_cast<TzsCustomVariable*>(e.object); v && v->RegisteredBy == owner)
             going.insert(v);
-    for (TzsScript* s = this; s && !going.empty(); s = s->Parent)
+    for (TzsScript* s = this; s && !going.empty(); s = s->Parent) {
+        s->settle();
         for (size_t i = s->m_table.size(); i-- > 0;)
             if (auto* bridge = dynamic_cast<TzsCustomEvent*>(s->m_table[i].object);
                 bridge && going.count(bridge->Handler))
                 s->freeEntryAt(i);
+    }
     for (size_t i = m_table.size(); i-- > 0;) {
         auto* v = dynamic_cast<TzsCustomVariable*>(m_table[i].object);
         if (v && v->RegisteredBy == owner)
@@ -265,6 +289,7 @@ void TzsScript::Terminate()
 {
     ExitRequested = true;
     TerminateRequested = true;
+    settle();
     for (const Entry& e : m_table)
         if (auto* proc = dynamic_cast<TzsProcVariable*>(e.object))
             proc->LocalProgram->Terminate();
@@ -583,6 +608,7 @@ void TzsScript::RemoveRTTI()
 {
     if (!ModulesAdded)
         return;
+    settle();
     for (size_t i = m_table.size(); i-- > 0;) {
         zs::Object* o = m_table[i].object;
         auto* v = dynamic_cast<TzsCustomVariable*>(o);

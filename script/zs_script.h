@@ -10,6 +10,7 @@
 #include "zs_iinterpreter.h"
 #include "zs_items.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <map>
@@ -32,9 +33,21 @@ public:
     // ---- items
     void Add(const QString& name, zs::Object* item);
     void Remove(zs::Object* item);
-    int GetCount() const { return int(m_table.size()); }
-    zs::Object* GetItem(int index) const { return m_table[size_t(index)].object; }
-    const QString& GetItemName(int index) const { return m_table[size_t(index)].name; }
+    int GetCount() const
+    {
+        settle();
+        return int(m_table.size());
+    }
+    zs::Object* GetItem(int index) const
+    {
+        settle();
+        return m_table[size_t(index)].object;
+    }
+    const QString& GetItemName(int index) const
+    {
+        settle();
+        return m_table[size_t(index)].name;
+    }
     TzsCustomVariable* FindLocal(const QString& name) const;
     TzsCustomVariable* Find(const QString& name) const;
     TzsClassVariable* FindClass(const QString& name) const;
@@ -138,6 +151,8 @@ private:
         zs::Object* object;
     };
     void insertEntry(const QString& name, zs::Object* object);
+    // Puts the entries added since into the table, in order.
+    void settle() const;
     void freeEntryAt(size_t index);
     void addEnumValues(const QString& typeName, const QString& names, bool asSet);
     void checkBusy();
@@ -145,7 +160,13 @@ private:
 
     static constexpr quint32 kBlocksPerBusyCheck = 63; // a mask: every 64th block
 
-    std::vector<Entry> m_table;
+    // The items in the order of their folded names, the newest of a name
+    // first. Items are added in runs (a report adds every object it has):
+    // they wait in m_added, found through m_newest, and join the table in
+    // one merge when it is next walked.
+    mutable std::vector<Entry> m_table;
+    mutable std::vector<Entry> m_added;
+    mutable QHash<QString, size_t> m_newest; // folded name -> the newest in m_added
     // Host class names of classes registered under another name, folded,
     // with the script's name of each.
     std::vector<std::pair<QString, QString>> m_classAliases;

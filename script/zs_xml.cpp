@@ -484,12 +484,14 @@ int TzsXMLItem::findAttribute(const QString& name, int* valueStart, int* valueEn
 {
     if (name.isEmpty())
         return -1;
-    const QString needle = u' ' + name + QLatin1String("=\"");
-    const QString hay = u' ' + Text;
-    const qsizetype at = hay.indexOf(needle, 0, Qt::CaseInsensitive);
+    // The name at the start of the text or after a blank.
+    const QString needle = name + QLatin1String("=\"");
+    qsizetype at = -1;
+    for (qsizetype from = 0; (at = Text.indexOf(needle, from, Qt::CaseInsensitive)) > 0 && Text[at - 1] != u' ';)
+        from = at + 1;
     if (at < 0)
         return -1;
-    const qsizetype start = at + needle.size() - 1; // index in Text of the value
+    const qsizetype start = at + needle.size(); // index in Text of the value
     qsizetype end = Text.indexOf(u'"', start);
     if (end < 0)
         end = Text.size();

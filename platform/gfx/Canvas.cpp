@@ -1258,6 +1258,27 @@ void SetGlyphCoverageCache(bool on)
     glyphCoverageCache().entries.clear();
 }
 
+namespace {
+
+// Whether anything drawn inside box (in the painter's coordinates) can reach
+// the device through the clip.
+bool maybeVisible(const QPainter& p, const QRectF& box)
+{
+    const QPaintDevice* device = p.device();
+    if (!device)
+        return true;
+    bool invertible = false;
+    const QTransform back = p.deviceTransform().inverted(&invertible);
+    if (!invertible)
+        return true;
+    QRectF visible = back.mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (p.hasClipping())
+        visible = visible.intersected(p.clipBoundingRect());
+    return visible.intersects(box);
+}
+
+} // namespace
+
 void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, const QString& text, const int* dx,
                           int dxCount)
 {
@@ -1315,6 +1336,15 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
 
     if (!(options & ETO_OPAQUE) && bkOpaque() && !text.isEmpty())
         p.fillRect(QRectF(ox, baseline - ascent, total, ascent + descent), ToQColor(m_bkColor));
+
+    // A run wholly outside what can show (the lines of a long memo past its
+    // box, a page's text beyond the sheet) leaves no pixel: its glyphs are
+    // not even built. The box is the advances and the cell, an em wider all
+    // round for overhangs and marks.
+    if (!maybeVisible(p, QRectF(ox - em, baseline - ascent - em, total + 2 * em, ascent + descent + 2 * em))) {
+        p.restore();
+        return;
+    }
 
     const QColor color = ToQColor(m_font.Color());
     // Each character in the face that has it; the base face's size, em

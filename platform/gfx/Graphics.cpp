@@ -671,6 +671,13 @@ std::unique_ptr<TGraphic> CreateGraphic(GraphicKind kind)
     return nullptr;
 }
 
+std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& graphic)
+{
+    std::unique_ptr<TGraphic> copy(static_cast<TGraphic*>(graphic.ClassType()->CreateInstance()));
+    copy->Assign(const_cast<TGraphic*>(&graphic));
+    return copy;
+}
+
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 

@@ -403,6 +403,9 @@ enum class GraphicKind { None, Bitmap, Jpeg, Png, Metafile, EnhMetafile, Icon, R
 GraphicKind DetectGraphicKind(const QByteArray& bytes);
 // A new, empty graphic of that kind (nullptr for None).
 std::unique_ptr<TGraphic> CreateGraphic(GraphicKind kind);
+// A graphic of the same class made equal to graphic through its Assign
+// (raster pictures share their pixels until either is written to).
+std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& graphic);
 
 class TPicture : public TPersistent {
     PLAT_CLASS(TPicture, TPersistent)

@@ -334,9 +334,12 @@ void TComponent::insert(TComponent* AComponent)
 
 void TComponent::remove(TComponent* AComponent)
 {
-    auto it = std::find(m_components.begin(), m_components.end(), AComponent);
-    if (it != m_components.end())
-        m_components.erase(it);
+    // From the end: components mostly go in the reverse of their coming,
+    // and the list of a large owner would otherwise be walked and moved
+    // for each of them.
+    auto it = std::find(m_components.rbegin(), m_components.rend(), AComponent);
+    if (it != m_components.rend())
+        m_components.erase(std::next(it).base());
     if (!AComponent->m_name.isEmpty()) {
         auto found = m_byName.find(foldName(AComponent->m_name));
         if (found != m_byName.end() && found.value() == AComponent)

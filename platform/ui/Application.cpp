@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 namespace plat {
 
 PLAT_DEFINE_CLASS(TApplication, c) { (void)c; }
@@ -36,6 +38,27 @@ TApplication& Application()
 {
     static TApplication app;
     return app;
+}
+
+namespace {
+std::function<void()>& windowSystemStarter()
+{
+    static std::function<void()> starter;
+    return starter;
+}
+} // namespace
+
+void SetWindowSystemStarter(std::function<void()> starter)
+{
+    windowSystemStarter() = std::move(starter);
+}
+
+void StartWindowSystem()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (std::function<void()> start = std::exchange(windowSystemStarter(), nullptr))
+        start();
 }
 
 QString TApplication::ExeName() const

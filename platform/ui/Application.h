@@ -93,6 +93,15 @@ private:
 // The process-wide application object.
 TApplication& Application();
 
+// The window system on demand. A program that can run without windows (the
+// script runner) gives the function that starts the window system, and the
+// first control, the first window a script makes, starts it; the program
+// pays for the window system only when a script asks for a window.
+// StartWindowSystem runs the starter once, and only while no GUI
+// application exists; without a starter it does nothing.
+void SetWindowSystemStarter(std::function<void()> starter);
+void StartWindowSystem();
+
 // Sets the hourglass cursor for its lifetime and puts the previous cursor
 // back on every path; nests.
 class THourglass {

@@ -67,6 +67,15 @@ namespace {
 
 const char* const kControlProperty = "plat.control";
 
+// A control's window; the window system starts first where the program
+// left that to the first window.
+template <class W>
+W* newWindow()
+{
+    StartWindowSystem();
+    return new W;
+}
+
 [[noreturn]] void listIndexError(int index)
 {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
@@ -731,8 +740,8 @@ bool TWinControl::widgetEvent(QEvent* event)
     }
 }
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner, new QWidget) {}
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner, new QWidget) {}
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner, newWindow<QWidget>()) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner, newWindow<QWidget>()) {}
 
 // ---------------------------------------------------------------------------
 // TLabel
@@ -741,7 +750,7 @@ namespace {
 QLabel* labelOf(const TControl* c) { return static_cast<QLabel*>(c->Widget()); }
 } // namespace
 
-TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner, new QLabel)
+TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner, newWindow<QLabel>())
 {
     labelOf(this)->setAutoFillBackground(false);
     SetAlignment(taLeftJustify);
@@ -850,7 +859,7 @@ namespace {
 QLineEdit* lineOf(const TControl* c) { return static_cast<QLineEdit*>(c->Widget()); }
 } // namespace
 
-TEdit::TEdit(TComponent* AOwner) : TEdit(AOwner, new QLineEdit) {}
+TEdit::TEdit(TComponent* AOwner) : TEdit(AOwner, newWindow<QLineEdit>()) {}
 
 TEdit::TEdit(TComponent* AOwner, QWidget* widget) : TCustomEdit(AOwner, widget)
 {
@@ -1096,7 +1105,7 @@ void setMemoLines(QPlainTextEdit* e, const QStringList& lines)
 }
 } // namespace
 
-TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner, new QPlainTextEdit)
+TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner, newWindow<QPlainTextEdit>())
 {
     QPlainTextEdit* e = memoOf(this);
     e->setTabChangesFocus(true);
@@ -1243,7 +1252,7 @@ TButtonControl::TButtonControl(TComponent* AOwner, QWidget* widget) : TWinContro
 QString TButtonControl::Caption() const { return buttonOf(this)->text(); }
 void TButtonControl::SetCaption(const QString& Value) { buttonOf(this)->setText(Value); }
 
-TButton::TButton(TComponent* AOwner) : TButton(AOwner, new QPushButton) {}
+TButton::TButton(TComponent* AOwner) : TButton(AOwner, newWindow<QPushButton>()) {}
 
 TButton::TButton(TComponent* AOwner, QWidget* widget) : TButtonControl(AOwner, widget)
 {
@@ -1308,7 +1317,7 @@ void TBitBtn::SetKind(TBitBtnKind Value)
         SetCancel(true);
 }
 
-TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, new PlatCheckBox)
+TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, newWindow<PlatCheckBox>())
 {
     static_cast<PlatCheckBox*>(Widget())->owner = this;
     static_cast<PlatCheckBox*>(Widget())->setTristate(true);
@@ -1355,7 +1364,7 @@ void TCheckBox::SetAlignment(TAlignment Value)
     Widget()->setLayoutDirection(Value == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, new PlatRadioButton)
+TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, newWindow<PlatRadioButton>())
 {
     // Grouping is by parent control, done here rather than by Qt so that
     // the program may uncheck the checked one; a user cannot.
@@ -1504,9 +1513,9 @@ void TCustomListBox::SetSorted(bool Value)
 
 void TCustomListBox::Clear() { m_items->Clear(); }
 
-TListBox::TListBox(TComponent* AOwner) : TCustomListBox(AOwner, new QListWidget) {}
+TListBox::TListBox(TComponent* AOwner) : TCustomListBox(AOwner, newWindow<QListWidget>()) {}
 
-TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner, new QListWidget)
+TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner, newWindow<QListWidget>())
 {
     QObject::connect(listOf(this), &QListWidget::itemChanged, Widget(), [this](QListWidgetItem*) {
         guarded([this] { OnClickCheck(this); });
@@ -1710,7 +1719,7 @@ TComboBox::TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner, [] {
 // ---------------------------------------------------------------------------
 // Containers and shapes
 
-TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, new QGroupBox)
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, newWindow<QGroupBox>())
 {
     Widget()->setFocusPolicy(Qt::NoFocus);
 }
@@ -1735,7 +1744,7 @@ protected:
 };
 } // namespace
 
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new PanelFrame)
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, newWindow<PanelFrame>())
 {
     static_cast<PanelFrame*>(Widget())->owner = this;
     Widget()->setAutoFillBackground(true);
@@ -1784,7 +1793,7 @@ void TPanel::updateFrame()
     f->setLineWidth(m_bevelWidth);
 }
 
-TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner, new QFrame)
+TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner, newWindow<QFrame>())
 {
     SetShape(bsBox);
 }
@@ -1817,7 +1826,7 @@ void TBevel::SetStyle(TBevelStyle Value)
     static_cast<QFrame*>(Widget())->setFrameShadow(Value == bsLowered ? QFrame::Sunken : QFrame::Raised);
 }
 
-TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner, new QLabel), m_picture(std::make_unique<TPicture>())
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner, newWindow<QLabel>()), m_picture(std::make_unique<TPicture>())
 {
     m_picture->SetOnChange([this](TPicture*) { pictureChanged(); });
 }
@@ -1868,7 +1877,7 @@ namespace {
 QToolButton* toolOf(const TControl* c) { return static_cast<QToolButton*>(c->Widget()); }
 } // namespace
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner, new QToolButton),
+TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner, newWindow<QToolButton>()),
     m_glyph(std::make_unique<TBitmap>())
 {
     toolOf(this)->setFocusPolicy(Qt::NoFocus);
@@ -1971,7 +1980,7 @@ namespace {
 QDateTimeEdit* pickerOf(const TControl* c) { return static_cast<QDateTimeEdit*>(c->Widget()); }
 } // namespace
 
-TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner, new QDateTimeEdit)
+TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner, newWindow<QDateTimeEdit>())
 {
     QDateTimeEdit* e = pickerOf(this);
     e->setCalendarPopup(true);
@@ -2045,7 +2054,7 @@ void TDateTimePicker::updateFormat()
 // ---------------------------------------------------------------------------
 // TScrollBox
 
-TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner, new QScrollArea)
+TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner, newWindow<QScrollArea>())
 {
     auto* area = static_cast<QScrollArea*>(Widget());
     m_client = new QWidget;
@@ -2113,7 +2122,7 @@ protected:
     }
 };
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner, new FormDialog)
+TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner, newWindow<FormDialog>())
 {
     static_cast<FormDialog*>(Widget())->form = this;
     Widget()->setFocusPolicy(Qt::NoFocus);

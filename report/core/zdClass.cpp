@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 #include <utility>
 
@@ -41,11 +42,26 @@ void TStringList::Assign(plat::TPersistent* Source)
     plat::TPersistent::Assign(Source);
 }
 
+bool isReportDocument(const plat::TObject* Obj)
+{
+    if (!Obj)
+        return false;
+    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(*Obj);
+    auto it = std::find_if(known.begin(), known.end(), [type](const auto& k) { return k.first == type; });
+    if (it == known.end()) {
+        known.emplace_back(type, dynamic_cast<const ReportDocument*>(Obj) != nullptr);
+        it = std::prev(known.end());
+    }
+    return it->second;
+}
+
 ReportDocument* reportDocumentOf(const TzdComponent* Obj)
 {
+    // Objects ask their ancestors for their report all the time.
     for (const TzdComponent* c = Obj; c; c = c->Parent())
-        if (auto* doc = dynamic_cast<ReportDocument*>(const_cast<TzdComponent*>(c)))
-            return doc;
+        if (isReportDocument(c))
+            return dynamic_cast<ReportDocument*>(const_cast<TzdComponent*>(c));
     return nullptr;
 }
 
@@ -187,8 +203,9 @@ void TzdComponent::SetParent(TzdComponent* Value)
             if (p == this)
                 throw plat::EInvalidOperation(QStringLiteral("An object cannot be placed inside itself"));
         if (m_parent) {
+            // From the end: a band emptied last object first moves nothing.
             auto& siblings = m_parent->m_children;
-            siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+            siblings.erase(std::next(std::find(siblings.rbegin(), siblings.rend(), this)).base());
         }
         if (Value)
             Value->m_children.push_back(this);
@@ -203,7 +220,10 @@ void TzdComponent::freeChildren(bool keepInherited)
     std::vector<TzdComponent*> children;
     children.swap(m_children);
     std::vector<TzdComponent*> kept;
-    for (TzdComponent* child : children) {
+    // The last first, as the platform frees what an owner holds: each then
+    // leaves the end of its owner's list, however many objects it holds.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TzdComponent* child = *it;
         if (keepInherited && child->IsAncestor()) {
             kept.push_back(child);
             continue;
@@ -211,6 +231,7 @@ void TzdComponent::freeChildren(bool keepInherited)
         child->m_parent = nullptr;
         delete child;
     }
+    std::reverse(kept.begin(), kept.end());
     // Children that freeing the others brought in stay after the kept ones.
     kept.insert(kept.end(), m_children.begin(), m_children.end());
     m_children = std::move(kept);
@@ -528,6 +549,11 @@ void TzdComponent::loadFrom(plat::TStream& Stream, bool clearFirst)
     if (doc) {
         serializer.OnGetCustomData = doc->CustomDataReader();
         serializer.Owner = doc->ReportComponent();
+        // A whole template: each object costs some kilobytes twice over
+        // while the report is prepared; one far beyond any sheet of labels
+        // is refused before it takes the memory.
+        if (this == doc->ReportComponent())
+            serializer.MaxElements = zd::kMaxTemplateElements;
     }
     CurrentSerializerScope scope(doc, &serializer);
     auto passErrors = [&] {

@@ -62,6 +62,10 @@ namespace zd {
 // The character set new report fonts get.
 inline constexpr quint8 kDefaultCharset = 1; // DEFAULT_CHARSET
 
+// The elements a report template may hold: a quarter million objects take
+// some two gigabytes while they are prepared.
+inline constexpr int kMaxTemplateElements = 250'000;
+
 using CustomDataHandler = std::function<void(TzdXMLItem* Item)>;
 
 // What the object model below the report document asks of it. The report
@@ -119,6 +123,10 @@ public:
     virtual void SetTerminated(bool Value) = 0;
     virtual void SetModified(bool Value) = 0;
 };
+
+// Whether the object is a report document (learnt once per class: a
+// cross-cast that fails walks the whole class tree).
+bool isReportDocument(const plat::TObject* Obj);
 
 // Text objects (TzdCustomMemoView) hand their wide text to the serializer,
 // which stores it as Text="..." in UTF-8.

@@ -565,10 +565,20 @@ long double TzdCustomMemoView::FitNextPart()
 {
     TzdDrawText& layout = TextLayout();
     TzdDrawText::Locker lock(layout);
-    SetText(RemainingText);
+    // Each line of the text gives at least one laid-out line, so the lines
+    // that can fit and one more show where the part ends; the rest waits
+    // for its own parts. A width that follows the text needs all of it.
+    int lines = -1;
+    if (!AutoWidth || DesignMode) {
+        SetText(QString());
+        PrepareTextLayout(nullptr, 1, 1, 0, 0);
+        if (const long double fit = layout.WholeLinesThatFit(); fit >= 0 && fit < 1e6L)
+            lines = int(fit) + 1;
+    }
+    SetText(RemainingText.takeLines(lines));
     PrepareTextLayout(nullptr, 1, 1, 0, 0);
     bool paraBreak = false;
-    RemainingText = layout.GetOutBoundsText(paraBreak);
+    RemainingText.putBack(layout.GetOutBoundsText(paraBreak));
     SetText(layout.GetPlainText());
     LastParaBreak = paraBreak;
     // The layout reports a whole-line fit as a sliver of room, and no room
@@ -591,3 +601,73 @@ QString TzdCustomMemoView::GetWrappedText(bool WithWraps)
     PrepareTextLayout(&canvas, 1, 1, 0, 0);
     return WithWraps ? layout.GetWrappedText() : layout.StripTags(Text());
 }
+
+// ---------------------------------------------------------------------------
+// The rest of a split memo
+
+namespace zd {
+
+TextRest& TextRest::operator=(const QString& Text)
+{
+    m_front.clear();
+    m_text = Text;
+    m_from = 0;
+    return *this;
+}
+
+bool TextRest::isEmpty() const
+{
+    return m_front.isEmpty() && m_from >= m_text.size();
+}
+
+QString TextRest::toString() const
+{
+    return m_front + m_text.mid(m_from);
+}
+
+QString TextRest::takeLines(int Count)
+{
+    if (Count < 0) {
+        const QString all = toString();
+        *this = QString();
+        return all;
+    }
+    qsizetype end = 0, at = 0;
+    for (qsizetype next; Count > 0 && (next = TzdWideStrings::NextLine(m_front, at, end)) >= 0; --Count)
+        at = next;
+    QString taken = m_front.left(at);
+    if (at < m_front.size()) {
+        // Lines are left in front, or a NUL there ends the text.
+        if (m_front[at] == QChar(0))
+            *this = QString();
+        else
+            m_front.remove(0, at);
+        return taken;
+    }
+    m_front.clear();
+    at = m_from;
+    for (qsizetype next; Count > 0 && (next = TzdWideStrings::NextLine(m_text, at, end)) >= 0; --Count)
+        at = next;
+    taken.append(QStringView(m_text).mid(m_from, at - m_from));
+    m_from = at;
+    if (m_from < m_text.size() && m_text[m_from] == QChar(0))
+        *this = QString();
+    return taken;
+}
+
+void TextRest::putBack(const QString& Lines)
+{
+    if (Lines.isEmpty())
+        return;
+    const QChar last = Lines.back();
+    if (last == u'\r' || last == u'\n' || last == QChar(0x2028)) {
+        m_front = Lines + m_front;
+        return;
+    }
+    // A last line without its break runs into the next: the two as one text.
+    m_text = Lines + toString();
+    m_front.clear();
+    m_from = 0;
+}
+
+} // namespace zd

@@ -38,6 +38,32 @@ public:
 
 } // namespace zd
 
+namespace zd {
+// The text a split memo still has to print: what the last part left of its
+// lines, then the memo's text from where that part stopped reading it.
+// Each part takes the lines it needs from the front, so a part costs what
+// it prints, not the whole rest of a long text.
+class TextRest {
+public:
+    TextRest() = default;
+    TextRest& operator=(const QString& Text);
+    bool isEmpty() const;
+    // The rest as one text.
+    QString toString() const;
+    bool operator==(const QString& Text) const { return toString() == Text; }
+    // The first Count lines (every line when Count is negative) as a text
+    // that reads as those lines; they leave the rest.
+    QString takeLines(int Count);
+    // What the last part left of the lines it took goes in front.
+    void putBack(const QString& Lines);
+
+private:
+    QString m_front;
+    QString m_text;
+    qsizetype m_from = 0;
+};
+} // namespace zd
+
 class TzdCustomMemoView : public TzdStretcheable, public zd::TextObject {
     PLAT_CLASS(TzdCustomMemoView, TzdStretcheable)
 public:
@@ -153,7 +179,7 @@ public:
     plat::Variant CurrentValue;
     plat::Variant PreviousText = plat::Null();
     QString SavedText;
-    QString RemainingText;
+    zd::TextRest RemainingText;
     TzdExtRect TextRectangle; // pixels, as Left, Top, Right, Bottom
     long double OutputScale = 1;
     int PageTotal = 0;

@@ -263,7 +263,7 @@ void TzdCustomMemoView::GetData()
     if (FlowTo() && FlowTo() != this) {
         InitPart();
         FitNextPart();
-        FlowTo()->SetText(RemainingText);
+        FlowTo()->SetText(RemainingText.toString());
         FlowTo()->AllowExpressions = false;
     }
 }

@@ -100,6 +100,71 @@ void TzdPictureView::handlePictureChange()
 // ---------------------------------------------------------------------------
 // Drawing
 
+// Where and how the graphic goes, from BeginDraw's pixels.
+struct TzdPictureView::Placement {
+    plat::TRect rect;
+    bool clipped = false; // drawn at its own size inside clip
+    plat::TRect clip;
+    plat::TColor key = plat::clNone;
+    bool transparent = false;
+    bool highQuality = false;
+    bool printing = false;
+};
+
+TzdPictureView::Placement TzdPictureView::place(const plat::TGraphic& Graphic) const
+{
+    Placement p;
+    const int gw = Graphic.Width(), gh = Graphic.Height();
+    plat::TRect r(PixX, PixY, PixX1, PixY1);
+    p.clipped = !Stretched;
+    p.clip = r;
+    if (Stretched) {
+        if (KeepAspectRatio) {
+            const long double kx = gw == 0 ? 0 : static_cast<long double>(PixWidth) / gw;
+            const long double ky = gh == 0 ? 0 : static_cast<long double>(PixHeight) / gh;
+            if (kx < ky)
+                r.Bottom = r.Top + zd::roundPixel(gh * kx);
+            else
+                r.Right = r.Left + zd::roundPixel(gw * ky);
+            if (Center) {
+                const int dx = (PixWidth - r.Width()) / 2, dy = (PixHeight - r.Height()) / 2;
+                r = plat::TRect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy);
+            }
+        }
+    } else {
+        const int w = zd::roundPixel(gw * DrawScaleX), h = zd::roundPixel(gh * DrawScaleY);
+        if (Center) {
+            r.Left += (PixWidth - w) / 2;
+            r.Top += (PixHeight - h) / 2;
+        }
+        r.Right = r.Left + w;
+        r.Bottom = r.Top + h;
+    }
+    p.rect = r;
+    p.key = m_transparent && TransparentColor != plat::clNone ? TransparentColor : plat::clNone;
+    p.transparent = m_transparent;
+    p.highQuality = HightQuality;
+    p.printing = DrawingForPrinter;
+    return p;
+}
+
+void TzdPictureView::paintGraphic(plat::TCanvas& Canvas, const Placement& P, plat::TGraphic* Graphic)
+{
+    if (P.clipped) {
+        Canvas.SaveClip();
+        Canvas.IntersectClipRect(P.clip);
+    }
+    try {
+        zdPaintGraphic(Canvas, P.rect, Graphic, P.key, P.transparent, P.highQuality, P.printing);
+    } catch (...) {
+        if (P.clipped)
+            Canvas.RestoreClip();
+        throw;
+    }
+    if (P.clipped)
+        Canvas.RestoreClip();
+}
+
 void TzdPictureView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                           long double OffsetY)
 {
@@ -121,45 +186,27 @@ void TzdPictureView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double
         DrawFrame();
         return;
     }
-    const int gw = graphic->Width(), gh = graphic->Height();
-    plat::TRect r(PixX, PixY, PixX1, PixY1);
-    const bool clipped = !Stretched;
-    if (Stretched) {
-        if (KeepAspectRatio) {
-            const long double kx = gw == 0 ? 0 : static_cast<long double>(PixWidth) / gw;
-            const long double ky = gh == 0 ? 0 : static_cast<long double>(PixHeight) / gh;
-            if (kx < ky)
-                r.Bottom = r.Top + zd::roundPixel(gh * kx);
-            else
-                r.Right = r.Left + zd::roundPixel(gw * ky);
-            if (Center) {
-                const int dx = (PixWidth - r.Width()) / 2, dy = (PixHeight - r.Height()) / 2;
-                r = plat::TRect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy);
-            }
-        }
-    } else {
-        DrawCanvas->SaveClip();
-        DrawCanvas->IntersectClipRect(r);
-        const int w = zd::roundPixel(gw * DrawScaleX), h = zd::roundPixel(gh * DrawScaleY);
-        if (Center) {
-            r.Left += (PixWidth - w) / 2;
-            r.Top += (PixHeight - h) / 2;
-        }
-        r.Right = r.Left + w;
-        r.Bottom = r.Top + h;
-    }
-    const bool seeThrough = m_transparent && TransparentColor != plat::clNone;
-    try {
-        zdPaintGraphic(*DrawCanvas, r, graphic, seeThrough ? TransparentColor : plat::clNone, m_transparent,
-                       HightQuality, DrawingForPrinter);
-    } catch (...) {
-        if (clipped)
-            DrawCanvas->RestoreClip();
-        throw;
-    }
-    if (clipped)
-        DrawCanvas->RestoreClip();
+    paintGraphic(*DrawCanvas, place(*graphic), graphic);
     DrawFrame();
+}
+
+zd::ViewPainting TzdPictureView::Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
+                                          long double OffsetX, long double OffsetY)
+{
+    BeginDraw(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
+    const plat::TGraphic* graphic = m_picture->Graphic();
+    if (!graphic || graphic->Empty())
+        return {};
+    std::shared_ptr<plat::TGraphic> copy = plat::CopyGraphic(*graphic);
+    zd::ViewPainting background = SkipBackground ? zd::ViewPainting() : BackgroundPainting();
+    return [background, placement = place(*graphic), copy, frame = FramePainting()](plat::TCanvas& c) {
+        if (background)
+            background(c);
+        paintGraphic(c, placement, copy.get());
+        if (frame)
+            frame(c);
+    };
 }
 
 // ---------------------------------------------------------------------------

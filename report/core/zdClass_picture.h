@@ -7,6 +7,7 @@
 #include "zdClass_view.h"
 
 namespace plat {
+class TGraphic;
 class TPicture;
 class TStream;
 } // namespace plat
@@ -19,6 +20,8 @@ public:
 
     void Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
               long double OffsetY) override;
+    zd::ViewPainting Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                              long double OffsetY) override;
     void GetData() override;
     // Hands a changed picture to the prepared pages' picture cache first,
     // which sets ImageIndex.
@@ -54,6 +57,9 @@ public:
     bool PictureChanged = false;
 
 private:
+    struct Placement;
+    Placement place(const plat::TGraphic& Graphic) const;
+    static void paintGraphic(plat::TCanvas& Canvas, const Placement& P, plat::TGraphic* Graphic);
     void handlePictureChange();
 
     plat::TPicture* m_picture;

@@ -11,6 +11,7 @@
 #include "zdXMLSerializer.h"
 
 #include <cmath>
+#include <memory>
 
 PLAT_DEFINE_ENUM(TzdAlign, "baNone", "baLeft", "baRight", "baCenter", "baWidth", "baBottom", "baClient", "baHidden")
 PLAT_DEFINE_ENUM(TzdShiftMode, "smDontShift", "smAlways", "smWhenOverlapped")
@@ -391,11 +392,8 @@ void TzdView::BeginDraw(plat::TCanvas* Canvas, long double ScaleX, long double S
     PixFrameWidth = zd::roundPixel(ScaleX * m_frame->Width());
 }
 
-void TzdView::DrawBackground()
+plat::TRect TzdView::backgroundBox() const
 {
-    if (!DrawCanvas)
-        return;
-    // The fill reaches under the framed sides' lines.
     const long double wx = m_frame->Width() * DrawScaleX;
     const long double wy = m_frame->Width() * DrawScaleY;
     int x = PixX, y = PixY, x1 = PixX1, y1 = PixY1;
@@ -407,12 +405,46 @@ void TzdView::DrawBackground()
         y -= zd::roundPixel(wy / 2);
     if (m_frame->Typ.contains(ftBottom))
         y1 += zd::roundPixel(wy / 2) + zd::roundPixel(wy) % 2;
-    m_fill->Draw(DrawCanvas, x, y, x1, y1, DrawScaleX, DrawScaleY);
+    return {x, y, x1, y1};
+}
+
+void TzdView::DrawBackground()
+{
+    if (!DrawCanvas)
+        return;
+    const plat::TRect r = backgroundBox();
+    m_fill->Draw(DrawCanvas, r.Left, r.Top, r.Right, r.Bottom, DrawScaleX, DrawScaleY);
 }
 
 void TzdView::DrawFrame()
 {
     m_frame->Draw(DrawCanvas, PixX, PixY, PixX1, PixY1, DrawScaleX, DrawScaleY);
+}
+
+zd::ViewPainting TzdView::BackgroundPainting() const
+{
+    std::shared_ptr<TzdCustomFill> fill(zdCreateFill(zdGetFillType(m_fill)));
+    fill->Assign(m_fill);
+    return [fill, r = backgroundBox(), sx = DrawScaleX, sy = DrawScaleY](plat::TCanvas& c) {
+        fill->Draw(&c, r.Left, r.Top, r.Right, r.Bottom, sx, sy);
+    };
+}
+
+zd::ViewPainting TzdView::FramePainting() const
+{
+    const bool sides = m_frame->Typ.mask() != 0 && m_frame->Color() != plat::clNone && m_frame->Width() != 0;
+    if (!m_frame->DropShadow && !sides)
+        return {};
+    auto frame = std::make_shared<TzdFrame>();
+    frame->Assign(m_frame);
+    return [frame, r = plat::TRect(PixX, PixY, PixX1, PixY1), sx = DrawScaleX, sy = DrawScaleY](plat::TCanvas& c) {
+        frame->Draw(&c, r.Left, r.Top, r.Right, r.Bottom, sx, sy);
+    };
+}
+
+zd::ViewPainting TzdView::Painting(plat::TCanvas&, long double, long double, long double, long double)
+{
+    return {};
 }
 
 void TzdView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,

@@ -18,6 +18,8 @@
 #include "zdClass_fill.h"
 #include "zdReportComponent.h"
 
+#include <functional>
+
 namespace plat {
 class TCanvas;
 } // namespace plat
@@ -37,6 +39,9 @@ PLAT_DECLARE_ENUM(TzdHyperlinkKind)
 
 namespace zd {
 class ReportDocument;
+// A drawing that needs nothing of the report any more: made on the report's
+// thread, it paints onto a canvas on any thread.
+using ViewPainting = std::function<void(plat::TCanvas&)>;
 } // namespace zd
 
 class TzdHyperlink : public plat::TPersistent {
@@ -81,6 +86,13 @@ public:
     virtual void DrawFrame();
     // Width parallel one-pixel lines with the canvas's current pen.
     void DrawThickLine(int X, int Y, int X1, int Y1, int Width);
+    // Draw as a job for another thread: the object is measured and laid out
+    // here, as Draw would do it with these arguments (Canvas is asked about
+    // its device only, never drawn on), and the job paints onto a canvas of
+    // that kind what Draw would have painted, from copies of everything it
+    // paints with. Null where the object can only draw itself.
+    virtual zd::ViewPainting Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
+                                      long double OffsetX, long double OffsetY);
 
     // --- preview mouse handling (empty here; kinds that react override)
     virtual void PreviewMouseEvent(int X, int Y, plat::TMouseButton Button, plat::TShiftState Shift,
@@ -163,8 +175,15 @@ protected:
     void Notification(plat::TComponent* AComponent, plat::TOperation Operation) override;
     // The report the object belongs to; nullptr outside a report.
     zd::ReportDocument* reportDocument() const;
+    // What DrawBackground and DrawFrame paint after the last BeginDraw, as
+    // jobs of their own (null when they would paint nothing).
+    zd::ViewPainting BackgroundPainting() const;
+    zd::ViewPainting FramePainting() const;
 
 private:
+    // The fill's rectangle: it reaches under the framed sides' lines.
+    plat::TRect backgroundBox() const;
+
     TzdAlign m_align = baNone;
     plat::TCursor m_cursor = 0;
     QString m_dataField;

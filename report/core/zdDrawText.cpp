@@ -220,6 +220,7 @@ struct TzdDrawText::Impl {
     int em() const { return std::abs(measure.Font().Height()); }
     long double lineHeight() const { return em() / kToLayout + lineSpacing; }
     int linesThatFit() const;
+    long double wholeLines() const;
 
     void wrapParagraph(const QString& source, int width, int charSpacing600, int firstWidth);
     int breakWord(const QString& text, int from, int to) const;
@@ -250,12 +251,19 @@ struct TzdDrawText::Impl {
 int TzdDrawText::Impl::linesThatFit() const
 {
     const int n = int(lines.size());
-    const long double q = lineHeight();
+    const long double fit = wholeLines();
     // Lines that take no height (spacing at or below minus their height) all fit.
-    if (q <= 0)
+    if (fit < 0)
         return n;
-    const long double fit = std::trunc((layoutRect.Height() + kFitSlack) / q);
     return int(std::clamp<long double>(fit, 0, n));
+}
+
+long double TzdDrawText::Impl::wholeLines() const
+{
+    const long double q = lineHeight();
+    if (q <= 0)
+        return -1;
+    return std::max<long double>(0, std::trunc((layoutRect.Height() + kFitSlack) / q));
 }
 
 TzdDrawText::TzdDrawText() : d(std::make_unique<Impl>()) {}
@@ -466,6 +474,8 @@ void TzdDrawText::ApplyParaBreaks(bool firstParaBreak, bool lastParaBreak)
 // ---------------------------------------------------------------- measuring
 
 long double TzdDrawText::GetLineHeight() const { return d->lineHeight(); }
+
+long double TzdDrawText::WholeLinesThatFit() const { return d->wholeLines(); }
 
 long double TzdDrawText::TextHeight() const
 {

@@ -116,6 +116,9 @@ public:
     long double TextWidth();
     long double GetLineHeight() const;
     long double GetUnusedHeight() const;
+    // The whole lines the layout rectangle holds, whatever the text; -1
+    // when lines take no height (any number fits).
+    long double WholeLinesThatFit() const;
 
     // Keeps the lines that fit the layout rectangle's height and returns the
     // source text of the rest (prefixed with the tags of its format when tags

@@ -161,23 +161,30 @@ QString TzdWideStrings::GetTextStr() const
     return text;
 }
 
+qsizetype TzdWideStrings::NextLine(QStringView text, qsizetype From, qsizetype& End)
+{
+    const qsizetype len = text.size();
+    qsizetype i = From;
+    if (i >= len || text[i] == QChar(0))
+        return -1;
+    while (i < len && text[i] != QChar(0) && text[i] != u'\r' && text[i] != u'\n' && text[i] != kLineSeparator)
+        ++i;
+    End = i;
+    if (i < len && text[i] == u'\r')
+        ++i;
+    if (i < len && text[i] == u'\n')
+        ++i;
+    if (i < len && text[i] == kLineSeparator)
+        ++i;
+    return i;
+}
+
 void TzdWideStrings::SetTextStr(const QString& text)
 {
     Clear();
-    const qsizetype len = text.size();
-    qsizetype i = 0;
-    while (i < len && text[i] != QChar(0)) {
-        const qsizetype start = i;
-        while (i < len && text[i] != QChar(0) && text[i] != u'\r' && text[i] != u'\n' && text[i] != kLineSeparator)
-            ++i;
-        Add(text.mid(start, i - start));
-        if (i < len && text[i] == u'\r')
-            ++i;
-        if (i < len && text[i] == u'\n')
-            ++i;
-        if (i < len && text[i] == kLineSeparator)
-            ++i;
-    }
+    qsizetype end = 0;
+    for (qsizetype start = 0, next; (next = NextLine(text, start, end)) >= 0; start = next)
+        Add(text.mid(start, end - start));
 }
 
 void TzdWideStrings::Assign(const TzdWideStrings& source)

@@ -45,6 +45,11 @@ public:
 
     QString GetTextStr() const;
     void SetTextStr(const QString& text);
+    // The line of text that starts at From, as SetTextStr reads it: sets
+    // End to where its characters end and returns where the next line
+    // starts; -1 when no line starts at From (the end, or a NUL character,
+    // which ends the text).
+    static qsizetype NextLine(QStringView text, qsizetype From, qsizetype& End);
     QString Text() const { return GetTextStr(); }
     void SetText(const QString& text) { SetTextStr(text); }
 

@@ -472,15 +472,28 @@ void TzdXMLSerializer::setProperty(plat::TPersistent* obj, const QByteArray& ful
     plat::TPersistent* current = obj;
     QString nameText;
     QStringView name;
-    // A plain ASCII name (nearly all of them) is widened on the stack.
+    // A plain ASCII name (nearly all of them, each part of a dotted one
+    // too) is widened on the stack.
     QVarLengthArray<char16_t, 64> ascii;
-    const bool plainAscii = !fullName.contains('.') && std::all_of(fullName.begin(), fullName.end(), [](char c) {
+    const bool plainAscii = std::all_of(fullName.begin(), fullName.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x80;
     });
     if (plainAscii) {
         ascii.resize(fullName.size());
         std::copy(fullName.begin(), fullName.end(), ascii.begin());
         name = QStringView(ascii.constData(), ascii.size());
+        // Each part before the last names an object-valued property; an
+        // unknown part ends the walk, and the rest of the name from it on
+        // is the property's name (which then matches nothing).
+        for (qsizetype dot; (dot = name.indexOf(u'.')) >= 0;) {
+            const plat::TPropInfo* prop = current->ClassType()->FindProperty(name.left(dot));
+            plat::TObject* value = prop && prop->Kind() == plat::tkClass ? plat::GetObjectProp(current, prop) : nullptr;
+            if (!value || !value->InheritsFrom(plat::TPersistent::StaticClass()) ||
+                value->InheritsFrom(plat::TComponent::StaticClass()))
+                break;
+            current = static_cast<plat::TPersistent*>(value);
+            name = name.mid(dot + 1);
+        }
     } else if (fullName.contains('.')) {
         const QList<QByteArray> parts = fullName.split('.');
         qsizetype i = 0;
@@ -543,7 +556,7 @@ void TzdXMLSerializer::setProperty(plat::TPersistent* obj, const QByteArray& ful
         replayPropData(current, value);
         return;
     }
-    if (name == u"Name" && dynamic_cast<zd::ReportDocument*>(current))
+    if (name == u"Name" && zd::isReportDocument(current))
         return;
 
     const plat::TPropInfo* prop = current->ClassType()->FindProperty(name);
@@ -598,6 +611,18 @@ void TzdXMLSerializer::replayPropData(plat::TPersistent* obj, const QByteArray& 
 // ---------------------------------------------------------------------------
 // Reading the tree
 
+namespace {
+
+qint64 elementCount(const TzdXMLItem* Item)
+{
+    qint64 count = 1;
+    for (int i = 0; i < Item->Count(); ++i)
+        count += elementCount(Item->GetItem(i));
+    return count;
+}
+
+} // namespace
+
 void TzdXMLSerializer::ReadRootComponent(TzdComponent* Root, TzdXMLItem* Item)
 {
     if (!Root)
@@ -613,6 +638,10 @@ void TzdXMLSerializer::ReadRootComponent(TzdComponent* Root, TzdXMLItem* Item)
         document->LoadFromStream(*m_stream);
         OldFormat = document->OldVersion;
         rootItem = document->Root();
+        if (MaxElements > 0)
+            if (const qint64 count = elementCount(rootItem); count > MaxElements)
+                throw plat::EReadError(plat::Format(zdGetResources()->GetText(QStringLiteral("xrTooManyObjects")),
+                                                    {count, qint64(MaxElements)}));
     }
     m_reader->SetRoot(Owner);
     m_reader->BeginReferences();

@@ -70,6 +70,9 @@ public:
     bool SerializeDefaultValues = false;
     bool HandleNestedProperties = false;
     bool AncestorOnly = false;
+    // Elements a document read whole may hold at most (0: no limit); one
+    // with more raises EReadError before any object is made.
+    int MaxElements = 0;
     std::function<TzdComponent*(const QString& Name)> OnGetAncestor;
     zd::CustomDataHandler OnGetCustomData;
     zd::CustomDataHandler OnSaveCustomData;

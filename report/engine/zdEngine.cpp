@@ -18,6 +18,7 @@
 #include "zdRes.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 
 namespace {
@@ -275,6 +276,11 @@ void TzdEngine::buildBandTree(TzdReportPage* Page, bool Vertical)
     masters.clear();
     QStringList errors;
     std::vector<std::pair<long long, TzdBand*>> ordered;
+    std::unordered_set<long long> taken;
+    std::vector<TzdBand*> verticals;
+    for (TzdComponent* c : Page->Children())
+        if (auto* v = dynamic_cast<TzdBand*>(c); v && v->Vertical())
+            verticals.push_back(v);
     for (TzdComponent* c : Page->Children()) {
         auto* band = dynamic_cast<TzdBand*>(c);
         if (!band || band->Vertical() != Vertical)
@@ -289,7 +295,7 @@ void TzdEngine::buildBandTree(TzdReportPage* Page, bool Vertical)
             d->RowSource()->Initialize();
         }
         if (!Vertical && !dynamic_cast<TzdOverlay*>(band)) {
-            spreadOverVerticalBands(Page, band);
+            spreadOverVerticalBands(verticals, band);
             if (band->HasVBands) {
                 band->ShiftChildren.clear();
                 buildShiftTree(band);
@@ -299,8 +305,7 @@ void TzdEngine::buildBandTree(TzdReportPage* Page, bool Vertical)
         if (kind < 4 || kind > 13)
             continue;
         const long long key = orderKey(Vertical ? band->Left() : band->Top());
-        const bool taken = std::any_of(ordered.begin(), ordered.end(), [&](auto& e) { return e.first == key; });
-        if (!taken)
+        if (taken.insert(key).second)
             ordered.emplace_back(key, band);
     }
     std::stable_sort(ordered.begin(), ordered.end(), [](auto& a, auto& b) { return a.first < b.first; });

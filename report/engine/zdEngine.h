@@ -150,7 +150,8 @@ private:
     void addVReprint(TzdBand* Band);
     void removeVReprint(TzdBand* Band);
     // vertical bands (zdEngine_vertical.cpp)
-    void spreadOverVerticalBands(TzdReportPage* Page, TzdBand* Band);
+    // Moves the band's objects that lie within a vertical band of its page into it.
+    void spreadOverVerticalBands(const std::vector<TzdBand*>& Verticals, TzdBand* Band);
     void verticalLayout(TzdBand* Host);
     void verticalDataLoop(const std::vector<TzdBand*>& Bands);
     void verticalPageBreak();
@@ -228,4 +229,17 @@ namespace zd {
 // Lets reports create this engine and its prepared-pages store; drivers and
 // the program call it once at start-up, after the report unit's.
 void startEngineUnit();
+
+// One object of a band for its shift tree: its edges (band coordinates) and
+// its place in the order by top, key = the top in hundredths, rounded.
+struct ShiftRect {
+    long double l = 0, t = 0, r = 0, b = 0;
+    long long key = 0;
+};
+// The shift tree's links over objects in key order (first the probe just
+// above the band's top): for each object, in rising order, the later
+// objects directly under it, that is vertically clear of it, below it,
+// overlapping it horizontally, with no object between them in the order
+// that lies vertically clear of both and overlaps their common width.
+std::vector<std::vector<int>> shiftTreeLinks(const std::vector<ShiftRect>& rects);
 } // namespace zd

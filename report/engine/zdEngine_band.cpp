@@ -30,16 +30,6 @@ Rect rectOf(TzdComponent* c)
     return {c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()};
 }
 
-bool overlapsVertically(const Rect& a, const Rect& b)
-{
-    return a.t < b.b - kTolerance && b.t < a.b - kTolerance;
-}
-
-bool overlapsHorizontally(long double l1, long double r1, long double l2, long double r2)
-{
-    return l1 < r2 - kTolerance && l2 < r1 - kTolerance;
-}
-
 QString outlineTextOf(TzdBand* Band)
 {
     if (auto* d = dynamic_cast<TzdDataBand*>(Band))
@@ -304,34 +294,27 @@ void TzdEngine::buildShiftTree(TzdBand* Band)
     for (TzdComponent* c : Band->Children())
         if (auto* rc = dynamic_cast<TzdReportComponent*>(c); rc && c != Band->FillObject())
             objects.push_back(rc);
-    std::stable_sort(objects.begin(), objects.end(), [](TzdComponent* a, TzdComponent* b) {
-        return std::llround(double(a->Top() * 100)) < std::llround(double(b->Top() * 100));
-    });
+    const auto keyOf = [](long double top) { return std::llround(double(top * 100)); };
+    std::stable_sort(objects.begin(), objects.end(),
+                     [&](TzdComponent* a, TzdComponent* b) { return keyOf(a->Top()) < keyOf(b->Top()); });
     // A probe just above the band's top edge finds the objects directly under it.
-    std::vector<Rect> rects{{0, -2, Band->Width(), -1}};
+    std::vector<zd::ShiftRect> rects{{0, -2, Band->Width(), -1, keyOf(-2)}};
     std::vector<std::vector<TzdComponent*>*> lists{&Band->ShiftChildren};
+    rects.reserve(objects.size() + 1);
+    lists.reserve(objects.size() + 1);
     for (TzdReportComponent* o : objects) {
-        rects.push_back(rectOf(o));
+        const Rect r = rectOf(o);
+        rects.push_back({r.l, r.t, r.r, r.b, keyOf(o->Top())});
         lists.push_back(&o->ShiftChildren);
     }
-    for (auto* l : lists)
-        l->clear();
-    for (size_t a = 0; a < rects.size(); ++a)
-        for (size_t b = a + 1; b < rects.size(); ++b) {
-            const Rect& A = rects[a];
-            const Rect& B = rects[b];
-            if (overlapsVertically(A, B) || !(A.t < B.t) || !overlapsHorizontally(A.l, A.r, B.l, B.r))
-                continue;
-            const long double cl = std::max(A.l, B.l), cr = std::min(A.r, B.r);
-            bool blocked = false;
-            for (size_t c = a + 1; c < b && !blocked; ++c) {
-                const Rect& C = rects[c];
-                blocked = !overlapsVertically(C, A) && !overlapsVertically(C, B) && C.t >= A.b - kTolerance
-                          && C.b <= B.t + kTolerance && overlapsHorizontally(C.l, C.r, cl, cr);
-            }
-            if (!blocked)
-                lists[a]->push_back(objects[b - 1]);
-        }
+    const std::vector<std::vector<int>> links = zd::shiftTreeLinks(rects);
+    for (size_t a = 0; a < links.size(); ++a) {
+        std::vector<TzdComponent*>& list = *lists[a];
+        list.clear();
+        list.reserve(links[a].size());
+        for (int b : links[a])
+            list.push_back(objects[size_t(b) - 1]);
+    }
 }
 
 void TzdEngine::shiftObjects(TzdComponent* Object, long double Amount, TzdBand* Band)
@@ -370,23 +353,35 @@ struct Pending {
     TzdComponent* object;
     TzdStretcheable* stretch;
     long double savedTop = 0;
+    bool pushed = false; // in this part
+    bool placed = false; // in this part: no longer pending
 };
 
-// Moves the pending objects below R (and overlapping it horizontally) down by D.
-void pushBelow(std::vector<Pending>& pending, TzdComponent* R, long double D, std::vector<TzdComponent*>& pushed)
+// Moves the pending objects below R (and overlapping it horizontally) down
+// by D, each at most once a part.
+void pushBelow(std::vector<Pending>& pending, TzdComponent* R, long double D)
 {
     const long double bottom = R->Top() + R->Height();
+    const long double left = R->Left(), right = R->Left() + R->Width();
     for (Pending& p : pending) {
         TzdComponent* o = p.object;
-        if (o == R || std::find(pushed.begin(), pushed.end(), o) != pushed.end())
+        if (p.placed || p.pushed || o == R)
             continue;
-        const long double overlap =
-            std::min(o->Left() + o->Width(), R->Left() + R->Width()) - std::max(o->Left(), R->Left());
+        const long double overlap = std::min(o->Left() + o->Width(), right) - std::max(o->Left(), left);
         if (o->Top() >= bottom - kTolerance && overlap > kTolerance) {
             o->SetTop(o->Top() + D);
-            pushed.push_back(o);
+            p.pushed = true;
         }
     }
+}
+
+// Drops the objects placed in this part, keeping the order of the others.
+void dropPlaced(std::vector<Pending>& pending)
+{
+    pending.erase(std::remove_if(pending.begin(), pending.end(), [](const Pending& p) { return p.placed; }),
+                  pending.end());
+    for (Pending& p : pending)
+        p.pushed = false;
 }
 
 } // namespace
@@ -411,12 +406,16 @@ void TzdEngine::splitBand(TzdBand* Band)
         }
         pending.push_back({c, s, c->Top()});
     }
-    for (TzdComponent* c : all)
-        c->SetParent(nullptr);
+    // Objects leave their band last first, which costs nothing per object.
+    const auto empty = [Band] {
+        const std::vector<TzdComponent*> children = Band->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (*it != Band->FillObject())
+                (*it)->SetParent(nullptr);
+    };
+    empty();
     auto restore = [&]() {
-        for (TzdComponent* c : std::vector<TzdComponent*>(Band->Children()))
-            if (c != Band->FillObject())
-                c->SetParent(nullptr);
+        empty();
         for (TzdComponent* c : all)
             c->SetParent(Band);
     };
@@ -429,10 +428,8 @@ void TzdEngine::splitBand(TzdBand* Band)
             processMessages();
             if (terminated())
                 break;
-            std::vector<TzdComponent*> pushed;
             bool progress = false;
-            for (size_t i = 0; i < pending.size();) {
-                Pending& p = pending[i];
+            for (Pending& p : pending) {
                 TzdComponent* R = p.object;
                 bool fits = F >= R->Top() + R->Height();
                 long double U = 0;
@@ -451,13 +448,13 @@ void TzdEngine::splitBand(TzdBand* Band)
                         R->SetHeight(R->Top() < F ? std::min(p.stretch->SplitHeight, F - R->Top())
                                                   : p.stretch->SplitHeight);
                     R->SetParent(Band);
-                    pending.erase(pending.begin() + long(i));
+                    p.placed = true;
                     progress = anyPlaced = true;
                     continue;
                 }
                 if (p.stretch) {
                     if (R->Top() < F) {
-                        pushBelow(pending, R, U, pushed);
+                        pushBelow(pending, R, U);
                         if (std::fabs(double(U - R->Height())) < double(kTolerance)) {
                             R->SetTop(F);
                             R->SetHeight(p.stretch->SplitHeight);
@@ -467,23 +464,22 @@ void TzdEngine::splitBand(TzdBand* Band)
                             progress = anySplit = true;
                         }
                     }
-                    ++i;
                     continue;
                 }
                 if (R->Height() > pageLimit) {
                     // Taller than any page: printed cut at the page bottom.
                     R->SetParent(Band);
-                    pending.erase(pending.begin() + long(i));
+                    p.placed = true;
                     progress = anyPlaced = true;
                     continue;
                 }
                 if (R->Top() < F) {
                     const long double d = F - R->Top();
                     R->SetTop(F);
-                    pushBelow(pending, R, d, pushed);
+                    pushBelow(pending, R, d);
                 }
-                ++i;
             }
+            dropPlaced(pending);
             if (!progress && part > 0 && !pending.empty()) {
                 // A fresh page with no room for anything (headers fill it):
                 // the first object is printed cut at the page bottom, so
@@ -518,9 +514,7 @@ void TzdEngine::splitBand(TzdBand* Band)
             LastBand = Band;
             if (!pending.empty())
                 NewColumn();
-            for (TzdComponent* c : std::vector<TzdComponent*>(Band->Children()))
-                if (c != Band->FillObject())
-                    c->SetParent(nullptr);
+            empty();
             for (Pending& p : pending) {
                 TzdComponent* o = p.object;
                 o->SetTop(o->Top() - F);

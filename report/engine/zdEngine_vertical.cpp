@@ -33,13 +33,9 @@ void forgetLastValues(TzdBand* Band)
 
 } // namespace
 
-void TzdEngine::spreadOverVerticalBands(TzdReportPage* Page, TzdBand* Band)
+void TzdEngine::spreadOverVerticalBands(const std::vector<TzdBand*>& Verticals, TzdBand* Band)
 {
-    std::vector<TzdBand*> verticals;
-    for (TzdComponent* c : Page->Children())
-        if (auto* v = dynamic_cast<TzdBand*>(c); v && v->Vertical())
-            verticals.push_back(v);
-    for (TzdBand* v : verticals) {
+    for (TzdBand* v : Verticals) {
         const long double left = v->Left(), right = v->Left() + v->Width();
         const std::vector<TzdComponent*> objects = Band->Children();
         for (TzdComponent* o : objects) {

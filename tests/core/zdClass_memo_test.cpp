@@ -318,6 +318,72 @@ TEST_F(MemoFixture, FitNextPartSplitsAndReportsTheRoomLeft)
     EXPECT_EQ(memo->FitNextPart(), memo->Height());
 }
 
+// A long text split part by part: each part lays out only the lines it
+// can take and one more, yet every part is what laying out the whole rest
+// gives, with its flags and room, on texts whose lines break in every way
+// the text may break them, wrap, carry tags across a cut or end in a NUL.
+TEST_F(MemoFixture, SplitPartsAreThoseOfLayingOutTheWholeRest)
+{
+    QString prose;
+    for (int i = 0; i < 40; ++i)
+        prose += QStringLiteral("Řádek %1 s textem, který se nevejde na jeden řádek objektu a zalomí se.").arg(i) +
+                 QString::fromLatin1(i % 4 == 0 ? "\r\n" : i % 4 == 1 ? "\n" : i % 4 == 2 ? "\r" : "\r\n\r\n");
+    const struct {
+        const char* name;
+        QString text;
+        bool tags;
+        int height;
+    } cases[] = {
+        {"breaks and wrapping", prose, false, 60},
+        {"one line a part", prose, false, 22},
+        {"tags across the cuts", QStringLiteral("<b>tučně ") + prose + QStringLiteral("</b> <font color=\"#FF0000\">červeně ") +
+                                    prose + QStringLiteral("</font>"),
+         true, 80},
+        {"tags over short lines", QStringLiteral("<i>") + QStringLiteral("krátký řádek\r\n").repeated(30) + QStringLiteral("</i>konec"),
+         true, 50},
+        {"a NUL ends the text", prose.left(900) + QChar(0) + prose, false, 60},
+        {"line separators", QString(prose).replace(u'\n', QChar(0x2028)), false, 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo->AllowHTMLTags = c.tags;
+        memo->SetHeight(c.height);
+        // The rule read literally: the whole rest laid out for each part.
+        memo->SetText(c.text);
+        memo->InitPart();
+        QString rest = memo->RemainingText.toString();
+        struct Part {
+            QString text;
+            bool paraBreak;
+            long double room;
+            bool operator==(const Part&) const = default;
+        };
+        std::vector<Part> literal;
+        TzdDrawText& layout = memo->TextLayout();
+        while (!rest.isEmpty() && literal.size() < 500) {
+            TzdDrawText::Locker lock(layout);
+            memo->SetText(rest);
+            memo->PrepareTextLayout(nullptr, 1, 1, 0, 0);
+            bool paraBreak = false;
+            rest = layout.GetOutBoundsText(paraBreak);
+            memo->SetText(layout.GetPlainText());
+            const long double unused = layout.GetUnusedHeight();
+            literal.push_back({memo->Text(), paraBreak, unused != 0 ? 2 * memo->GapY + unused : memo->Height()});
+            memo->FirstParaBreak = paraBreak;
+        }
+        memo->SetText(c.text);
+        memo->InitPart();
+        std::vector<Part> parts;
+        while (!memo->RemainingText.isEmpty() && parts.size() < 500) {
+            const long double room = memo->FitNextPart();
+            parts.push_back({memo->Text(), memo->LastParaBreak, room});
+            memo->FirstParaBreak = memo->LastParaBreak;
+        }
+        ASSERT_GT(literal.size(), 3u);
+        EXPECT_EQ(parts, literal);
+    }
+}
+
 TEST_F(MemoFixture, HeightAndWidthFollowTheText)
 {
     memo->SetText(QStringLiteral("one\r\ntwo\r\nthree"));

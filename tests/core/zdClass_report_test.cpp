@@ -452,6 +452,31 @@ TEST_F(ReportFiles, AnAbsurdColumnCountInTheFileLoadsBounded)
     EXPECT_EQ(page->ColumnPositions()->Count(), 190);
 }
 
+// A template with more elements than a report can prepare within bounded
+// memory is refused with a message before its objects are made.
+TEST_F(ReportFiles, ATemplateBeyondTheElementLimitIsRefusedWithAMessage)
+{
+    const QString file = path(QStringLiteral("over.zd3"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // The report, its page and band, then memos up to one past the limit.
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport>\n<TzdReportPage Name=\"Page1\">"
+                     "<TzdReportTitle Name=\"Title\" Height=\"20\">";
+    for (int i = 1; i <= zd::kMaxTemplateElements - 2; ++i)
+        xml += "<TzdMemoView Name=\"M" + QByteArray::number(i) + "\"/>";
+    xml += "</TzdReportTitle></TzdReportPage>\n</TzdReport>\n";
+    f.write(xml);
+    f.close();
+    TzdReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    report.LoadFromFile(file);
+    EXPECT_EQ(report.ErrorList(), QStringList{QStringLiteral("Šablona má příliš mnoho prvků (%1); načíst lze nejvýše %2.")
+                                                 .arg(zd::kMaxTemplateElements + 1)
+                                                 .arg(zd::kMaxTemplateElements)});
+    EXPECT_EQ(report.FindObject(QStringLiteral("Page1")), nullptr);
+    EXPECT_EQ(report.FindObject(QStringLiteral("M1")), nullptr);
+}
+
 // --- inheritance
 
 class Inheritance : public ReportFiles {

@@ -191,6 +191,40 @@ TEST(PdfImages, BarcodesAreEncodedFivePointsAboveTheQuality)
     EXPECT_FALSE(quantisedAtFullQuality(fileBytes(root + QStringLiteral("-001.jpg"))));
 }
 
+// A linear code's bars get twice the resolution, a 2D symbol's modules the
+// resolution every object gets (three times when print-optimised), and both
+// a margin of one JPEG block around them.
+TEST(PdfImages, BarcodesGetTheResolutionOfTheirKindAndABlockOfMargin)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    auto code = code128(QStringLiteral("SVM-0042"), 40, 40);
+    TzdBarcode2DView qr(nullptr);
+    qr.SetBarType(bcCodeQR);
+    qr.SetText(QStringLiteral("8594110935045"));
+    qr.SetBounds(40, 200, 10, 10);
+    const TzdExtRect linear = code->GetRealBounds(), square = qr.GetRealBounds();
+    const auto size = [](const TzdExtRect& r, int f) {
+        constexpr int kMargin = 8;
+        return QByteArray::number(int(std::nearbyint(f * (r.Right - r.Left))) + 2 * kMargin) + ' ' +
+               QByteArray::number(int(std::nearbyint(f * (r.Bottom - r.Top))) + 2 * kMargin);
+    };
+    for (bool optimized : {false, true}) {
+        SCOPED_TRACE(optimized ? "print-optimised" : "plain");
+        QTemporaryDir dir;
+        TzdPDFExport pdf(nullptr);
+        pdf.PrintOptimized = optimized;
+        const QString file = exportPages(pdf, dir, QStringLiteral("sizes"), {{code.get(), &qr}});
+        const Tool t = runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), file});
+        QList<QByteArray> sizes;
+        for (const QByteArray& line : t.out.split('\n').mid(2))
+            if (!line.trimmed().isEmpty())
+                sizes.append(line.simplified().split(' ').mid(3, 2).join(' '));
+        EXPECT_EQ(sizes, (QList<QByteArray>{size(linear, optimized ? 3 : 2), size(square, optimized ? 3 : 1)}));
+    }
+}
+
 TEST(PdfImages, IdenticalBarcodesShareAnImageWithinAPageOnly)
 {
     if (!haveTools())

@@ -10,8 +10,12 @@
 #include "zdExportPDF.h"
 #include "zdExportPDF_p.h"
 
+#include "Canvas.h"
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "Metafile.h"
+#include "zdBarcode2DView.h"
+#include "zdClass_memo.h"
 #include "zdClass_picture.h"
 #include "zdClass_shape.h"
 #include "zdPreviewPages.h"
@@ -147,7 +151,179 @@ QByteArray exportLabels(int labels, int workers, const QString& file)
     return fileBytes(file);
 }
 
+// A picture of stripes and a circle, in each of the picture kinds.
+QImage stripes(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x / 3 + y / 5) % 2)
+                image.setPixelColor(x, y, QColor(20 + x % 200, 90, 200 - y % 150));
+    return image;
+}
+
+std::unique_ptr<plat::TGraphic> graphicOf(const QString& kind)
+{
+    if (kind == u"bitmap") {
+        auto b = std::make_unique<plat::TBitmap>();
+        b->SetImage(stripes(37, 23).convertToFormat(QImage::Format_RGB32));
+        return b;
+    }
+    if (kind == u"jpeg") {
+        auto j = std::make_unique<plat::TJPEGImage>();
+        j->CompressFrom(stripes(50, 30), 80);
+        return j;
+    }
+    if (kind == u"metafile") {
+        auto m = std::make_unique<plat::TMetafile>();
+        m->SetWidth(60);
+        m->SetHeight(40);
+        plat::TMetafileCanvas c(*m);
+        c.Brush().SetColor(plat::clYellow);
+        c.Ellipse(2, 2, 58, 38);
+        c.Font().SetName(QStringLiteral("Arial"));
+        c.Font().SetHeight(-12);
+        c.TextOut(8, 12, QStringLiteral("Čáp"));
+        return m;
+    }
+    auto png = std::make_unique<plat::TPngImage>();
+    png->EncodeFrom(kind == u"alpha" ? halfTransparent(Qt::red) : stripes(41, 27));
+    return png;
+}
+
+std::unique_ptr<TzdPictureView> picture(const QString& kind, int left, int top, int w, int h)
+{
+    auto v = std::make_unique<TzdPictureView>(nullptr);
+    v->Picture()->SetGraphic(graphicOf(kind));
+    v->SetBounds(left, top, w, h);
+    return v;
+}
+
+// Objects that paint on the workers, in the settings that change what
+// they paint, and a few that paint themselves on the exporting thread.
+std::vector<std::unique_ptr<TzdView>> paintedObjects()
+{
+    std::vector<std::unique_ptr<TzdView>> views;
+    const struct {
+        TzdBarcodeType type;
+        const char* text;
+        int rotation;
+    } linear[] = {{bcCode128, "SVM-0042", 0},   {bcCodeEAN13, "8597648724587", 90},
+                  {bcCode39, "ABC-12", 180},    {bcCodeUPC_A, "03600029145", 270},
+                  {bcCode128C, "12AB", 0},      {bcCodeEAN8, "5512345", 0}};
+    int y = 10;
+    for (const auto& l : linear) {
+        auto v = std::make_unique<TzdBarCodeView>(nullptr);
+        v->BarType = l.type;
+        v->Rotation = l.rotation;
+        v->SetText(QString::fromLatin1(l.text));
+        v->SetBounds(20 + (y / 10 % 3) * 5, y, 200, 60);
+        v->TestLine = l.rotation == 90;
+        if (l.type == bcCodeEAN8) {
+            v->Font()->SetName(QStringLiteral("Times New Roman"));
+            v->Font()->SetStyle(plat::TFontStyles{plat::fsBold});
+            v->SetColor(plat::clYellow);
+        }
+        if (l.rotation == 180) {
+            v->SetFillType(ftGradient);
+            v->Frame()->Typ = {ftLeft, ftTop};
+        }
+        views.push_back(std::move(v));
+        y += 110;
+    }
+    const struct {
+        TzdBarcode2DType type;
+        int rotation;
+        bool text;
+    } symbols[] = {{bcCodeQR, 0, false}, {bcCodeDataMatrix, 90, true}, {bcCodePDF417, 180, true}, {bcCodeQR, 270, true}};
+    y = 10;
+    for (const auto& k : symbols) {
+        auto v = std::make_unique<TzdBarcode2DView>(nullptr);
+        v->SetBarType(k.type);
+        v->SetText(QStringLiteral("8594110935045"));
+        v->SetRotation(k.rotation);
+        v->SetShowText(k.text);
+        v->SetFontScaled(!k.text);
+        v->SetBounds(300, y, 10, 10);
+        views.push_back(std::move(v));
+        y += 160;
+    }
+    auto failed = std::make_unique<TzdBarcode2DView>(nullptr);
+    failed->SetBarType(bcCodeQR);
+    failed->SetErrorText(QStringLiteral("Kód se nevejde"));
+    failed->SetBounds(300, 700, 90, 90);
+    views.push_back(std::move(failed));
+
+    auto plain = picture(QStringLiteral("png"), 460, 10, 120, 70);
+    auto natural = picture(QStringLiteral("bitmap"), 460, 100, 120, 70);
+    natural->Stretched = false;
+    auto alpha = picture(QStringLiteral("alpha"), 460, 190, 120, 50);
+    alpha->SetTransparent(true);
+    alpha->TransparentColor = plat::clNone;
+    alpha->SetColor(plat::clNone);
+    auto centred = picture(QStringLiteral("jpeg"), 460, 260, 150, 90);
+    centred->Center = true;
+    centred->KeepAspectRatio = false;
+    centred->Stretched = false;
+    auto keyed = picture(QStringLiteral("bitmap"), 460, 370, 120, 70);
+    keyed->SetTransparent(true);
+    keyed->TransparentColor = plat::clWhite;
+    auto drawn = picture(QStringLiteral("metafile"), 460, 460, 150, 100);
+    for (auto* v : {&plain, &natural, &alpha, &centred, &keyed, &drawn})
+        views.push_back(std::move(*v));
+
+    auto tagged = std::make_unique<TzdMemoView>(nullptr);
+    tagged->AllowHTMLTags = true;
+    tagged->SetText(QStringLiteral("<b>Tučně</b> a <i>kurzívou</i>"));
+    tagged->SetBounds(460, 600, 200, 40);
+    views.push_back(std::move(tagged));
+    return views;
+}
+
+QByteArray exportPainted(const std::vector<std::unique_ptr<TzdView>>& views, bool onWorkers, int workers,
+                         bool printOptimized, const QString& file)
+{
+    TzdPDFExport pdf(nullptr);
+    fixIdAndClock(pdf);
+    pdf.Transparency = true;
+    pdf.PrintOptimized = printOptimized;
+    pdf.PreparedPageCount = 2;
+    pdf.state().imageWorkers = workers;
+    pdf.state().paintOnWorkers = onWorkers;
+    pdf.FileName = file;
+    EXPECT_TRUE(pdf.StartExport());
+    for (int k = 0; k < 2; ++k) {
+        pdf.OpenPageInfo(a4(), k);
+        for (const auto& v : views)
+            pdf.WriteObject(v.get());
+        pdf.ClosePage(nullptr, k);
+    }
+    pdf.FinishExport();
+    return fileBytes(file);
+}
+
 } // namespace
+
+// Barcodes and pictures painted by the workers from the copies their jobs
+// hold give the images of painting the objects themselves on the exporting
+// thread: the same file, byte for byte.
+TEST(PdfImageThreads, PaintingOnTheWorkersGivesTheImagesOfPaintingHere)
+{
+    startUnits();
+    QTemporaryDir dir;
+    const auto views = paintedObjects();
+    for (bool optimized : {false, true}) {
+        SCOPED_TRACE(optimized ? "print-optimised" : "plain");
+        const QByteArray here = exportPainted(views, false, 0, optimized, dir.filePath(QStringLiteral("here.pdf")));
+        ASSERT_GT(here.count("/Filter /DCTDecode"), 20);
+        for (int workers : {0, 3}) {
+            SCOPED_TRACE(workers);
+            const QByteArray away = exportPainted(views, true, workers, optimized, dir.filePath(QStringLiteral("away.pdf")));
+            EXPECT_TRUE(away == here) << "sizes " << away.size() << " and " << here.size();
+        }
+    }
+}
 
 TEST(PdfImageThreads, MixedPagesAreTheSameFileWithAnyNumberOfWorkers)
 {

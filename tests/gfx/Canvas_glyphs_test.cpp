@@ -208,3 +208,59 @@ TEST(CanvasGlyphs, CoverageCacheKeepsThePixelsOfThePaintersFill)
             EXPECT_TRUE(again == painted);
         }
 }
+
+// Runs that lie partly or wholly outside the image (or its clip) leave the
+// same pixels inside it as on a larger image around it: what cannot show is
+// skipped, never what can.
+TEST(CanvasGlyphs, TextBeyondTheImageOrItsClipLeavesThePixelsInsideAlone)
+{
+    constexpr int kMargin = 200, kWidth = 120, kHeight = 80;
+    const struct {
+        const char* font;
+        int height;
+        int orientation;
+        int style; // 1 italic, 2 underlined
+        int x, y;  // of the reference point, relative to the small image
+        unsigned align = TA_LEFT | TA_TOP;
+    } runs[] = {
+        {"Arial", -40, 0, 0, -150, 10},    {"Arial", -40, 0, 1, 90, -35},    {"Times New Roman", -60, 0, 1, 110, 72},
+        {"Arial", -30, 900, 0, 5, 140},    {"Arial", -30, 2700, 2, 118, -40}, {"Courier New", -24, 450, 0, -30, 60},
+        {"Arial", -18, 0, 2, 20, 118},     {"Arial", -18, 0, 0, 20, 400},    {"Times New Roman", -90, 1800, 1, 140, 50},
+        // Only the descenders, the underline or an italic overhang may reach in.
+        {"Arial", -40, 0, 0, 10, -2, TA_LEFT | TA_BASELINE},
+        {"Arial", -30, 0, 2, 10, kHeight + 12, TA_LEFT | TA_BOTTOM},
+        {"Times New Roman", -60, 0, 1, 0, 30, TA_RIGHT | TA_BASELINE},
+    };
+    for (bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped" : "whole image");
+        QImage small(kWidth, kHeight, QImage::Format_RGB32), large(kWidth + 2 * kMargin, kHeight + 2 * kMargin,
+                                                                    QImage::Format_RGB32);
+        small.fill(Qt::white);
+        large.fill(Qt::white);
+        TCanvas s(&small), l(&large);
+        if (clipped) {
+            s.IntersectClipRect(TRect(10, 10, kWidth - 10, kHeight - 10));
+            l.IntersectClipRect(TRect(kMargin + 10, kMargin + 10, kMargin + kWidth - 10, kMargin + kHeight - 10));
+        }
+        for (TCanvas* c : {&s, &l}) {
+            const int shift = c == &l ? kMargin : 0;
+            c->Brush().SetStyle(bsClear);
+            for (const auto& r : runs) {
+                TFont font;
+                font.SetName(QString::fromLatin1(r.font));
+                font.SetHeight(r.height);
+                font.SetOrientation(r.orientation);
+                TFontStyles style;
+                if (r.style & 1)
+                    style.include(fsItalic);
+                if (r.style & 2)
+                    style.include(fsUnderline);
+                font.SetStyle(style);
+                c->SetFont(font);
+                c->SetTextAlign(r.align);
+                c->TextOut(r.x + shift, r.y + shift, QStringLiteral("Žluťoučký kůň Åj"));
+            }
+        }
+        EXPECT_EQ(small, large.copy(kMargin, kMargin, kWidth, kHeight));
+    }
+}

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,44 @@ TEST(ZsRun, CompileErrorPrintsPositionAndMessage)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("6:3: ';' expected\n"));
+}
+
+// The window system starts with the first window a script makes: under a
+// platform that cannot start, a script without windows runs to its end,
+// and one that makes a form fails as it reaches for the window system.
+TEST(ZsRun, StartsTheWindowSystemOnlyWhenAScriptMakesAWindow)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* program;
+        bool runs;
+    } cases[] = {
+        {"plain.pas", "var s: TStringList;\nbegin\n  s := TStringList.Create;\n  s.Add('ok');\n  Print(s[0]);\n  s.Free;\nend.\n", true},
+        {"form.pas", "var f: TForm;\nbegin\n  f := TForm.Create(nil);\n  Print('made');\n  f.Free;\nend.\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.program);
+        file.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), file.fileName()});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (c.runs) {
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_EQ(out, QStringLiteral("ok\n"));
+        } else {
+            EXPECT_TRUE(p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0);
+            EXPECT_FALSE(out.contains(QStringLiteral("made")));
+        }
+    }
 }
 
 } // namespace

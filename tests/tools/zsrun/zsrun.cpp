@@ -14,6 +14,7 @@
 // that escapes the script prints its class name, ': ' and its message and
 // exits 2.
 
+#include "Application.h"
 #include "Exceptions.h"
 #include "Modal.h"
 #include "ScriptedServices.h"
@@ -64,9 +65,12 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Scripts may create controls and forms. Qt sees no argument of ours.
+    // Scripts may create controls and forms: the window system starts with
+    // the first of them, so a script without windows never pays for it. Qt
+    // sees no argument of ours.
     int qtArgc = 1;
-    QApplication app(qtArgc, argv);
+    std::unique_ptr<QApplication> app;
+    plat::SetWindowSystemStarter([&app, &qtArgc, argv] { app = std::make_unique<QApplication>(qtArgc, argv); });
     plat::ScriptedServices ui;
     plat::ScopedServices useUi(ui);
     std::deque<int> modalAnswers;
