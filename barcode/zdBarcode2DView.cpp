@@ -295,10 +295,14 @@ zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double S
         return [error, box, ScaleY](plat::TCanvas& c) {
             zd::drawBarcodeError(c, error, box.Left, box.Top, box.Right, box.Bottom, ScaleY);
         };
-    std::shared_ptr<TzdBarcode2DBase> symbol = m_symbol->DrawingCopy();
+    // As Draw: an empty code prints no symbol.
+    std::shared_ptr<TzdBarcode2DBase> symbol;
+    if (!m_symbol->Text().isEmpty())
+        symbol = m_symbol->DrawingCopy();
     return [background = BackgroundPainting(), symbol, box, ScaleX, ScaleY, frame = FramePainting()](plat::TCanvas& c) {
         background(c);
-        symbol->Draw(c, box.Left, ScaleX, ScaleY, box.Top);
+        if (symbol)
+            symbol->Draw(c, box.Left, ScaleX, ScaleY, box.Top);
         if (frame)
             frame(c);
     };
