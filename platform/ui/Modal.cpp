@@ -1,6 +1,7 @@
 #include "Modal.h"
 
 #include "Services.h"
+#include "WindowActivation.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -62,7 +63,21 @@ void ReturnFocusTo(QWidget* opener)
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && !usableBeside(opener, modal))
         return;
-    opener->activateWindow();
+    ActivateWindow(opener);
+}
+
+void ActivateWindow(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window = window->window();
+    QWindow* native = window->windowHandle();
+    if (!native) {
+        window->activateWindow();
+        return;
+    }
+    if (QGuiApplication::focusWindow() != native && !AskX11ToActivate(native))
+        native->requestActivate();
 }
 
 QWidget* ActiveOpener()
