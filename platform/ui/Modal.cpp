@@ -76,7 +76,9 @@ void ActivateWindow(QWidget* window)
         window->activateWindow();
         return;
     }
-    if (QGuiApplication::focusWindow() != native && !AskX11ToActivate(native))
+    // Asked even when Qt counts the window as having the keyboard: Qt learns
+    // of the window manager's moves only later, and one may be under way.
+    if (!AskX11ToActivate(native))
         native->requestActivate();
 }
 

@@ -463,12 +463,15 @@ TEST_F(ProgramDesigner, ADoubleClickOrEnterOnAnEventMakesItsHandlerAndADoubleCli
         click(tabs, tabs->tabRect(2).center());
     });
     s.then("the page", [this] { return form()->Model().CurrentTab() == 2; }, clickMemo);
+    const auto memoAlign = [this] { return plat::GetEnumProp(report()->FindObject(QStringLiteral("Memo1")), u"Align"); };
+    QString alignBefore;
     s.then("Memo1 chosen", memoChosen, [&] {
+        alignBefore = memoAlign();
         auto [grid, p] = valueOf("Align");
         click(grid, p, 2);
     });
-    s.then("Align stepped", after(500), [&, this] {
-        align = plat::GetEnumProp(report()->FindObject(QStringLiteral("Memo1")), u"Align");
+    s.then("Align stepped", [&] { return memoAlign() != alignBefore; }, [&] {
+        align = memoAlign();
         eventsTab();
     });
     s.then("the events", [this] { return inspector()->ActiveTab() == 1; }, [&] {
@@ -486,7 +489,14 @@ TEST_F(ProgramDesigner, ADoubleClickOrEnterOnAnEventMakesItsHandlerAndADoubleCli
         auto [grid, p] = valueOf("OnAfterPrint");
         click(grid, p);
     });
-    s.then("its value chosen", after(400), [] { key("Return"); });
+    // Return goes to the value's editing line.
+    s.then("its value chosen, with the keyboard",
+           [this] {
+               QWidget* focus = QApplication::focusWidget();
+               return designerActive() && inspector()->ItemIndex() == inspector()->FindRow(QStringLiteral("OnAfterPrint")) &&
+                      focus && focus->objectName() == u"Edit1" && inspector()->isAncestorOf(focus);
+           },
+           [] { key("Return"); });
     s.then("the second handler shown", [this] { return form()->Model().CurrentTab() == 0; }, [&, this] {
         codePage()->SaveToReport();
         handlers = report()->ScriptText()->Text();
