@@ -101,7 +101,7 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
         if (Enabled) {
             if (QWidget* w = window(); w && w != this) {
                 w->raise();
-                w->activateWindow();
+                plat::ActivateWindow(w);
             }
             m_memo->setFocus();
         }

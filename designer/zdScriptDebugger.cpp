@@ -13,12 +13,18 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 namespace zd {
 
 namespace {
 
 constexpr const char* kRunToCursorTag = "F4";
+// How long a stop waits for the preview to come to the front before the
+// designer takes the keyboard: a window manager that never activates the
+// preview must not hold the run.
+constexpr int kPreviewFrontMs = 3000;
 
 // Parses the engine's "line:column" position.
 void splitDebugPosition(const QString& Pos, int& Line, int& Column)
@@ -44,6 +50,76 @@ private:
     std::function<void()> m_end;
 };
 
+// A window shown but not yet mapped by the window system keeps its request
+// for the keyboard until it is: on a slow machine a preview mapped after
+// the run's first stop would take the keyboard from the paused designer.
+// Once the window is exposed (its request made), Again gives it back.
+class AfterExposed : public QObject {
+public:
+    AfterExposed(QWidget* Window, std::function<void()> Again) : m_again(std::move(Again))
+    {
+        if (Window && Window->windowHandle() && !Window->windowHandle()->isExposed()) {
+            m_window = Window->windowHandle();
+            m_window->installEventFilter(this);
+        }
+    }
+    ~AfterExposed() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    AfterExposed(const AfterExposed&) = delete;
+    AfterExposed& operator=(const AfterExposed&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
+            m_window->removeEventFilter(this);
+            m_window = nullptr;
+            // After the window's own handling of the event, which sends
+            // its request.
+            QTimer::singleShot(0, this, m_again);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWindow> m_window;
+    std::function<void()> m_again;
+};
+
+// Waits, at most Ms, until Window is the active window, or has gone.
+void waitUntilActive(QWidget* Window, int Ms)
+{
+    if (!Window || !Window->isVisible() || Window->isActiveWindow() || QCoreApplication::closingDown())
+        return;
+    QEventLoop loop;
+    QPointer<QWidget> window = Window;
+    PauseEnder gone([&loop] { loop.quit(); });
+    class Activated : public QObject {
+    public:
+        explicit Activated(QEventLoop& Loop) : m_loop(Loop) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowActivate)
+                m_loop.quit();
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        QEventLoop& m_loop;
+    } activated(loop);
+    Window->installEventFilter(&gone);
+    Window->installEventFilter(&activated);
+    QObject::connect(Window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (window) {
+        window->removeEventFilter(&gone);
+        window->removeEventFilter(&activated);
+    }
+}
+
 // The preview window of a run (the preview form has no meta-object of its
 // own, so a typed child search would take any main window).
 bool holdsPreview(const QDialog& Dialog)
@@ -61,7 +137,7 @@ void bringToFront(QWidget* Window)
     if (!Window || !Window->isVisible())
         return;
     Window->raise();
-    Window->activateWindow();
+    plat::ActivateWindow(Window);
 }
 
 // Shows the preview window without blocking other windows and waits until
@@ -227,6 +303,8 @@ void ScriptDebugger::startRun(bool AttachHandler)
         attach();
     m_running = true;
     m_firstStop = true;
+    // The preview shows in front.
+    m_previewAsked = true;
     stateChanged();
     if (OnEnableWindow)
         OnEnableWindow(false);
@@ -253,7 +331,7 @@ void ScriptDebugger::startRun(bool AttachHandler)
 void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const QString& SourcePos)
 {
     // Lines of included units are not the editor's lines.
-    if (!UnitName.isEmpty() || m_paused)
+    if (!UnitName.isEmpty() || m_paused || m_settling)
         return;
     int line = 0, column = 1;
     splitDebugPosition(SourcePos, line, column);
@@ -262,6 +340,31 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
     if (m_editor.BreakpointCondition(line) == QLatin1String(kRunToCursorTag))
         m_editor.DeleteBreakpoint(line);
     TzdReport* report = m_model.report();
+    const std::shared_ptr<bool> alive = m_alive;
+    if (m_previewAsked) {
+        // The preview was asked to the front (it was shown, or the run went
+        // on in it): the designer takes the keyboard once it got there.
+        // Otherwise a preview that a slow machine puts on the screen only
+        // now would take the keyboard back from the paused designer, and
+        // keys pressed meanwhile would be lost.
+        m_previewAsked = false;
+        if (TzdPreviewForm* f = TzdPreviewForm::FromWindowRef(report->PreviewWindow)) {
+            QPointer<QWidget> window = f->window();
+            m_settling = true;
+            waitUntilActive(window, kPreviewFrontMs);
+            if (!*alive)
+                return;
+            m_settling = false;
+            // The preview closed meanwhile: the run ends, as when it closes
+            // during the pause.
+            if (!window || !window->isVisible()) {
+                Stop();
+                return;
+            }
+        }
+        if (report->Terminated)
+            return;
+    }
     if (m_firstStop) {
         if (TzsScript* script = report->Script())
             for (int i = 1; i <= m_editor.LineCount(); ++i)
@@ -281,16 +384,20 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
         OnRefreshWatches();
     stateChanged();
 
-    const std::shared_ptr<bool> alive = m_alive;
     QEventLoop loop;
     m_loop = &loop;
     // Closing the preview while paused ends the run.
     PauseEnder ender([this] { Stop(); });
     QPointer<QObject> form;
+    std::unique_ptr<AfterExposed> keyboardBack;
     if (TzdPreviewForm* f = TzdPreviewForm::FromWindowRef(report->PreviewWindow)) {
         form = f;
         f->installEventFilter(&ender);
         QObject::connect(f, &QObject::destroyed, &loop, [this] { Stop(); });
+        keyboardBack = std::make_unique<AfterExposed>(f->window(), [this] {
+            if (m_paused && OnEnableWindow)
+                OnEnableWindow(true);
+        });
     }
     if (m_paused && QCoreApplication::instance() && !QCoreApplication::closingDown())
         loop.exec();
@@ -309,8 +416,10 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
     // The run goes on in its preview: the user follows it there (and closes
     // it there when the run is over), not in the disabled designer.
     if (m_running)
-        if (TzdPreviewForm* f = TzdPreviewForm::FromWindowRef(report->PreviewWindow))
+        if (TzdPreviewForm* f = TzdPreviewForm::FromWindowRef(report->PreviewWindow)) {
             bringToFront(f->window());
+            m_previewAsked = true;
+        }
     stateChanged();
 }
 

@@ -73,6 +73,10 @@ private:
     bool m_paused = false;
     bool m_firstStop = false;
     bool m_stepMode = false;
+    // The preview was asked to the front since the last stop.
+    bool m_previewAsked = false;
+    // A stop waits for the preview to get there.
+    bool m_settling = false;
     TzsScript* m_pausedScript = nullptr;
     int m_pausedLine = 0;
     QEventLoop* m_loop = nullptr;

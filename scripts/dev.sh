@@ -13,6 +13,8 @@ esac
 build_pkgs=(
   cmake ninja-build ccache g++ lld pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  # xcb: the program asks the X window manager for the keyboard itself.
+  libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libjpeg-dev libpng-dev libssl-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libicu-dev libcups2-dev

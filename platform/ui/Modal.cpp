@@ -1,6 +1,7 @@
 #include "Modal.h"
 
 #include "Services.h"
+#include "WindowActivation.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -62,7 +63,23 @@ void ReturnFocusTo(QWidget* opener)
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && !usableBeside(opener, modal))
         return;
-    opener->activateWindow();
+    ActivateWindow(opener);
+}
+
+void ActivateWindow(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window = window->window();
+    QWindow* native = window->windowHandle();
+    if (!native) {
+        window->activateWindow();
+        return;
+    }
+    // Asked even when Qt counts the window as having the keyboard: Qt learns
+    // of the window manager's moves only later, and one may be under way.
+    if (!AskX11ToActivate(native))
+        native->requestActivate();
 }
 
 QWidget* ActiveOpener()

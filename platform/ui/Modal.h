@@ -33,6 +33,11 @@ void PlaceAboveOpener(QWidget& window);
 // no shortcut would work until a click.
 void ReturnFocusTo(QWidget* opener);
 
+// Asks the window system to give a window (its top-level) the keyboard,
+// also while a dialog the window opened has it, where Qt's own request may
+// be ignored (WindowActivation.h says why).
+void ActivateWindow(QWidget* window);
+
 // The real modal loop: the dialog placed above its opener, run, and the
 // opener made the active window again once it closed. The platform's own
 // dialogs (message boxes, file, font, print and input dialogs) run here.

@@ -39,6 +39,8 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <csignal>
+#include <sys/types.h>
 #include <memory>
 #include <vector>
 
@@ -66,6 +68,29 @@ void click(QWidget* W, QPoint Local, int Count = 1)
              << QStringLiteral("60");
     args << QStringLiteral("1");
     xdotool(args);
+}
+
+// The X window that has the keyboard.
+WId xFocus()
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    p.waitForFinished();
+    return WId(p.readAllStandardOutput().trimmed().toULongLong());
+}
+
+// The windows as the X server and the program have them, for messages.
+QString describeWindows()
+{
+    QWidget* active = QApplication::activeWindow();
+    QString out = QStringLiteral("keyboard: X window 0x%1, the program's %2; windows:")
+                      .arg(xFocus(), 0, 16)
+                      .arg(active ? active->objectName() : QStringLiteral("none"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out += QStringLiteral(" %1 0x%2%3").arg(w->objectName()).arg(w->winId(), 0, 16).arg(
+                w->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+    return out;
 }
 
 // --- steps that run while the program's modal windows run their loops
@@ -110,7 +135,7 @@ public:
                         m_busy = false;
                     });
             } else if (clock.hasExpired(kStepMs)) {
-                m_failed = QString::fromLatin1(s.name);
+                m_failed = QString::fromLatin1(s.name) + QStringLiteral("; ") + describeWindows();
                 m_next = m_steps.size();
             }
         });
@@ -120,8 +145,9 @@ public:
                                             kStepMs * int(m_steps.size() + 1));
         poll.stop();
         if (m_failed.isEmpty() && !closed)
-            m_failed = m_next < m_steps.size() ? QString::fromLatin1(m_steps[m_next].name)
-                                               : QStringLiteral("the designer to close");
+            m_failed = (m_next < m_steps.size() ? QString::fromLatin1(m_steps[m_next].name)
+                                                : QStringLiteral("the designer to close")) +
+                       QStringLiteral("; ") + describeWindows();
         return m_failed;
     }
 
@@ -147,6 +173,48 @@ std::function<bool()> after(int Ms)
         return clock->hasExpired(Ms);
     };
 }
+
+// A condition that has held for Ms milliseconds on end.
+std::function<bool()> heldFor(std::function<bool()> Condition, int Ms)
+{
+    auto since = std::make_shared<QElapsedTimer>();
+    return [since, Condition = std::move(Condition), Ms] {
+        if (!Condition()) {
+            since->invalidate();
+            return false;
+        }
+        if (!since->isValid())
+            since->start();
+        return since->hasExpired(Ms);
+    };
+}
+
+// Holds the window manager (the test's desktop names its process) for as
+// long as it lives, as a window manager too slow to put a new window on the
+// screen in time.
+class HeldWindowManager {
+public:
+    HeldWindowManager() : m_pid(pid_t(qEnvironmentVariableIntValue("WINDOW_MANAGER_PID"))) {}
+    ~HeldWindowManager() { release(); }
+    HeldWindowManager(const HeldWindowManager&) = delete;
+    HeldWindowManager& operator=(const HeldWindowManager&) = delete;
+    bool known() const { return m_pid > 0; }
+    void hold()
+    {
+        if (m_pid > 0)
+            m_held = ::kill(m_pid, SIGSTOP) == 0;
+    }
+    void release()
+    {
+        if (m_held)
+            ::kill(m_pid, SIGCONT);
+        m_held = false;
+    }
+
+private:
+    pid_t m_pid;
+    bool m_held = false;
+};
 
 using codetest::LanguageScript;
 using codetest::languageScripts;
@@ -216,6 +284,13 @@ protected:
         TzdDesignerForm* f = form();
         return f && f->window()->isEnabled() && QApplication::activeWindow() == f->window();
     }
+    // The designer has the keyboard in its code editor, where F7 and F8 act.
+    bool codeHasKeyboard() const
+    {
+        TzdCodePage* page = codePage();
+        return designerActive() && page && QApplication::focusWidget() == page->CodeWindow();
+    }
+    bool previewActive() const { return preview() && QApplication::activeWindow() == preview()->window(); }
     bool paused() const { return debugger() && debugger()->Paused(); }
     // The run went on to its end (or was stopped), and its preview waits.
     bool runOverInPreview() const
@@ -284,8 +359,7 @@ TEST_F(ProgramDesigner, AStepRunContinuesFinishesAndStopsInEveryLanguageAndTheDe
     for (const LanguageScript& language : languageScripts()) {
         writeTemplate(language);
         struct Seen {
-            bool enabledWhilePaused = false, openAfterExit = false, previewInFront = false,
-                 disabledMeanwhile = false;
+            bool enabledWhilePaused = false, openAfterExit = false, disabledMeanwhile = false;
             int boxesAfterExit = -1;
         };
         std::vector<Seen> seen(3);
@@ -295,8 +369,11 @@ TEST_F(ProgramDesigner, AStepRunContinuesFinishesAndStopsInEveryLanguageAndTheDe
         auto lastLine = std::make_shared<int>(0);
         for (int ending = 0; ending < 3; ++ending) {
             Seen& v = seen[size_t(ending)];
-            s.then("F7 pauses", after(200), [] { key("F7"); });
-            s.then("the pause", [this] { return paused(); }, [this, &v, lastLine] {
+            s.then("F7 pauses", [this] { return codeHasKeyboard(); }, [] { key("F7"); });
+            // The keys of a pause go to the designer, also when the run's
+            // preview appears on the screen only after the first stop.
+            s.then("the pause, with the keyboard in the designer", [this] { return paused() && codeHasKeyboard(); },
+                   [this, &v, lastLine] {
                 *lastLine = debugger()->PausedLine();
                 v.enabledWhilePaused = form()->window()->isEnabled();
                 key("alt+x");
@@ -312,7 +389,8 @@ TEST_F(ProgramDesigner, AStepRunContinuesFinishesAndStopsInEveryLanguageAndTheDe
                     s.then(
                         "the next stop or the end",
                         [this, lastLine] {
-                            return (paused() && debugger()->PausedLine() != *lastLine) || runOverInPreview();
+                            return (paused() && debugger()->PausedLine() != *lastLine && codeHasKeyboard()) ||
+                                   runOverInPreview();
                         },
                         [this, lastLine] {
                             if (!paused())
@@ -321,8 +399,8 @@ TEST_F(ProgramDesigner, AStepRunContinuesFinishesAndStopsInEveryLanguageAndTheDe
                             key("F8");
                         });
             if (ending < 2) {
-                s.then("the run over in its preview", [this] { return runOverInPreview(); }, [this, &v] {
-                    v.previewInFront = QApplication::activeWindow() == preview()->window();
+                s.then("the run over in its preview, in front with the keyboard",
+                       [this] { return runOverInPreview() && previewActive(); }, [this, &v] {
                     v.disabledMeanwhile = !form()->window()->isEnabled();
                     key("Escape");
                 });
@@ -333,7 +411,8 @@ TEST_F(ProgramDesigner, AStepRunContinuesFinishesAndStopsInEveryLanguageAndTheDe
             QTabBar* tabs = form()->PageTabs();
             click(tabs, tabs->tabRect(2).center());
         });
-        s.then("the page shown", [this] { return form()->Model().CurrentTab() == 2; }, [] { key("alt+x"); });
+        s.then("the page shown", [this] { return form()->Model().CurrentTab() == 2 && designerActive(); },
+               [] { key("alt+x"); });
         const QString failed = design(s);
         EXPECT_TRUE(failed.isEmpty()) << language.language << ": waited in vain for " << qPrintable(failed);
         for (int ending = 0; ending < 3; ++ending) {
@@ -342,10 +421,8 @@ TEST_F(ProgramDesigner, AStepRunContinuesFinishesAndStopsInEveryLanguageAndTheDe
             EXPECT_TRUE(v.enabledWhilePaused) << what;
             EXPECT_TRUE(v.openAfterExit) << what;
             EXPECT_EQ(v.boxesAfterExit, 0) << what;
-            if (ending < 2) {
-                EXPECT_TRUE(v.previewInFront) << what;
+            if (ending < 2)
                 EXPECT_TRUE(v.disabledMeanwhile) << what;
-            }
         }
         EXPECT_EQ(form(), nullptr) << language.language;
     }
@@ -386,12 +463,15 @@ TEST_F(ProgramDesigner, ADoubleClickOrEnterOnAnEventMakesItsHandlerAndADoubleCli
         click(tabs, tabs->tabRect(2).center());
     });
     s.then("the page", [this] { return form()->Model().CurrentTab() == 2; }, clickMemo);
+    const auto memoAlign = [this] { return plat::GetEnumProp(report()->FindObject(QStringLiteral("Memo1")), u"Align"); };
+    QString alignBefore;
     s.then("Memo1 chosen", memoChosen, [&] {
+        alignBefore = memoAlign();
         auto [grid, p] = valueOf("Align");
         click(grid, p, 2);
     });
-    s.then("Align stepped", after(500), [&, this] {
-        align = plat::GetEnumProp(report()->FindObject(QStringLiteral("Memo1")), u"Align");
+    s.then("Align stepped", [&] { return memoAlign() != alignBefore; }, [&] {
+        align = memoAlign();
         eventsTab();
     });
     s.then("the events", [this] { return inspector()->ActiveTab() == 1; }, [&] {
@@ -409,7 +489,14 @@ TEST_F(ProgramDesigner, ADoubleClickOrEnterOnAnEventMakesItsHandlerAndADoubleCli
         auto [grid, p] = valueOf("OnAfterPrint");
         click(grid, p);
     });
-    s.then("its value chosen", after(400), [] { key("Return"); });
+    // Return goes to the value's editing line.
+    s.then("its value chosen, with the keyboard",
+           [this] {
+               QWidget* focus = QApplication::focusWidget();
+               return designerActive() && inspector()->ItemIndex() == inspector()->FindRow(QStringLiteral("OnAfterPrint")) &&
+                      focus && focus->objectName() == u"Edit1" && inspector()->isAncestorOf(focus);
+           },
+           [] { key("Return"); });
     s.then("the second handler shown", [this] { return form()->Model().CurrentTab() == 0; }, [&, this] {
         codePage()->SaveToReport();
         handlers = report()->ScriptText()->Text();
@@ -424,5 +511,45 @@ TEST_F(ProgramDesigner, ADoubleClickOrEnterOnAnEventMakesItsHandlerAndADoubleCli
         << qPrintable(handlers);
     EXPECT_TRUE(handlers.contains(QStringLiteral("procedure Memo1OnAfterPrint(Sender: TzdComponent);")))
         << qPrintable(handlers);
+    EXPECT_EQ(form(), nullptr);
+}
+
+// The run's preview appears on the screen only after the run's first stop
+// (the window manager, held meanwhile, maps it late): the preview must not
+// take the keyboard from the paused designer when it does.
+TEST_F(ProgramDesigner, APreviewThatAppearsOnlyAfterTheFirstStopLeavesTheKeyboardToThePausedDesigner)
+{
+    HeldWindowManager wm;
+    ASSERT_TRUE(wm.known()) << "no WINDOW_MANAGER_PID (tests/tools/desktop-run.sh names it)";
+    writeTemplate(languageScripts().front());
+    bool pausedBeforeShown = false;
+    const auto previewShown = [this] {
+        QWidget* w = preview() ? preview()->window() : nullptr;
+        return w && w->windowHandle() && w->windowHandle()->isExposed();
+    };
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [] { key("ctrl+e"); });
+    s.then("the code page", [this] { return codeHasKeyboard(); }, [&wm] {
+        wm.hold();
+        key("F7");
+    });
+    s.then("the pause", [this] { return paused(); }, [&] {
+        pausedBeforeShown = !previewShown();
+        wm.release();
+    });
+    // The preview on the screen and the keyboard in the designer, for the
+    // window manager and for the program, for a second on end.
+    s.then("the preview shown, the keyboard kept by the designer",
+           heldFor([&, this] { return previewShown() && codeHasKeyboard() && xFocus() == form()->window()->winId(); },
+                   1000),
+           [] { key("F9"); });
+    s.then("the run over in its preview, in front with the keyboard",
+           [this] { return runOverInPreview() && previewActive(); }, [] { key("Escape"); });
+    s.then("the designer back", [this] { return debugger() && !debugger()->Running() && designerActive(); },
+           [] { key("alt+x"); });
+    const QString failed = design(s);
+    wm.release();
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_TRUE(pausedBeforeShown);
     EXPECT_EQ(form(), nullptr);
 }

@@ -8,7 +8,8 @@
 # the script starts.
 # Usage: . xvfb_session.sh TOOL...   (the tools needed besides Xvfb and
 # openbox; XVFB_SCREEN, if set, is the screen as Xvfb takes it:
-# 1280x1024x24; NO_WINDOW_MANAGER=1 leaves the server bare)
+# 1280x1024x24; NO_WINDOW_MANAGER=1 leaves the server bare). The window
+# manager's process is WINDOW_MANAGER_PID in the environment.
 
 work=$(mktemp -d)
 app=
@@ -16,7 +17,8 @@ xvfb=
 wm=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null
+    # Also one a test left stopped.
+    [ -n "$wm" ] && kill "$wm" 2>/dev/null && kill -CONT "$wm" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
@@ -52,6 +54,8 @@ export DISPLAY=":$(head -n 1 "$work/display")" XDG_CONFIG_HOME="$work/config" QT
 if [ -n "$wm_tools" ]; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
+    # A test may hold the window manager (SIGSTOP) to stand for a slow one.
+    export WINDOW_MANAGER_PID=$wm
     for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         sleep 0.1
