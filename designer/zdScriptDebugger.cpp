@@ -348,7 +348,8 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
         // now would take the keyboard back from the paused designer, and
         // keys pressed meanwhile would be lost.
         m_previewAsked = false;
-        if (TzdPreviewForm* f = TzdPreviewForm::FromWindowRef(report->PreviewWindow)) {
+        TzdPreviewForm* f = TzdPreviewForm::FromWindowRef(report->PreviewWindow);
+        if (f && f->window()->isVisible()) {
             QPointer<QWidget> window = f->window();
             m_settling = true;
             waitUntilActive(window, kPreviewFrontMs);

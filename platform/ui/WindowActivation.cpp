@@ -53,9 +53,14 @@ bool managerRuns(xcb_connection_t* c, xcb_window_t root)
 bool AskX11ToActivate(QWindow* window)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window || !window->handle() || !window->isExposed())
+    // Only on the X server's own platform: others (offscreen) may answer for
+    // X11 without a connection.
+    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb") || !window || !window->handle() ||
+        !window->isExposed())
         return false;
     xcb_connection_t* c = x11->connection();
+    if (!c)
+        return false;
     const auto id = xcb_window_t(window->winId());
     const xcb_window_t root = rootOf(c, id);
     if (root == XCB_WINDOW_NONE)
