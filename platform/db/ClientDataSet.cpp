@@ -449,10 +449,16 @@ void TClientDataSet::Post()
                 m_buffer[qsizetype(i)] = QString::number(m_autoInc++);
         const TBookmark id = m_nextId++;
         const int added = m_store.Append();
-        for (int f = 0; f < m_store.FieldCount(); ++f)
-            if (!m_buffer.value(f).isEmpty())
-                m_store.Set(added, f, m_buffer[f]);
-        m_ids.push_back(id);
+        // The record and its id join together or not at all.
+        try {
+            for (int f = 0; f < m_store.FieldCount(); ++f)
+                if (!m_buffer.value(f).isEmpty())
+                    m_store.Set(added, f, m_buffer[f]);
+            m_ids.push_back(id);
+        } catch (...) {
+            m_store.DropLast();
+            throw;
+        }
         m_buffer.clear();
         m_modified = true;
         m_state = dsBrowse;

@@ -724,7 +724,7 @@ private:
             return contentError(QStringLiteral("a FIELD without attrname"));
         // The name is written as an attribute name of every row: one that could
         // not be read back there would make the next saved file unreadable.
-        if (!std::all_of(attrname->begin(), attrname->end(), isNameChar))
+        if (!std::all_of(attrname->begin(), attrname->end(), isNameChar) || !isCp1250Representable(*attrname))
             return contentError(QStringLiteral("field name %1 is not a valid name").arg(*attrname));
         if (!fieldtype)
             return contentError(QStringLiteral("field %1 without fieldtype").arg(*attrname));

@@ -10,8 +10,10 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace plat {
 
@@ -49,16 +51,46 @@ bool parseInteger(QStringView s, qint64& value)
     return ok;
 }
 
-// A number with '.' or ',' as its decimal point, an exponent allowed.
+// Whether an integer fits its field's type.
+bool fitsType(TFieldType type, qint64 n)
+{
+    switch (type) {
+    case ftSmallint: return n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max();
+    case ftWord: return n >= 0 && n <= std::numeric_limits<quint16>::max();
+    case ftInteger:
+    case ftAutoInc: return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+    default: return true;
+    }
+}
+
+// A number with '.' or ',' as its decimal point, an optional sign and an
+// exponent. Checked for every value of a data file as it opens, so it reads
+// the characters itself rather than through a string copy.
 bool parseNumber(QStringView s, double& value)
 {
-    QString t = s.trimmed().toString();
-    if (t.isEmpty())
-        return false;
-    t.replace(u',', u'.');
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok && std::isfinite(value);
+    s = s.trimmed();
+    if (s.startsWith(u'+')) {
+        s = s.mid(1);
+        if (s.startsWith(u'-'))
+            return false;
+    }
+    char buffer[64] = {};
+    std::string longer;
+    char* text = buffer;
+    if (s.size() > qsizetype(sizeof buffer)) {
+        longer.resize(size_t(s.size()));
+        text = longer.data();
+    }
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        const bool numberChar =
+            (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
+        if (!numberChar)
+            return false;
+        text[i] = c == u',' ? '.' : char(c);
+    }
+    const std::from_chars_result r = std::from_chars(text, text + s.size(), value);
+    return !s.isEmpty() && r.ec == std::errc() && r.ptr == text + s.size() && std::isfinite(value);
 }
 
 bool parseBoolean(QStringView s, bool& value)
@@ -168,16 +200,17 @@ Variant currencyOrFloat(double value)
     return std::fabs(value) <= kMaxCurrency ? Variant::fromCurrency(value) : Variant(value);
 }
 
-// The value of a non-empty text; false when it is no value of the kind.
-bool parse(Kind kind, QStringView s, Variant& out)
+// The value of a non-empty text; false when it is no value of the type.
+bool parse(TFieldType type, QStringView s, Variant& out)
 {
+    const Kind kind = kindOf(type);
     switch (kind) {
     case Kind::Text: out = Variant(s.toString()); return true;
     case Kind::WideText: out = Variant::fromOleStr(s.toString()); return true;
     case Kind::Integer:
     case Kind::Int64: {
         qint64 n = 0;
-        if (!parseInteger(s, n))
+        if (!parseInteger(s, n) || !fitsType(type, n))
             return false;
         const bool fits = n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
         out = kind == Kind::Integer && fits ? Variant(int(n)) : Variant(static_cast<long long>(n));
@@ -228,6 +261,16 @@ QString timeText(TDateTime value)
     return QString::asprintf("%02d:%02d:%02d%03d", hour, minute, second, msec);
 }
 
+// The shortest digits that read back as the same number; whole millions
+// stay written out, only very large and very small numbers take an
+// exponent.
+QString numberText(double value)
+{
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
+    return QString::number(value, plain ? 'f' : 'g', QLocale::FloatingPointShortest);
+}
+
 QString packetText(Kind kind, const Variant& v)
 {
     switch (kind) {
@@ -236,7 +279,7 @@ QString packetText(Kind kind, const Variant& v)
     case Kind::Boolean: return v.toBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case Kind::Float:
     case Kind::Currency:
-    case Kind::Bcd: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case Kind::Bcd: return numberText(v.toDouble());
     case Kind::Date: return dateText(v.toDate());
     case Kind::Time: return timeText(v.toDate());
     case Kind::DateTime: return dateText(v.toDate()) + u'T' + timeText(v.toDate());
@@ -297,7 +340,7 @@ Variant PacketValue(TFieldType type, const QString& text)
     if (text.isEmpty())
         return Variant::null();
     Variant v;
-    if (!parse(kindOf(type), text, v))
+    if (!parse(type, text, v))
         notAValue(kindOf(type), text);
     return v;
 }
@@ -310,11 +353,10 @@ bool IsTextValued(TFieldType type)
 
 bool IsPacketValue(TFieldType type, QStringView text)
 {
-    const Kind kind = kindOf(type);
     if (text.isEmpty() || IsTextValued(type))
         return true;
     Variant v;
-    return parse(kind, text, v);
+    return parse(type, text, v);
 }
 
 QString PacketValueKind(TFieldType type)
@@ -339,7 +381,7 @@ QString PacketTextOf(TFieldType type, const QString& input)
     if (input.isEmpty() || kind == Kind::Text || kind == Kind::WideText)
         return input;
     Variant v;
-    if (!parse(kind, input, v) && !parseLocal(kind, input.trimmed(), v))
+    if (!parse(type, input, v) && !parseLocal(kind, input.trimmed(), v))
         notAValue(kind, input);
     return packetText(kind, v);
 }
@@ -348,7 +390,7 @@ QString PacketDisplayText(TFieldType type, const QString& text)
 {
     const Kind kind = kindOf(type);
     Variant v;
-    if (text.isEmpty() || kind == Kind::Text || kind == Kind::WideText || !parse(kind, text, v))
+    if (text.isEmpty() || kind == Kind::Text || kind == Kind::WideText || !parse(type, text, v))
         return text;
     switch (kind) {
     case Kind::Boolean: return v.toBoolean() ? QStringLiteral("True") : QStringLiteral("False");

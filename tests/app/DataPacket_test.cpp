@@ -268,6 +268,10 @@ TEST_F(DataFile, FilesThatAreNoDataPacketRaiseAndLeaveTheTableClosed)
         {"unterminated", fileBytes(dataFile("two_records.xml")).left(300)},
         {"bad reference", QByteArray("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"a&#xZZ;\" "
                                      "fieldtype=\"string\"/></FIELDS></METADATA></DATAPACKET>")},
+        {"field name outside the code page",
+         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET><METADATA><FIELDS><FIELD "
+                    "attrname=\"\xCE\xA9mega\" fieldtype=\"string\"/></FIELDS></METADATA><ROWDATA><ROW "
+                    "\xCE\xA9mega=\"x\"/></ROWDATA></DATAPACKET>")},
         {"no fields", QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS/></METADATA></DATAPACKET>")},
         {"id not a number", QByteArray(fileBytes(dataFile("two_records.xml")).replace("id=\"2\"", "id=\"x\""))},
     };
@@ -602,6 +606,9 @@ TEST(DataPacketValues, EveryFieldTypeGivesValuesOfItsOwnType)
         {"fieldtype=\"r8\"", "10.25", varDouble, "10,25", "10,25"},
         {"fieldtype=\"r8\"", "1,5", varDouble, "1,5", "1,5"},
         {"fieldtype=\"r8\"", "-2.5E-3", varDouble, "-0,0025", "-0,0025"},
+        {"fieldtype=\"r8\"", " +.5 ", varDouble, "0,5", "0,5"},
+        {"fieldtype=\"i2\"", "-32768", varInteger, "-32768", "-32768"},
+        {"fieldtype=\"ui2\"", "65535", varInteger, "65535", "65535"},
         {"fieldtype=\"r8\" SUBTYPE=\"Money\"", "10.25", varCurrency, "10,25", "10,25 Kč"},
         {"fieldtype=\"fixed\" DECIMALS=\"2\"", "1234.50", varCurrency, "1234,5", "1234,5"},
         {"fieldtype=\"date\"", "20240131", varDate, "", "31.1.2024", at(2024, 1, 31)},
@@ -657,6 +664,9 @@ TEST(DataPacketValues, AValueNotOfItsFieldsTypeRefusesTheFile)
         {"fieldtype=\"date\"", "20240131T10:00:00000"}, {"fieldtype=\"time\"", "25:00:00000"},
         {"fieldtype=\"time\"", "10:30:00x"}, {"fieldtype=\"dateTime\"", "20240131T10:61:00000"},
         {"fieldtype=\"dateTime\"", "31.1.2024"},
+        {"fieldtype=\"i2\"", "40000"},    {"fieldtype=\"ui2\"", "-5"},
+        {"fieldtype=\"i4\"", "3000000000"}, {"fieldtype=\"r8\"", "+-1"},
+        {"fieldtype=\"r8\"", "1e5x"},      {"fieldtype=\"r8\"", "0x10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.attributes) + " " + c.text);
@@ -688,6 +698,9 @@ TEST(DataPacketValues, TypedFieldsStoreWhatTheyAreGivenInThePacketsForm)
         {"fieldtype=\"i4\"", "7,5", nullptr},
         {"fieldtype=\"r8\"", "3,5", "3.5"},
         {"fieldtype=\"r8\"", "1.25E2", "125"},
+        {"fieldtype=\"r8\"", "1000000", "1000000"},
+        {"fieldtype=\"r8\"", "1e20", "1e+20"},
+        {"fieldtype=\"i2\"", "70000", nullptr},
         {"fieldtype=\"r8\"", "tři", nullptr},
         {"fieldtype=\"boolean\"", "true", "TRUE"},
         {"fieldtype=\"boolean\"", "ano", nullptr},
