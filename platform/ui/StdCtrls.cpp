@@ -1708,10 +1708,7 @@ void TCustomComboBox::SetSorted(bool Value)
 int TCustomComboBox::DropDownCount() const { return comboOf(this)->maxVisibleItems(); }
 void TCustomComboBox::SetDropDownCount(int Value) { comboOf(this)->setMaxVisibleItems(std::max(1, Value)); }
 
-TComboBox::TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner, [] {
-    auto* c = new PlatComboBox;
-    return c;
-}())
+TComboBox::TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner, newWindow<PlatComboBox>())
 {
     static_cast<PlatComboBox*>(Widget())->owner = this;
 }

@@ -101,4 +101,32 @@ TEST(ZsRun, StartsTheWindowSystemOnlyWhenAScriptMakesAWindow)
     }
 }
 
+// Whichever control a script makes first starts the window system for it.
+TEST(ZsRun, EveryControlMadeFirstStartsTheWindowSystem)
+{
+    QTemporaryDir dir;
+    // The controls of the runner's own units (the others come with the
+    // report's).
+    const char* const classes[] = {"TForm",        "TLabel",   "TEdit",     "TMemo",     "TButton",   "TCheckBox",
+                                   "TRadioButton", "TListBox", "TComboBox", "TGroupBox", "TScrollBox"};
+    for (const char* name : classes) {
+        SCOPED_TRACE(name);
+        QFile file(dir.filePath(QStringLiteral("%1.pas").arg(QLatin1String(name))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("var c: TObject;\nbegin\n  c := %1.Create(nil);\n  Print('made');\n  c.Free;\nend.\n")
+                       .arg(QLatin1String(name))
+                       .toUtf8());
+        file.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), file.fileName()});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("made\n"));
+    }
+}
+
 } // namespace
