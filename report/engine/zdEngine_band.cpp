@@ -186,9 +186,13 @@ bool TzdEngine::fitRules(TzdBand* Band)
 bool TzdEngine::movingHelps(TzdBand* Band)
 {
     // The bands above one printed from the header list print again above it
-    // on the next page, all but the report title.
-    if (!PrintingHeaders || dynamic_cast<TzdReportTitle*>(Band))
+    // on the next page, all but the report title. Above the title itself
+    // stands nothing or the page header, which prints again: moving it only
+    // leaves a page without it.
+    if (!PrintingHeaders)
         return true;
+    if (dynamic_cast<TzdReportTitle*>(Band))
+        return false;
     return store()->BandOnCurrentPage(CurrentPage->FirstBandOfClass(TzdReportTitle::StaticClass()));
 }
 

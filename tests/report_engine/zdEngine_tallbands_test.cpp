@@ -251,6 +251,24 @@ TEST(EngineTallBands, ATitleBeforeTheHeaderFillsTheFirstPageAndTheHeaderHeadsThe
     EXPECT_EQ(dump.count(QStringLiteral(" PageHeader1 ")), f.store()->GetPageCount() - 1) << Report{dump};
 }
 
+// A title that may not split and does not fit under the page header stays
+// under it on the first page: on the next the header would stand above it
+// again, and the first page would be left without the title.
+TEST(EngineTallBands, ATitleThatMayNotSplitStaysUnderTheHeaderOnTheFirstPage)
+{
+    Labels f;
+    f.pageHeader();
+    f.pageFooter();
+    f.memo(f.band<TzdReportTitle>(QStringLiteral("Title"), 40, kFooterTop - 10), QStringLiteral("TitleText"), 0, 0,
+           200, 20, QStringLiteral("Titulek"));
+    f.dataRow();
+    const QString dump = f.dump();
+    EXPECT_EQ(f.store()->GetPageCount(), 2) << Report{dump};
+    EXPECT_EQ(objectLines(dump, 1, QStringLiteral("TitleText")).size(), 1) << Report{dump};
+    EXPECT_EQ(objectLines(dump, 1, QStringLiteral("PageHeader1")).size(), 1) << Report{dump};
+    EXPECT_EQ(dump.count(QStringLiteral("\"Titulek\"")), 1) << Report{dump};
+}
+
 TEST(EngineTallBands, HeadersPrintedAgainOnEachPageSplitAgainAndTheRowsGoOnBelow)
 {
     // Twelve rows after the tall band: they break the page, and the band
