@@ -423,7 +423,8 @@ void TzdPreviewWorkspace::mousePressEvent(QMouseEvent* event)
         const QPointer<TzdPreviewWorkspace> alive(this);
         if (m_preview->OnMouseDown)
             m_preview->OnMouseDown(event);
-        m_preview->controlMouseDown(event);
+        if (alive)
+            m_preview->controlMouseDown(event);
         if (!alive) // a handler freed the preview
             return;
     }
@@ -470,7 +471,8 @@ void TzdPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
             if (m_preview->OnClick)
                 m_preview->OnClick();
         });
-        m_preview->controlClicked();
+        if (alive)
+            m_preview->controlClicked();
         if (!alive)
             return;
     }
@@ -511,7 +513,8 @@ void TzdPreviewWorkspace::mouseDoubleClickEvent(QMouseEvent* event)
         const QPointer<TzdPreviewWorkspace> alive(this);
         if (m_preview->OnDblClick)
             m_preview->OnDblClick();
-        m_preview->controlDblClicked();
+        if (alive)
+            m_preview->controlDblClicked();
         if (!alive)
             return;
     }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -593,4 +594,37 @@ TEST(PreviewWindow, EveryWayToTheLastPageKeepsItCurrentWhereTheViewStops)
     typeSearch(w, QStringLiteral("strany 3"), true);
     ASSERT_EQ(area->FindPage, 2);
     onLastPage("found");
+}
+
+// A host's mouse handler may free the preview its event came from: nothing
+// of it is touched afterwards.
+TEST(Preview, AHostsMouseHandlerMayFreeThePreview)
+{
+    enum class Handler { Down, Click, DoubleClick };
+    for (const Handler handler : {Handler::Down, Handler::Click, Handler::DoubleClick}) {
+        SCOPED_TRACE(int(handler));
+        auto* preview = new TzdPreview;
+        preview->resize(400, 300);
+        preview->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+        const QPointer<TzdPreview> alive(preview);
+        const auto free = [preview] { delete preview; };
+        QWidget* viewport = preview->Workspace()->viewport();
+        switch (handler) {
+        case Handler::Down:
+            preview->OnMouseDown = [free](QMouseEvent*) { free(); };
+            QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(50, 50));
+            break;
+        case Handler::Click:
+            preview->OnClick = free;
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(50, 50));
+            break;
+        case Handler::DoubleClick:
+            preview->OnDblClick = free;
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(50, 50));
+            break;
+        }
+        EXPECT_TRUE(alive.isNull());
+        delete alive.data();
+    }
 }
