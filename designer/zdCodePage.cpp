@@ -99,10 +99,8 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
         if (QWidget* w = window(); w && w != this)
             w->setEnabled(Enabled);
         if (Enabled) {
-            if (QWidget* w = window(); w && w != this) {
-                w->raise();
-                plat::ActivateWindow(w);
-            }
+            if (QWidget* w = window(); w && w != this)
+                plat::BringToFront(w);
             m_memo->setFocus();
         }
     };

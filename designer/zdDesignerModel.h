@@ -21,6 +21,8 @@
 
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 #include <memory>
 
 namespace plat {
@@ -122,7 +124,8 @@ public:
 
     private:
         DesignerModel& m_model;
-        std::map<QString, ObjectBounds> m_before;
+        // Runs on every paint: the page's objects as they were, by pointer.
+        std::vector<std::pair<TzdComponent*, ObjectBounds>> m_before;
     };
     TzdUndoBuffer& undoBuffer() { return *m_undo; }
     TzdClipboard& clipboard() { return *m_clipboard; }

@@ -62,20 +62,27 @@ void DesignerModel::rememberLoadedBounds()
     m_laidOutBounds = m_loadedBounds;
 }
 
-DesignerModel::OwnLayout::OwnLayout(DesignerModel& Model) : m_model(Model), m_before(Model.boundsOf(Model.CurrentPage))
+DesignerModel::OwnLayout::OwnLayout(DesignerModel& Model) : m_model(Model)
 {
+    if (!Model.CurrentPage)
+        return;
+    for (TzdComponent* c : objectsOfPage(Model.CurrentPage))
+        if (!c->Name().isEmpty())
+            m_before.emplace_back(c, boundsOfObject(c));
 }
 
 DesignerModel::OwnLayout::~OwnLayout()
 {
     // An object whose bounds were still the ones the designer gave it takes
-    // the new ones as its own layout; one the user moved stays moved.
-    const BoundsMap after = m_model.boundsOf(m_model.CurrentPage);
-    for (const auto& [name, before] : m_before) {
-        const auto laidOut = m_model.m_laidOutBounds.find(name);
-        const auto now = after.find(name);
-        if (laidOut != m_model.m_laidOutBounds.end() && now != after.end() && laidOut->second == before)
-            laidOut->second = now->second;
+    // the new ones as its own layout; one the user moved stays moved. The
+    // layout neither makes nor frees objects.
+    for (const auto& [c, before] : m_before) {
+        const ObjectBounds now = boundsOfObject(c);
+        if (now == before)
+            continue;
+        const auto laidOut = m_model.m_laidOutBounds.find(c->Name());
+        if (laidOut != m_model.m_laidOutBounds.end() && laidOut->second == before)
+            laidOut->second = now;
     }
 }
 

@@ -130,16 +130,6 @@ bool holdsPreview(const QDialog& Dialog)
     return false;
 }
 
-// The window the user works in while the run goes on: in front and with the
-// keyboard, since the designer is disabled meanwhile.
-void bringToFront(QWidget* Window)
-{
-    if (!Window || !Window->isVisible())
-        return;
-    Window->raise();
-    plat::ActivateWindow(Window);
-}
-
 // Shows the preview window without blocking other windows and waits until
 // it closes: a modal preview would keep the user from the designer's
 // commands while the run is paused there.
@@ -147,7 +137,7 @@ int runBeside(QDialog& Dialog)
 {
     Dialog.setWindowModality(Qt::NonModal);
     Dialog.show();
-    bringToFront(&Dialog);
+    plat::BringToFront(&Dialog);
     QEventLoop loop;
     QObject::connect(&Dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     if (Dialog.isVisible() && !QCoreApplication::closingDown())
@@ -395,8 +385,8 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
         form = f;
         f->installEventFilter(&ender);
         QObject::connect(f, &QObject::destroyed, &loop, [this] { Stop(); });
-        keyboardBack = std::make_unique<AfterExposed>(f->window(), [this] {
-            if (m_paused && OnEnableWindow)
+        keyboardBack = std::make_unique<AfterExposed>(f->window(), [this, alive] {
+            if (*alive && m_paused && OnEnableWindow)
                 OnEnableWindow(true);
         });
     }
@@ -418,7 +408,7 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
     // it there when the run is over), not in the disabled designer.
     if (m_running)
         if (TzdPreviewForm* f = TzdPreviewForm::FromWindowRef(report->PreviewWindow)) {
-            bringToFront(f->window());
+            plat::BringToFront(f->window());
             m_previewAsked = true;
         }
     stateChanged();

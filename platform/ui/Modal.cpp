@@ -82,6 +82,14 @@ void ActivateWindow(QWidget* window)
         native->requestActivate();
 }
 
+void BringToFront(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window->window()->raise();
+    ActivateWindow(window);
+}
+
 QWidget* ActiveOpener()
 {
     QWidget* modal = QApplication::activeModalWidget();

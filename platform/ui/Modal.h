@@ -38,6 +38,10 @@ void ReturnFocusTo(QWidget* opener);
 // be ignored (WindowActivation.h says why).
 void ActivateWindow(QWidget* window);
 
+// Raises a window (its top-level) above the others and gives it the
+// keyboard as ActivateWindow does.
+void BringToFront(QWidget* window);
+
 // The real modal loop: the dialog placed above its opener, run, and the
 // opener made the active window again once it closed. The platform's own
 // dialogs (message boxes, file, font, print and input dialogs) run here.

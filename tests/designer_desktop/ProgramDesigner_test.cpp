@@ -421,8 +421,9 @@ TEST_F(ProgramDesigner, AStepRunContinuesFinishesAndStopsInEveryLanguageAndTheDe
             EXPECT_TRUE(v.enabledWhilePaused) << what;
             EXPECT_TRUE(v.openAfterExit) << what;
             EXPECT_EQ(v.boxesAfterExit, 0) << what;
-            if (ending < 2)
+            if (ending < 2) {
                 EXPECT_TRUE(v.disabledMeanwhile) << what;
+            }
         }
         EXPECT_EQ(form(), nullptr) << language.language;
     }
