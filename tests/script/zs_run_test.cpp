@@ -63,6 +63,35 @@ TEST(ZsRun, CompileErrorPrintsPositionAndMessage)
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("6:3: ';' expected\n"));
 }
 
+// What zsrun did with a PascalScript program under a Qt platform.
+struct RunResult {
+    bool normalExit = false;
+    int exitCode = -1;
+    QString out, err;
+};
+
+RunResult runProgram(const QString& fileName, const QByteArray& program, const QString& platform)
+{
+    RunResult r;
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return r;
+    file.write(program);
+    file.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), fileName});
+    if (!p.waitForFinished(60000))
+        return r;
+    r.normalExit = p.exitStatus() == QProcess::NormalExit;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 // The window system starts with the first window a script makes: under a
 // platform that cannot start, a script without windows runs to its end,
 // and one that makes a form fails as it reaches for the window system.
@@ -79,24 +108,15 @@ TEST(ZsRun, StartsTheWindowSystemOnlyWhenAScriptMakesAWindow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile file(dir.filePath(QString::fromLatin1(c.name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.program);
-        file.close();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), file.fileName()});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const RunResult r = runProgram(dir.filePath(QString::fromLatin1(c.name)), c.program,
+                                 QStringLiteral("no-such-platform"));
         if (c.runs) {
-            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-            EXPECT_EQ(p.exitCode(), 0);
-            EXPECT_EQ(out, QStringLiteral("ok\n"));
+            EXPECT_TRUE(r.normalExit);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.out, QStringLiteral("ok\n"));
         } else {
-            EXPECT_TRUE(p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0);
-            EXPECT_FALSE(out.contains(QStringLiteral("made")));
+            EXPECT_TRUE(!r.normalExit || r.exitCode != 0);
+            EXPECT_FALSE(r.out.contains(QStringLiteral("made")));
         }
     }
 }
@@ -111,21 +131,14 @@ TEST(ZsRun, EveryControlMadeFirstStartsTheWindowSystem)
                                    "TRadioButton", "TListBox", "TComboBox", "TGroupBox", "TScrollBox"};
     for (const char* name : classes) {
         SCOPED_TRACE(name);
-        QFile file(dir.filePath(QStringLiteral("%1.pas").arg(QLatin1String(name))));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("var c: TObject;\nbegin\n  c := %1.Create(nil);\n  Print('made');\n  c.Free;\nend.\n")
-                       .arg(QLatin1String(name))
-                       .toUtf8());
-        file.close();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), file.fileName()});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("made\n"));
+        const QString program =
+            QStringLiteral("var c: TObject;\nbegin\n  c := %1.Create(nil);\n  Print('made');\n  c.Free;\nend.\n")
+                .arg(QLatin1String(name));
+        const RunResult r = runProgram(dir.filePath(QStringLiteral("%1.pas").arg(QLatin1String(name))), program.toUtf8(),
+                                 QStringLiteral("offscreen"));
+        EXPECT_TRUE(r.normalExit);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("made\n"));
     }
 }
 
