@@ -26,9 +26,10 @@ using namespace plat;
 
 namespace {
 
-// Acts on the next modal dialog from inside its event loop, so the real
-// dialogs run without anyone waiting; a watchdog rejects whatever is still
-// open after a few seconds so a failing test can never hang.
+// Acts on the next modal dialog from inside its event loop, once it is shown
+// and has the keyboard (a key sent before then is lost), so the real dialogs
+// run without anyone waiting; a watchdog rejects whatever is still open after
+// a generous while so a failing test can never hang.
 class ModalDriver {
 public:
     explicit ModalDriver(std::function<void(QWidget*)> act) : m_act(std::move(act))
@@ -36,8 +37,14 @@ public:
         m_poll.setInterval(10);
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || m_done)
+            if (!modal || m_done || !modal->isVisible())
                 return;
+            if (!modal->isActiveWindow()) {
+                // No window manager here: the test asks for the keyboard
+                // as one would, and acts once the box has it.
+                modal->activateWindow();
+                return;
+            }
             m_done = true;
             m_poll.stop();
             m_act(modal);
@@ -48,7 +55,7 @@ public:
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 d->done(QDialog::Rejected);
         });
-        m_watchdog.start(5000);
+        m_watchdog.start(60000);
     }
     bool acted() const { return m_done; }
 
@@ -164,8 +171,13 @@ TEST(QtServices, SaveDialogUsesFiltersAndDefaultExtension)
         ASSERT_NE(dlg, nullptr);
         filters = dlg->nameFilters();
         EXPECT_EQ(dlg->selectedNameFilter(), filters.value(1));
-        dlg->selectFile(dir.filePath(QStringLiteral("kody")));
-        QMetaObject::invokeMethod(dlg, "accept");
+        // The user types the name into the box that has the keyboard and
+        // presses Enter.
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->hasFocus());
+        QTest::keyClicks(name, QStringLiteral("kody"));
+        QTest::keyClick(name, Qt::Key_Return);
     });
     FileDialogRequest req;
     req.kind = FileDialogRequest::Save;
