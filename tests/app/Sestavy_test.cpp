@@ -15,6 +15,7 @@
 #include "zdProgress.h"
 #include "zdRes.h"
 #include "zdReportWindows.h"
+#include "../EventWait.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
@@ -264,7 +265,7 @@ TEST_F(ReportList, ATitleTallerThanTheLabelSplitsOverThePagesOfTheReportsPreview
     auto* pages = dynamic_cast<TzdPreviewPages*>(d->zdReport1->ActivePreviewPages());
     ASSERT_NE(pages, nullptr);
     // The preview prepares in its own loop.
-    [&] { QTRY_VERIFY(pages->GetPageCount() > 0 && !d->zdReport1->EngineRunning()); }();
+    ASSERT_TRUE(test::eventsUntil([&] { return pages->GetPageCount() > 0 && !d->zdReport1->EngineRunning(); }));
     ASSERT_EQ(pages->GetPageCount(), 3) << d->zdReport1->ErrorList().join(u'\n').toStdString();
     QStringList printed;
     QStringList codes;

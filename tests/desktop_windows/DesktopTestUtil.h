@@ -4,6 +4,8 @@
 // (xwininfo) and the frame the window manager drew round it
 // (_NET_FRAME_EXTENTS, left, right, top, bottom).
 
+#include "../EventWait.h"
+
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -72,7 +74,7 @@ inline std::optional<QRect> settledOuter(const QWidget& Window, std::optional<QR
             last = now;
             return (Expected && now == Expected) || steady >= 5;
         },
-        8000);
+        test::kStateTimeoutMs);
     return last;
 }
 

@@ -13,6 +13,7 @@
 #include "zdClass_report.h"
 #include "zdPreview.h"
 #include "zdPreviewPages.h"
+#include "../EventWait.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -127,9 +128,10 @@ TEST_F(ReportScripts, AJScriptTemplatePreviewedFromTheReportListReachesTheAdapte
     bool outlineShown = false;
     onModal([&](QDialog& d) {
         // The preview prepares inside its own loop; the user waits for it.
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!list.zdReport1->EngineRunning() && list.zdReport1->ActivePreviewPages() &&
-                                           list.zdReport1->ActivePreviewPages()->GetPageCount() > 0,
-                                       30000); }();
+        EXPECT_TRUE(test::eventsUntil([&] {
+            return !list.zdReport1->EngineRunning() && list.zdReport1->ActivePreviewPages() &&
+                   list.zdReport1->ActivePreviewPages()->GetPageCount() > 0;
+        }));
         auto* preview = d.findChild<TzdPreview*>(QStringLiteral("Preview"));
         EXPECT_NE(preview, nullptr);
         outlineShown = preview && preview->OutlineVisible();
