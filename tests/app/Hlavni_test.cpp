@@ -486,7 +486,8 @@ TEST_F(MainWindow, OpeningABadFileReportsItAndLeavesNothingOpen)
     EXPECT_EQ(label("OtevrenySoubor"), u8("není otevřen"));
     EXPECT_EQ(enabled(), withAlways({"Novy", "Otevrit"}));
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].contains(QStringLiteral("Invalid data packet")));
+    EXPECT_EQ(messages()[0],
+              path("bad.xml") + u8("\nChybný datový soubor: chybí kořenový prvek (řádek 1, sloupec 1)"));
     const ServiceCall dialog = ui.CallsOf(QStringLiteral("OpenDialog")).back();
     EXPECT_EQ(dialog.caption, u8("Otevřít soubor"));
     EXPECT_EQ(dialog.details[0], u8("Databáze čárových kódů (*.xml)|*.xml"));
