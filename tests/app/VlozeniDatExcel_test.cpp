@@ -345,6 +345,36 @@ TEST_F(Paste, UndoOfABlockIndentLeavesNoColumnSelection)
     });
 }
 
+// Two lines selected from the middle of the first, Ctrl+Shift+U, Ctrl+Z: the
+// blanks come back and so does the selection as the user made it, so Ctrl+C
+// copies that text (not a rectangle padded with blanks) and Delete joins
+// the lines (rather than leaving two lines of blanks).
+TEST_F(Paste, UndoOfABlockUnindentLeavesNoColumnSelection)
+{
+    form([&](TVlozeniDatExcel& f) {
+        f.Memo1->setFocus();
+        QTest::keyClicks(f.Memo1, "        ab");
+        QTest::keyClick(f.Memo1, Qt::Key_Return); // indented like the line above
+        QTest::keyClicks(f.Memo1, "cdefg");
+        const QString text = "        ab\r\n        cdefg";
+        ASSERT_EQ(f.Memo1->Text(), text);
+        QTest::keyClick(f.Memo1, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(f.Memo1, Qt::Key_Right);
+        QTest::keyClick(f.Memo1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(f.Memo1->Text(), "ab\r\ncdefg");
+        QTest::keyClick(f.Memo1, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(f.Memo1->Text(), text);
+        EXPECT_EQ(f.Memo1->Edit().ActiveSelMode(), smNormal);
+        QTest::keyClick(f.Memo1, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(ui.ClipboardText(), "    ab\r\n        cdefg") << "the restored selection";
+        QTest::keyClick(f.Memo1, Qt::Key_Delete);
+        EXPECT_EQ(f.Memo1->Text(), "    ");
+    });
+}
+
 // Ctrl+A selects all the text also when the user works in column mode.
 TEST_F(Paste, SelectAllInColumnModeTakesTheWholeText)
 {
