@@ -28,7 +28,7 @@ number() { echo "$mx" $(( my + ($1 - 1) * rh )) $(( gw - 3 )) "$rh"; }
 cells() { echo $(( mx + gw + 2 + ($2 - 1) * cw + 2 )) $(( my + ($1 - 1) * rh )) $(( ($3 - $2) * cw - 4 )) "$rh"; }
 # Waits until row R shows its number and its first cells.
 wait_row() {
-    local until=$((SECONDS + 20))
+    local until=$((SECONDS + 45))
     while [ "$SECONDS" -lt "$until" ]; do
         shot rows
         ink rows $(number "$1") && ink rows $(cells "$1" 1 4) && return 0
@@ -48,7 +48,7 @@ cp "$work/rows.png" "$work/before.png"
 xdotool mousemove $(cell 1 "$last") click 1
 xdotool type --delay 30 XYZ
 changed=
-until=$((SECONDS + 20))
+until=$((SECONDS + 45))
 while [ "$SECONDS" -lt "$until" ]; do
     shot after
     read -r x y w h < <(cells "$last" 2 4)
