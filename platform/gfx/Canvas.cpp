@@ -1264,7 +1264,12 @@ namespace {
 // the device through the clip.
 bool maybeVisible(const QPainter& p, const QRectF& box)
 {
-    const QPaintDevice* device = p.device();
+    // The device the pixels land on, which the device transform maps to. A
+    // widget paints into its window's buffer at its place there: its own
+    // rectangle moved by that place would cut off as much of its bottom and
+    // right as it lies below and right of the window's corner.
+    const QPaintEngine* engine = p.paintEngine();
+    const QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : p.device();
     if (!device)
         return true;
     bool invertible = false;
