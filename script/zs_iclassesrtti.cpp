@@ -6,8 +6,8 @@
 #include "zs_iformsrtti.h"
 
 #include "CodePage.h"
-#include "Files.h"
 #include "Collections.h"
+#include "Files.h"
 #include "RtlObjects.h"
 #include "zs_iadapter.h"
 #include "zs_limits.h"
