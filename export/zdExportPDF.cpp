@@ -3,6 +3,7 @@
 #include "zdPDFFont.h"
 
 #include "Exceptions.h"
+#include "Files.h"
 #include "Graphics.h"
 #include "Services.h"
 #include "Streams.h"
@@ -827,9 +828,8 @@ void TzdPDFExport::commitOutput()
         s.pieces.clear();
         return;
     }
-    if (!s.file->commit()) {
-        const int osError = errno;
-        const QString reason = s.file->errorString();
+    int osError = 0;
+    if (const QString reason = plat::commitSaveFile(*s.file, &osError); !reason.isEmpty()) {
         s.file.reset();
         plat::EWriteError e(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, reason));
         e.setFileError(FileName, osError);

@@ -6,6 +6,7 @@
 #include "TypeInfo.h"
 #include "zs_dsgn.h"
 #include "zs_expr.h"
+#include "zs_limits.h"
 #include "zs_proto.h"
 #include "zs_script.h"
 #include "zs_stmts.h"
@@ -597,6 +598,8 @@ Variant TzsMethodHelper::GetValue()
     const plat::TClass* classType = nullptr;
     plat::TObject* inst = instance(&classType);
     const QString& name = IndexMethod ? m_getName : UpperName;
+    // What a host call gives back, or leaves in a var parameter, is a value
+    // the script made.
     if (OnCallParams) {
         for (int i = 0; i < Count(); ++i)
             plat::VarArrayPut(ParamArray, TzsCustomVariable::GetParam(i)->Value, {i});
@@ -606,10 +609,17 @@ Variant TzsMethodHelper::GetValue()
                 TzsCustomVariable::GetParam(i)->Value = plat::VarArrayGet(ParamArray, {i});
             plat::VarArrayPut(ParamArray, plat::Null(), {i});
         }
+        for (int i = 0; i < Count(); ++i)
+            if (TzsCustomVariable::GetParam(i)->IsVar)
+                zs::checkValue(TzsCustomVariable::GetParam(i)->Value);
+        zs::checkValue(result);
         return result;
     }
-    if (OnCall)
-        return OnCall(inst, classType, name, this);
+    if (OnCall) {
+        Variant result = OnCall(inst, classType, name, this);
+        zs::checkValue(result);
+        return result;
+    }
     return Variant(0);
 }
 
@@ -653,6 +663,7 @@ void TzsMethodHelper::SetParam(int index, const Variant& value)
 {
     if (index < 0 || index >= Count())
         throw plat::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    zs::checkValue(value);
     TzsCustomVariable::GetParam(index)->Value = value;
 }
 

@@ -5,6 +5,7 @@
 #include "zdClass_report.h"
 
 #include "Application.h"
+#include "ErrorText.h"
 #include "Exceptions.h"
 #include "Handles.h"
 #include "Streams.h"
@@ -872,7 +873,7 @@ bool TzdReport::runPreparation()
             }
         }
     } catch (const plat::Exception& e) {
-        QString message = e.message();
+        QString message = plat::ErrorText(e);
         if (!m_script->ErrorPosition.isEmpty())
             message += u' ' + m_script->ErrorPosition;
         AddErrors({message});
@@ -942,7 +943,7 @@ bool TzdReport::Prepare(bool ClearLastReport)
                 LoadFromStream(*copy);
             } catch (const plat::Exception& e) {
                 m_errorList = errors;
-                AddErrors({e.message()});
+                AddErrors({plat::ErrorText(e)});
             }
             ReloadingTemplate = false;
             m_reportOptions->Password = password;

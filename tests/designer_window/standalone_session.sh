@@ -17,22 +17,7 @@ cp "$TEMPLATE" "$work/label.zd3"
 "$ZDDESIGN" --gui --window-size 1200x900 --dump-geometry "$work/geom.txt" "$work/label.zd3" >"$work/out.txt" 2>&1 &
 app=$!
 
-rect() { awk -v n="$1" '$1 == n { print $2, $3, $4, $5; found = 1; exit } END { exit !found }' "$work/geom.txt"; }
-# Waits up to 10 s for the named rectangle.
-wait_rect() {
-    for _ in $(seq 100); do
-        rect "$1" >/dev/null 2>&1 && return 0
-        kill -0 "$app" 2>/dev/null || fail "zddesign ended: $(cat "$work/out.txt")"
-        sleep 0.1
-    done
-    fail "no $1 on the screen"
-}
-click() {
-    local x y w h
-    wait_rect "$1"
-    read -r x y w h < <(rect "$1")
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-}
+. "$(dirname "$0")/zddesign_rects.sh"
 
 wait_rect Workspace
 sleep 0.5

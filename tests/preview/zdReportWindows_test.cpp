@@ -383,7 +383,7 @@ TEST(ReportWindows, APasswordIsAskedForInThePasswordForm)
             ASSERT_TRUE(report.LoadFromFile(withCrypter ? encrypted : scrambled));
             EXPECT_EQ(asked, 1);
             EXPECT_EQ(report.ReportOptions()->Name, c.loads ? QStringLiteral("Tajná") : QString());
-            EXPECT_EQ(report.ErrorList().contains(QStringLiteral("Invalid password")), !c.loads);
+            EXPECT_EQ(report.ErrorList().contains(QString::fromUtf8("Neplatné heslo")), !c.loads);
         }
     }
     zdCrypterClass = previous;

@@ -110,6 +110,20 @@ TEST(PlatformAdapters, TheListsAreReachableInEveryLanguage)
     }
 }
 
+// A value a script makes past 256 MB (a text doubled, joined or given a
+// length, an array, a string list, a memory stream written far past its
+// end) stops the statement with a Czech message naming its line, before it
+// takes the memory; the script catches it and goes on.
+TEST(PlatformAdapters, AValuePastTheLimitStopsItsStatementInEveryLanguage)
+{
+    for (const Language& l : kLanguages) {
+        SCOPED_TRACE(l.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        expectProgramOutput(l, QStringLiteral("valuelimit"), dir.path(), {});
+    }
+}
+
 TEST(PlatformAdapters, AModalFormNobodyAnswersIsCancelledAndListed)
 {
     QTemporaryDir dir;

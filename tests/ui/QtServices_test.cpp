@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -190,6 +193,58 @@ TEST(QtServices, SaveDialogUsesFiltersAndDefaultExtension)
     EXPECT_EQ(filters, (QStringList{"Data (*.xml)", "Text (*.csv *.txt)"}));
     EXPECT_EQ(r.FileName(), dir.filePath(QStringLiteral("kody.xml")));
     EXPECT_EQ(r.filterIndex, 2);
+}
+
+// Qt's own file dialog deletes the selected file or folder (a folder with
+// all it holds) on the Delete key and from its context menu. The dialogs
+// the services make have neither: the key's shortcuts are off and the
+// menu's item is hidden and does nothing when triggered.
+TEST(QtServices, FileDialogsDeleteNothing)
+{
+    QtServices services;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("slozka/vnitrni"))));
+    const auto inspect = [&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->testOption(QFileDialog::DontUseNativeDialog));
+        const QList<QKeySequence> deleteKeys = QKeySequence::keyBindings(QKeySequence::Delete);
+        int deleteShortcuts = 0;
+        for (QShortcut* shortcut : dlg->findChildren<QShortcut*>())
+            for (const QKeySequence& key : shortcut->keys())
+                if (deleteKeys.contains(key)) {
+                    ++deleteShortcuts;
+                    EXPECT_FALSE(shortcut->isEnabled());
+                    emit shortcut->activated(); // as the key would
+                }
+        EXPECT_GT(deleteShortcuts, 0) << "Qt's dialog no longer has the key: this test looks for nothing";
+        auto* del = dlg->findChild<QAction*>(QStringLiteral("qt_delete_action"));
+        ASSERT_NE(del, nullptr);
+        EXPECT_FALSE(del->isVisible());
+        del->setEnabled(true); // as the context menu makes it
+        del->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), dlg) << "a question came up";
+        dlg->reject();
+    };
+    {
+        ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->selectFile(dir.filePath(QStringLiteral("slozka")));
+            inspect(w);
+        });
+        FileDialogRequest req;
+        req.initialDir = dir.path();
+        EXPECT_FALSE(services.FileDialog(req).accepted);
+        EXPECT_TRUE(driver.acted());
+    }
+    {
+        ModalDriver driver(inspect);
+        EXPECT_FALSE(services.FolderDialog(QStringLiteral("Složka"), dir.path()).has_value());
+        EXPECT_TRUE(driver.acted());
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("slozka/vnitrni"))));
 }
 
 TEST(QtServices, ClipboardRoundTrip)
