@@ -5,7 +5,8 @@
 // message box or MessageDlg with N, "input:TEXT" the next input query,
 // "cancel:KIND" cancels the next dialog of that kind ("InputQuery",
 // "OpenDialog", ...), "modal:N" ends the next modal form that the script
-// does not close itself with the modal result N. A call without an answer
+// does not close itself with the modal result N, "modal:user" leaves the
+// next modal form to whoever drives the desktop. A call without an answer
 // takes its default (a modal form: mrCancel) and is listed as
 // "unexpected: KIND" at the end. Forms are offscreen unless QT_QPA_PLATFORM
 // names a platform.
@@ -33,12 +34,18 @@
 namespace {
 
 constexpr int kModalCancel = 2; // mrCancel
+constexpr int kModalByUser = -1; // "modal:user"
 
 // Modal forms run without a user: the form is shown and its events run; a
-// form the script does not close gets the next "modal:N" answer.
+// form the script does not close gets the next "modal:N" answer. One
+// answered "modal:user" runs as the program runs it, until it is closed.
 plat::ModalRunner answeringRunner(std::deque<int>& answers, QStringList& unexpected)
 {
     return [&answers, &unexpected](QDialog& dialog) {
+        if (!answers.empty() && answers.front() == kModalByUser) {
+            answers.pop_front();
+            return dialog.exec();
+        }
         dialog.show();
         QApplication::processEvents();
         if (!dialog.isVisible())
@@ -60,7 +67,7 @@ plat::ModalRunner answeringRunner(std::deque<int>& answers, QStringList& unexpec
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: zsrun LANGUAGE FILE [msg:N|input:TEXT|cancel:KIND|modal:N]...\n");
+        std::fprintf(stderr, "usage: zsrun LANGUAGE FILE [msg:N|input:TEXT|cancel:KIND|modal:N|modal:user]...\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -85,6 +92,8 @@ int main(int argc, char** argv)
             ui.AnswerInput(value);
         else if (answer.startsWith(QLatin1String("cancel:")))
             ui.Cancel(value);
+        else if (answer == QLatin1String("modal:user"))
+            modalAnswers.push_back(kModalByUser);
         else if (answer.startsWith(QLatin1String("modal:")))
             modalAnswers.push_back(value.toInt());
         else {
@@ -103,9 +112,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "EFOpenError: Cannot open file \"%s\"\n", argv[2]);
         return 2;
     }
+    // Each line as it is printed: a test may wait for one while the script
+    // runs on.
     auto print = [](const QString& s) {
         std::fputs(s.toUtf8().constData(), stdout);
         std::fputc('\n', stdout);
+        std::fflush(stdout);
     };
     try {
         plat::TComponent owner(nullptr);
