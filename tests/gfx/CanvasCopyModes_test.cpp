@@ -5,7 +5,10 @@
 #include "GfxTestUtil.h"
 #include "Metafile.h"
 
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -185,4 +188,47 @@ TEST(CanvasCopyModes, ARecordingKeepsTheNewModes)
     }
     EXPECT_TRUE(isColor(img, 3, 3, clAqua));
     EXPECT_TRUE(isColor(img, 1, 1, clWhite));
+}
+
+// A page device's pixels cannot be read back: the modes work out their
+// pixels over white paper there, so a picture still prints as it would on
+// an empty page (checked by rendering the PDF with poppler).
+TEST(CanvasCopyModes, OnAPageTheModesTakeThePaperAsWhite)
+{
+    if (!gfxtest::fileExists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "poppler-utils are needed";
+    TBitmap picture(8, 8);
+    picture.Canvas().Brush().SetColor(clRed);
+    picture.Canvas().FillRect(Rect(0, 0, 8, 8));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(30);
+        writer.setPageSize(QPageSize(QPageSize::A6));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        TPrinterCanvas canvas;
+        canvas.SetDevice(&writer);
+        canvas.SetCopyMode(cmNotSrcCopy);
+        canvas.StretchDraw(Rect(10, 10, 30, 30), picture);
+        canvas.SetCopyMode(cmSrcAnd);
+        canvas.StretchDraw(Rect(40, 10, 60, 30), picture);
+        canvas.ReleaseDevice();
+    }
+    int status = 0;
+    const QString png = dir.filePath(QStringLiteral("page"));
+    gfxtest::run("/usr/bin/pdftoppm -r 30 -png -singlefile '" + pdf.toStdString() + "' '" + png.toStdString() + "'",
+                 &status);
+    ASSERT_EQ(status, 0);
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    // The PDF's pictures come back within a step of their colours.
+    const auto isColor = [&page](int x, int y, TColor c) {
+        const QRgb want = gfxtest::rgbOf(c), got = page.pixel(x, y);
+        return std::abs(qRed(got) - qRed(want)) <= 2 && std::abs(qGreen(got) - qGreen(want)) <= 2 &&
+               std::abs(qBlue(got) - qBlue(want)) <= 2;
+    };
+    EXPECT_TRUE(isColor(20, 20, clAqua));
+    EXPECT_TRUE(isColor(50, 20, clRed));
+    EXPECT_TRUE(isColor(35, 20, clWhite));
 }
