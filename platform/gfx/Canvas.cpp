@@ -927,8 +927,11 @@ void TCanvas::drawRasterOp(QPainter& p, QRect dest, const QImage& image, const Q
             d[x] = 0xFF000000u | (RasterOp3(op, pattern.at(area.x() + x, area.y() + y), s[x] & 0xFFFFFF,
                                             d[x] & 0xFFFFFF) & 0xFFFFFF);
     }
+    // Back at the device pixels it came from: a widget's painter maps on
+    // to its window's pixels beyond its own transformation.
+    const QTransform beyond = p.combinedTransform().inverted() * toDevice;
     p.save();
-    p.resetTransform();
+    p.setWorldTransform(beyond.inverted());
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft(), result);
     p.restore();
