@@ -78,7 +78,9 @@ struct RunResult {
     QString out, err;
 };
 
-RunResult runProgram(const QString& fileName, const QByteArray& program, const QString& platform)
+// Variables of LD_DEBUG's and the like in extra.
+RunResult runProgram(const QString& fileName, const QByteArray& program, const QString& platform,
+                     const QProcessEnvironment& extra = {})
 {
     RunResult r;
     QFile file(fileName);
@@ -89,6 +91,7 @@ RunResult runProgram(const QString& fileName, const QByteArray& program, const Q
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(extra);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), fileName});
     if (!p.waitForFinished(60000))
@@ -164,23 +167,15 @@ TEST(ZsRun, AScriptWithoutWindowsLoadsNoWindowLibraries)
         {"plain.pas", "var s: TStringList;\nbegin\n  s := TStringList.Create;\n  s.Add('ok');\n  Print(s[0]);\n  s.Free;\nend.\n", false},
         {"form.pas", "var f: TForm;\nbegin\n  f := TForm.Create(nil);\n  Print('ok');\n  f.Free;\nend.\n", true},
     };
+    QProcessEnvironment loaderNames;
+    loaderNames.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString fileName = dir.filePath(QString::fromLatin1(c.name));
-        QFile file(fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.program);
-        file.close();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), fileName});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("ok\n"));
-        const QString loaded = QString::fromUtf8(p.readAllStandardError());
+        const RunResult r = runProgram(dir.filePath(QString::fromLatin1(c.name)), c.program,
+                                       QStringLiteral("offscreen"), loaderNames);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, QStringLiteral("ok\n"));
+        const QString& loaded = r.err;
         EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core.so")));
         for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6DBus.so"})
             EXPECT_EQ(loaded.contains(QLatin1String(library)), c.windows) << library;
