@@ -578,21 +578,3 @@ void zsEndClassesRTTI()
 {
     zsRemoveRTTIModule(zsModuleClass<TzsClassesRTTI>());
 }
-
-void zsStartPlatformModules()
-{
-    zsStartIniRTTI();
-    zsStartClassesRTTI();
-    zsStartDialogsRTTI();
-    zsStartGraphicsRTTI();
-    zsStartFormsRTTI();
-}
-
-void zsEndPlatformModules()
-{
-    zsEndFormsRTTI();
-    zsEndGraphicsRTTI();
-    zsEndDialogsRTTI();
-    zsEndClassesRTTI();
-    zsEndIniRTTI();
-}

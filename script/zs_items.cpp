@@ -21,7 +21,20 @@ Object::~Object() = default;
 
 QString upperName(const QString& name)
 {
-    return name.toUpper();
+    // Names are nearly always ASCII, where the Unicode tables are not needed.
+    bool lower = false;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return name.toUpper();
+        lower = lower || (c >= u'a' && c <= u'z');
+    }
+    if (!lower)
+        return name;
+    QString upper = name;
+    for (QChar& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return upper;
 }
 
 // The object a value refers to: nullptr for Null, Empty, 0 and class
@@ -569,10 +582,15 @@ TzsMethodHelper::TzsMethodHelper(const QString& syntax, TzsScript* script) : Syn
     while (proto->Count())
         Add(proto->Extract(0));
     Description = Name;
-    m_getName = UpperName + QLatin1String(".GET");
-    m_setName = UpperName + QLatin1String(".SET");
-    if (Count())
-        ParamArray = plat::VarArrayCreate({0, Count() - 1}, plat::varVariant);
+}
+
+// Made when first called: a script registers hundreds of methods and calls
+// a few of them.
+const QString& TzsMethodHelper::accessorName(QString& name, QLatin1String suffix)
+{
+    if (name.isEmpty())
+        name = UpperName + suffix;
+    return name;
 }
 
 plat::TObject* TzsMethodHelper::instance(const plat::TClass** classType) const
@@ -597,10 +615,12 @@ Variant TzsMethodHelper::GetValue()
     }
     const plat::TClass* classType = nullptr;
     plat::TObject* inst = instance(&classType);
-    const QString& name = IndexMethod ? m_getName : UpperName;
+    const QString& name = IndexMethod ? accessorName(m_getName, QLatin1String(".GET")) : UpperName;
     // What a host call gives back, or leaves in a var parameter, is a value
     // the script made.
     if (OnCallParams) {
+        if (ParamArray.isEmpty() && Count())
+            ParamArray = plat::VarArrayCreate({0, Count() - 1}, plat::varVariant);
         for (int i = 0; i < Count(); ++i)
             plat::VarArrayPut(ParamArray, TzsCustomVariable::GetParam(i)->Value, {i});
         Variant result = OnCallParams(inst, classType, name, ParamArray);
@@ -631,7 +651,7 @@ void TzsMethodHelper::SetValue(const Variant& value)
         raiseInvalidReference();
     const plat::TClass* classType = nullptr;
     plat::TObject* inst = instance(&classType);
-    const QString& name = m_setName;
+    const QString& name = accessorName(m_setName, QLatin1String(".SET"));
     if (OnCallParams) {
         Variant args = plat::VarArrayCreate({0, Count()}, plat::varVariant);
         for (int i = 0; i < Count(); ++i)

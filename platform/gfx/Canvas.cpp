@@ -81,17 +81,6 @@ QPainter::CompositionMode penComposition(TPenMode mode)
     }
 }
 
-QPainter::CompositionMode copyComposition(TCopyMode mode)
-{
-    switch (mode) {
-    case cmSrcPaint: return QPainter::RasterOp_SourceOrDestination;
-    case cmSrcAnd: return QPainter::RasterOp_SourceAndDestination;
-    case cmSrcInvert: return QPainter::RasterOp_SourceXorDestination;
-    case cmMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
-    case cmDstInvert: return QPainter::RasterOp_NotDestination;
-    default: return QPainter::CompositionMode_SourceOver;
-    }
-}
 
 TRect normalized(int x1, int y1, int x2, int y2)
 {
@@ -838,21 +827,113 @@ void TCanvas::DrawImage(const TRect& dest, const QImage& image, const TRect& src
     if (image.isNull() || dest.Width() == 0 || dest.Height() == 0)
         return;
     QPainter& p = painter();
-    p.save();
-    p.setCompositionMode(copyComposition(m_copyMode));
-    p.setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
-    QRect d = dest.toQRect();
+    QRect d(QPoint(dest.Left, dest.Top), QPoint(dest.Right - 1, dest.Bottom - 1));
+    QRect s = src.toQRect();
     // A negative width or height mirrors the picture, as a stretch blit does.
     QImage source = image;
-    if (d.width() < 0 || d.height() < 0) {
-        source = image.copy(src.toQRect()).mirrored(d.width() < 0, d.height() < 0);
-        d = d.normalized();
-        p.drawImage(d, source);
-    } else if (m_copyMode == cmBlackness || m_copyMode == cmWhiteness) {
-        p.fillRect(d, m_copyMode == cmBlackness ? Qt::black : Qt::white);
-    } else {
-        p.drawImage(d, image, src.toQRect());
+    if (dest.Width() < 0 || dest.Height() < 0) {
+        source = image.copy(s).mirrored(dest.Width() < 0, dest.Height() < 0);
+        s = source.rect();
+        d = dest.toQRect().normalized();
     }
+    if (m_copyMode != cmSrcCopy) {
+        drawRasterOp(p, d, source, s);
+        return;
+    }
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
+    p.drawImage(d, source, s);
+    p.restore();
+}
+
+namespace {
+
+// The image a painter draws into, when the canvas can read its pixels back:
+// an image, or what a widget's painter is redirected to.
+const QImage* readableTarget(QPainter& p)
+{
+    const QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : p.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<const QImage*>(device);
+}
+
+// The brush as the pattern of a raster operation, at device pixel (x, y);
+// hatch lines in the brush colour over the background colour.
+struct RopPattern {
+    TBrushStyle style = bsSolid;
+    quint32 color = 0;
+    quint32 background = 0;
+    quint32 at(int x, int y) const
+    {
+        return style == bsSolid || hatchBit(style, x, y) ? color : background;
+    }
+};
+
+quint32 rgbWord(TColor color)
+{
+    return ToQColor(color).rgb() & 0xFFFFFF;
+}
+
+} // namespace
+
+quint32 RasterOp3(quint8 truthTable, quint32 pattern, quint32 source, quint32 dest)
+{
+    quint32 result = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (truthTable & (1u << bit))
+            result |= (bit & 4 ? pattern : ~pattern) & (bit & 2 ? source : ~source) & (bit & 1 ? dest : ~dest);
+    return result;
+}
+
+void TCanvas::drawRasterOp(QPainter& p, QRect dest, const QImage& image, const QRect& source)
+{
+    const quint8 op = quint8(CopyModeRop(m_copyMode) >> 16);
+    const bool usesPattern = (op >> 4) != (op & 0x0F);
+    // A clear brush paints nothing, here as everywhere else.
+    if (usesPattern && !brushVisible())
+        return;
+    const QTransform toDevice = p.deviceTransform();
+    if (toDevice.isRotating())
+        return; // no device pixels line up with the picture's
+    const QRect onDevice = toDevice.mapRect(QRectF(dest)).toAlignedRect();
+    const QImage* target = readableTarget(p);
+    const QRect deviceArea = target ? target->rect()
+                                    : QRect(0, 0, p.device()->width(), p.device()->height());
+    const QRect area = onDevice.intersected(deviceArea);
+    if (area.isEmpty())
+        return;
+    // The picture stretched over the part that shows, with the stretch mode.
+    QImage stretched(area.size(), QImage::Format_RGB32);
+    stretched.fill(Qt::black);
+    {
+        QPainter sp(&stretched);
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
+        sp.setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
+        sp.drawImage(QRectF(onDevice.translated(-area.topLeft())), image.convertToFormat(QImage::Format_RGB32),
+                     QRectF(source));
+    }
+    QImage result = target ? target->copy(area).convertToFormat(QImage::Format_RGB32)
+                           : QImage(area.size(), QImage::Format_RGB32);
+    if (!target)
+        result.fill(Qt::white);
+    RopPattern pattern{m_brush.Style(), rgbWord(m_brush.Color()), rgbWord(m_bkColor)};
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* s = reinterpret_cast<const QRgb*>(stretched.constScanLine(y));
+        auto* d = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            d[x] = 0xFF000000u | (RasterOp3(op, pattern.at(area.x() + x, area.y() + y), s[x] & 0xFFFFFF,
+                                            d[x] & 0xFFFFFF) & 0xFFFFFF);
+    }
+    // Back at the device pixels it came from: a widget's painter maps on
+    // to its window's pixels beyond its own transformation.
+    const QTransform beyond = p.combinedTransform().inverted() * toDevice;
+    p.save();
+    p.setWorldTransform(beyond.inverted());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area.topLeft(), result);
     p.restore();
 }
 
@@ -1701,17 +1782,26 @@ void TPrinterCanvas::syncFont()
     m_font.SetSize(size);
 }
 
-// The raster operation codes of the copy modes, in the order of TCopyMode.
+// The raster operation codes of the copy modes, in the order of TCopyMode;
+// bits 16 to 23 are the operation's truth table (P = F0, S = CC, D = AA).
 constexpr quint32 kCopyModeRops[] = {
-    0x00CC0020, // cmSrcCopy
-    0x00EE0086, // cmSrcPaint
-    0x008800C6, // cmSrcAnd
-    0x00660046, // cmSrcInvert
-    0x00BB0226, // cmMergePaint
-    0x00000042, // cmBlackness
-    0x00FF0062, // cmWhiteness
-    0x00550009, // cmDstInvert
+    0x00CC0020, // cmSrcCopy: S
+    0x00EE0086, // cmSrcPaint: S or D
+    0x008800C6, // cmSrcAnd: S and D
+    0x00660046, // cmSrcInvert: S xor D
+    0x00BB0226, // cmMergePaint: not S or D
+    0x00000042, // cmBlackness: 0
+    0x00FF0062, // cmWhiteness: 1
+    0x00550009, // cmDstInvert: not D
+    0x00330008, // cmNotSrcCopy: not S
+    0x00440328, // cmSrcErase: S and not D
+    0x001100A6, // cmNotSrcErase: not (S or D)
+    0x00C000CA, // cmMergeCopy: P and S
+    0x00F00021, // cmPatCopy: P
+    0x00FB0A09, // cmPatPaint: P or not S or D
+    0x005A0049, // cmPatInvert: P xor D
 };
+static_assert(std::size(kCopyModeRops) == kLastCopyMode + 1);
 
 quint32 CopyModeRop(TCopyMode mode)
 {
@@ -1720,7 +1810,7 @@ quint32 CopyModeRop(TCopyMode mode)
 
 std::optional<TCopyMode> CopyModeOfRop(quint32 rop)
 {
-    for (int m = cmSrcCopy; m <= cmDstInvert; ++m)
+    for (int m = cmSrcCopy; m <= kLastCopyMode; ++m)
         if (kCopyModeRops[m] == rop)
             return TCopyMode(m);
     return std::nullopt;

@@ -124,12 +124,23 @@ inline constexpr unsigned TA_UPDATECP = 1;
 // Background modes.
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
-// Copy modes for Draw / StretchDraw / CopyRect.
-enum TCopyMode { cmSrcCopy, cmSrcPaint, cmSrcAnd, cmSrcInvert, cmMergePaint, cmBlackness, cmWhiteness, cmDstInvert };
+// Copy modes for Draw / StretchDraw / CopyRect: the platform's raster
+// operations, each a boolean function of the source picture, the pixels
+// already there and the brush pattern. Recordings store the number, so new
+// modes go at the end.
+enum TCopyMode {
+    cmSrcCopy, cmSrcPaint, cmSrcAnd, cmSrcInvert, cmMergePaint, cmBlackness, cmWhiteness, cmDstInvert,
+    cmNotSrcCopy, cmSrcErase, cmNotSrcErase, cmMergeCopy, cmPatCopy, cmPatPaint, cmPatInvert
+};
+inline constexpr TCopyMode kLastCopyMode = cmPatInvert;
 // The platform's raster operation code of a copy mode (what the canvas's
 // published CopyMode holds), and the mode of a code, if it is one of them.
 quint32 CopyModeRop(TCopyMode mode);
 std::optional<TCopyMode> CopyModeOfRop(quint32 rop);
+// A raster operation on pixel words, bit by bit: bit (4p + 2s + d) of the
+// operation's truth table (bits 16 to 23 of its code) is the result for a
+// pattern bit p, a source bit s and a destination bit d.
+quint32 RasterOp3(quint8 truthTable, quint32 pattern, quint32 source, quint32 dest);
 // Stretch modes: BLACKONWHITE keeps black pixels of one-bit pictures,
 // COLORONCOLOR takes the nearest pixel, HALFTONE averages.
 inline constexpr int BLACKONWHITE = 1;
@@ -302,6 +313,10 @@ protected:
     bool brushVisible() const;
     bool penVisible() const;
     bool bkOpaque() const;
+    // Draws the picture with a copy mode other than a plain copy: the
+    // operation is worked out pixel by pixel over what the device holds
+    // (a device whose pixels cannot be read counts as white paper).
+    void drawRasterOp(QPainter& p, QRect dest, const QImage& image, const QRect& source);
     // Rasterises a one-pixel line from a to b (b excluded) with the pen style.
     void cosmeticLine(QPainter& p, TPoint a, TPoint b);
     // A geometric or wide pen on a horizontal or vertical line: the w x w pen
