@@ -821,6 +821,52 @@ void TzdPDFExport::rasterObject(TzdView* View)
     zdPDFDrawFrameLines(s, View);
 }
 
+int TzdPDFExport::rasterScale(TzdView* View) const
+{
+    if (PrintOptimized || dynamic_cast<TzdCustomMemoView*>(View))
+        return isHatch(View->BrushStyle()) ? 1 : 3;
+    return 1;
+}
+
+void TzdPDFExport::fillImage(TzdView* View, long double L, long double T, long double W, long double H)
+{
+    State& s = *d;
+    TzdCustomFill* own = View->Fill();
+    if (!own || dynamic_cast<TzdBrushFill*>(own))
+        return;
+    if (auto* glass = dynamic_cast<TzdGlassFill*>(own); glass && glass->Color == plat::clNone)
+        return; // paints nothing
+    const int f = rasterScale(View);
+    const int width = I(f * W), height = I(f * H);
+    if (width < 1 || height < 1 || qint64(width) * height > kMaxImagePixels)
+        return;
+    // The job paints a copy: the object may be gone when a worker paints.
+    std::shared_ptr<TzdCustomFill> fill(zdCreateFill(zdGetFillType(own)));
+    fill->Assign(own);
+    auto job = std::make_shared<TzdPDFImageJob>();
+    job->name = View->Name();
+    job->width = width;
+    job->height = height;
+    job->fillColor = Qt::white;
+    job->waitingBytes = qint64(width) * height * 4;
+    job->quality = Quality;
+    job->paint = [fill, width, height, f](plat::TCanvas& c) { fill->Draw(&c, 0, 0, width, height, f, f); };
+    if (!s.paintOnWorkers) {
+        try {
+            startBitmap(*job, s.workers.get());
+        } catch (const std::bad_alloc&) {
+            addMessage(QStringLiteral("%1: not enough memory to draw the fill as a picture").arg(View->Name()));
+            return;
+        }
+        paintBitmap(*job);
+    }
+    s.line("q");
+    s.line(zd::pdfNum(W * 0.75L) + " 0 0 " + zd::pdfNum(H * 0.75L) + ' ' + zd::pdfNum(s.X(L)) + ' ' +
+           zd::pdfNum(s.Y(T + H)) + " cm");
+    queueImage(s, job, s.out.size());
+    s.line("Q");
+}
+
 void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, long double dx, long double dy)
 {
     State& s = *d;
@@ -832,8 +878,7 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     Raster r;
     r.rw = rw;
     r.rh = rh;
-    if (PrintOptimized || dynamic_cast<TzdCustomMemoView*>(View))
-        r.f = isHatch(View->BrushStyle()) ? 1 : 3;
+    r.f = rasterScale(View);
     // Twice the resolution for the linear code's bars; a 2D symbol's modules
     // are whole pixels already.
     if (linear && !PrintOptimized)
