@@ -245,8 +245,9 @@ TEST(ZdreportPdf, ShippedQrLabelsAreEncodedOnceAPassAndEveryCodeDecodesAt200Dpi)
     ASSERT_TRUE(encodes.hasMatch()) << r.out.toStdString();
     // The template's own object once, then two a label.
     EXPECT_LE(encodes.captured(1).toInt(), 2 * kLabels + 2);
-    // Lossless 1-bit codes: about 0.5 KB a label, where JPEGs took 6 KB.
-    EXPECT_LT(QFileInfo(pdf).size(), 1024 * kLabels);
+    // Lossless 1-bit codes: about 0.5 KB a label beside the fonts, where
+    // JPEGs took 6 KB.
+    EXPECT_LT(QFileInfo(pdf).size(), 32 * 1024 + 768 * kLabels);
 
     const QString base = dir.filePath(QStringLiteral("page"));
     ASSERT_EQ(run(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"),
