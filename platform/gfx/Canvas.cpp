@@ -1457,7 +1457,7 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
         QTransform t;
         t.translate(start, baseline);
         if (f.SyntheticItalic())
-            t.shear(-0.2, 0);
+            t.shear(-kSyntheticItalicSlant, 0);
         t.scale(scale, scale);
         glyphs.push_back(t.map(g));
         glyphs.back().setFillRule(Qt::WindingFill);
