@@ -1267,8 +1267,11 @@ bool maybeVisible(const QPainter& p, const QRectF& box)
     const QPaintDevice* device = p.device();
     if (!device)
         return true;
+    // The painter's own transform: a widget painted into its window's
+    // picture has the widget's place in the window in the device transform
+    // besides, which its own width and height do not cover.
     bool invertible = false;
-    const QTransform back = p.deviceTransform().inverted(&invertible);
+    const QTransform back = p.combinedTransform().inverted(&invertible);
     if (!invertible)
         return true;
     QRectF visible = back.mapRect(QRectF(0, 0, device->width(), device->height()));
