@@ -25,14 +25,7 @@
 
 namespace plat {
 
-namespace {
-
-constexpr int kWidestPen = (1 << 15) - 1;
-
-constexpr int kHatchSize = 8;
-
-// Dash lengths of the cosmetic pen styles (pixels on, off, ...).
-const std::vector<int>& dashPattern(TPenStyle style)
+const std::vector<int>& PenDashPattern(TPenStyle style)
 {
     static const std::vector<int> none;
     static const std::vector<int> dash = {18, 6};
@@ -46,6 +39,31 @@ const std::vector<int>& dashPattern(TPenStyle style)
     case psDashDotDot: return dashDotDot;
     default: return none;
     }
+}
+
+namespace {
+
+constexpr int kWidestPen = (1 << 15) - 1;
+
+constexpr int kHatchSize = 8;
+
+// The pattern scaled to a device: each boundary of the pattern rounded, so
+// that the period keeps its length; no part shorter than a pixel.
+std::vector<int> scaledDashPattern(TPenStyle style, double scale)
+{
+    const std::vector<int>& pattern = PenDashPattern(style);
+    if (scale == 1)
+        return pattern;
+    std::vector<int> out;
+    out.reserve(pattern.size());
+    int sum = 0, done = 0;
+    for (int v : pattern) {
+        sum += v;
+        const int boundary = std::max(done + 1, int(std::nearbyint(sum * scale)));
+        out.push_back(boundary - done);
+        done = boundary;
+    }
+    return out;
 }
 
 bool hatchBit(TBrushStyle style, int x, int y)
@@ -207,6 +225,17 @@ void TCanvas::SetDeviceDPI(int x, int y)
     m_dpiY = y;
 }
 
+double TCanvas::dashScale(bool vertical) const
+{
+    // Windows and pictures are the screen's pixels (a picture's own
+    // resolution is whatever the toolkit's default was); a printer, or a
+    // canvas told its resolution, has pixels of its own.
+    if (m_dpiX <= 0 && !IsPrinterCanvas())
+        return 1;
+    const int dpi = vertical ? DeviceDPIY() : DeviceDPIX();
+    return dpi > 0 ? dpi / double(kPatternDPI) : 1;
+}
+
 QPainter& TCanvas::painter()
 {
     if (m_borrowed)
@@ -286,7 +315,7 @@ void TCanvas::applyPen(QPainter& p)
         for (int v : m_pen.UserDash())
             dashes << std::max<qreal>(v, 0.0001) / w;
     } else if (w <= 1) {
-        for (int v : dashPattern(m_pen.Style()))
+        for (int v : scaledDashPattern(m_pen.Style(), dashScale(false)))
             dashes << v;
     }
     if (!dashes.isEmpty()) {
@@ -335,7 +364,7 @@ void TCanvas::cosmeticLine(QPainter& p, TPoint a, TPoint b)
     }
     if (iFrom > iTo)
         return;
-    const auto& pattern = dashPattern(m_pen.Style());
+    const std::vector<int> pattern = scaledDashPattern(m_pen.Style(), dashScale(!xMajor));
     int period = 0;
     for (int v : pattern)
         period += v;
