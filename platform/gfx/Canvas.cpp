@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FontEngine.h"
+#include "TextShaping.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -1045,14 +1046,37 @@ void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, cons
     drawTextRun(x, y, options, rect, text, dx, dxCount);
 }
 
+// A glyph where drawing puts it: its baseline origin in the text's frame.
+struct PlacedGlyph {
+    const FontFace* face = nullptr;
+    unsigned glyph = 0;
+    double x = 0, y = 0;
+    bool blank = false; // a blank's glyph, which has no outline to fill
+    // The glyph's outline (font units, y down) to the text's frame.
+    QTransform transform(double em) const
+    {
+        const double scale = em / face->UnitsPerEm();
+        QTransform t;
+        t.translate(x, y);
+        if (face->SyntheticItalic())
+            t.shear(-0.2, 0);
+        t.scale(scale, scale);
+        return t;
+    }
+};
+
 namespace {
 
-// Calls f(character, its run, pen position) for each character of text that
-// leaves a mark, a surrogate pair as one; control characters only advance.
-template <class F>
-void forEachCharacter(const QString& text, const std::vector<FaceRun>& runs, const std::vector<int>& adv, double ox,
-                      F&& f)
+bool isBlankCharacter(char32_t ch) { return ch == ' ' || ch == 0xA0; }
+
+// Each character its own glyph at the given advances (text of simple
+// left-to-right scripts), a surrogate pair as one; control characters
+// only advance.
+std::vector<PlacedGlyph> placeCharacters(const QString& text, const std::vector<FaceRun>& runs,
+                                         const std::vector<int>& adv, double ox, double baseline)
 {
+    std::vector<PlacedGlyph> out;
+    out.reserve(size_t(text.size()));
     double pen = ox;
     auto run = runs.begin();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -1066,8 +1090,54 @@ void forEachCharacter(const QString& text, const std::vector<FaceRun>& runs, con
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
         if (ch >= 0x20)
-            f(ch, *run, start);
+            out.push_back({run->face, run->face->GlyphIndex(ch), start, baseline, isBlankCharacter(ch)});
     }
+    return out;
+}
+
+// Shaped text in visual order. Each cluster owns the advances of its
+// characters: it starts where the advances before it (in visual order)
+// end, so the line is as wide as they add up to, and a blank that
+// justifying widens pushes what follows. Only letters that a cursive
+// script joins follow each other at the widths they were shaped with,
+// the difference carried to the next place where nothing is joined.
+std::vector<PlacedGlyph> placeShaped(const QString& text, const std::vector<ShapedGlyph>& glyphs,
+                                     const std::vector<int>& adv, double em, double ox, double baseline)
+{
+    std::vector<PlacedGlyph> out;
+    out.reserve(glyphs.size());
+    const auto codePoint = [&text](int i) -> char32_t {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(text[i], text[i + 1]);
+        return text[i].unicode();
+    };
+    double pen = ox;     // where the next cluster starts
+    qint64 boxes = 0;    // the advances of the clusters so far
+    for (size_t i = 0; i < glyphs.size();) {
+        size_t j = i;
+        while (j < glyphs.size() && glyphs[j].cluster == glyphs[i].cluster && glyphs[j].piece == glyphs[i].piece)
+            ++j;
+        const int first = glyphs[i].cluster;
+        const int end = std::min<int>(glyphs[i].clusterEnd, int(text.size()));
+        for (int u = first; u < end; ++u)
+            boxes += adv[size_t(u)];
+        const char32_t ch = codePoint(first);
+        double x = pen;
+        for (size_t k = i; k < j; ++k) {
+            const ShapedGlyph& g = glyphs[k];
+            const double scale = em / g.face->UnitsPerEm();
+            // A control character leaves its room and no mark.
+            if (ch >= 0x20 && ch != 0x7F)
+                out.push_back({g.face, g.glyph, x + g.xOffset * scale, baseline - g.yOffset * scale,
+                               end - first == 1 && isBlankCharacter(ch)});
+            x += g.advance * scale;
+        }
+        const bool joined = j < glyphs.size() && glyphs[j].piece == glyphs[i].piece &&
+                            MayJoin(ch, codePoint(glyphs[j].cluster));
+        pen = joined ? x : ox + double(boxes);
+        i = j;
+    }
+    return out;
 }
 
 // True when the glyphs may be filled one by one with the very pixels of
@@ -1380,56 +1450,54 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
 
     const QColor color = ToQColor(m_font.Color());
     // Each character in the face that has it; the base face's size, em
-    // and baseline for all of them.
-    const std::vector<FaceRun> runs = faceRuns(text);
-    if (m_glyphText && drawGlyphRun(p, runs, em, text, adv, ox, baseline, color)) {
+    // and baseline for all of them. Text that reads right to left or needs
+    // shaping takes the shaping path of every output.
+    const bool rightToLeft = (options & ETO_RTLREADING) != 0;
+    const std::vector<PlacedGlyph> placed =
+        rightToLeft || NeedsShaping(text)
+            ? placeShaped(text,
+                          ShapeText(face, m_font.HasStyle(fsBold), m_font.HasStyle(fsItalic), text, rightToLeft),
+                          adv, em, ox, baseline)
+            : placeCharacters(text, faceRuns(text), adv, ox, baseline);
+    if (m_glyphText && drawGlyphRun(p, placed, em, color)) {
         drawTextLines(p, face, k, ox, baseline, total);
         p.restore();
         return;
     }
 
     std::vector<QPainterPath> glyphs;
-    std::vector<std::pair<unsigned, QTransform>> placed; // glyph index and transform of each
-    std::vector<const FontFace*> faces;                  // the face of each
-    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
-        const FontFace& f = *run.face;
-        if (ch == ' ' || ch == 0xA0)
-            return;
-        const unsigned index = f.GlyphIndex(ch);
-        const QPainterPath& g = f.GlyphPath(index);
+    std::vector<const PlacedGlyph*> filled; // the placed glyph of each path
+    for (const PlacedGlyph& pg : placed) {
+        if (pg.blank)
+            continue;
+        const FontFace& f = *pg.face;
+        const QPainterPath& g = f.GlyphPath(pg.glyph);
         if (g.isEmpty())
-            return;
-        const double scale = em / f.UnitsPerEm();
-        QTransform t;
-        t.translate(start, baseline);
-        if (f.SyntheticItalic())
-            t.shear(-0.2, 0);
-        t.scale(scale, scale);
-        glyphs.push_back(t.map(g));
+            continue;
+        glyphs.push_back(pg.transform(em).map(g));
         glyphs.back().setFillRule(Qt::WindingFill);
-        placed.emplace_back(index, t);
-        faces.push_back(&f);
-    });
+        filled.push_back(&pg);
+    }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setBrush(color);
     const bool anySyntheticBold =
-        std::any_of(runs.begin(), runs.end(), [](const FaceRun& r) { return r.face->SyntheticBold(); });
+        std::any_of(placed.begin(), placed.end(), [](const PlacedGlyph& g) { return g.face->SyntheticBold(); });
     QImage* target = anySyntheticBold ? nullptr : coverageTarget(p, color);
     if (!anySyntheticBold && separateGlyphCells(p, glyphs)) {
         p.setPen(Qt::NoPen);
         const QTransform device = p.deviceTransform();
         const QRgb rgb = color.rgb();
         for (size_t i = 0; i < glyphs.size(); ++i)
-            if (!target
-                || !fillGlyphFromCache(*target, *faces[i], placed[i].first, placed[i].second, glyphs[i], device, rgb))
+            if (!target || !fillGlyphFromCache(*target, *filled[i]->face, filled[i]->glyph, filled[i]->transform(em),
+                                               glyphs[i], device, rgb))
                 p.drawPath(glyphs[i]);
     } else {
         // One fill per face, emboldened where that face is.
         for (size_t i = 0; i < glyphs.size();) {
-            const FontFace* f = faces[i];
+            const FontFace* f = filled[i]->face;
             QPainterPath all;
             all.setFillRule(Qt::WindingFill);
-            for (; i < glyphs.size() && faces[i] == f; ++i)
+            for (; i < glyphs.size() && filled[i]->face == f; ++i)
                 all.addPath(glyphs[i]);
             p.setPen(f->SyntheticBold() ? QPen(color, std::max(1.0, em / 32.0)) : QPen(Qt::NoPen));
             p.drawPath(all);
@@ -1507,48 +1575,49 @@ const QRawFont& rawFontOf(const FontFace& face)
 
 } // namespace
 
-bool TCanvas::drawGlyphRun(QPainter& p, const std::vector<FaceRun>& runs, double em, const QString& text,
-                           const std::vector<int>& adv, double ox, double baseline, const QColor& color)
+bool TCanvas::drawGlyphRun(QPainter& p, const std::vector<PlacedGlyph>& placed, double em, const QColor& color)
 {
     // Styles the file lacks and faces inside collections keep the outlines,
     // and so does everything without a GUI application (no raw fonts then):
     // for the whole text, whichever of its faces cannot go as glyphs.
     if (!QGuiApplication::instance())
         return false;
-    std::vector<QRawFont> raws;
-    for (const FaceRun& r : runs) {
-        const FontFace& f = *r.face;
+    std::unordered_map<const FontFace*, QRawFont> raws;
+    for (const PlacedGlyph& g : placed) {
+        const FontFace& f = *g.face;
+        if (raws.count(&f))
+            continue;
         if (f.SyntheticBold() || f.SyntheticItalic() || f.FaceIndex() != 0)
             return false;
-        raws.push_back(rawFontOf(f));
-        if (!raws.back().isValid())
+        QRawFont raw = rawFontOf(f);
+        if (!raw.isValid())
             return false;
-        raws.back().setPixelSize(em);
+        raw.setPixelSize(em);
+        raws.emplace(&f, raw);
     }
     p.setPen(color);
-    size_t current = 0;
+    const FontFace* current = nullptr;
     QList<quint32> indexes;
     QList<QPointF> positions;
     auto flush = [&] {
         if (indexes.isEmpty())
             return;
         QGlyphRun run;
-        run.setRawFont(raws[current]);
+        run.setRawFont(raws.at(current));
         run.setGlyphIndexes(indexes);
         run.setPositions(positions);
         p.drawGlyphRun(QPointF(0, 0), run);
         indexes.clear();
         positions.clear();
     };
-    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
-        const size_t r = size_t(&run - runs.data());
-        if (r != current) {
+    for (const PlacedGlyph& g : placed) {
+        if (g.face != current) {
             flush();
-            current = r;
+            current = g.face;
         }
-        indexes.append(run.face->GlyphIndex(ch));
-        positions.append(QPointF(start, baseline));
-    });
+        indexes.append(g.glyph);
+        positions.append(QPointF(g.x, g.y));
+    }
     flush();
     return true;
 }

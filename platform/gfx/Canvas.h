@@ -29,7 +29,10 @@
 // canvas's resolution) and drawn glyph by glyph at those advances, so what
 // is drawn is exactly as wide as what was measured. A character the font
 // lacks is measured and drawn in the installed face that has it, by the
-// rule of FontEngine::FaceRuns, which the PDF export shapes by too.
+// rule of FontEngine::FaceRuns. Text that reads right to left (ETO_RTLREADING
+// or letters of such scripts) or needs shaping is ordered and shaped by
+// ShapeText, the path of the PDF export too: its clusters take the advances
+// of their characters, in visual order.
 
 #include "Graphics.h"
 
@@ -49,6 +52,7 @@ namespace plat {
 
 class FontFace;
 struct FaceRun;
+struct PlacedGlyph;
 
 // The platform's rectangle: right and bottom exclusive.
 struct TRect {
@@ -326,8 +330,9 @@ protected:
     // Called before text is measured or drawn (a printer canvas adjusts its font).
     virtual void syncFont() {}
     void drawTextLines(QPainter& p, const FontFace& face, double k, double ox, double baseline, int total);
-    bool drawGlyphRun(QPainter& p, const std::vector<FaceRun>& runs, double em, const QString& text,
-                      const std::vector<int>& adv, double ox, double baseline, const QColor& color);
+    // Draws the glyphs as the font's own (GlyphText); false where some face
+    // cannot go as glyphs and the outlines must be filled instead.
+    bool drawGlyphRun(QPainter& p, const std::vector<PlacedGlyph>& placed, double em, const QColor& color);
     // The faces that draw text in the current font (FontEngine::FaceRuns).
     std::vector<FaceRun> faceRuns(const QString& text);
     // Sets the clip state without going through the virtual operations.
