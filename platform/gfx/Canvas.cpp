@@ -1111,8 +1111,8 @@ std::vector<PlacedGlyph> placeShaped(const QString& text, const std::vector<Shap
             return QChar::surrogateToUcs4(text[i], text[i + 1]);
         return text[i].unicode();
     };
-    double pen = ox;     // where the next cluster starts
-    qint64 boxes = 0;    // the advances of the clusters so far
+    double pen = ox;  // where the next cluster starts
+    qint64 boxes = 0; // the advances of the clusters so far
     for (size_t i = 0; i < glyphs.size();) {
         size_t j = i;
         while (j < glyphs.size() && glyphs[j].cluster == glyphs[i].cluster && glyphs[j].piece == glyphs[i].piece)
