@@ -344,7 +344,7 @@ void pageFrameGroup(TzdPDFExport::State& s, TzdFrameLine* line, long double x1, 
                     long double y2)
 {
     s.line(s.colorText(line->Color) + " RG");
-    s.line(zd::pdfDashPattern(line->Style, line->Width));
+    s.line(zd::pdfDashPattern(line->Style));
     s.line(zd::pdfNum(line->Width * 0.75L) + " w");
     s.line(zd::pdfNum(x1) + ' ' + zd::pdfNum(y1) + " m");
     s.line(zd::pdfNum(x2) + ' ' + zd::pdfNum(y2) + " l");

@@ -4,6 +4,8 @@
 #include "zdExportPDF.h"
 #include "zdExportPDF_p.h"
 
+#include "Canvas.h"
+
 #include "Exceptions.h"
 #include "SysUtils.h"
 #include "zdChBox.h"
@@ -22,17 +24,21 @@ using zd::pdfNum;
 
 namespace zd {
 
-QByteArray pdfDashPattern(int style, long double width)
+QByteArray pdfDashPattern(int style)
 {
-    const QByteArray a = pdfNum(width * 6) + ' ';
-    const QByteArray b = pdfNum(width * 2) + ' ';
+    // The screen's pattern in points, whatever the line's width: a dashed
+    // line is as long in the PDF as in the preview and on paper.
     switch (style) {
-    case fsDash: return "[" + a + "] 0 d";
-    case fsDot: return "[" + b + a + "] 0 d";
-    case fsDashDot: return "[" + a + a + b + a + "] 0 d";
-    case fsDashDotDot: return "[" + a + a + b + a + b + a + "] 0 d";
+    case fsDash:
+    case fsDot:
+    case fsDashDot:
+    case fsDashDotDot: break;
     default: return "[] 0 d";
     }
+    QByteArray out = "[";
+    for (int px : plat::PenDashPattern(zd::penStyleOf(TzdFrameStyle(style))))
+        out += pdfNum(px * 72.0L / plat::kPatternDPI) + ' ';
+    return out + "] 0 d";
 }
 
 } // namespace zd
@@ -165,7 +171,7 @@ QByteArray segment(const State& s, long double x1, long double y1, long double x
 void lineGroup(State& s, TzdFrameLine* side, long double x1, long double y1, long double x2, long double y2)
 {
     s.put(s.colorText(side->Color) + " RG\r\n");
-    s.line(zd::pdfDashPattern(side->Style, side->Width));
+    s.line(zd::pdfDashPattern(side->Style));
     s.put(pdfNum(side->Width * 0.75L) + " w\r\n");
     s.put(segment(s, x1, y1, x2, y2));
 }
@@ -269,7 +275,7 @@ void arrowHead(State& s, TzdCustomLineView* v, long double Px, long double Py, l
         w2x = Bx + b;
         w1y = w2y = By;
     }
-    s.line(zd::pdfDashPattern(f->Style(), f->Width()));
+    s.line(zd::pdfDashPattern(f->Style()));
     s.line(pdfNum(w1x) + ' ' + pdfNum(w1y) + " m\r\n" + pdfNum(Px) + ' ' + pdfNum(Py) + " l\r\n" + pdfNum(w2x) +
            ' ' + pdfNum(w2y) + " l");
     if (v->ArrowSolid)
@@ -302,7 +308,7 @@ void drawLine(State& s, TzdCustomLineView* v, const Box& box)
     TzdFrame* f = v->Frame();
     const QByteArray c = s.colorText(f->Color());
     const QByteArray w = pdfNum(f->Width() * 0.75L);
-    s.line(zd::pdfDashPattern(f->Style(), f->Width()));
+    s.line(zd::pdfDashPattern(f->Style()));
     auto one = [&](long double x1, long double y1, long double x2, long double y2) {
         s.put(c + " RG\r\n" + w + " w\r\n" + pdfNum(x1) + ' ' + pdfNum(y1) + " m\r\n" + pdfNum(x2) + ' ' +
                pdfNum(y2) + " l\r\nS\r\n");
@@ -375,7 +381,7 @@ void drawShape(State& s, TzdShapeView* v, const Box& b, const std::function<void
     const QByteArray c = s.colorText(fr->Color());
     const QByteArray w = pdfNum(fr->Width() * 0.75L);
     const long double L = b.L, T = b.T, W = b.W, H = b.H;
-    s.line(zd::pdfDashPattern(fr->Style(), fr->Width()));
+    s.line(zd::pdfDashPattern(fr->Style()));
     switch (v->Shape) {
     case skDiagonal1:
         s.put(c + " RG\r\n" + w + " w\r\n");

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FontEngine.h"
+#include "TextShaping.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -25,14 +26,7 @@
 
 namespace plat {
 
-namespace {
-
-constexpr int kWidestPen = (1 << 15) - 1;
-
-constexpr int kHatchSize = 8;
-
-// Dash lengths of the cosmetic pen styles (pixels on, off, ...).
-const std::vector<int>& dashPattern(TPenStyle style)
+const std::vector<int>& PenDashPattern(TPenStyle style)
 {
     static const std::vector<int> none;
     static const std::vector<int> dash = {18, 6};
@@ -46,6 +40,31 @@ const std::vector<int>& dashPattern(TPenStyle style)
     case psDashDotDot: return dashDotDot;
     default: return none;
     }
+}
+
+namespace {
+
+constexpr int kWidestPen = (1 << 15) - 1;
+
+constexpr int kHatchSize = 8;
+
+// The pattern scaled to a device: each boundary of the pattern rounded, so
+// that the period keeps its length; no part shorter than a pixel.
+std::vector<int> scaledDashPattern(TPenStyle style, double scale)
+{
+    const std::vector<int>& pattern = PenDashPattern(style);
+    if (scale == 1)
+        return pattern;
+    std::vector<int> out;
+    out.reserve(pattern.size());
+    int sum = 0, done = 0;
+    for (int v : pattern) {
+        sum += v;
+        const int boundary = std::max(done + 1, int(std::nearbyint(sum * scale)));
+        out.push_back(boundary - done);
+        done = boundary;
+    }
+    return out;
 }
 
 bool hatchBit(TBrushStyle style, int x, int y)
@@ -196,6 +215,17 @@ void TCanvas::SetDeviceDPI(int x, int y)
     m_dpiY = y;
 }
 
+double TCanvas::dashScale(bool vertical) const
+{
+    // Windows and pictures are the screen's pixels (a picture's own
+    // resolution is whatever the toolkit's default was); a printer, or a
+    // canvas told its resolution, has pixels of its own.
+    if (m_dpiX <= 0 && !IsPrinterCanvas())
+        return 1;
+    const int dpi = vertical ? DeviceDPIY() : DeviceDPIX();
+    return dpi > 0 ? dpi / double(kPatternDPI) : 1;
+}
+
 QPainter& TCanvas::painter()
 {
     if (m_borrowed)
@@ -275,7 +305,7 @@ void TCanvas::applyPen(QPainter& p)
         for (int v : m_pen.UserDash())
             dashes << std::max<qreal>(v, 0.0001) / w;
     } else if (w <= 1) {
-        for (int v : dashPattern(m_pen.Style()))
+        for (int v : scaledDashPattern(m_pen.Style(), dashScale(false)))
             dashes << v;
     }
     if (!dashes.isEmpty()) {
@@ -324,7 +354,7 @@ void TCanvas::cosmeticLine(QPainter& p, TPoint a, TPoint b)
     }
     if (iFrom > iTo)
         return;
-    const auto& pattern = dashPattern(m_pen.Style());
+    const std::vector<int> pattern = scaledDashPattern(m_pen.Style(), dashScale(!xMajor));
     int period = 0;
     for (int v : pattern)
         period += v;
@@ -1097,14 +1127,37 @@ void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, cons
     drawTextRun(x, y, options, rect, text, dx, dxCount);
 }
 
+// A glyph where drawing puts it: its baseline origin in the text's frame.
+struct PlacedGlyph {
+    const FontFace* face = nullptr;
+    unsigned glyph = 0;
+    double x = 0, y = 0;
+    bool blank = false; // a blank's glyph, which has no outline to fill
+    // The glyph's outline (font units, y down) to the text's frame.
+    QTransform transform(double em) const
+    {
+        const double scale = em / face->UnitsPerEm();
+        QTransform t;
+        t.translate(x, y);
+        if (face->SyntheticItalic())
+            t.shear(-kSyntheticItalicSlant, 0);
+        t.scale(scale, scale);
+        return t;
+    }
+};
+
 namespace {
 
-// Calls f(character, its run, pen position) for each character of text that
-// leaves a mark, a surrogate pair as one; control characters only advance.
-template <class F>
-void forEachCharacter(const QString& text, const std::vector<FaceRun>& runs, const std::vector<int>& adv, double ox,
-                      F&& f)
+bool isBlankCharacter(char32_t ch) { return ch == ' ' || ch == 0xA0; }
+
+// Each character its own glyph at the given advances (text of simple
+// left-to-right scripts), a surrogate pair as one; control characters
+// only advance.
+std::vector<PlacedGlyph> placeCharacters(const QString& text, const std::vector<FaceRun>& runs,
+                                         const std::vector<int>& adv, double ox, double baseline)
 {
+    std::vector<PlacedGlyph> out;
+    out.reserve(size_t(text.size()));
     double pen = ox;
     auto run = runs.begin();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -1118,8 +1171,54 @@ void forEachCharacter(const QString& text, const std::vector<FaceRun>& runs, con
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
         if (ch >= 0x20)
-            f(ch, *run, start);
+            out.push_back({run->face, run->face->GlyphIndex(ch), start, baseline, isBlankCharacter(ch)});
     }
+    return out;
+}
+
+// Shaped text in visual order. Each cluster owns the advances of its
+// characters: it starts where the advances before it (in visual order)
+// end, so the line is as wide as they add up to, and a blank that
+// justifying widens pushes what follows. Only letters that a cursive
+// script joins follow each other at the widths they were shaped with,
+// the difference carried to the next place where nothing is joined.
+std::vector<PlacedGlyph> placeShaped(const QString& text, const std::vector<ShapedGlyph>& glyphs,
+                                     const std::vector<int>& adv, double em, double ox, double baseline)
+{
+    std::vector<PlacedGlyph> out;
+    out.reserve(glyphs.size());
+    const auto codePoint = [&text](int i) -> char32_t {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(text[i], text[i + 1]);
+        return text[i].unicode();
+    };
+    double pen = ox;  // where the next cluster starts
+    qint64 boxes = 0; // the advances of the clusters so far
+    for (size_t i = 0; i < glyphs.size();) {
+        size_t j = i;
+        while (j < glyphs.size() && glyphs[j].cluster == glyphs[i].cluster && glyphs[j].piece == glyphs[i].piece)
+            ++j;
+        const int first = glyphs[i].cluster;
+        const int end = std::min<int>(glyphs[i].clusterEnd, int(text.size()));
+        for (int u = first; u < end; ++u)
+            boxes += adv[size_t(u)];
+        const char32_t ch = codePoint(first);
+        double x = pen;
+        for (size_t k = i; k < j; ++k) {
+            const ShapedGlyph& g = glyphs[k];
+            const double scale = em / g.face->UnitsPerEm();
+            // A control character leaves its room and no mark.
+            if (ch >= 0x20 && ch != 0x7F)
+                out.push_back({g.face, g.glyph, x + g.xOffset * scale, baseline - g.yOffset * scale,
+                               end - first == 1 && isBlankCharacter(ch)});
+            x += g.advance * scale;
+        }
+        const bool joined = j < glyphs.size() && glyphs[j].piece == glyphs[i].piece &&
+                            MayJoin(ch, codePoint(glyphs[j].cluster));
+        pen = joined ? x : ox + double(boxes);
+        i = j;
+    }
+    return out;
 }
 
 // True when the glyphs may be filled one by one with the very pixels of
@@ -1345,16 +1444,14 @@ namespace {
 // the device through the clip.
 bool maybeVisible(const QPainter& p, const QRectF& box)
 {
-    // The device the pixels land on, which the device transform maps to. A
-    // widget paints into its window's buffer at its place there: its own
-    // rectangle moved by that place would cut off as much of its bottom and
-    // right as it lies below and right of the window's corner.
-    const QPaintEngine* engine = p.paintEngine();
-    const QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : p.device();
+    const QPaintDevice* device = p.device();
     if (!device)
         return true;
+    // The painter's own transform: a widget painted into its window's
+    // picture has the widget's place in the window in the device transform
+    // besides, which its own width and height do not cover.
     bool invertible = false;
-    const QTransform back = p.deviceTransform().inverted(&invertible);
+    const QTransform back = p.combinedTransform().inverted(&invertible);
     if (!invertible)
         return true;
     QRectF visible = back.mapRect(QRectF(0, 0, device->width(), device->height()));
@@ -1434,56 +1531,54 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
 
     const QColor color = ToQColor(m_font.Color());
     // Each character in the face that has it; the base face's size, em
-    // and baseline for all of them.
-    const std::vector<FaceRun> runs = faceRuns(text);
-    if (m_glyphText && drawGlyphRun(p, runs, em, text, adv, ox, baseline, color)) {
+    // and baseline for all of them. Text that reads right to left or needs
+    // shaping takes the shaping path of every output.
+    const bool rightToLeft = (options & ETO_RTLREADING) != 0;
+    const std::vector<PlacedGlyph> placed =
+        rightToLeft || NeedsShaping(text)
+            ? placeShaped(text,
+                          ShapeText(face, m_font.HasStyle(fsBold), m_font.HasStyle(fsItalic), text, rightToLeft),
+                          adv, em, ox, baseline)
+            : placeCharacters(text, faceRuns(text), adv, ox, baseline);
+    if (m_glyphText && drawGlyphRun(p, placed, em, color)) {
         drawTextLines(p, face, k, ox, baseline, total);
         p.restore();
         return;
     }
 
     std::vector<QPainterPath> glyphs;
-    std::vector<std::pair<unsigned, QTransform>> placed; // glyph index and transform of each
-    std::vector<const FontFace*> faces;                  // the face of each
-    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
-        const FontFace& f = *run.face;
-        if (ch == ' ' || ch == 0xA0)
-            return;
-        const unsigned index = f.GlyphIndex(ch);
-        const QPainterPath& g = f.GlyphPath(index);
+    std::vector<const PlacedGlyph*> filled; // the placed glyph of each path
+    for (const PlacedGlyph& pg : placed) {
+        if (pg.blank)
+            continue;
+        const FontFace& f = *pg.face;
+        const QPainterPath& g = f.GlyphPath(pg.glyph);
         if (g.isEmpty())
-            return;
-        const double scale = em / f.UnitsPerEm();
-        QTransform t;
-        t.translate(start, baseline);
-        if (f.SyntheticItalic())
-            t.shear(-kSyntheticItalicSlant, 0);
-        t.scale(scale, scale);
-        glyphs.push_back(t.map(g));
+            continue;
+        glyphs.push_back(pg.transform(em).map(g));
         glyphs.back().setFillRule(Qt::WindingFill);
-        placed.emplace_back(index, t);
-        faces.push_back(&f);
-    });
+        filled.push_back(&pg);
+    }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setBrush(color);
     const bool anySyntheticBold =
-        std::any_of(runs.begin(), runs.end(), [](const FaceRun& r) { return r.face->SyntheticBold(); });
+        std::any_of(placed.begin(), placed.end(), [](const PlacedGlyph& g) { return g.face->SyntheticBold(); });
     QImage* target = anySyntheticBold ? nullptr : coverageTarget(p, color);
     if (!anySyntheticBold && separateGlyphCells(p, glyphs)) {
         p.setPen(Qt::NoPen);
         const QTransform device = p.deviceTransform();
         const QRgb rgb = color.rgb();
         for (size_t i = 0; i < glyphs.size(); ++i)
-            if (!target
-                || !fillGlyphFromCache(*target, *faces[i], placed[i].first, placed[i].second, glyphs[i], device, rgb))
+            if (!target || !fillGlyphFromCache(*target, *filled[i]->face, filled[i]->glyph, filled[i]->transform(em),
+                                               glyphs[i], device, rgb))
                 p.drawPath(glyphs[i]);
     } else {
         // One fill per face, emboldened where that face is.
         for (size_t i = 0; i < glyphs.size();) {
-            const FontFace* f = faces[i];
+            const FontFace* f = filled[i]->face;
             QPainterPath all;
             all.setFillRule(Qt::WindingFill);
-            for (; i < glyphs.size() && faces[i] == f; ++i)
+            for (; i < glyphs.size() && filled[i]->face == f; ++i)
                 all.addPath(glyphs[i]);
             p.setPen(f->SyntheticBold() ? QPen(color, std::max(1.0, em / 32.0)) : QPen(Qt::NoPen));
             p.drawPath(all);
@@ -1561,48 +1656,49 @@ const QRawFont& rawFontOf(const FontFace& face)
 
 } // namespace
 
-bool TCanvas::drawGlyphRun(QPainter& p, const std::vector<FaceRun>& runs, double em, const QString& text,
-                           const std::vector<int>& adv, double ox, double baseline, const QColor& color)
+bool TCanvas::drawGlyphRun(QPainter& p, const std::vector<PlacedGlyph>& placed, double em, const QColor& color)
 {
     // Styles the file lacks and faces inside collections keep the outlines,
     // and so does everything without a GUI application (no raw fonts then):
     // for the whole text, whichever of its faces cannot go as glyphs.
     if (!QGuiApplication::instance())
         return false;
-    std::vector<QRawFont> raws;
-    for (const FaceRun& r : runs) {
-        const FontFace& f = *r.face;
+    std::unordered_map<const FontFace*, QRawFont> raws;
+    for (const PlacedGlyph& g : placed) {
+        const FontFace& f = *g.face;
+        if (raws.count(&f))
+            continue;
         if (f.SyntheticBold() || f.SyntheticItalic() || f.FaceIndex() != 0)
             return false;
-        raws.push_back(rawFontOf(f));
-        if (!raws.back().isValid())
+        QRawFont raw = rawFontOf(f);
+        if (!raw.isValid())
             return false;
-        raws.back().setPixelSize(em);
+        raw.setPixelSize(em);
+        raws.emplace(&f, raw);
     }
     p.setPen(color);
-    size_t current = 0;
+    const FontFace* current = nullptr;
     QList<quint32> indexes;
     QList<QPointF> positions;
     auto flush = [&] {
         if (indexes.isEmpty())
             return;
         QGlyphRun run;
-        run.setRawFont(raws[current]);
+        run.setRawFont(raws.at(current));
         run.setGlyphIndexes(indexes);
         run.setPositions(positions);
         p.drawGlyphRun(QPointF(0, 0), run);
         indexes.clear();
         positions.clear();
     };
-    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
-        const size_t r = size_t(&run - runs.data());
-        if (r != current) {
+    for (const PlacedGlyph& g : placed) {
+        if (g.face != current) {
             flush();
-            current = r;
+            current = g.face;
         }
-        indexes.append(run.face->GlyphIndex(ch));
-        positions.append(QPointF(start, baseline));
-    });
+        indexes.append(g.glyph);
+        positions.append(QPointF(g.x, g.y));
+    }
     flush();
     return true;
 }

@@ -8,9 +8,11 @@
 // - LineTo draws from the pen position up to, not including, the end point,
 //   and the end point becomes the pen position;
 // - cosmetic pens of width 0 or 1 with a style dash 18/6, dot 3/3,
-//   dash-dot 9/6/3/6 and dash-dot-dot 9/3/3/3/3/3 pixels; styled pens wider
-//   than one pixel draw solid; the gaps take the background colour unless
-//   the background mode is transparent;
+//   dash-dot 9/6/3/6 and dash-dot-dot 9/3/3/3/3/3 pixels of the screen (96
+//   per inch), as long on paper as on the screen: on a printer (or a
+//   canvas given its resolution) the pattern is scaled to the device's
+//   resolution; styled pens wider than one pixel draw solid; the gaps take
+//   the background colour unless the background mode is transparent;
 // - a pen w pixels wide on a horizontal or vertical line covers w rows (or
 //   columns) from w div 2 before the line; square caps reach as far past
 //   both end points, flat caps stop before the end point (see
@@ -27,7 +29,10 @@
 // canvas's resolution) and drawn glyph by glyph at those advances, so what
 // is drawn is exactly as wide as what was measured. A character the font
 // lacks is measured and drawn in the installed face that has it, by the
-// rule of FontEngine::FaceRuns, which the PDF export shapes by too.
+// rule of FontEngine::FaceRuns. Text that reads right to left (ETO_RTLREADING
+// or letters of such scripts) or needs shaping is ordered and shaped by
+// ShapeText, the path of the PDF export too: its clusters take the advances
+// of their characters, in visual order.
 
 #include "Graphics.h"
 
@@ -47,6 +52,7 @@ namespace plat {
 
 class FontFace;
 struct FaceRun;
+struct PlacedGlyph;
 
 // The platform's rectangle: right and bottom exclusive.
 struct TRect {
@@ -113,6 +119,10 @@ struct TOutlineTextMetric {
 inline constexpr unsigned ETO_OPAQUE = 2;
 inline constexpr unsigned ETO_CLIPPED = 4;
 inline constexpr unsigned ETO_RTLREADING = 0x80;
+// The dash pattern of a cosmetic pen style in pixels of the screen at
+// kPatternDPI (on, off, ...); empty for solid and other styles.
+inline constexpr int kPatternDPI = 96;
+const std::vector<int>& PenDashPattern(TPenStyle style);
 // Text alignment flags (SetTextAlign).
 inline constexpr unsigned TA_LEFT = 0;
 inline constexpr unsigned TA_RIGHT = 2;
@@ -319,6 +329,9 @@ protected:
     void drawRasterOp(QPainter& p, QRect dest, const QImage& image, const QRect& source);
     // Rasterises a one-pixel line from a to b (b excluded) with the pen style.
     void cosmeticLine(QPainter& p, TPoint a, TPoint b);
+    // Device pixels per pixel of the dash patterns, along a line that runs
+    // vertically or not.
+    double dashScale(bool vertical) const;
     // A geometric or wide pen on a horizontal or vertical line: the w x w pen
     // square lies w div 2 before the line's coordinate across the line; along
     // it square caps add the same square at both ends (both end points
@@ -332,8 +345,9 @@ protected:
     // Called before text is measured or drawn (a printer canvas adjusts its font).
     virtual void syncFont() {}
     void drawTextLines(QPainter& p, const FontFace& face, double k, double ox, double baseline, int total);
-    bool drawGlyphRun(QPainter& p, const std::vector<FaceRun>& runs, double em, const QString& text,
-                      const std::vector<int>& adv, double ox, double baseline, const QColor& color);
+    // Draws the glyphs as the font's own (GlyphText); false where some face
+    // cannot go as glyphs and the outlines must be filled instead.
+    bool drawGlyphRun(QPainter& p, const std::vector<PlacedGlyph>& placed, double em, const QColor& color);
     // The faces that draw text in the current font (FontEngine::FaceRuns).
     std::vector<FaceRun> faceRuns(const QString& text);
     // Sets the clip state without going through the virtual operations.

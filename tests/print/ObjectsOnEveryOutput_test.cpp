@@ -4,7 +4,7 @@
 // each object the three pictures agree on where the ink is and on the
 // colours, and every barcode decodes from each of them.
 #include "../Decoders.h"
-#include "../EveryOutput.h"
+#include "../PreviewedPage.h"
 #include "CupsSandbox.h"
 
 #include "FontEngine.h"
@@ -26,7 +26,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-using namespace everyoutput;
+using namespace outputs;
 
 namespace objects_every_output {
 namespace {

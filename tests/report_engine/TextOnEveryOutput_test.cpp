@@ -6,7 +6,7 @@
 // characters Arial lacks look as in the font that has them.
 
 #include "EngineFixture.h"
-#include "../EveryOutput.h"
+#include "../PreviewedPage.h"
 
 #include "Canvas.h"
 #include "FontEngine.h"
@@ -69,16 +69,12 @@ std::vector<TextCase> textCases()
 // The ink inside a text's box (grown by a few pixels), in page pixels.
 QRect inkBox(const QImage& page, const TextCase& c)
 {
-    return everyoutput::inkBox(page, QRect(c.left - 4, c.top - 4, c.width + 8, c.height + 8));
+    return outputs::inkBox(page, QRect(c.left - 4, c.top - 4, c.width + 8, c.height + 8));
 }
 
-using everyoutput::describe;
-using everyoutput::run;
-
-QImage rasterised(const QString& Pdf)
-{
-    return everyoutput::rasterised(Pdf, 96);
-}
+using outputs::describe;
+using outputs::rasterised;
+using outputs::run;
 
 class TextOnEveryOutput : public ::testing::Test {
 protected:
@@ -109,7 +105,7 @@ protected:
     }
 
     // As the preview draws the page at zoom 1.
-    QImage screen() { return everyoutput::previewed(*f.store(), 0, QSize(kPageW, kPageH), 96); }
+    QImage screen() { return outputs::previewed(*f.store(), 0, QSize(kPageW, kPageH), 96); }
 
     // As the print loop draws the page on a printer of 300 dpi.
     QImage printed()
