@@ -42,7 +42,7 @@ for i in $(seq "$runs"); do
   taskset -c "$cores" ctest --test-dir "$build" -R "$regex" -j "$jobs" --output-on-failure \
     >"$out/run-$i.log" 2>&1 || true
   failed="$build/Testing/Temporary/LastTestsFailed.log"
-  if grep -q "tests failed out of" "$out/run-$i.log" && [ -f "$failed" ]; then
+  if grep -qE "[1-9][0-9]* tests failed out of" "$out/run-$i.log" && [ -f "$failed" ]; then
     cut -d: -f2- "$failed" >"$out/failed-$i.txt"
   else
     : >"$out/failed-$i.txt"

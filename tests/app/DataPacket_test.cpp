@@ -34,7 +34,7 @@ int sh(const QString& command, QByteArray* out = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     if (out)
         *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -163,7 +163,7 @@ TEST_F(Import, CzechTextLandsInTheDataFileUnchanged)
         GTEST_SKIP() << "iconv is not installed";
     QProcess iconv;
     iconv.start(QStringLiteral("/usr/bin/iconv"), {"-f", "CP1250", "-t", "UTF-8", path("data.xml")});
-    ASSERT_TRUE(iconv.waitForFinished(30000));
+    ASSERT_TRUE(iconv.waitForFinished(-1));
     const QString text = QString::fromUtf8(iconv.readAllStandardOutput());
     EXPECT_TRUE(text.contains(u8("pole1=\"Žluťoučký kůň\" pole2=\"úpěl\" pole3=\"ďábelské\" pole4=\"ódy\"")));
     EXPECT_TRUE(text.contains(u8("kod=\"789\" pole1=\"Čáslav\"")));

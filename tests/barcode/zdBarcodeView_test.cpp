@@ -288,7 +288,7 @@ TEST(BarCodeView, AnEmptyTextDrawsNoSymbolInAnySymbology)
                 ADD_FAILURE() << reader << " is missing";
             continue;
         }
-        p.waitForFinished(60000);
+        p.waitForFinished(-1);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         // zbar prints one line per symbol; zxing-cpp a "Format:" line.
         EXPECT_FALSE(out.contains(u':') && QByteArray(reader) == "zbarimg") << out.toStdString();

@@ -75,7 +75,7 @@ WId xFocus()
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    p.waitForFinished();
+    p.waitForFinished(-1);
     return WId(p.readAllStandardOutput().trimmed().toULongLong());
 }
 

@@ -43,43 +43,31 @@ app=$!
 # The password form comes before the designer's window (the template is
 # read first); it has the keyboard once the window manager made it active.
 form=
-for _ in $(seq 100); do
+password_form() {
     form=$(xdotool search --onlyvisible --name '^Heslo$' 2>/dev/null | head -n 1)
-    [ -n "$form" ] && break
-    kill -0 "$app" 2>/dev/null || fail "zddesign ended without asking: $(cat "$work/out.txt")"
-    sleep 0.1
-done
-[ -n "$form" ] || fail "no password form"
-for _ in $(seq 50); do
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$form" ] && break
-    sleep 0.1
-done
-[ "$(xdotool getactivewindow 2>/dev/null)" = "$form" ] || fail "the password form is not active"
+    [ -n "$form" ]
+}
+wait_until "the password form" password_form
+form_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$form" ]; }
+wait_until "the password form to have the keyboard" form_active
 xdotool type --delay 20 "$password"
 xdotool key Return
 
 wait_rect Workspace
+wait_until "the designer to have the keyboard" app_active
 # A template that failed to load would have left an empty report, and said
 # so in a message.
-for _ in $(seq 10); do
-    rect MessageBox >/dev/null 2>&1 && fail "a message after the password: $(cat "$work/out.txt")"
-    sleep 0.1
-done
-click StatusBar
-xdotool key ctrl+s
-saved=
-for _ in $(seq 100); do
-    if [ "$work/secret.zd3" -nt "$work/plain" ] && decrypt "$work/secret.zd3" >"$work/saved.xml" 2>/dev/null &&
-        grep -q 'Name="CheckBox1"' "$work/saved.xml"; then
-        saved=1
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$saved" ] || fail "the template was not saved encrypted with what it held"
+rect MessageBox >/dev/null 2>&1 && fail "a message after the password: $(cat "$work/out.txt")"
+# The template changes (every object one pixel to the right), so that
+# Ctrl+S saves it.
+read -r x y _ _ < <(rect Workspace)
+xdotool mousemove $((x + 5)) $((y + 5)) click 1
+mark=$(file_mark "$work/secret.zd3")
+xdotool key ctrl+a ctrl+Right ctrl+s
+wait_until "the template saved" saved_since "$work/secret.zd3" "$mark"
+decrypt "$work/secret.zd3" >"$work/saved.xml" 2>/dev/null && grep -q 'Name="CheckBox1"' "$work/saved.xml" ||
+    fail "the template was not saved encrypted with what it held"
 
 xdotool key alt+x
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the window did not close"
-app=
+wait_exit
 echo "ok"

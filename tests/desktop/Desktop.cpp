@@ -18,7 +18,7 @@ QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(-1))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }

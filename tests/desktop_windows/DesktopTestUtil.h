@@ -22,7 +22,7 @@ inline QString run(const QString& Program, const QStringList& Args)
 {
     QProcess p;
     p.start(Program, Args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }

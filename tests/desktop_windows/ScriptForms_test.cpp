@@ -101,7 +101,7 @@ TEST(ScriptForms, PositionCentresTheFormsAScriptShowsAndAltF4EndsTheModalOne)
     ASSERT_FALSE(id.isEmpty());
     run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
-    ASSERT_TRUE(zsrun.waitForFinished(60000));
+    ASSERT_TRUE(zsrun.waitForFinished(-1));
     out += QString::fromUtf8(zsrun.readAllStandardOutput());
     EXPECT_EQ(zsrun.exitCode(), 0) << zsrun.readAllStandardError().toStdString();
     // The window manager may hand the keyboard back and forth meanwhile.

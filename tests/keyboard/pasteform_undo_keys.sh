@@ -13,7 +13,8 @@ PASTEFORM=$1
 
 # The clipboard's text once the form has put TEXT there (CR LF kept).
 clipboard_is() {
-    for _ in $(seq 50); do
+    local until=$((SECONDS + STATE_TIMEOUT))
+    while [ $SECONDS -lt $until ]; do
         [ "$(xclip -selection clipboard -o 2>/dev/null | od -An -c)" = "$(printf '%s' "$1" | od -An -c)" ] && return 0
         sleep 0.1
     done

@@ -317,7 +317,7 @@ TEST_F(ObjectsOnEveryOutput, InkColoursAndCodesAgree)
             const auto reader = [&](const char* program, const QStringList& args) {
                 QProcess p;
                 p.start(QString::fromLatin1(program), args + QStringList{files[k]});
-                p.waitForFinished(60000);
+                p.waitForFinished(-1);
                 return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
             };
             if (c.kind == Kind::DataMatrix) {

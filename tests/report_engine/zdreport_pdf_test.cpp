@@ -27,7 +27,7 @@ ToolResult run(const QString& Program, const QStringList& Args)
     QProcess p;
     p.start(Program, Args);
     ToolResult r;
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(-1))
         return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput();

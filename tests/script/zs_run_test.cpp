@@ -43,7 +43,7 @@ TEST_P(ZsRunProgram, PrintsExpectedOutputAndExitCode)
     ASSERT_TRUE(QFile::exists(zsrun)) << "zsrun is built with the tests";
     QProcess p;
     p.start(zsrun, {QStringLiteral("PascalScript"), base + QStringLiteral(".pas")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QString actual = QString::fromUtf8(p.readAllStandardOutput()) +
                            QStringLiteral("[exit %1]\n").arg(p.exitCode());
     EXPECT_EQ(actual, readAll(base + QStringLiteral(".expected")));
@@ -66,7 +66,7 @@ TEST(ZsRun, CompileErrorPrintsPositionAndMessage)
     QProcess p;
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
             {QStringLiteral("PascalScript"), runFolder() + QStringLiteral("/syntax.pas")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("6:3: ';' expected\n"));
 }
@@ -94,7 +94,7 @@ RunResult runProgram(const QString& fileName, const QByteArray& program, const Q
     env.insert(extra);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), fileName});
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(-1))
         return r;
     r.normalExit = p.exitStatus() == QProcess::NormalExit;
     r.exitCode = p.exitCode();

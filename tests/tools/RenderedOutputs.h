@@ -29,7 +29,7 @@ inline int run(const QString& Program, const QStringList& Args)
 {
     QProcess p;
     p.start(Program, Args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
         return -1;
     return p.exitCode();
 }

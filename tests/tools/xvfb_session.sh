@@ -81,6 +81,8 @@ wait_until() {
         sleep 0.1
     done
 }
+# Whether the window with the keyboard is the program's (needs xdotool).
+app_active() { [ -n "$app" ] && [ "$(xdotool getactivewindow getwindowpid 2>/dev/null)" = "$app" ]; }
 # wait_exit: once the program was told to close, waits for it to end.
 wait_exit() {
     local end=$((SECONDS + STATE_TIMEOUT))
