@@ -4,19 +4,36 @@
 # Prints the build and test minutes and the CPU time spent, which does not
 # depend on what else the machine is doing. Packages must be installed already
 # (run the README's test command once).
-#   scripts/ci-time.sh [CORES]      CORES defaults to "0,1"
+#   scripts/ci-time.sh [-b BUSY] [CORES]   CORES defaults to "0,1"
+# -b BUSY runs that many busy loops on the same cores, as a CI machine shared
+# with other work would be.
 # With CI_TIME_KEEP=DIR it copies the build's .ninja_log, CTest's timings and
 # the run's log into DIR, to see which units and tests cost most.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+busy=0
+while getopts b: opt; do
+  case $opt in
+    b) busy=$OPTARG ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
 cores=${1:-0,1}
 
+loops=()
+stop_loops() { [ ${#loops[@]} -eq 0 ] || kill "${loops[@]}" 2>/dev/null || true; loops=(); }
+
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_loops; rm -rf "$work"' EXIT
 git clone -q . "$work/src"
 cd "$work/src"
 
 log=$work/run.log
+for _ in $(seq "$busy"); do
+  taskset -c "$cores" sh -c 'while :; do :; done' &
+  loops+=($!)
+done
 start=$SECONDS
 set +e
 CI=true CCACHE_DISABLE=1 /usr/bin/time -f "cpu: %U s user, %S s system" -o "$work/cpu" \
@@ -24,6 +41,7 @@ CI=true CCACHE_DISABLE=1 /usr/bin/time -f "cpu: %U s user, %S s system" -o "$wor
 status=$?
 set -e
 total=$((SECONDS - start))
+stop_loops
 if [ -n "${CI_TIME_KEEP:-}" ]; then
   mkdir -p "$CI_TIME_KEEP"
   cp "$log" "$CI_TIME_KEEP/run.log"
@@ -38,7 +56,7 @@ fi
 phase() { grep -E "^$1: [0-9]+ s" "$log" | tail -n 1 | awk -v f="$2" '{print $f}'; }
 minutes() { awk -v s="${1:-0}" 'BEGIN { printf "%.1f", s / 60 }'; }
 echo "commit: $(git rev-parse --short HEAD)"
-echo "cores:  $cores"
+echo "cores:  $cores, $busy busy loops beside the run"
 for p in build tests; do
   # The CPU time divided by two is what two cores need when nothing else runs.
   echo "$p:  $(minutes "$(phase $p 2)") min wall, $(minutes "$(phase $p 7)") min of CPU"
