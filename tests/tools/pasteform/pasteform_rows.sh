@@ -60,6 +60,20 @@ done
 [ -n "$changed" ] || fail "the letters typed on row $last do not show"
 ink after $(cells "$last" 1 4) || fail "row $last is blank after typing"
 
+# The table page has taken the memo's place once most of that area differs
+# from the memo as it was after typing (the caret's blink is a few pixels).
+wait_converted() {
+    local x y w h diff until=$((SECONDS + 45))
+    x=$(geo Memo1 2); y=$(geo Memo1 3); w=$(geo Memo1 4); h=$(geo Memo1 5)
+    while [ "$SECONDS" -lt "$until" ]; do
+        shot table
+        diff=$(compare -metric AE <(convert "$work/after.png" -crop "${w}x${h}+$x+$y" +repage png:-) \
+            <(convert "$work/table.png" -crop "${w}x${h}+$x+$y" +repage png:-) null: 2>&1)
+        [ "${diff%% *}" -gt $(( w * h / 10 )) ] 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "the table did not take the memo's place after \"Spustit konverzi\""
+}
 expected='|pole_1|pole_2'
 for i in $(seq "$count"); do
     if [ "$i" = "$last" ]; then expected+=$'\n'"$i|XYZr$i|a"; else expected+=$'\n'"$i|r$i|a"; fi

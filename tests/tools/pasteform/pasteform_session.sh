@@ -20,10 +20,13 @@ centre() { echo $(( $(geo "$1" 2) + $(geo "$1" 4) / 2 )) $(( $(geo "$1" 3) + $(g
 cell() { echo $(( mx + gw + 2 + ($1 - 1) * cw + cw / 2 )) $(( my + ($2 - 1) * rh + rh / 2 )); }
 
 # "Spustit konverzi", then the form closes; its grid must be EXPECTED (one
-# row a line, cells separated by '|').
+# row a line, cells separated by '|'). A script that converts a long text
+# defines wait_converted: such a text is converted in steps that let the
+# window repaint, and an Escape taken between two steps closes the form on a
+# table not yet whole. A short text is converted within the click.
 convert_and_check() {
-    # The form takes the click, then the key, in the order they come.
     xdotool mousemove $(centre Tl_Konverze) click 1
+    if declare -F wait_converted >/dev/null; then wait_converted; fi
     xdotool key Escape
     local until=$((SECONDS + ${STATE_TIMEOUT:-60}))
     while kill -0 "$app" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.1; done

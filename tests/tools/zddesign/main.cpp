@@ -71,6 +71,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <cstdio>
@@ -373,12 +374,20 @@ int runWindow(const QString& templateFile, const QString& geometryFile, const QS
         TzdDesignerForm form(designer, nullptr, true);
         form.setAttribute(Qt::WA_DeleteOnClose, false);
         form.show();
-        if (windowSize.isValid())
-            // After the settings placed it: at the screen's corner, that size.
-            QTimer::singleShot(200, &form, [&form, windowSize] {
+        if (windowSize.isValid()) {
+            // After the settings placed it and the window manager mapped it
+            // (a size set before that is the manager's to change): at the
+            // screen's corner, that size.
+            auto* sizer = new QTimer(&form);
+            QObject::connect(sizer, &QTimer::timeout, &form, [&form, sizer, windowSize] {
+                if (!form.windowHandle() || !form.windowHandle()->isExposed())
+                    return;
+                sizer->stop();
                 form.setWindowState(Qt::WindowNoState);
                 form.setGeometry(QRect(QPoint(0, 0), windowSize));
             });
+            sizer->start(100);
+        }
         if (!geometryFile.isEmpty())
             // Once the settings have placed the window.
             QTimer::singleShot(500, &form, [&form, geometryFile] { watchGeometry(&form, geometryFile); });
