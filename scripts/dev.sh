@@ -75,7 +75,9 @@ bench=ON
 # CI runs the tests under the sanitizers and has no use for the benchmark
 # program, which is run by hand from an optimised build.
 if [ "$mode" = test ] && [ "${CI:-}" = true ]; then sanitize=ON; bench=OFF; fi
-jobs=$(nproc)
+# One job more than cores: the window tests spend part of their run waiting
+# for the X server and the window manager, and a compile for its files.
+jobs=$(( $(nproc) + 1 ))
 
 started=$SECONDS; child_cpu; cpu=$cpu_now
 cmake -S . -B "$build" -G Ninja -DSORVAMET_SANITIZE=$sanitize -DSORVAMET_BENCH=$bench >/dev/null
