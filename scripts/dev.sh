@@ -87,7 +87,7 @@ target=()
 [ "$mode" = run ] && target=(--target sorvamet)
 cmake --build "$build" -j "$jobs" "${target[@]}"
 child_cpu
-echo "build: $((SECONDS - started)) s on $jobs cores, $((cpu_now - cpu)) s of CPU"
+echo "build: $((SECONDS - started)) s with $jobs jobs, $((cpu_now - cpu)) s of CPU"
 
 if [ "$mode" = run ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -104,5 +104,5 @@ started=$SECONDS; child_cpu; cpu=$cpu_now
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 child_cpu
-echo "tests: $((SECONDS - started)) s on $jobs cores, $((cpu_now - cpu)) s of CPU"
+echo "tests: $((SECONDS - started)) s with $jobs jobs, $((cpu_now - cpu)) s of CPU"
 exit $status
