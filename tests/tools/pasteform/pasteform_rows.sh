@@ -20,6 +20,16 @@ last=$(( $(geo Memo1 5) / rh )) # the last row that fits whole
 [ "$last" -gt 20 ] || fail "the memo shows only $last rows"
 
 shot() { import -window root "$work/$1.png" || fail "no screenshot"; }
+# How many pixels of the rectangle x y w h differ between screenshots A and B.
+differing() {
+    convert "$work/$1.png" -crop "$5x$6+$3+$4" +repage "$work/crop-a.png" || fail "no crop"
+    convert "$work/$2.png" -crop "$5x$6+$3+$4" +repage "$work/crop-b.png" || fail "no crop"
+    local n
+    n=$(compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1)
+    n=${n%% *}
+    [[ "$n" =~ ^[0-9]+$ ]] || fail "compare: $n"
+    echo "$n"
+}
 # Whether screenshot SHOT has a dark pixel in the rectangle x y w h.
 ink() { [ "$(convert "$work/$1.png" -crop "$4x$5+$2+$3" +repage -colorspace gray -format '%[fx:minima<0.4]' info:)" = 1 ]; }
 # Row R's line number, and its cells C0 .. C1 (1-based, C1 excluded) less a
@@ -51,25 +61,21 @@ changed=
 until=$((SECONDS + 45))
 while [ "$SECONDS" -lt "$until" ]; do
     shot after
-    read -r x y w h < <(cells "$last" 2 4)
-    diff=$(compare -metric AE <(convert "$work/before.png" -crop "${w}x${h}+$x+$y" +repage png:-) \
-        <(convert "$work/after.png" -crop "${w}x${h}+$x+$y" +repage png:-) null: 2>&1)
-    [ "${diff%% *}" != 0 ] && changed=1 && break
+    [ "$(differing before after $(cells "$last" 2 4))" -gt 0 ] && changed=1 && break
     sleep 0.1
 done
 [ -n "$changed" ] || fail "the letters typed on row $last do not show"
 ink after $(cells "$last" 1 4) || fail "row $last is blank after typing"
 
-# The table page has taken the memo's place once most of that area differs
-# from the memo as it was after typing (the caret's blink is a few pixels).
+# The table page has taken the memo's place once a fair part of that area
+# differs from the memo after typing (the caret's blink is a few dozen
+# pixels, the table about an eighth of the area).
 wait_converted() {
-    local x y w h diff until=$((SECONDS + 45))
-    x=$(geo Memo1 2); y=$(geo Memo1 3); w=$(geo Memo1 4); h=$(geo Memo1 5)
+    local until=$((SECONDS + 45))
+    local area="$(geo Memo1 2) $(geo Memo1 3) $(geo Memo1 4) $(geo Memo1 5)"
     while [ "$SECONDS" -lt "$until" ]; do
         shot table
-        diff=$(compare -metric AE <(convert "$work/after.png" -crop "${w}x${h}+$x+$y" +repage png:-) \
-            <(convert "$work/table.png" -crop "${w}x${h}+$x+$y" +repage png:-) null: 2>&1)
-        [ "${diff%% *}" -gt $(( w * h / 10 )) ] 2>/dev/null && return 0
+        [ "$(differing after table $area)" -gt $(( $(geo Memo1 4) * $(geo Memo1 5) / 40 )) ] && return 0
         sleep 0.1
     done
     fail "the table did not take the memo's place after \"Spustit konverzi\""
