@@ -321,6 +321,7 @@ private:
     void scriptBusy();
     void endScriptProgress();
     void dropPendingPreparation();
+    bool engineHandlerMayRun(bool Force) const;
 
     std::unique_ptr<TzsScript> m_script;
     std::unique_ptr<TzdExpressionCache> m_exprCache;

@@ -631,16 +631,25 @@ plat::Variant TzdReport::callMacroFunction(const QString& MethodName, plat::Vari
 // ---------------------------------------------------------------------------
 // Script events
 
+// A preparation the user has stopped runs no more of the engine's handlers:
+// a stop that came between two of them (Escape while the engine built a
+// page) would otherwise be lost as the next handler began, and one that
+// never ends would run on.
+bool TzdReport::engineHandlerMayRun(bool Force) const
+{
+    return Force || (EngineRunning() && !Terminated);
+}
+
 void TzdReport::RunScriptEvent(TzdComponent* Sender, const QString& HandlerName, bool Force)
 {
-    if ((!Force && !EngineRunning()) || HandlerName.isEmpty())
+    if (!engineHandlerMayRun(Force) || HandlerName.isEmpty())
         return;
     m_script->CallFunction(HandlerName, plat::VarArrayOf({plat::ObjectToVariant(Sender)}), true);
 }
 
 void TzdReport::RunScriptEventWithParams(const QString& HandlerName, plat::Variant& Params, bool Force)
 {
-    if ((!Force && !EngineRunning()) || HandlerName.isEmpty())
+    if (!engineHandlerMayRun(Force) || HandlerName.isEmpty())
         return;
     m_script->CallFunctionVar(HandlerName, Params, true);
 }
@@ -855,7 +864,7 @@ bool TzdReport::runPreparation()
         if (CompileScript(nullptr)) {
             OnAfterScriptCompile(this);
             TzsStatement* main = m_script->MainBlock();
-            if (main && main->Count() > 0)
+            if (main && main->Count() > 0 && !Terminated)
                 m_script->Execute();
             if (!Terminated && m_engine) {
                 // Whatever a run leaves in the engine starts afresh.

@@ -221,6 +221,38 @@ TEST(ReportWindows, EscapeInThePreviewStopsABandHandlerThatNeverEnds)
     EXPECT_TRUE(test::eventsUntil([&] { return form.isNull(); }));
 }
 
+// Escape while the engine builds the page, before the band's handler has
+// begun (the engine lets events run as it reports its progress): the stop
+// holds, and the handler that would never end does not run.
+TEST(ReportWindows, EscapeBeforeABandHandlerBeganStopsThePreparation)
+{
+    OnePageReport r;
+    r.report.ScriptText()->SetText(
+        QStringLiteral("procedure Loop(Sender: TObject); begin while True do begin end; end;\nbegin end."));
+    dynamic_cast<TzdReportComponent*>(r.report.FindObject(QStringLiteral("ReportTitle1")))->OnBeforePrint =
+        QStringLiteral("Loop");
+    r.report.PreviewOptions()->Modal = false;
+    bool pressed = false;
+    r.report.OnProgress = TzdProgressEvent(
+        [&](TzdReport*, TzdProgressType, int) {
+            TzdPreviewForm* form = openPreviewForm();
+            if (pressed || !form || !form->Preview()->Running())
+                return;
+            pressed = true;
+            QTest::keyClick(form, Qt::Key_Escape);
+        },
+        nullptr, nullptr);
+    r.report.ShowReport();
+    QPointer<TzdPreviewForm> form(openPreviewForm());
+    ASSERT_FALSE(form.isNull());
+    ASSERT_TRUE(test::eventsUntil([&] { return pressed && !r.report.Preparing(); }));
+    EXPECT_TRUE(r.report.Terminated);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_FALSE(form->Preview()->Running());
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(test::eventsUntil([&] { return form.isNull(); }));
+}
+
 // Escape or closing before the preview's timer has begun the preparation
 // closes the window and takes the preparation with it: a script that never
 // ends would run with nothing on the screen to stop it. (The script here
