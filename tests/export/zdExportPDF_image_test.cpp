@@ -148,8 +148,9 @@ public:
 } // namespace
 
 // Barcodes are lossless: the image a reader gets is the bitmap the symbol
-// painted, pixel for pixel, 1 bit a pixel for a black and white one;
-// pictures stay JPEGs of the set quality.
+// painted, pixel for pixel, 1 bit a pixel for a black and white one, grey
+// levels or a palette byte where its digits are antialiased; pictures stay
+// JPEGs of the set quality.
 TEST(PdfImages, BarcodesAreTheirBitmapPixelForPixelAndPicturesJpegs)
 {
     if (!haveTools())
