@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <tuple>
 
 using namespace pdftest;
 
@@ -146,8 +148,9 @@ public:
 } // namespace
 
 // Barcodes are lossless: the image a reader gets is the bitmap the symbol
-// painted, pixel for pixel, 1 bit a pixel for a black and white one;
-// pictures stay JPEGs of the set quality.
+// painted, pixel for pixel, 1 bit a pixel for a black and white one, grey
+// levels or a palette byte where its digits are antialiased; pictures stay
+// JPEGs of the set quality.
 TEST(PdfImages, BarcodesAreTheirBitmapPixelForPixelAndPicturesJpegs)
 {
     if (!haveTools())
@@ -160,6 +163,9 @@ TEST(PdfImages, BarcodesAreTheirBitmapPixelForPixelAndPicturesJpegs)
     qr.SetShowText(false);
     qr.SetBounds(40, 40, 10, 10);
     auto code = code128(QStringLiteral("ZD-5"), 40, 300);
+    // Red digits under black bars: antialiased colours, a palette of a byte a pixel.
+    auto red = code128(QStringLiteral("ZD-77"), 40, 400);
+    red->Font()->SetColor(plat::clRed);
     QImage photo(60, 40, QImage::Format_RGB32);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
@@ -167,34 +173,42 @@ TEST(PdfImages, BarcodesAreTheirBitmapPixelForPixelAndPicturesJpegs)
     auto picture = pictureOf(photo, 40, 500, 60, 40);
     TzdPDFExport pdf(nullptr);
     pdf.Quality = 95;
-    const QString file = exportPages(pdf, dir, QStringLiteral("lossless"), {{&qr, code.get(), picture.get()}});
+    const QString file = exportPages(pdf, dir, QStringLiteral("lossless"), {{&qr, code.get(), red.get(), picture.get()}});
     const QByteArray bytes = fileBytes(file);
-    EXPECT_EQ(bytes.count("/Filter /FlateDecode"), 2);
+    EXPECT_EQ(bytes.count("/Filter /FlateDecode"), 3);
     EXPECT_EQ(bytes.count("/Filter /DCTDecode"), 1);
     const Tool list = runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), file});
     const QList<QByteArray> rows = list.out.split('\n').mid(2);
-    ASSERT_GE(rows.size(), 3);
+    ASSERT_GE(rows.size(), 4);
     // page num type width height color comp bpc enc
     EXPECT_EQ(rows[0].simplified().split(' ').mid(5, 3).join(' '), QByteArray("index 1 1")); // the QR Code
     // The Code 128 with its antialiased text: grey levels, 8 bits.
     EXPECT_EQ(rows[1].simplified().split(' ').mid(5, 4).join(' '), QByteArray("gray 1 8 image"));
-    EXPECT_EQ(rows[2].simplified().split(' ').value(8), QByteArray("jpeg"));
+    EXPECT_EQ(rows[2].simplified().split(' ').mid(5, 4).join(' '), QByteArray("index 1 8 image"));
+    EXPECT_EQ(rows[3].simplified().split(' ').value(8), QByteArray("jpeg"));
 
     const QString root = dir.filePath(QStringLiteral("img"));
     ASSERT_EQ(runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-png"), file, root}).exitCode, 0);
     // The symbol as it paints itself into the export's bitmap: at scale 1
-    // with 8 blank pixels around it.
+    // (a 2D symbol) or 2 (a linear code) with 8 blank pixels around it.
     constexpr int kMargin = 8;
-    const TzdExtRect r = qr.GetRealBounds();
-    QImage own(int(r.Right - r.Left) + 2 * kMargin, int(r.Bottom - r.Top) + 2 * kMargin, QImage::Format_RGB32);
-    own.fill(Qt::white);
-    {
-        plat::TCanvas canvas(&own);
-        qr.Draw(&canvas, 1, 1, kMargin - r.Left, kMargin - r.Top);
+    const auto own = [](TzdView& v, int f) {
+        const TzdExtRect r = v.GetRealBounds();
+        QImage image(int(std::nearbyint(f * (r.Right - r.Left))) + 2 * kMargin,
+                     int(std::nearbyint(f * (r.Bottom - r.Top))) + 2 * kMargin, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        plat::TCanvas canvas(&image);
+        v.Draw(&canvas, f, f, kMargin - std::nearbyint(f * r.Left), kMargin - std::nearbyint(f * r.Top));
+        return image;
+    };
+    for (const auto& [index, view, f] : {std::tuple<int, TzdView*, int>{0, &qr, 1}, {1, code.get(), 2}, {2, red.get(), 2}}) {
+        SCOPED_TRACE(index);
+        const QImage expected = own(*view, f);
+        const QImage got =
+            QImage(root + QStringLiteral("-%1.png").arg(index, 3, 10, QChar(u'0'))).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected);
     }
-    const QImage got = QImage(root + QStringLiteral("-000.png")).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(got.size(), own.size());
-    EXPECT_TRUE(got == own);
 }
 
 // A linear code's bars get twice the resolution, a 2D symbol's modules the

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace enginetest;
 
 namespace {
@@ -211,6 +213,72 @@ TEST(ZdreportPdf, APasswordNoPdfCanHoldFailsWithTheReason)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+namespace {
+
+// A packet of the shipped templates' fields: codes as Kod() makes them.
+QString writeShippedPacket(const QTemporaryDir& Dir, int Count, const std::function<QByteArray(int)>& Kod)
+{
+    QByteArray rows;
+    for (int i = 1; i <= Count; ++i)
+        rows += "<ROW id=\"" + QByteArray::number(i) + "\" kod=\"" + Kod(i) + "\" pole1=\"Pole " +
+                QByteArray::number(i) + "\" pole2=\"\u0160ar\u017ee " + QByteArray::number(i % 50) + "\"/>";
+    QFile data(Dir.filePath(QStringLiteral("data.xml")));
+    EXPECT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+               "<FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"kod\" fieldtype=\"string\" WIDTH=\"50\"/>"
+               "<FIELD attrname=\"pole1\" fieldtype=\"string\" WIDTH=\"50\"/>"
+               "<FIELD attrname=\"pole2\" fieldtype=\"string\" WIDTH=\"50\"/></FIELDS><PARAMS/></METADATA><ROWDATA>" +
+               rows + "</ROWDATA></DATAPACKET>");
+    return data.fileName();
+}
+
+// The shipped template exported by zdreport over the packet into Pdf; the
+// tool's output, after checking that it ran and made Pages pages.
+QByteArray exportShipped(const QString& Template, const QString& Data, const QString& Pdf, int Pages)
+{
+    const ToolResult r = zdreportPdf({Pdf, QStringLiteral("--data"), Data,
+                                      QStringLiteral(SORVAMET_SOURCE_DIR "/resources/Ses/") + Template});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QByteArray("pages: ") + QByteArray::number(Pages) + '\n')) << r.out.toStdString();
+    return r.out;
+}
+
+// Every label of a shipped sheet (10 mm margins, three columns of 239.37
+// pixels, Rows rows of CellHeight), cut out of poppler's 200 dpi rendering
+// as a scanner sees it, and read by zbar; the codes sorted.
+QStringList decodeSheetAt200Dpi(const QString& Pdf, const QTemporaryDir& Dir, int Pages, int Rows, double CellHeight)
+{
+    const QString base = Dir.filePath(QStringLiteral("page"));
+    EXPECT_EQ(run(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"),
+                                                        QStringLiteral("-gray"), QStringLiteral("-png"), Pdf, base})
+                  .exitCode,
+              0);
+    const double k = 200.0 / 96, margin = 10 * 96 / 25.4, cellW = 239.37;
+    QStringList cells;
+    for (int page = 1; page <= Pages; ++page) {
+        const QImage sheet(base + QStringLiteral("-%1.png").arg(page));
+        EXPECT_FALSE(sheet.isNull());
+        for (int row = 0; row < Rows; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const QString cell = Dir.filePath(QStringLiteral("cell-%1-%2-%3.png").arg(page).arg(row).arg(column));
+                sheet.copy(QRect(int((margin + column * cellW) * k), int((margin + row * CellHeight) * k), int(cellW * k),
+                                 int(CellHeight * k)))
+                    .save(cell);
+                cells << cell;
+            }
+    }
+    QStringList decoded;
+    for (const QByteArray& line :
+         run(QStringLiteral("/usr/bin/zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--raw")} + cells)
+             .out.split('\n'))
+        if (!line.isEmpty())
+            decoded << QString::fromUtf8(line);
+    decoded.sort();
+    return decoded;
+}
+
+} // namespace
+
 // The shipped QR label sheet over 72 records (4 pages of 3 x 6 labels),
 // prepared and exported as the program does: each label's code is encoded
 // once when it is prepared and once when its page is rebuilt for the PDF
@@ -224,60 +292,49 @@ TEST(ZdreportPdf, ShippedQrLabelsAreEncodedOnceAPassAndEveryCodeDecodesAt200Dpi)
     constexpr int kLabels = 72;
     constexpr int kPages = kLabels / 18;
     QTemporaryDir dir;
-    QByteArray rows;
-    for (int i = 1; i <= kLabels; ++i)
-        rows += "<ROW id=\"" + QByteArray::number(i) + "\" kod=\"SVM" + QByteArray::number(10000000 + i) +
-                "\" pole1=\"Pole " + QByteArray::number(i) + "\"/>";
-    QFile data(dir.filePath(QStringLiteral("data.xml")));
-    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-    data.write("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-               "<FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"kod\" fieldtype=\"string\" WIDTH=\"50\"/>"
-               "<FIELD attrname=\"pole1\" fieldtype=\"string\" WIDTH=\"50\"/></FIELDS><PARAMS/></METADATA><ROWDATA>" +
-               rows + "</ROWDATA></DATAPACKET>");
-    data.close();
+    const QString data =
+        writeShippedPacket(dir, kLabels, [](int i) { return "SVM" + QByteArray::number(10000000 + i); });
     const QString pdf = dir.filePath(QStringLiteral("qr.pdf"));
-    const ToolResult r = zdreportPdf({pdf, QStringLiteral("--data"), data.fileName(),
-                                      QStringLiteral(SORVAMET_SOURCE_DIR "/resources/Ses/QR.zd3")});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    ASSERT_TRUE(r.out.startsWith(QByteArray("pages: ") + QByteArray::number(kPages) + '\n')) << r.out.toStdString();
+    const QByteArray out = exportShipped(QStringLiteral("QR.zd3"), data, pdf, kPages);
     const QRegularExpressionMatch encodes =
-        QRegularExpression(QStringLiteral("qr encodes: (\\d+)")).match(QString::fromUtf8(r.out));
-    ASSERT_TRUE(encodes.hasMatch()) << r.out.toStdString();
+        QRegularExpression(QStringLiteral("qr encodes: (\\d+)")).match(QString::fromUtf8(out));
+    ASSERT_TRUE(encodes.hasMatch()) << out.toStdString();
     // The template's own object once, then two a label.
     EXPECT_LE(encodes.captured(1).toInt(), 2 * kLabels + 2);
     // Lossless 1-bit codes: about 0.5 KB a label beside the fonts, where
     // JPEGs took 6 KB.
     EXPECT_LT(QFileInfo(pdf).size(), 32 * 1024 + 768 * kLabels);
 
-    const QString base = dir.filePath(QStringLiteral("page"));
-    ASSERT_EQ(run(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"),
-                                                        QStringLiteral("-gray"), QStringLiteral("-png"), pdf, base})
-                  .exitCode,
-              0);
-    // The sheet: 10 mm margins, three labels of 239.37 x 170 pixels a row.
-    const double k = 200.0 / 96, margin = 10 * 96 / 25.4, cellW = 239.37, cellH = 170;
-    QStringList cells;
-    for (int page = 1; page <= kPages; ++page) {
-        const QImage sheet(base + QStringLiteral("-%1.png").arg(page));
-        ASSERT_FALSE(sheet.isNull());
-        for (int row = 0; row < 6; ++row)
-            for (int column = 0; column < 3; ++column) {
-                const QString cell = dir.filePath(QStringLiteral("cell-%1-%2-%3.png").arg(page).arg(row).arg(column));
-                sheet.copy(QRect(int((margin + column * cellW) * k), int((margin + row * cellH) * k), int(cellW * k),
-                                 int(cellH * k)))
-                    .save(cell);
-                cells << cell;
-            }
-    }
-    QStringList decoded;
-    for (const QByteArray& line :
-         run(QStringLiteral("/usr/bin/zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--raw")} + cells)
-             .out.split('\n'))
-        if (!line.isEmpty())
-            decoded << QString::fromUtf8(line);
-    decoded.sort();
     QStringList expected;
     for (int i = 1; i <= kLabels; ++i)
         expected << QStringLiteral("SVM%1").arg(10000000 + i);
-    EXPECT_EQ(decoded, expected);
+    EXPECT_EQ(decodeSheetAt200Dpi(pdf, dir, kPages, 6, 170), expected);
+}
+
+// The shipped Code 128 sheet over 63 records (3 pages of 3 x 7 labels),
+// with thirteen-digit codes as the shipped data has them: the file stays
+// small (each symbol's image, digits and all, is lossless and deflated
+// hard), qpdf finds nothing wrong, and every label decodes with zbar at
+// 200 dpi.
+TEST(ZdreportPdf, ShippedCode128LabelsAreSmallAndEveryCodeDecodesAt200Dpi)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "qpdf, poppler-utils and zbar-tools are needed";
+    constexpr int kLabels = 63;
+    constexpr int kPages = kLabels / 21;
+    QTemporaryDir dir;
+    const auto kod = [](int i) { return QByteArray("859") + QByteArray::number(qint64(i) * 7919 + 1000000000); };
+    const QString data = writeShippedPacket(dir, kLabels, kod);
+    const QString pdf = dir.filePath(QStringLiteral("code128.pdf"));
+    exportShipped(QStringLiteral("Code128.zd3"), data, pdf, kPages);
+    const ToolResult check = run(QStringLiteral("/usr/bin/qpdf"), {QStringLiteral("--check"), pdf});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    // About 1.6 KB a label beside the fonts; deflated lightly, 1.9 KB.
+    EXPECT_LT(QFileInfo(pdf).size(), 46 * 1024 + 1750 * kLabels);
+
+    QStringList expected;
+    for (int i = 1; i <= kLabels; ++i)
+        expected << QString::fromLatin1(kod(i));
+    expected.sort();
+    EXPECT_EQ(decodeSheetAt200Dpi(pdf, dir, kPages, 7, 140), expected);
 }
