@@ -2,7 +2,10 @@
 // of its own, against Lua 5.4 running an empty chunk (Debian's lua5.4,
 // installed only for this comparison; without it the figure is left out).
 // The time is the CPU the child process spends, user and system, from its
-// start to its exit; the counters give the best run of each.
+// start to its exit; the counters give the best run of each. zsrun started
+// without arguments stops at its usage line: what is left is the cost of
+// the process and the libraries it loads (Qt Core and the ICU, glib and
+// compression libraries under it), the floor under any script's start.
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +28,8 @@ extern char** environ;
 namespace {
 
 // CPU seconds of one run of the program with its output thrown away; a
-// negative value when it could not run or failed.
-double childCpuSeconds(const QString& program, const QStringList& args)
+// negative value when it could not run or ended with another exit code.
+double childCpuSeconds(const QString& program, const QStringList& args, int expectedExit = 0)
 {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> storage{path};
@@ -47,7 +50,7 @@ double childCpuSeconds(const QString& program, const QStringList& args)
         return -1;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit)
         return -1;
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -72,19 +75,23 @@ void BM_EmptyScriptStartup(benchmark::State& state)
         f.write("begin\nend.\n");
     }
     const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
-    double best = 1e9, luaBest = 1e9;
+    constexpr int kUsageExit = 2;
+    double best = 1e9, luaBest = 1e9, processBest = 1e9;
     for (auto _ : state) {
         const double cpu = childCpuSeconds(zsrun, {QStringLiteral("PascalScript"), script});
-        if (cpu < 0) {
+        const double process = childCpuSeconds(zsrun, {}, kUsageExit);
+        if (cpu < 0 || process < 0) {
             state.SkipWithError("zsrun did not run the empty script");
             return;
         }
         state.SetIterationTime(cpu);
         best = std::min(best, cpu);
+        processBest = std::min(processBest, process);
         if (!lua.isEmpty())
             luaBest = std::min(luaBest, childCpuSeconds(lua, {QStringLiteral("-e"), QString()}));
     }
     state.counters["zsrun_cpu_ms"] = best * 1000;
+    state.counters["zsrun_usage_cpu_ms"] = processBest * 1000;
     if (!lua.isEmpty() && luaBest >= 0 && luaBest < 1e9)
         state.counters["lua_cpu_ms"] = luaBest * 1000;
 }

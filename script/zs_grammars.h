@@ -18,8 +18,9 @@ QString cppScriptGrammar();
 QString basicScriptGrammar();
 QString jScriptGrammar();
 
-// Name and grammar text of each built-in language, in registration order.
-std::vector<std::pair<QString, QString>> builtinLanguages();
+// Name of each built-in language and the function that gives its grammar
+// text, in registration order.
+std::vector<std::pair<QString, QString (*)()>> builtinLanguages();
 
 } // namespace zs
 

@@ -20,6 +20,9 @@ namespace {
 struct LanguageEntry {
     QString name;
     QString grammar;
+    // A built-in language's grammar is made into text when first asked for:
+    // a script needs one language of the four.
+    QString (*builtin)() = nullptr;
 };
 
 struct LanguageList {
@@ -31,8 +34,8 @@ LanguageList& languages()
 {
     static LanguageList* list = [] {
         auto* l = new LanguageList;
-        for (auto& [name, grammar] : zs::builtinLanguages())
-            l->entries.push_back({name, grammar});
+        for (const auto& [name, grammar] : zs::builtinLanguages())
+            l->entries.push_back({name, QString(), grammar});
         return l;
     }();
     return *list;
@@ -100,6 +103,7 @@ void zsRegisterLanguage(const QString& name, const QString& grammar)
     for (LanguageEntry& e : list.entries) {
         if (plat::SameText(e.name, name)) {
             e.grammar = grammar;
+            e.builtin = nullptr;
             return;
         }
     }
@@ -111,9 +115,14 @@ QString zsGetLanguage(const QString& name)
     LanguageList& list = languages();
     {
         QMutexLocker lock(&list.mutex);
-        for (const LanguageEntry& e : list.entries) {
-            if (plat::SameText(e.name, name))
+        for (LanguageEntry& e : list.entries) {
+            if (plat::SameText(e.name, name)) {
+                if (e.builtin) {
+                    e.grammar = e.builtin();
+                    e.builtin = nullptr;
+                }
                 return e.grammar;
+            }
         }
     }
     throw plat::Exception(zs::message(zs::Msg::SLangNotFound, name));
@@ -143,13 +152,13 @@ void zsGetLanguageList(plat::TStrings& list)
 
 namespace zs {
 
-std::vector<std::pair<QString, QString>> builtinLanguages()
+std::vector<std::pair<QString, QString (*)()>> builtinLanguages()
 {
     return {
-        {QStringLiteral("JScript"), jScriptGrammar()},
-        {QStringLiteral("BasicScript"), basicScriptGrammar()},
-        {QStringLiteral("C++Script"), cppScriptGrammar()},
-        {QStringLiteral("PascalScript"), pascalScriptGrammar()},
+        {QStringLiteral("JScript"), &jScriptGrammar},
+        {QStringLiteral("BasicScript"), &basicScriptGrammar},
+        {QStringLiteral("C++Script"), &cppScriptGrammar},
+        {QStringLiteral("PascalScript"), &pascalScriptGrammar},
     };
 }
 

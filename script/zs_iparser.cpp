@@ -4,30 +4,27 @@
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <array>
-#include <memory>
 
 namespace {
 
 constexpr char16_t kCR = 13;
 constexpr char16_t kLF = 10;
 
-// Unicode character -> code page 1250 byte (0 when the code page lacks it),
+// The code page 1250 byte of a character (0 when the code page lacks it),
 // so that identifier characters keep their meaning as a set of 256 bytes.
-const std::array<uchar, 65536>& byteTable()
+int identByte(char16_t u)
 {
-    static const std::unique_ptr<std::array<uchar, 65536>> table = [] {
-        auto t = std::make_unique<std::array<uchar, 65536>>();
-        t->fill(0);
-        for (int i = 1; i < 256; ++i) {
-            const char byte = char(i);
-            const QString s = plat::cp1250ToUnicode(QByteArrayView(&byte, 1));
-            if (!s.isEmpty())
-                (*t)[s.at(0).unicode()] = uchar(i);
-        }
-        return t;
+    if (u < 128)
+        return u;
+    // The characters of the bytes 128..255, made when a script first has one.
+    static const QString high = [] {
+        char bytes[128];
+        for (int i = 0; i < 128; ++i)
+            bytes[i] = char(128 + i);
+        return plat::cp1250ToUnicode(QByteArrayView(bytes, 128));
     }();
-    return *table;
+    const qsizetype i = high.indexOf(QChar(u));
+    return i < 0 ? 0 : int(128 + i);
 }
 
 QChar charFromByte(int code)
@@ -131,10 +128,8 @@ void TzsParser::SetCommentBlock2(const QString& pair)
 void TzsParser::SetIdentChars(const QString& chars)
 {
     IdentifierChars.reset();
-    const auto& table = byteTable();
     for (QChar c : chars) {
-        const char16_t u = c.unicode();
-        const int b = u < 128 ? u : table[u];
+        const int b = identByte(c.unicode());
         if (b)
             IdentifierChars.set(size_t(b));
     }
@@ -176,8 +171,7 @@ bool TzsParser::IsKeyWord(const QString& word) const { return isKeyWord(QStringV
 
 bool TzsParser::isIdentChar(QChar c) const
 {
-    const char16_t u = c.unicode();
-    const int b = u < 128 ? u : byteTable()[u];
+    const int b = identByte(c.unicode());
     return b != 0 && IdentifierChars.test(size_t(b));
 }
 

@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 #include "StringList.h"
+#include "zs_grammars.h"
 #include "zs_iinterpreter.h"
 
 #include "zs_test_util.h"
@@ -37,6 +38,34 @@ TEST(ZsLanguages, LookupIgnoresCaseAndUnknownNamesRaise)
 {
     EXPECT_TRUE(zsGetLanguage(QStringLiteral("pascalscript")).contains(QStringLiteral("<language text=\"PascalScript\">")));
     EXPECT_EQ(raisedMessage(QStringLiteral("Cobol")), QStringLiteral("Language 'Cobol' not found"));
+}
+
+// Built-in grammars become text when first asked for: each name gives its
+// own grammar, and a replacement made before the first lookup holds.
+TEST(ZsLanguages, EachBuiltinNameGivesItsOwnGrammar)
+{
+    const struct {
+        const char* name;
+        QString (*grammar)();
+        void (*reRegister)();
+    } builtins[] = {
+        {"JScript", &zs::jScriptGrammar, &zsRegisterJScript},
+        {"BasicScript", &zs::basicScriptGrammar, &zsRegisterBasicScript},
+        {"C++Script", &zs::cppScriptGrammar, &zsRegisterCppScript},
+        {"PascalScript", &zs::pascalScriptGrammar, &zsRegisterPascalScript},
+    };
+    for (const auto& b : builtins) {
+        SCOPED_TRACE(b.name);
+        const QString name = QString::fromLatin1(b.name);
+        const QString replacement = QStringLiteral("<?xml version=\"1.0\"?><language text=\"%1\"/>").arg(name);
+        zsRegisterLanguage(name, replacement);
+        EXPECT_EQ(zsGetLanguage(name), replacement);
+        b.reRegister();
+        const QString grammar = zsGetLanguage(name);
+        EXPECT_EQ(grammar, b.grammar());
+        EXPECT_TRUE(grammar.contains(QStringLiteral("<language text=\"%1\">").arg(name)));
+    }
+    EXPECT_EQ(zsGetLanguageNames().size(), 4);
 }
 
 TEST(ZsLanguages, ReRegisteringReplacesInPlaceAndHiddenNamesAreNotListed)

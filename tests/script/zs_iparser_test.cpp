@@ -246,6 +246,32 @@ TEST(ZsLexer, ExtendedIdentifierCharacters)
     EXPECT_EQ(p.GetWord(), QStringLiteral("přínos"));
 }
 
+// Identifier characters are a set of code page 1250 bytes: a character of
+// the code page counts by its byte, one the code page lacks never counts.
+TEST(ZsLexer, IdentifierCharactersBeyondAsciiCountByTheirCodePageByte)
+{
+    TzsParser p;
+    p.SetIdentChars(QStringLiteral("abxčř\u20ac\u0436"));
+    const struct {
+        const char16_t* text;
+        const char16_t* word;
+    } cases[] = {
+        {u"ačř x", u"ačř"},
+        {u"a\u20ac x", u"a\u20ac"},     // the euro sign, byte 0x80
+        {u"a\u0436 x", u"a"},           // Cyrillic zhe: no byte in the code page
+        {u"aš x", u"a"},                 // in the code page, not in the set
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        p.SetText(QString::fromUtf16(c.text));
+        EXPECT_EQ(p.GetWord(), QString::fromUtf16(c.word));
+    }
+    // Byte 0x81, undefined in the code page, stands for U+0081.
+    p.IdentifierChars.set(0x81);
+    p.SetText(QStringLiteral("a\u0081b x"));
+    EXPECT_EQ(p.GetWord(), QStringLiteral("a\u0081b"));
+}
+
 TEST(ZsLexer, ManyContinuationsNeedNoStack)
 {
     TzsParser p;
