@@ -56,14 +56,20 @@ protected:
 private:
     struct Content;
     void measure(int& extraLeft, int& extraRight);
+    long double roomInBand(long double oldWidth) const;
     Content layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                    long double OffsetY);
     static bool paintContent(plat::TCanvas& Canvas, const Content& C, TzdBarcode& Barcode, QString& Error);
+    static bool fitShrunkBars(plat::TCanvas& Canvas, const Content& C, plat::TRect& Bars);
 
     std::unique_ptr<TzdBarcode> m_barcode;
     QString m_text = SampleText();
     QString m_errorText;
     QString m_dataError;
+    // The modules of the last code measured, and the zoom it is drawn at:
+    // below Zoom when the code was made smaller to stay in its band.
+    int m_modules = 0;
+    long double m_fitZoom = 1;
 };
 
 namespace zd {
