@@ -227,8 +227,9 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
         SetLeft(Left() + (oldWidth - Width()) / 2);
 }
 
-// The length a code may take in its band from where it stands: a code
-// longer than that would run over the neighbouring label or off the page.
+// The length a code may take in its band (its column, for a band of
+// labels) from where it stands: a code longer than that would run over the
+// neighbouring label or off the page.
 // Nothing limits an object that is not in a band, stands outside its band
 // or (turned) in a band that grows to hold it.
 long double TzdBarCodeView::roomInBand(long double oldWidth) const
@@ -238,7 +239,11 @@ long double TzdBarCodeView::roomInBand(long double oldWidth) const
         return 0;
     if (!upright(Rotation))
         return band->Stretched ? 0 : band->Height() - Top();
-    const long double width = band->Width();
+    // A band of several columns reaches to the page's edge; one label is a
+    // column of it.
+    long double width = band->Width();
+    if (auto* data = dynamic_cast<TzdDataBand*>(band); data && data->Columns > 1 && data->ColumnWidth > 0)
+        width = std::min(width, data->ColumnWidth);
     switch (HAlign) {
     case haRight:
         return std::min(Left() + oldWidth, width);

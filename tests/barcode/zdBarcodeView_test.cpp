@@ -264,6 +264,16 @@ TEST(BarCodeView, TheRoomOfACodeFollowsItsAnchor)
         EXPECT_NEAR(double(label.code->Top() + label.code->Height()), 140, 1e-6);
         EXPECT_EQ(double(label.code->Width()), 70.0);
     }
+    {
+        // A band of three labels reaches to the page's right edge; the
+        // code's room is its own label.
+        Label label(text);
+        label.band.SetWidth(3 * Label::kWidth);
+        label.band.Columns = 3;
+        label.band.ColumnWidth = Label::kWidth;
+        label.code->GetRealBounds();
+        EXPECT_NEAR(double(label.code->Left() + label.code->Width()), double(Label::kWidth), 1e-6);
+    }
     TzdBarCodeView loose(nullptr);
     loose.BarType = bcCode128;
     loose.SetText(text);
