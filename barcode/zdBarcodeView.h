@@ -37,6 +37,9 @@ public:
     // Right- and centre-aligned objects are measured again at once.
     void SetText(const QString& Value);
     TzdBarcode* Barcode() const { return m_barcode.get(); }
+    // The width of a module in report pixels as last measured: Zoom, or less
+    // when the code was made smaller to fit its band.
+    long double ModuleWidth() const { return m_fitZoom; }
     // The message shown instead of the code after the last drawing.
     const QString& ErrorText() const { return m_errorText; }
 
