@@ -7,7 +7,6 @@
 // record's code or as nothing, never as another code, and the codes that
 // fit their symbology read. No ink lies outside the labels' cells.
 
-#include "CodePage.h"
 #include "ReportListSession.h"
 #include "../Decoders.h"
 
@@ -45,7 +44,7 @@ QStringList edgeCodes()
     return out;
 }
 
-// A data file of the program with these codes, in its code page.
+// A data file of the program with these codes.
 QByteArray edgePacket()
 {
     QString rows;
@@ -54,17 +53,7 @@ QByteArray edgePacket()
         rows += QStringLiteral("<ROW id=\"%1\" kod=\"%2\" pole1=\"Zboží %1\" pole2=\"Šarže\"/>")
                     .arg(++id)
                     .arg(code.toHtmlEscaped());
-    return plat::unicodeToCp1250(
-        QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                       "<FIELD attrname=\"id\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
-                       "<FIELD attrname=\"kod\" fieldtype=\"string\" required=\"true\" WIDTH=\"50\"/>"
-                       "<FIELD attrname=\"pole1\" fieldtype=\"string\" WIDTH=\"50\"/>"
-                       "<FIELD attrname=\"pole2\" fieldtype=\"string\" WIDTH=\"50\"/>"
-                       "<FIELD attrname=\"pole3\" fieldtype=\"string\" WIDTH=\"50\"/>"
-                       "<FIELD attrname=\"pole4\" fieldtype=\"string\" WIDTH=\"50\"/>"
-                       "</FIELDS><PARAMS AUTOINCVALUE=\"%1\"/></METADATA><ROWDATA>%2</ROWDATA></DATAPACKET>")
-            .arg(id + 1)
-            .arg(rows));
+    return dataPacket(rows, id);
 }
 
 QChar edgeEanCheck(QStringView twelve)
@@ -201,14 +190,8 @@ protected:
 TEST_P(EdgeCodes, EveryLabelReadsAsItsOwnCodeOrNothingAndStaysInItsCell)
 {
     const QString file = QString::fromLatin1(GetParam().file);
-    onModal(pickAndPress(file, "Tl_Tisk"));
-    onModal(printDialogOk());
-    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-
-    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
-    ASSERT_EQ(jobs.size(), 1);
-    const QStringList pages = renderPdf(jobs[0].dataFile, QStringLiteral("page"), kEdgeDpi);
+    const printtest::CapturedJob job = printFromTheList(file, printDialogOk());
+    const QStringList pages = renderPdf(job.dataFile, QStringLiteral("page"), kEdgeDpi);
     ASSERT_EQ(pages.size(), 1);
     // A sheet at 600 dpi is more than Qt reads by default.
     const int limit = QImageReader::allocationLimit();

@@ -42,10 +42,9 @@ protected:
         ReportListSession::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QFile file(dir.filePath(QStringLiteral("Ses/Male.zd3")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(joinedLabelTemplate().toUtf8());
-        file.close();
+        writeTemplate(QStringLiteral("Male.zd3"), joinedLabelTemplate());
+        if (HasFatalFailure())
+            return;
         newFile("male.xml");
         for (int i = 1; i <= kJoinedRecords; ++i)
             addRecord(QStringLiteral("L%1").arg(i, 2, 10, QChar(u'0')));
@@ -75,16 +74,10 @@ protected:
 
 TEST_F(JoinedLabels, FillTheCellsOnTheSheetOnly)
 {
-    onModal(pickAndPress(QStringLiteral("Male.zd3"), "Tl_Tisk"));
-    onModal(joinOnTheProposedSheet());
-    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-
-    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
-    ASSERT_EQ(jobs.size(), 1);
+    const printtest::CapturedJob job = printFromTheList(QStringLiteral("Male.zd3"), joinOnTheProposedSheet());
     // Each word with its sheet and box, by poppler.
     const zdtest::ToolResult text =
-        zdtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), jobs[0].dataFile, QStringLiteral("-")});
+        zdtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), job.dataFile, QStringLiteral("-")});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
     static const QRegularExpression pageRe(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
     static const QRegularExpression wordRe(QStringLiteral(

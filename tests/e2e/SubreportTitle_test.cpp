@@ -57,10 +57,9 @@ protected:
         ReportListSession::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QFile file(dir.filePath(QStringLiteral("Ses/Seznam.zd3")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(subreportTemplate(GetParam()).toUtf8());
-        file.close();
+        writeTemplate(QStringLiteral("Seznam.zd3"), subreportTemplate(GetParam()));
+        if (HasFatalFailure())
+            return;
         newFile("seznam.xml");
         for (const QString& code : records())
             addRecord(code, QStringLiteral("Zboží"));
@@ -76,15 +75,9 @@ protected:
 
 TEST_P(SubreportOnItsBand, PrintsEveryRecord)
 {
-    onModal(pickAndPress(QStringLiteral("Seznam.zd3"), "Tl_Tisk"));
-    onModal(printDialogOk());
-    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-
-    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
-    ASSERT_EQ(jobs.size(), 1);
+    const printtest::CapturedJob job = printFromTheList(QStringLiteral("Seznam.zd3"), printDialogOk());
     const zdtest::ToolResult text =
-        zdtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), jobs[0].dataFile, QStringLiteral("-")});
+        zdtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), job.dataFile, QStringLiteral("-")});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
     QStringList printed;
     for (const QString& word : QString::fromUtf8(text.out).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))

@@ -197,12 +197,7 @@ TEST(EngineBand, SubreportsPrintOnTheirParentAndBelowIt)
         data->SetRowCount(2);
         f.memo(data, QStringLiteral("Row"), 0, 0, 100, 20, QStringLiteral("[Line]"));
         auto* inner = f.addPage(QStringLiteral("Page2"));
-        auto* sub = new TzdSubreport(data);
-        sub->SetParent(data);
-        sub->SetName(QStringLiteral("Subreport1"));
-        sub->SetBounds(150, 10, 100, 20);
-        sub->SetPage(inner);
-        sub->PrintOnParent = onParent;
+        f.subreport(data, inner, 150, 10)->PrintOnParent = onParent;
         auto* innerData = f.band<TzdMasterData>(QStringLiteral("MasterData2"), 0, 15, inner);
         innerData->SetRowCount(3);
         f.memo(innerData, QStringLiteral("Inner"), 0, 0, 80, 15, QStringLiteral("i[Line]"));
@@ -233,12 +228,7 @@ TEST(EngineBand, SubreportPrintsEveryRecordOnTheTitleAsOnADataBand)
         }
         f.memo(host, QStringLiteral("Heading"), 0, 0, 100, 20, QStringLiteral("Seznam"));
         auto* inner = f.addPage(QStringLiteral("Page2"));
-        auto* sub = new TzdSubreport(host);
-        sub->SetParent(host);
-        sub->SetName(QStringLiteral("Subreport1"));
-        sub->SetBounds(0, 20, 200, 20);
-        sub->SetPage(inner);
-        sub->PrintOnParent = c.onParent;
+        f.subreport(host, inner, 0, 20)->PrintOnParent = c.onParent;
         auto* innerData = f.band<TzdMasterData>(QStringLiteral("MasterData2"), 0, 15, inner);
         innerData->SetDataSet(f.rows(QStringLiteral("Rows"), 5));
         f.memo(innerData, QStringLiteral("Record"), 0, 0, 80, 15, QStringLiteral("z[Rows.\"N\"]"));
