@@ -11,7 +11,6 @@
 #include "../Decoders.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -115,20 +114,23 @@ QString edgeReadAs(const QString& file, const QString& code)
     return code;
 }
 
-constexpr int kEdgeDpi = 600;
+// The page is looked over for stray ink at 300 dpi; each label is read at
+// the printer's 600 dpi, where the smallest modules are whole dots.
+constexpr int kPageDpi = 300;
+constexpr int kLabelDpi = 600;
 constexpr long double kEdgeMarginMm = 10; // the templates' page margins
 constexpr long double kEdgeColumnWidth = 239.37L;
 constexpr int kEdgeColumns = 3;
 
-long double edgeDots(long double reportPixels) { return reportPixels * kEdgeDpi / 96; }
+long double edgeDots(long double reportPixels, int dpi) { return reportPixels * dpi / 96; }
 
-// The rectangle of label n (0-based) on the sheet, in dots of the picture.
-QRectF edgeCellOf(const EdgeSheet& s, int n)
+// The rectangle of label n (0-based) on the sheet, in dots at dpi.
+QRectF edgeCellOf(const EdgeSheet& s, int n, int dpi)
 {
-    const long double margin = kEdgeMarginMm * kEdgeDpi / 25.4L;
-    return QRectF(double(margin + edgeDots((n % kEdgeColumns) * kEdgeColumnWidth)),
-                  double(margin + edgeDots((n / kEdgeColumns) * s.bandHeight)), double(edgeDots(kEdgeColumnWidth)),
-                  double(edgeDots(s.bandHeight)));
+    const long double margin = kEdgeMarginMm * dpi / 25.4L;
+    return QRectF(double(margin + edgeDots((n % kEdgeColumns) * kEdgeColumnWidth, dpi)),
+                  double(margin + edgeDots((n / kEdgeColumns) * s.bandHeight, dpi)),
+                  double(edgeDots(kEdgeColumnWidth, dpi)), double(edgeDots(s.bandHeight, dpi)));
 }
 
 class EdgeCodes : public ReportListSession, public ::testing::WithParamInterface<EdgeSheet> {
@@ -148,35 +150,46 @@ protected:
         ASSERT_EQ(table().RecordCount(), int(std::size(kEdgeCodes)));
     }
 
-    // Label n of the page, on white with room around it for the readers'
-    // quiet zones.
-    QString cutLabel(const QImage& page, int n)
+    // Label n of the printed job alone, rendered by poppler at 600 dpi, on
+    // white with room around it for the readers' quiet zones.
+    QString renderLabel(const QString& pdf, int n)
     {
-        const QRect cell = edgeCellOf(GetParam(), n).toAlignedRect();
+        const QRect cell = edgeCellOf(GetParam(), n, kLabelDpi).toAlignedRect();
+        const QString base = dir.filePath(QStringLiteral("label%1").arg(n + 1, 2, 10, QChar(u'0')));
+        const zdtest::ToolResult r = zdtest::runTool(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(kLabelDpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), QStringLiteral("-x"), QString::number(cell.x()), QStringLiteral("-y"),
+             QString::number(cell.y()), QStringLiteral("-W"), QString::number(cell.width()), QStringLiteral("-H"),
+             QString::number(cell.height()), pdf, base});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QImage alone(base + QStringLiteral(".png"));
+        EXPECT_FALSE(alone.isNull()) << n;
         QImage label(cell.width() + 400, cell.height() + 400, QImage::Format_Grayscale8);
         label.fill(Qt::white);
         QPainter p(&label);
-        p.drawImage(QPoint(200, 200), page.copy(cell));
+        p.drawImage(QPoint(200, 200), alone);
         p.end();
-        const QString file = dir.filePath(QStringLiteral("label%1.png").arg(n + 1, 2, 10, QChar(u'0')));
-        EXPECT_TRUE(label.save(file));
-        return file;
+        EXPECT_TRUE(label.save(base + QStringLiteral(".png")));
+        return base + QStringLiteral(".png");
     }
 
-    // Dark pixels of the page outside the labels' cells (less the strips at
+    // Inked pixels of the page outside the labels' cells (less the strips at
     // their left and top edges, where only a neighbour's ink can be), as
-    // "x,y" of the first few.
+    // "x,y" of the first few. Thin bars are grey at this resolution: any
+    // grey counts.
     QStringList inkOutsideTheCells(const QImage& page)
     {
         const EdgeSheet& s = GetParam();
         QList<QRectF> inside;
         for (int n = 0; n < int(std::size(kEdgeCodes)); ++n)
-            inside << edgeCellOf(s, n).adjusted(double(edgeDots(s.inkLeft)) - 2, double(edgeDots(s.inkTop)) - 2, 0, 0);
+            inside << edgeCellOf(s, n, kPageDpi)
+                          .adjusted(double(edgeDots(s.inkLeft, kPageDpi)) - 1, double(edgeDots(s.inkTop, kPageDpi)) - 1, 0, 0);
         QStringList found;
         for (int y = 0; y < page.height() && found.size() < 5; ++y) {
             const uchar* line = page.constScanLine(y);
             for (int x = 0; x < page.width() && found.size() < 5; ++x) {
-                if (line[x] >= 128)
+                if (line[x] >= 200)
                     continue;
                 const QPointF at(x + 0.5, y + 0.5);
                 if (std::none_of(inside.begin(), inside.end(), [&](const QRectF& r) { return r.contains(at); }))
@@ -191,20 +204,15 @@ TEST_P(EdgeCodes, EveryLabelReadsAsItsOwnCodeOrNothingAndStaysInItsCell)
 {
     const QString file = QString::fromLatin1(GetParam().file);
     const printtest::CapturedJob job = printFromTheList(file, printDialogOk());
-    const QStringList pages = renderPdf(job.dataFile, QStringLiteral("page"), kEdgeDpi);
+    const QStringList pages = renderPdf(job.dataFile, QStringLiteral("page"), kPageDpi);
     ASSERT_EQ(pages.size(), 1);
-    // A sheet at 600 dpi is more than Qt reads by default.
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(512);
-    QImage page(pages[0]);
-    QImageReader::setAllocationLimit(limit);
+    const QImage page = QImage(pages[0]).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(page.isNull());
-    page = page.convertToFormat(QImage::Format_Grayscale8);
     EXPECT_EQ(inkOutsideTheCells(page), QStringList());
 
     QStringList labels;
     for (int n = 0; n < int(std::size(kEdgeCodes)); ++n)
-        labels << cutLabel(page, n);
+        labels << renderLabel(job.dataFile, n);
     // zxing-cpp without its downscaled pass, which stops on an assertion
     // over some large pictures of one linear code.
     const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(labels, {QStringLiteral("-noscale")});
