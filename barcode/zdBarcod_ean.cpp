@@ -125,10 +125,12 @@ QString LinearSymbol::encodeEAN8()
 
 QString LinearSymbol::encodeEAN13()
 {
-    if (Checksum) {
+    if (Checksum && !Text.isEmpty()) {
         // Twelve digits are the number and get their check digit; thirteen
         // bring their own, which must be right. A check digit put right, or a
-        // number cut or padded to fit, would scan as another article.
+        // number cut or padded to fit, would scan as another article. An
+        // empty code is no article: it is padded as ever, and the object
+        // draws nothing for it.
         if (Text.size() == 12)
             Text += checkChar(Text);
         else if (Text.size() == 13 && Text[12] != checkChar(QStringView(Text).left(12)))

@@ -501,7 +501,7 @@ TEST(Ean13, CheckDigitOptionPrintsTheCodeOrItsMessage)
         {"12345678901234", "Exception: Invalid Text len (EAN13)"},
         {"12345678901", "Exception: Invalid Text len (EAN13)"},
         {"12345", "Exception: Invalid Text len (EAN13)"},
-        {"", "Exception: Invalid Text len (EAN13)"},
+        {"", "0000000000000"}, // no code: the object draws nothing
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);

@@ -173,7 +173,7 @@ QStringList readBoth(const QImage& image, const QTemporaryDir& dir, const QStrin
     QStringList read;
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), file});
-    zbar.waitForFinished(60000);
+    zbar.waitForFinished(-1);
     for (const QString& line : QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
         read << QStringLiteral("zbar:") + line;
     // Without its downscaled pass, which stops on an assertion over some

@@ -41,6 +41,11 @@ const EmptyCodeCase kCases[] = {
     {"EAN13",
      "<TzdBarCodeView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"218\" Height=\"70\" BarType=\"bcCodeEAN13\" %2/>",
      "4006381333931", ""},
+    // With its check digit computed, as the shipped template has it.
+    {"EAN13Checked",
+     "<TzdBarCodeView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"218\" Height=\"70\" BarType=\"bcCodeEAN13\" "
+     "CalcCheckSum=\"True\" %1/>",
+     "4006381333931", ""},
     {"QR", "<TzdBarcode2DView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"116\" Height=\"116\" BarType=\"bcCodeQR\" "
            "ShowText=\"False\" QuietZone=\"16\" %1/>",
      "QR-42", ""},
