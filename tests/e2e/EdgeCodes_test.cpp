@@ -239,6 +239,10 @@ std::string edgeSheetName(const ::testing::TestParamInfo<EdgeSheet>& info)
     return QString::fromLatin1(info.param.file).section(u'.', 0, 0).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Labels, EdgeCodes, ::testing::ValuesIn(kEdgeSheets), edgeSheetName);
+// One instantiation to a template: each is a test of its own, with its own
+// time, and they run side by side.
+INSTANTIATE_TEST_SUITE_P(Code128, EdgeCodes, ::testing::Values(kEdgeSheets[0]), edgeSheetName);
+INSTANTIATE_TEST_SUITE_P(Ean13, EdgeCodes, ::testing::Values(kEdgeSheets[1]), edgeSheetName);
+INSTANTIATE_TEST_SUITE_P(Qr, EdgeCodes, ::testing::Values(kEdgeSheets[2]), edgeSheetName);
 
 } // namespace

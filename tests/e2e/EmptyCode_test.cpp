@@ -41,11 +41,6 @@ const EmptyCodeCase kCases[] = {
     {"EAN13",
      "<TzdBarCodeView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"218\" Height=\"70\" BarType=\"bcCodeEAN13\" %2/>",
      "4006381333931", ""},
-    // With its check digit computed, as the shipped template has it.
-    {"EAN13Checked",
-     "<TzdBarCodeView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"218\" Height=\"70\" BarType=\"bcCodeEAN13\" "
-     "CalcCheckSum=\"True\" %1/>",
-     "4006381333931", ""},
     {"QR", "<TzdBarcode2DView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"116\" Height=\"116\" BarType=\"bcCodeQR\" "
            "ShowText=\"False\" QuietZone=\"16\" %1/>",
      "QR-42", ""},
@@ -294,5 +289,15 @@ std::string caseName(const ::testing::TestParamInfo<EmptyCodeCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EmptyCode, ::testing::ValuesIn(kCases), caseName);
+
+// EAN-13 with its check digit computed, as the shipped template has it
+// (a test of its own: the kinds above take their time already).
+const EmptyCodeCase kCheckedEan13[] = {
+    {"EAN13Checked",
+     "<TzdBarCodeView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"218\" Height=\"70\" BarType=\"bcCodeEAN13\" "
+     "CalcCheckSum=\"True\" %1/>",
+     "4006381333931", ""},
+};
+INSTANTIATE_TEST_SUITE_P(CheckDigit, EmptyCode, ::testing::ValuesIn(kCheckedEan13), caseName);
 
 } // namespace
