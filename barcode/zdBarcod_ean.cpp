@@ -92,6 +92,11 @@ QString upcEToUpcA(QChar numberSystem, const QString& d)
     throw plat::Exception(QStringLiteral("Invalid Text len (%1)").arg(QLatin1StringView(what)));
 }
 
+[[noreturn]] void raiseCheckDigit(const char* what)
+{
+    throw plat::Exception(QStringLiteral("Chybná kontrolní číslice (%1)").arg(QLatin1StringView(what)));
+}
+
 } // namespace
 
 QString LinearSymbol::encodeEAN8()
@@ -120,14 +125,18 @@ QString LinearSymbol::encodeEAN8()
 
 QString LinearSymbol::encodeEAN13()
 {
-    if (Checksum)
-        Text = Text.left(12);
-    if (Text.size() != 13) {
+    if (Checksum && !Text.isEmpty()) {
+        // Twelve digits are the number and get their check digit; thirteen
+        // bring their own, which must be right. A check digit put right, or a
+        // number cut or padded to fit, would scan as another article. An
+        // empty code is no article: it is padded as ever, and the object
+        // draws nothing for it.
+        if (Text.size() == 12)
+            Text += checkChar(Text);
+        else if (Text.size() == 13 && Text[12] != checkChar(QStringView(Text).left(12)))
+            raiseCheckDigit("EAN13");
+    } else if (Text.size() != 13) {
         Text = pad(Text, 13);
-        if (Checksum) {
-            const QString body = Text.mid(1, 12);
-            Text = body + checkChar(body);
-        }
     }
     if (Text.size() != 13)
         raiseLength("EAN13");

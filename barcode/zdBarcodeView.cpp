@@ -6,8 +6,10 @@
 #include "Variant.h"
 #include "zdBarcode2DView.h"
 #include "zdBarcodeEditor.h"
+#include "zdClass_band.h"
 #include "zdDataSets.h"
 #include "zdDsgnIntf.h"
+#include "zdPrinterLink.h"
 #include "zdRes.h"
 #include "zdUtils.h"
 
@@ -44,6 +46,7 @@ namespace {
 
 constexpr int kMaxTextPoints = 9;
 constexpr long double kMinZoom = 0.0001L;
+constexpr long double kGeometryTolerance = 0.0001L;
 constexpr int kPaletteImage = 23;
 
 // Zoom from a file may be anything; geometry takes only a sane factor.
@@ -56,6 +59,9 @@ bool upright(int rotation)
 {
     return rotation != 90 && rotation != 270;
 }
+
+// Shown instead of a code whose bars would be narrower than a printer dot.
+const QString kTooLong = QStringLiteral("Kód je příliš dlouhý a nevejde se.");
 
 } // namespace
 
@@ -203,7 +209,14 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
             modules = 0;
         }
     }
-    const long double size = (modules + extraLeft + extraRight) * Zoom;
+    long double size = (modules + extraLeft + extraRight) * Zoom;
+    m_modules = modules;
+    m_fitZoom = Zoom;
+    const long double room = roomInBand(oldWidth);
+    if (room > 0 && size > room + kGeometryTolerance) {
+        m_fitZoom = Zoom * room / size;
+        size = room;
+    }
     if (upright(Rotation))
         SetWidth(size);
     else
@@ -212,6 +225,35 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
         SetLeft(Left() + oldWidth - Width());
     else if (HAlign == haCenter)
         SetLeft(Left() + (oldWidth - Width()) / 2);
+}
+
+// The length a code may take in its band (its column, for a band of
+// labels) from where it stands: a code longer than that would run over the
+// neighbouring label or off the page.
+// Nothing limits an object that is not in a band, stands outside its band
+// or (turned) in a band that grows to hold it.
+long double TzdBarCodeView::roomInBand(long double oldWidth) const
+{
+    auto* band = dynamic_cast<TzdBand*>(Parent());
+    if (!band || dynamic_cast<TzdNullBand*>(band))
+        return 0;
+    if (!upright(Rotation))
+        return band->Stretched ? 0 : band->Height() - Top();
+    // A band of several columns reaches to the page's edge; one label is a
+    // column of it.
+    long double width = band->Width();
+    if (auto* data = dynamic_cast<TzdDataBand*>(band); data && data->Columns > 1 && data->ColumnWidth > 0)
+        width = std::min(width, data->ColumnWidth);
+    switch (HAlign) {
+    case haRight:
+        return std::min(Left() + oldWidth, width);
+    case haCenter: {
+        const long double centre = Left() + oldWidth / 2;
+        return 2 * std::min(centre, width - centre);
+    }
+    default:
+        return width - Left();
+    }
 }
 
 // What Draw paints between the background and the frame, from values only:
@@ -227,6 +269,14 @@ struct TzdBarCodeView::Content {
     bool testLine = false;
     bool emptyText = false;
     int extraLeft = 0, extraRight = 0;
+    // A code made smaller to fit its band: the width of a module in report
+    // pixels, the modules of the bars, the anchor, and the printer's
+    // resolution along the bars for drawing on anything but that printer.
+    bool shrunk = false;
+    long double fitZoom = 1;
+    int modules = 0;
+    TzdHAlign align = haLeft;
+    int printerDpi = 300;
 };
 
 TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY,
@@ -255,7 +305,47 @@ TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long doubl
     c.rotation = Rotation;
     c.testLine = TestLine;
     c.emptyText = m_text.isEmpty();
+    c.shrunk = m_fitZoom < Zoom - kGeometryTolerance;
+    c.fitZoom = m_fitZoom;
+    c.modules = m_modules;
+    c.align = HAlign;
+    if (c.shrunk) {
+        const TzdPrinterDefaults printer = zdCurrentPrinterDefaults();
+        c.printerDpi = upright(Rotation) ? printer.DpiX : printer.DpiY;
+    }
     return c;
+}
+
+// A code made smaller to fit decodes while a module is at least one dot of
+// the printer. On the printer each module takes whole dots, so that every
+// bar keeps its width; elsewhere (screen, PDF) the bars fill the object as
+// they would any code. False, with the bars untouched, when the code cannot
+// be printed.
+bool TzdBarCodeView::fitShrunkBars(plat::TCanvas& Canvas, const Content& C, plat::TRect& Bars)
+{
+    const bool turned = !upright(C.rotation);
+    if (!Canvas.IsPrinterCanvas())
+        return C.fitZoom * C.printerDpi / 96 >= 1 - kGeometryTolerance;
+    const long double dots = C.fitZoom * (turned ? C.scaleY : C.scaleX);
+    const int k = int(std::floor(dots + kGeometryTolerance));
+    if (k < 1)
+        return false;
+    const int bars = C.modules * k;
+    const int total = (C.modules + C.extraLeft + C.extraRight) * k;
+    if (turned) {
+        // The extra room of the text lies below the bars (Right) and above them (Left).
+        const int top = C.y + C.extraRight * k;
+        Bars = plat::TRect{C.x, top, C.x1, top + bars};
+        return true;
+    }
+    int left = C.x;
+    if (C.align == haRight)
+        left = C.x1 - total;
+    else if (C.align == haCenter)
+        left = C.x + (C.x1 - C.x - total) / 2;
+    left += C.extraLeft * k;
+    Bars = plat::TRect{left, C.y, left + bars, C.y1};
+    return true;
 }
 
 // Returns false when the failure's message took the place of the bars
@@ -271,8 +361,14 @@ bool TzdBarCodeView::paintContent(plat::TCanvas& Canvas, const Content& C, TzdBa
     // with its start and stop) would print a code nobody gave.
     if (C.emptyText)
         return true;
+    plat::TRect bars = C.bars;
+    if (C.shrunk && !fitShrunkBars(Canvas, C, bars)) {
+        Error = kTooLong;
+        zd::drawBarcodeError(Canvas, Error, C.x, C.y, C.x1, C.y1, C.scaleY);
+        return false;
+    }
     try {
-        Barcode.DrawBarcode(Canvas, C.bars, C.showText, C.displayX, C.displayY);
+        Barcode.DrawBarcode(Canvas, bars, C.showText, C.displayX, C.displayY);
     } catch (const plat::Exception& e) {
         Error = e.message();
         zd::drawBarcodeError(Canvas, Error, C.x, C.y, C.x1, C.y1, C.scaleY);
@@ -347,7 +443,8 @@ TzdExtRect TzdBarCodeView::GetRealBounds()
     if (upright(Rotation)) {
         plat::TCanvas canvas; // measures only
         canvas.SetFont(*Font());
-        const int textWidth = canvas.TextWidth(m_barcode->Text());
+        // A code made smaller to fit its band draws its text smaller too.
+        const long double textWidth = canvas.TextWidth(m_barcode->Text()) * (m_fitZoom / Zoom);
         if (textWidth > Width())
             a = int(std::nearbyint((textWidth - Width()) / 2)) + 2;
     }

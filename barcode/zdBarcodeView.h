@@ -37,6 +37,9 @@ public:
     // Right- and centre-aligned objects are measured again at once.
     void SetText(const QString& Value);
     TzdBarcode* Barcode() const { return m_barcode.get(); }
+    // The width of a module in report pixels as last measured: Zoom, or less
+    // when the code was made smaller to fit its band.
+    long double ModuleWidth() const { return m_fitZoom; }
     // The message shown instead of the code after the last drawing.
     const QString& ErrorText() const { return m_errorText; }
 
@@ -56,14 +59,20 @@ protected:
 private:
     struct Content;
     void measure(int& extraLeft, int& extraRight);
+    long double roomInBand(long double oldWidth) const;
     Content layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                    long double OffsetY);
     static bool paintContent(plat::TCanvas& Canvas, const Content& C, TzdBarcode& Barcode, QString& Error);
+    static bool fitShrunkBars(plat::TCanvas& Canvas, const Content& C, plat::TRect& Bars);
 
     std::unique_ptr<TzdBarcode> m_barcode;
     QString m_text = SampleText();
     QString m_errorText;
     QString m_dataError;
+    // The modules of the last code measured, and the zoom it is drawn at:
+    // below Zoom when the code was made smaller to stay in its band.
+    int m_modules = 0;
+    long double m_fitZoom = 1;
 };
 
 namespace zd {

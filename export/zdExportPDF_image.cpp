@@ -25,6 +25,7 @@
 #include "zdClass_fill.h"
 #include "zdClass_memo.h"
 #include "zdClass_picture.h"
+#include "zdBarcodeView.h"
 #include "zdClass_view.h"
 #include "zdUtils.h"
 #include "zdZLib.h"
@@ -168,13 +169,27 @@ int I(long double v)
 
 struct Raster {
     long double rw = 0, rh = 0, dx = 0, dy = 0;
-    int f = 1;
+    long double f = 1; // bitmap pixels per report pixel
     int margin = 0; // bitmap pixels around the object's bounds
     int width = 0, height = 0;
     bool alpha = false;   // soft mask wanted
     bool colorKey = false; // mask from the key colour
     plat::TColor key = plat::clWhite;
 };
+
+// The bitmap scale of a linear code: each module takes a whole number of
+// pixels, two at the least, so that its bars keep their widths (a code
+// drawn at another zoom than 1, or made smaller to fit its band, would get
+// bars a pixel wider or narrower here and there, which readers reject).
+long double linearRasterScale(TzdView* View)
+{
+    constexpr long double kLeastModulePixels = 2;
+    const auto* code = dynamic_cast<const TzdBarCodeView*>(View);
+    const long double module = code ? code->ModuleWidth() : 1;
+    if (!(module > 0) || !std::isfinite(module))
+        return kLeastModulePixels;
+    return std::max(kLeastModulePixels, std::ceil(kLeastModulePixels * module - 0.0001L)) / module;
+}
 
 // The shift between the real bounds and the object's own box on one axis.
 long double boundsShift(long double realSize, long double size, long double pos, long double realLow,
@@ -903,10 +918,10 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     r.rw = rw;
     r.rh = rh;
     r.f = rasterScale(View);
-    // Twice the resolution for the linear code's bars; a 2D symbol's modules
-    // are whole pixels already.
+    // Whole pixels for the linear code's modules; a 2D symbol's modules are
+    // whole pixels already.
     if (linear && !PrintOptimized)
-        r.f = 2;
+        r.f = linearRasterScale(View);
     if (barcode)
         r.margin = kBarcodeMargin;
     const bool ownScale = picture && ((picture->Transparent() && Transparency) || picture->Center);
@@ -1030,10 +1045,10 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     long double left = L - dx, top = T - dy;
     if (r.margin > 0) {
         // Pixel for pixel: the symbol stays where the preview has it.
-        w = r.width / (long double)r.f;
-        h = r.height / (long double)r.f;
-        left -= r.margin / (long double)r.f;
-        top -= r.margin / (long double)r.f;
+        w = r.width / r.f;
+        h = r.height / r.f;
+        left -= r.margin / r.f;
+        top -= r.margin / r.f;
     }
     s.line("q");
     s.line(zd::pdfNum(w * 0.75L) + " 0 0 " + zd::pdfNum(h * 0.75L) + ' ' + zd::pdfNum(s.X(left)) + ' ' +

@@ -16,6 +16,10 @@ struct TzdPrinterDefaults {
     long double PaperWidth = 210; // millimetres
     long double PaperHeight = 297;
     plat::TPrinterOrientation Orientation = plat::poPortrait;
+    // Dots per inch. A printer that tells none is taken for an office
+    // printer's 300.
+    int DpiX = 300;
+    int DpiY = 300;
 };
 
 class TzdPrinterLink {
@@ -25,7 +29,7 @@ public:
     virtual int IndexOf(const QString& Name) = 0;
     // Makes the printer current (-1: the system's default printer).
     virtual void SetPrinterIndex(int Index) = 0;
-    // The current printer's default paper and orientation.
+    // The current printer's default paper, orientation and resolution.
     virtual TzdPrinterDefaults CurrentDefaults() = 0;
 };
 

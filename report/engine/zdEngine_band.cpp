@@ -675,13 +675,24 @@ void TzdEngine::printEmbeddedPage(TzdReportPage* Page)
                                   .arg(Page->EmbeddingSubreport ? Page->EmbeddingSubreport->Name() : QString(),
                                        Page->Name()));
     m_subreportStack.push_back(Page);
+    // The page's bands print once per record wherever the subreport stands:
+    // on a band of the header list (the report title, a page header) they
+    // are not headers, which print once per page.
+    const bool printingHeaders = PrintingHeaders, pageHeaderPrinting = PageHeaderPrinting;
+    PrintingHeaders = false;
+    PageHeaderPrinting = false;
+    auto restore = [&] {
+        m_subreportStack.pop_back();
+        PrintingHeaders = printingHeaders;
+        PageHeaderPrinting = pageHeaderPrinting;
+    };
     try {
         DataLoop(Page->HorizontalBands);
     } catch (...) {
-        m_subreportStack.pop_back();
+        restore();
         throw;
     }
-    m_subreportStack.pop_back();
+    restore();
 }
 
 void TzdEngine::runSubreportsOnParent(TzdBand* Band)

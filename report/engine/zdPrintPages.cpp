@@ -29,6 +29,7 @@ using plat::TPrinterOrientation;
 namespace {
 
 constexpr long double kTileRest = 11;      // millimetres of a page that take one more tile
+constexpr long double kCellTolerance = 0.0001L; // millimetres: sizes that equal the sheet fit it
 constexpr long double kLargestPage = 5080;  // millimetres: larger sizes are damaged data
 constexpr int kMaxCopies = 1000;
 const QString kNotValid = QStringLiteral("Printer selected is not valid");
@@ -547,7 +548,9 @@ int CellFit(long double A, long double B)
 {
     if (!usableSize(A) || !usableSize(B))
         return 1;
-    return std::max(1, int(std::trunc((A + kTileRest) / B)));
+    // Whole cells only: the rest that gives a large page one more tile
+    // would put a cell past the sheet's edge.
+    return std::max(1, int(std::trunc((A + kCellTolerance) / B)));
 }
 
 std::vector<int> ParsePageList(const QString& PageNumbers, int PageCount)

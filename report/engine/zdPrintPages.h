@@ -129,7 +129,7 @@ void SetDotMatrixExportFilter(TzdCustomExportFilter* Filter);
 // The number of tiles of length B that cover A (millimetres): a rest of
 // 11 mm or more takes one more tile.
 int TileFit(long double A, long double B);
-// How many cells of length B lie side by side on A; at least 1.
+// How many whole cells of length B lie side by side on A; at least 1.
 int CellFit(long double A, long double B);
 
 // The page numbers of PageNumbers (1-based, in order); empty for every page.

@@ -575,6 +575,10 @@ public:
             defaults.PaperWidth = p->DefaultPaperWidth();
             defaults.PaperHeight = p->DefaultPaperHeight();
             defaults.Orientation = p->DefaultOrientation();
+            if (p->DPI().X > 0 && p->DPI().Y > 0) {
+                defaults.DpiX = p->DPI().X;
+                defaults.DpiY = p->DPI().Y;
+            }
         }
         return defaults;
     }

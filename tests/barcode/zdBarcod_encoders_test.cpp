@@ -480,10 +480,37 @@ TEST(Codabar, StartAStopBAndRejectsUnknownCharacters)
 TEST(Ean13, TextRules)
 {
     EXPECT_EQ(encode(bcCodeEAN13, "400638133393", true).text, QStringLiteral("4006381333931"));
-    EXPECT_EQ(encode(bcCodeEAN13, "4006381333938", true).text, QStringLiteral("4006381333931"));
     EXPECT_EQ(encode(bcCodeEAN13, "12345").text, QStringLiteral("0000000012345"));
-    EXPECT_EQ(encode(bcCodeEAN13, "12345", true).text, QStringLiteral("0000000123457"));
     EXPECT_EQ(encodeError(bcCodeEAN13, "40063813339312"), "Exception: Invalid Text len (EAN13)");
+}
+
+// With the check digit computed, a code is printed as the number it is or
+// not at all: its check digit is never put right, nor the number cut or
+// padded into another article's.
+TEST(Ean13, CheckDigitOptionPrintsTheCodeOrItsMessage)
+{
+    struct Case {
+        const char* text;
+        const char* printed; // or the message
+    } cases[] = {
+        {"859400123456", "8594001234561"},
+        {"8594001234561", "8594001234561"},
+        {"000000012345", "0000000123457"},
+        {"8594001234560", "Exception: Chybná kontrolní číslice (EAN13)"},
+        {"4006381333938", "Exception: Chybná kontrolní číslice (EAN13)"},
+        {"12345678901234", "Exception: Invalid Text len (EAN13)"},
+        {"12345678901", "Exception: Invalid Text len (EAN13)"},
+        {"12345", "Exception: Invalid Text len (EAN13)"},
+        {"", "0000000000000"}, // no code: the object draws nothing
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString expected = QString::fromUtf8(c.printed);
+        if (expected.startsWith(u"Exception"))
+            EXPECT_EQ(QString::fromStdString(encodeError(bcCodeEAN13, text, true)), expected) << c.text;
+        else
+            EXPECT_EQ(encode(bcCodeEAN13, text, true).text, expected) << c.text;
+    }
 }
 
 TEST(Ean13, BarsFollowTheParityOfTheFirstDigit)

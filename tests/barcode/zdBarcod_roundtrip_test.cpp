@@ -205,10 +205,10 @@ const std::vector<Case>& cases()
         {"Ean8", "bcCodeEAN8", "5512345", withChecksum(kM2), "EAN-8", "55123457", "EAN-8", "55123457"},
         {"Ean13", "bcCodeEAN13", "400638133393", withChecksum(kM2), "EAN-13", "4006381333931", "EAN-13",
          "4006381333931"},
-        // Padded with zeros on the left: decoders report such an EAN-13 as UPC-A.
         {"Ean13Isbn", "bcCodeEAN13", "9780306406157", kM2, "EAN-13", "9780306406157", "EAN-13", "9780306406157"},
         {"Ean13Digits", "bcCodeEAN13", "5901234123457", kM2, "EAN-13", "5901234123457", "EAN-13", "5901234123457"},
-        {"Ean13Padded", "bcCodeEAN13", "12345", withChecksum(kM2), "UPC-A", "000000123457", "UPC-A",
+        // Zeros on the left: decoders report such an EAN-13 as UPC-A.
+        {"Ean13Padded", "bcCodeEAN13", "000000012345", withChecksum(kM2), "UPC-A", "000000123457", "UPC-A",
          "000000123457"},
         {"UpcA", "bcCodeUPC_A", "03600029145", withChecksum(kM2), "UPC-A", "036000291452", "UPC-A", "036000291452"},
         {"UpcE0", "bcCodeUPC_E0", "425261", withChecksum(kM2), "UPC-E", "04252614", "UPC-E", "04252614"},

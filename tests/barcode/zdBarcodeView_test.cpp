@@ -6,6 +6,8 @@
 #include "zdBarcode2DView.h"
 #include "zdBarcodeView.h"
 #include "zdClass.h"
+#include "zdClass_band.h"
+#include "../Decoders.h"
 #include "zdDataSets.h"
 #include "zdDsgnIntf.h"
 #include "zs_script.h"
@@ -98,6 +100,185 @@ int inkRows(const QImage& image, Pick pick)
                 break;
             }
     return rows;
+}
+
+// A label of a shipped sheet: a band of 239.37 pixels (63.3 mm) with a
+// Code 128 at 10 pixels from its left edge.
+struct Label {
+    TzdMasterData band{nullptr};
+    TzdBarCodeView* code = nullptr;
+
+    explicit Label(const QString& Text, long double Zoom = 1)
+    {
+        startUnits();
+        band.SetBounds(0, 0, kWidth, 140);
+        code = new TzdBarCodeView(&band);
+        code->SetParent(&band);
+        code->BarType = bcCode128;
+        code->SetBounds(10, 8, 218, 70);
+        code->Zoom = Zoom;
+        code->SetText(Text);
+    }
+    static constexpr long double kWidth = 239.37L;
+};
+
+// A code of n characters that Code 128 writes in its set B throughout.
+QString letters(int n)
+{
+    QString text = QStringLiteral("https://sorvamet.cz/zbozi/");
+    while (text.size() < n)
+        text += QChar(char16_t(u'a' + text.size() % 26));
+    return text.left(n);
+}
+
+// Columns of the picture, outside [from, to), that hold any dark pixel.
+int inkedColumnsOutside(const QImage& image, int from, int to)
+{
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        if (x >= from && x < to)
+            continue;
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++n;
+                break;
+            }
+    }
+    return n;
+}
+
+// The object as a printer of dpi prints it, its left edge at kQuiet pixels
+// from the picture's, white on all sides (the readers want quiet zones).
+constexpr int kQuiet = 120;
+QImage printedAt(TzdView& view, int dpi)
+{
+    const long double scale = dpi / 96.0L;
+    view.GetRealBounds();
+    QImage image(int(view.Width() * scale) + 2 * kQuiet, int(view.Height() * scale) + 2 * kQuiet, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    plat::TPrinterCanvas canvas;
+    canvas.SetImage(&image);
+    canvas.SetDeviceDPI(dpi, dpi);
+    view.DrawingForPrinter = true;
+    view.Draw(&canvas, scale, scale, kQuiet - view.Left() * scale, kQuiet - view.Top() * scale);
+    view.DrawingForPrinter = false;
+    return image;
+}
+
+// What zbar and ZXing read from a picture, sorted ("" when nothing).
+QStringList readBoth(const QImage& image, const QTemporaryDir& dir, const QString& name)
+{
+    const QString file = dir.filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(image.save(file));
+    QStringList read;
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), file});
+    zbar.waitForFinished(-1);
+    for (const QString& line : QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        read << QStringLiteral("zbar:") + line;
+    // Without its downscaled pass, which stops on an assertion over some
+    // large pictures of a single linear code.
+    for (const zdtest::ReadSymbols& symbols : zdtest::zxingRead({file}, {QStringLiteral("-noscale")}))
+        for (const zdtest::ReadSymbol& symbol : symbols)
+            read << QStringLiteral("zxing:") + symbol.text;
+    read.sort();
+    return read;
+}
+
+// A code longer than its band has room for is drawn smaller, inside the
+// band; on a printer each module takes whole dots and the code reads back.
+// A code that fits keeps the width its zoom gives it.
+TEST(BarCodeView, ACodeLongerThanItsBandIsDrawnSmallerInsideIt)
+{
+    QTemporaryDir dir;
+    for (const int length : {8, 18, 20, 35, 50}) {
+        for (const long double zoom : {1.0L, 0.85L}) {
+            SCOPED_TRACE(std::to_string(length) + " characters at zoom " + std::to_string(double(zoom)));
+            Label label(letters(length), zoom);
+            TzdBarCodeView& code = *label.code;
+            const TzdExtRect real = code.GetRealBounds();
+            const long double natural = code.Barcode()->GetWidth() * zoom;
+            EXPECT_EQ(double(code.Left()), 10.0);
+            if (10 + natural <= Label::kWidth)
+                EXPECT_NEAR(double(code.Width()), double(natural), 1e-9);
+            else
+                EXPECT_NEAR(double(code.Left() + code.Width()), double(Label::kWidth), 1e-6);
+            EXPECT_LE(double(real.Right), double(Label::kWidth) + 1e-6);
+            EXPECT_TRUE(code.ErrorText().isEmpty()) << code.ErrorText().toStdString();
+
+            const QImage printed = printedAt(code, 600);
+            EXPECT_TRUE(code.ErrorText().isEmpty()) << code.ErrorText().toStdString();
+            EXPECT_EQ(inkedColumnsOutside(printed, kQuiet, kQuiet + int(std::ceil(code.Width() * 600 / 96))), 0);
+            EXPECT_EQ(readBoth(printed, dir, QStringLiteral("code%1").arg(length)),
+                      (QStringList{QStringLiteral("zbar:") + letters(length), QStringLiteral("zxing:") + letters(length)}));
+        }
+    }
+}
+
+// Below one dot of the printer per module no reader tells the bars apart:
+// the label says the code does not fit instead.
+TEST(BarCodeView, ACodeThatCannotPrintAtThePrintersResolutionSaysSo)
+{
+    QTemporaryDir dir;
+    Label label(letters(50));
+    TzdBarCodeView& code = *label.code;
+    code.GetRealBounds();
+    const QImage image = printedAt(code, 203);
+    EXPECT_EQ(code.ErrorText(), QString::fromUtf8("Kód je příliš dlouhý a nevejde se."));
+    EXPECT_GT(redPixels(image), 10);
+    EXPECT_EQ(inkedColumnsOutside(image, kQuiet, kQuiet + int(std::ceil(code.Width() * 203 / 96))), 0);
+    EXPECT_EQ(readBoth(image, dir, QStringLiteral("label203")), QStringList());
+    // The same code on a 300 dpi printer prints, a dot to each module.
+    EXPECT_EQ(readBoth(printedAt(code, 300), dir, QStringLiteral("label300")),
+              (QStringList{QStringLiteral("zbar:") + letters(50), QStringLiteral("zxing:") + letters(50)}));
+    EXPECT_TRUE(code.ErrorText().isEmpty());
+}
+
+// The room of a code is its band from the edge that stays: the right edge
+// of a right-aligned code, the centre of a centred one, the top of a turned
+// one. Outside a band nothing limits it.
+TEST(BarCodeView, TheRoomOfACodeFollowsItsAnchor)
+{
+    const QString text = letters(50);
+    {
+        Label label(text);
+        label.code->HAlign = haRight;
+        label.code->SetBounds(100, 8, 120, 70);
+        label.code->GetRealBounds();
+        EXPECT_NEAR(double(label.code->Left()), 0, 1e-6);
+        EXPECT_NEAR(double(label.code->Left() + label.code->Width()), 220, 1e-6);
+    }
+    {
+        Label label(text);
+        label.code->HAlign = haCenter;
+        label.code->SetBounds(50, 8, 100, 70); // centre at 100
+        label.code->GetRealBounds();
+        EXPECT_NEAR(double(label.code->Left()), 0, 1e-6);
+        EXPECT_NEAR(double(label.code->Width()), 200, 1e-6);
+    }
+    {
+        Label label(text);
+        label.code->Rotation = 90;
+        label.code->SetBounds(10, 20, 70, 100);
+        label.code->GetRealBounds();
+        EXPECT_NEAR(double(label.code->Top() + label.code->Height()), 140, 1e-6);
+        EXPECT_EQ(double(label.code->Width()), 70.0);
+    }
+    {
+        // A band of three labels reaches to the page's right edge; the
+        // code's room is its own label.
+        Label label(text);
+        label.band.SetWidth(3 * Label::kWidth);
+        label.band.Columns = 3;
+        label.band.ColumnWidth = Label::kWidth;
+        label.code->GetRealBounds();
+        EXPECT_NEAR(double(label.code->Left() + label.code->Width()), double(Label::kWidth), 1e-6);
+    }
+    TzdBarCodeView loose(nullptr);
+    loose.BarType = bcCode128;
+    loose.SetText(text);
+    loose.GetRealBounds();
+    EXPECT_EQ(double(loose.Width()), double(loose.Barcode()->GetWidth()));
 }
 
 TEST(BarCodeView, NewObjectDefaults)

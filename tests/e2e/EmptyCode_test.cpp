@@ -73,19 +73,13 @@ QString templateText(const EmptyCodeCase& c)
 }
 
 // Three records: an empty code, no code at all (Null), and a code.
-QByteArray dataPacket(const QString& code)
+QByteArray emptyCodePacket(const QString& code)
 {
-    return QByteArrayLiteral(
-               "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-               "<FIELD attrname=\"id\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
-               "<FIELD attrname=\"kod\" fieldtype=\"string\" required=\"true\" WIDTH=\"50\"/>"
-               "<FIELD attrname=\"pole1\" fieldtype=\"string\" WIDTH=\"50\"/>"
-               "<FIELD attrname=\"pole2\" fieldtype=\"string\" WIDTH=\"50\"/>"
-               "<FIELD attrname=\"pole3\" fieldtype=\"string\" WIDTH=\"50\"/>"
-               "<FIELD attrname=\"pole4\" fieldtype=\"string\" WIDTH=\"50\"/>"
-               "</FIELDS><PARAMS AUTOINCVALUE=\"4\"/></METADATA><ROWDATA>"
-               "<ROW id=\"1\" kod=\"\" pole1=\"prázdný\"/><ROW id=\"2\" pole1=\"žádný\"/><ROW id=\"3\" kod=\"")
-        + code.toUtf8() + QByteArrayLiteral("\" pole1=\"plný\"/></ROWDATA></DATAPACKET>");
+    return dataPacket(QStringLiteral("<ROW id=\"1\" kod=\"\" pole1=\"prázdný\"/>"
+                                                        "<ROW id=\"2\" pole1=\"žádný\"/>"
+                                                        "<ROW id=\"3\" kod=\"%1\" pole1=\"plný\"/>")
+                                             .arg(code.toHtmlEscaped()),
+                                         3);
 }
 
 // Every symbol a reader found in the pictures, empty ones included, as
@@ -170,13 +164,12 @@ protected:
         ReportListSession::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QFile file(dir.filePath(QStringLiteral("Ses/Prazdne.zd3")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(templateText(GetParam()).toUtf8());
-        file.close();
+        writeTemplate(QStringLiteral("Prazdne.zd3"), templateText(GetParam()));
+        if (HasFatalFailure())
+            return;
         QFile data(path("kody.xml"));
         ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-        data.write(dataPacket(QString::fromLatin1(GetParam().code)));
+        data.write(emptyCodePacket(QString::fromLatin1(GetParam().code)));
         data.close();
         openDataFile(path("kody.xml"));
         ASSERT_EQ(table().RecordCount(), 3);
@@ -296,5 +289,15 @@ std::string caseName(const ::testing::TestParamInfo<EmptyCodeCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EmptyCode, ::testing::ValuesIn(kCases), caseName);
+
+// EAN-13 with its check digit computed, as the shipped template has it
+// (a test of its own: the kinds above take their time already).
+const EmptyCodeCase kCheckedEan13[] = {
+    {"EAN13Checked",
+     "<TzdBarCodeView Name=\"Kod\" Left=\"20\" Top=\"10\" Width=\"218\" Height=\"70\" BarType=\"bcCodeEAN13\" "
+     "CalcCheckSum=\"True\" %1/>",
+     "4006381333931", ""},
+};
+INSTANTIATE_TEST_SUITE_P(CheckDigit, EmptyCode, ::testing::ValuesIn(kCheckedEan13), caseName);
 
 } // namespace

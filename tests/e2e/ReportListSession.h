@@ -5,6 +5,7 @@
 // template picked in the list; and the readers that check what came out
 // (pdftoppm renders, zbar and zxing-cpp decode).
 
+#include "CodePage.h"
 #include "CupsSandbox.h"
 #include "Dialogs_fixture.h"
 #include "Sestavy_f.h"
@@ -24,6 +25,23 @@
 namespace e2etest {
 
 using namespace dialogtest;
+
+// The program's data file of these rows ("<ROW .../>" each, their "id"
+// from 1 up to count), in the program's code page.
+inline QByteArray dataPacket(const QString& rows, int count)
+{
+    return plat::unicodeToCp1250(
+        QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                       "<FIELD attrname=\"id\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
+                       "<FIELD attrname=\"kod\" fieldtype=\"string\" required=\"true\" WIDTH=\"50\"/>"
+                       "<FIELD attrname=\"pole1\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                       "<FIELD attrname=\"pole2\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                       "<FIELD attrname=\"pole3\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                       "<FIELD attrname=\"pole4\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                       "</FIELDS><PARAMS AUTOINCVALUE=\"%1\"/></METADATA><ROWDATA>%2</ROWDATA></DATAPACKET>")
+            .arg(count + 1)
+            .arg(rows));
+}
 
 class ReportListSession : public DialogTest {
 protected:
@@ -59,6 +77,14 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QDir().mkpath(dir.filePath(QStringLiteral("Ses")));
+    }
+
+    // A template of the program's "Ses" folder, as the designer saves it.
+    void writeTemplate(const QString& name, const QString& text)
+    {
+        QFile file(dir.filePath(QStringLiteral("Ses/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
     }
 
     // A data file written elsewhere, opened with Ctrl+O.
@@ -104,6 +130,20 @@ protected:
         EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << w.objectName().toStdString();
         ASSERT_NE(w.windowHandle(), nullptr);
         EXPECT_EQ(w.windowHandle()->transientParent(), shownList->windowHandle()) << w.objectName().toStdString();
+    }
+
+    // A template printed from the report list as a user prints it: Ctrl+P,
+    // the template picked, "Tisk", then printDialog in the print dialog.
+    // The job the queue captured (empty when none came).
+    printtest::CapturedJob printFromTheList(const QString& file, Step printDialog)
+    {
+        onModal(pickAndPress(file, "Tl_Tisk"));
+        onModal(std::move(printDialog));
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        EXPECT_EQ(jobs.size(), 1);
+        return jobs.value(0);
     }
 
     // The print dialog the list opens: above the list, OK.

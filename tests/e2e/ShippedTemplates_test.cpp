@@ -108,15 +108,9 @@ class PreviewedTemplate : public ShippedTemplate {};
 TEST_P(PrintedTemplate, PrintsEveryRecordFromTheReportList)
 {
     const QString file = QString::fromLatin1(GetParam());
-    onModal(pickAndPress(file, "Tl_Tisk"));
-    onModal(printDialogOk());
-    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-
-    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
-    ASSERT_EQ(jobs.size(), 1);
-    ASSERT_TRUE(jobs[0].data.startsWith("%PDF")) << jobs[0].type.toStdString();
-    const QStringList decoded = decodePdf(jobs[0].dataFile);
+    const printtest::CapturedJob job = printFromTheList(file, printDialogOk());
+    ASSERT_TRUE(job.data.startsWith("%PDF")) << job.type.toStdString();
+    const QStringList decoded = decodePdf(job.dataFile);
     EXPECT_TRUE(decoded == expectedCodes(file)) << "not read: " << missing(expectedCodes(file), decoded)
                                                 << "\nunexpected: " << missing(decoded, expectedCodes(file));
     std::printf("%s printed: %d of %d codes decoded\n", GetParam(), int(decoded.size()),

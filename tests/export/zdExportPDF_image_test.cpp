@@ -13,6 +13,7 @@
 #include "zdBarcode2DView.h"
 #include "zdBarcodeView.h"
 #include "zdClass.h"
+#include "zdClass_band.h"
 #include "zdClass_fill.h"
 #include "zdClass_picture.h"
 #include "zdClass_shape.h"
@@ -283,6 +284,49 @@ TEST(PdfImages, BarcodesDecodeAfterRenderingAt300Dpi)
         if (QFile::exists(QStringLiteral("/usr/bin/ZXingReader"))) {
             EXPECT_TRUE(decoded(QStringLiteral("/usr/bin/ZXingReader"), {png}).contains(QStringLiteral("SORVAMET-42")));
         }
+    }
+}
+
+// A linear code at another zoom than 1, or made smaller to fit its band,
+// keeps bars of even widths in the file: each module takes whole pixels of
+// its image, and the code reads back.
+TEST(PdfImages, ALinearCodeAtAnyZoomReadsBack)
+{
+    if (!haveTools() || !QFile::exists(QStringLiteral("/usr/bin/zbarimg")))
+        GTEST_SKIP() << "poppler-utils, qpdf and zbar-tools are needed";
+    startUnits();
+    struct Case {
+        long double zoom;
+        const char* text;
+        int dpi; // of the rendering: a module of at least two pixels
+    } cases[] = {
+        {0.85L, "SKLAD-A/REGAL-07/P12", 300},
+        {0.6L, "SVM-0042", 300},
+        {1.3L, "SVM-0042", 300},
+        // 585 modules in a band of 239 pixels: 0.39 pixels each.
+        {1, "https://sorvamet.cz/zbozi/detail?kod=8594001234561", 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" at zoom ") + std::to_string(double(c.zoom)));
+        QTemporaryDir dir;
+        TzdMasterData band(nullptr);
+        band.SetBounds(0, 40, 239.37L, 140);
+        auto* code = new TzdBarCodeView(&band);
+        code->SetParent(&band);
+        code->BarType = bcCode128;
+        code->Zoom = c.zoom;
+        code->SetText(QString::fromLatin1(c.text));
+        code->SetBounds(10, 8, 218, 70);
+        code->GetRealBounds();
+        ASSERT_LE(double(code->Left() + code->Width()), 239.37 + 1e-6);
+        TzdPDFExport pdf(nullptr);
+        const QString file = exportPages(pdf, dir, QStringLiteral("zoom"), {{code}}, page(400, 240));
+        const QString png = dir.filePath(QStringLiteral("zoom.png"));
+        ASSERT_TRUE(render(file, c.dpi).save(png));
+        EXPECT_EQ(decoded(QStringLiteral("/usr/bin/zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png})
+                      .trimmed()
+                      .toStdString(),
+                  c.text);
     }
 }
 

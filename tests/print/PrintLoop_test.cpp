@@ -365,6 +365,78 @@ TEST_F(PrintLoop, JoinPutsTwoA5PagesOnEachLandscapeA4Sheet)
                                            QStringLiteral("Strana 5")}));
 }
 
+// Joined pages fill the whole cells that lie on the sheet, and no more:
+// every page's bottom right corner is printed, inside the sheet, and the
+// sheets hold as many pages as fit (turned when that holds more).
+TEST_F(PrintLoop, JoinedPagesAllLieOnTheSheet)
+{
+    struct Case {
+        const char* name;
+        long double width, height; // of the pages, millimetres
+        int sheet;                 // paper number
+        const char* sheetSize;     // as pdfinfo gives it, in points
+        int perSheet;
+    } cases[] = {
+        {"60 x 40 on A4", 60, 40, DMPAPER_A4, "595 x 842", 21},
+        {"100 x 50 on A4", 100, 50, DMPAPER_A4, "595 x 842", 10},
+        {"A7 across on A4", 105, 74.25L, DMPAPER_A4, "595 x 842", 8},
+        {"A5 on A4", 148, 210, DMPAPER_A4, "842 x 595", 2},
+        {"90 x 60 on A4", 90, 60, DMPAPER_A4, "842 x 595", 9},
+        {"70 x 36 on Letter", 70, 36, DMPAPER_LETTER, "612 x 792", 21},
+        {"A4 on A4", 210, 297, DMPAPER_A4, "595 x 842", 1},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SandboxTest::SetUp(); // empties the capture folders
+        zd::PrintPageInfo label;
+        label.Paper = DMPAPER_USER;
+        label.PaperWidth = c.width;
+        label.PaperHeight = c.height;
+        const int pages = c.perSheet + 3;
+        SyntheticPages store(pages, label);
+        store.MarkCorners = true;
+        store.Options.ShowDialog = false;
+        store.Options.PrintMode = pmJoin;
+        store.Options.PrintOnSheet = c.sheet;
+        ASSERT_TRUE(store.Print());
+        const QList<CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        ASSERT_EQ(jobs.size(), 1);
+        const QString pdf = saveJob(jobs[0], dir);
+        const int sheets = (pages + c.perSheet - 1) / c.perSheet;
+        EXPECT_EQ(jobPageSizes(jobInfo(pdf)).join(u'|').toStdString(),
+                  QStringList(sheets, QString::fromLatin1(c.sheetSize)).join(u'|').toStdString());
+        // Each corner mark with its sheet and box, by pdftotext.
+        QByteArray out;
+        printtest::Run(QStringLiteral("pdftotext -bbox '%1' -").arg(pdf), &out);
+        static const QRegularExpression pageRe(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+        static const QRegularExpression wordRe(QStringLiteral(
+            "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">Konec(\\d+)</word>"));
+        int sheet = 0;
+        double sheetW = 0, sheetH = 0;
+        QStringList marks;
+        for (const QString& line : QString::fromUtf8(out).split(u'\n')) {
+            if (const QRegularExpressionMatch m = pageRe.match(line); m.hasMatch()) {
+                ++sheet;
+                sheetW = m.captured(1).toDouble();
+                sheetH = m.captured(2).toDouble();
+            } else if (const QRegularExpressionMatch w = wordRe.match(line); w.hasMatch()) {
+                marks << QStringLiteral("%1:%2").arg(sheet).arg(w.captured(5));
+                EXPECT_GE(w.captured(1).toDouble(), 0) << line.toStdString();
+                EXPECT_GE(w.captured(2).toDouble(), 0) << line.toStdString();
+                EXPECT_LE(w.captured(3).toDouble(), sheetW) << line.toStdString();
+                EXPECT_LE(w.captured(4).toDouble(), sheetH) << line.toStdString();
+            }
+        }
+        QStringList expected;
+        for (int i = 0; i < pages; ++i)
+            expected << QStringLiteral("%1:%2").arg(i / c.perSheet + 1).arg(i + 1);
+        marks.sort();
+        expected.sort();
+        EXPECT_EQ(marks.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    }
+}
+
 TEST_F(PrintLoop, JoinedCollatedCopiesShowEveryPageCopiesTimesInOneDocument)
 {
     SyntheticPages store(2, paperOf(DMPAPER_A5));

@@ -1,6 +1,7 @@
 #pragma once
 // A prepared-pages store of synthetic pages for the print and export loops:
-// page N says "Strana N" at 10 mm from its corner, has a black square of
+// page N says "Strana N" at 10 mm from its corner (and, when asked,
+// "KonecN" at its bottom right corner), has a black square of
 // 20 mm at (20 mm, 40 mm) and a vertical line at 100 mm over its whole
 // height. Each page's paper, bins and sides are set by the test. It stands
 // in for the store the engine fills, through the same service base.
@@ -80,6 +81,14 @@ public:
         Canvas->Pen().SetWidth(std::max(1, int(std::nearbyint(ScaleX * 2))));
         Canvas->MoveTo(x(100), y(0));
         Canvas->LineTo(x(100), y(p.PaperHeight));
+        if (MarkCorners) {
+            // "KonecN" ends 2 mm inside the page's bottom right corner.
+            Canvas->Brush().SetStyle(plat::bsClear);
+            Canvas->Font().SetSize(std::max(1, int(std::nearbyint(8 * ScaleY * 96 / dpi))));
+            Canvas->SetTextAlign(plat::TA_RIGHT | plat::TA_BOTTOM);
+            Canvas->TextOut(x(p.PaperWidth - 2), y(p.PaperHeight - 2), QStringLiteral("Konec%1").arg(Index + 1));
+            Canvas->SetTextAlign(0);
+        }
         return true;
     }
     bool Print() override { return zd::PrintPreparedPages(*this, Options); }
@@ -112,6 +121,8 @@ public:
     zd::PrintSettings Options;
     QString TitleText = QStringLiteral("Synteticka");
     TzdCustomPreview* PreviewControl = nullptr;
+    // Each page also marks its bottom right corner (see DrawPage).
+    bool MarkCorners = false;
     std::function<void(int)> OnDraw;
     std::function<void(TzdCustomExportFilter*, int)> OnExportPage;
     std::vector<int> Drawn, Prepared;

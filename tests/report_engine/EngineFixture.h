@@ -82,6 +82,18 @@ struct Fixture {
         return m;
     }
 
+    // A subreport on Host that embeds Inner.
+    TzdSubreport* subreport(TzdBand* Host, TzdReportPage* Inner, long double Left, long double Top,
+                            const QString& Name = QStringLiteral("Subreport1"))
+    {
+        auto* sub = new TzdSubreport(Host);
+        sub->SetParent(Host);
+        sub->SetName(Name);
+        sub->SetBounds(Left, Top, 100, 20);
+        sub->SetPage(Inner);
+        return sub;
+    }
+
     // Rows of one field "N" (1, 2, ...) and a field "Amount" (N × 10).
     zdtool::RowsDataSet* rows(const QString& Name, int Count)
     {

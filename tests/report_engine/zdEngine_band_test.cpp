@@ -197,18 +197,49 @@ TEST(EngineBand, SubreportsPrintOnTheirParentAndBelowIt)
         data->SetRowCount(2);
         f.memo(data, QStringLiteral("Row"), 0, 0, 100, 20, QStringLiteral("[Line]"));
         auto* inner = f.addPage(QStringLiteral("Page2"));
-        auto* sub = new TzdSubreport(data);
-        sub->SetParent(data);
-        sub->SetName(QStringLiteral("Subreport1"));
-        sub->SetBounds(150, 10, 100, 20);
-        sub->SetPage(inner);
-        sub->PrintOnParent = onParent;
+        f.subreport(data, inner, 150, 10)->PrintOnParent = onParent;
         auto* innerData = f.band<TzdMasterData>(QStringLiteral("MasterData2"), 0, 15, inner);
         innerData->SetRowCount(3);
         f.memo(innerData, QStringLiteral("Inner"), 0, 0, 80, 15, QStringLiteral("i[Line]"));
         const QString dump = f.dump();
         EXPECT_EQ(dump.count(QStringLiteral("\"i")), 6) << onParent;
         expectGolden(onParent ? QStringLiteral("subreport_on_parent") : QStringLiteral("subreport_below"), dump);
+    }
+}
+
+// A subreport runs its page's whole data loop whatever band holds it: the
+// report title (printed with the page's headers) as a master data band.
+TEST(EngineBand, SubreportPrintsEveryRecordOnTheTitleAsOnADataBand)
+{
+    struct Case {
+        const char* host;
+        bool onParent;
+    };
+    for (const Case c : {Case{"title", false}, Case{"title", true}, Case{"data", false}, Case{"data", true}}) {
+        SCOPED_TRACE(std::string(c.host) + (c.onParent ? " on parent" : " below"));
+        Fixture f;
+        TzdBand* host = nullptr;
+        if (QByteArray(c.host) == "title") {
+            host = f.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 40);
+        } else {
+            auto* data = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 30, 40);
+            data->SetRowCount(1);
+            host = data;
+        }
+        f.memo(host, QStringLiteral("Heading"), 0, 0, 100, 20, QStringLiteral("Seznam"));
+        auto* inner = f.addPage(QStringLiteral("Page2"));
+        f.subreport(host, inner, 0, 20)->PrintOnParent = c.onParent;
+        auto* innerData = f.band<TzdMasterData>(QStringLiteral("MasterData2"), 0, 15, inner);
+        innerData->SetDataSet(f.rows(QStringLiteral("Rows"), 5));
+        f.memo(innerData, QStringLiteral("Record"), 0, 0, 80, 15, QStringLiteral("z[Rows.\"N\"]"));
+        const QString dump = f.dump();
+        // The records' texts as the pages hold them, in order (printed on
+        // the parent they are copies without a name).
+        QStringList records;
+        for (const QString& l : dump.split(u'\n'))
+            if (l.endsWith(u'"') && l.section(u'"', -2, -2).startsWith(u'z'))
+                records << QString::number(l.section(u' ', 0, 0).toInt()) + u':' + l.section(u'"', -2, -2);
+        EXPECT_EQ(records.join(u' '), QStringLiteral("1:z1 1:z2 1:z3 1:z4 1:z5")) << dump.toStdString();
     }
 }
 
