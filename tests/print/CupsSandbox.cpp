@@ -3,8 +3,11 @@
 #include "Printers.h"
 #include "zdPrinter.h"
 
+#include "../EventWait.h"
+
 #include <cups/cups.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -146,9 +149,11 @@ QList<CapturedJob> WaitForJobs(const QString& queue, int count)
 {
     const QDir dir(g_folder + QStringLiteral("/capture/") + queue);
     QStringList done;
-    for (int i = 0; i < 400; ++i) { // 20 s at most
+    // The scheduler and its backend take their time on a busy machine.
+    const QDeadlineTimer deadline(test::kStateTimeoutMs);
+    for (;;) {
         done = dir.entryList({QStringLiteral("job-*.done")}, QDir::Files);
-        if (done.size() >= count)
+        if (done.size() >= count || deadline.hasExpired())
             break;
         QThread::msleep(50);
     }
