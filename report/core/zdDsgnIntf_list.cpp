@@ -9,6 +9,9 @@
 #include "Handles.h"
 #include "TypeInfo.h"
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 using EditorMaker = TzdPropertyEditorClass;
@@ -192,21 +195,72 @@ void TzdPropertyList::IntersectWith(TzdPropertyList& Other)
     m_items = std::move(kept);
 }
 
-void TzdPropertyList::mergeFrom(TzdPropertyList& Other)
-{
-    const int count = std::min(Count(), Other.Count());
-    for (int i = 0; i < count; ++i) {
-        TzdPropertyItem& mine = GetItem(i);
-        TzdPropertyItem& theirs = Other.GetItem(i);
-        mine.Editor->AddObject(theirs.Editor->GetObject(0), theirs.Editor->GetPropInfo(0));
-        if (mine.SubProperty && theirs.SubProperty) {
-            // Sub-lists of objects of one class hold the same rows; intersect
-            // anyway, so that a merge never pairs rows of different properties.
-            mine.SubProperty->IntersectWith(*theirs.SubProperty);
-            theirs.SubProperty->IntersectWith(*mine.SubProperty);
-            mine.SubProperty->mergeFrom(*theirs.SubProperty);
-        }
+// What merging objects into a list asks once per class instead of once
+// per object: whether a property's editor lets several objects share it,
+// and whether an object of a class shows any row (only one that does gets
+// a sub-list of its own).
+struct TzdPropertyList::MergeCache {
+    TzdCustomDesigner* designer = nullptr;
+    std::map<std::pair<const plat::TClass*, const plat::TPropInfo*>, bool> shared;
+    std::map<const plat::TClass*, bool> shows;
+
+    bool sharedBy(plat::TObject* Object, const plat::TPropInfo* Prop)
+    {
+        const auto key = std::make_pair(Object->ClassType(), Prop);
+        const auto it = shared.find(key);
+        if (it != shared.end())
+            return it->second;
+        const std::unique_ptr<TzdPropertyEditor> editor = createEditor(designer, Object, Prop);
+        return shared[key] = editor && editor->GetAttributes().contains(fpaMultiSelect);
     }
+    bool showsRows(plat::TObject* Object)
+    {
+        const auto it = shows.find(Object->ClassType());
+        if (it != shows.end())
+            return it->second;
+        TzdPropertyList probe(designer);
+        probe.SetComponent(Object);
+        return shows[Object->ClassType()] = probe.Count() > 0;
+    }
+};
+
+void TzdPropertyList::mergeObject(plat::TObject* Object, MergeCache& Cache, std::vector<quint32>& Chain)
+{
+    std::vector<std::unique_ptr<TzdPropertyItem>> kept;
+    kept.reserve(m_items.size());
+    for (auto& item : m_items) {
+        // The rows every object has: the same property (name, kind and
+        // type), with editors that take several objects.
+        const plat::TPropInfo* mine = item->Editor->GetPropInfo();
+        if (!mine || !item->Editor->GetAttributes().contains(fpaMultiSelect))
+            continue;
+        const plat::TPropInfo* theirs = Object->ClassType()->FindProperty(mine->Name());
+        if (!theirs || theirs->Name() != mine->Name() || theirs->Kind() != mine->Kind() ||
+            theirs->PropType()->Name() != mine->PropType()->Name() || !Cache.sharedBy(Object, theirs))
+            continue;
+        // A held object opens rows of its own (unless it is open above, or
+        // shows none); rows of held objects of other classes do not match.
+        plat::TObject* held = nullptr;
+        if (item->SubProperty && mine->Kind() == plat::tkClass) {
+            held = plat::GetObjectProp(Object, theirs);
+            if (held && (std::find(Chain.begin(), Chain.end(), plat::ObjectToHandle(held)) != Chain.end() ||
+                         !Cache.showsRows(held)))
+                held = nullptr;
+            plat::TObject* own = item->SubProperty->Component();
+            if (held && own && own->ClassType() != held->ClassType())
+                continue;
+        }
+        item->Editor->AddObject(Object, theirs);
+        if (item->SubProperty && mine->Kind() == plat::tkSet) {
+            item->SubProperty->mergeObject(Object, Cache, Chain);
+        } else if (held) {
+            Chain.push_back(plat::ObjectToHandle(held));
+            item->SubProperty->mergeObject(held, Cache, Chain);
+            Chain.pop_back();
+        }
+        kept.push_back(std::move(item));
+    }
+    m_items = std::move(kept);
 }
 
 std::unique_ptr<TzdPropertyList> zdCreatePropertyList(const std::vector<plat::TObject*>& Objects,
@@ -214,18 +268,17 @@ std::unique_ptr<TzdPropertyList> zdCreatePropertyList(const std::vector<plat::TO
 {
     if (Objects.empty())
         return nullptr;
-    std::vector<std::unique_ptr<TzdPropertyList>> lists;
-    for (plat::TObject* object : Objects) {
-        auto list = std::make_unique<TzdPropertyList>(Designer);
-        list->SetComponent(object);
-        lists.push_back(std::move(list));
+    auto first = std::make_unique<TzdPropertyList>(Designer);
+    first->SetComponent(Objects.front());
+    // The others join the first one's rows, each looked up by name: a list
+    // of rows made for every object (and compared row by row) would cost a
+    // selection of thousands of objects seconds.
+    TzdPropertyList::MergeCache cache;
+    cache.designer = Designer;
+    std::vector<quint32> chain;
+    for (size_t i = 1; i < Objects.size(); ++i) {
+        chain.assign(1, plat::ObjectToHandle(Objects[i]));
+        first->mergeObject(Objects[i], cache, chain);
     }
-    TzdPropertyList& first = *lists.front();
-    for (size_t i = 1; i < lists.size(); ++i)
-        first.IntersectWith(*lists[i]);
-    for (size_t i = 1; i < lists.size(); ++i)
-        lists[i]->IntersectWith(first);
-    for (size_t i = 1; i < lists.size(); ++i)
-        first.mergeFrom(*lists[i]);
-    return std::move(lists.front());
+    return first;
 }
