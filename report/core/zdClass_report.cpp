@@ -322,6 +322,11 @@ void TzdReport::Clear()
     OnStopReport.clear();
 }
 
+QString TzdReport::LibraryVersion()
+{
+    return kVersion;
+}
+
 QString TzdReport::Version() const
 {
     return kVersion;
