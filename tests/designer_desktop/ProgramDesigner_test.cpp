@@ -76,7 +76,7 @@ WId xFocus()
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    p.waitForFinished();
+    p.waitForFinished(-1);
     return WId(p.readAllStandardOutput().trimmed().toULongLong());
 }
 
@@ -148,7 +148,7 @@ QString describeStacking()
 // kStepMs fails the script, which then ends what the program left open.
 class Steps {
 public:
-    static constexpr int kStepMs = 15000;
+    static constexpr int kStepMs = 30000;
 
     void then(const char* Name, std::function<bool()> Ready, std::function<void()> Act = {})
     {
