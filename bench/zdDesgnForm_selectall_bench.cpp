@@ -2,7 +2,8 @@
 // page of 1,000 to 20,000 memos: the selection reaches the workspace, the
 // object inspector and the report tree, and the window paints it. Target:
 // 20,000 objects selected in under 1 s. The time to watch is the CPU time
-// (the machine may be shared); each case selects once.
+// (the machine may be shared); each case selects once. The counters split
+// the real time into the command (select_ms) and the paint (paint_ms).
 #include "../tests/DesignerTestUnits.h"
 #include "zdClass_memo.h"
 #include "zdClass_page.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 
+#include <chrono>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -56,22 +58,31 @@ void designerSelectAll(benchmark::State& state)
         state.SkipWithError("no SelectAllCmd");
         return;
     }
+    double selectMs = 0, paintMs = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         selectAll->trigger();
+        const auto selected = std::chrono::steady_clock::now();
         QCoreApplication::processEvents();
+        const auto painted = std::chrono::steady_clock::now();
+        selectMs += std::chrono::duration<double, std::milli>(selected - start).count();
+        paintMs += std::chrono::duration<double, std::milli>(painted - selected).count();
         state.PauseTiming();
-        const size_t selected = form.Model().Selection.size();
+        const size_t chosen = form.Model().Selection.size();
         // Back to the page alone for the next round.
         form.Model().SetSelection({page});
         form.syncFromModel();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        if (selected != size_t(count)) {
+        if (chosen != size_t(count)) {
             state.SkipWithError("not every object was selected");
             return;
         }
     }
     state.counters["objects"] = count;
+    // The command itself and the paint of its result, real time.
+    state.counters["select_ms"] = benchmark::Counter(selectMs, benchmark::Counter::kAvgIterations);
+    state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(designerSelectAll)->Arg(1000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

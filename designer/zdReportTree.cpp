@@ -196,6 +196,9 @@ TzdReportTreeForm::TzdReportTreeForm(zd::DesignerModel* Designer, QWidget* Paren
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setRootIsDecorated(false);
     m_tree->setIndentation(kIndent);
+    // Every node is one line with its picture: the tree need not measure
+    // each row (a selection of thousands of rows measured every one).
+    m_tree->setUniformRowHeights(true);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tree->setDragEnabled(true);
     m_tree->setAcceptDrops(true);

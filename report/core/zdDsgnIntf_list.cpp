@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -73,14 +74,6 @@ std::unique_ptr<TzdPropertyEditor> createEditor(TzdCustomDesigner* designer, pla
     if (editor)
         editor->AddObject(object, prop);
     return editor;
-}
-
-bool sameProperty(const TzdPropertyEditor& a, const TzdPropertyEditor& b)
-{
-    const plat::TPropInfo* pa = a.GetPropInfo();
-    const plat::TPropInfo* pb = b.GetPropInfo();
-    return pa && pb && pa->Kind() == pb->Kind() && pa->PropType()->Name() == pb->PropType()->Name() &&
-           pa->Name() == pb->Name();
 }
 
 } // namespace
@@ -170,31 +163,6 @@ std::unique_ptr<TzdPropertyItem> TzdPropertyList::makeItem(plat::TObject* Object
     return item;
 }
 
-void TzdPropertyList::IntersectWith(TzdPropertyList& Other)
-{
-    std::vector<std::unique_ptr<TzdPropertyItem>> kept;
-    for (auto& item : m_items) {
-        if (!item->Editor->GetAttributes().contains(fpaMultiSelect))
-            continue;
-        TzdPropertyItem* partner = nullptr;
-        for (auto& other : Other.m_items)
-            if (sameProperty(*item->Editor, *other->Editor)) {
-                partner = other.get();
-                break;
-            }
-        if (!partner)
-            continue;
-        if (item->SubProperty && partner->SubProperty) {
-            plat::TObject* mine = item->SubProperty->Component();
-            plat::TObject* theirs = partner->SubProperty->Component();
-            if (mine && theirs && mine->ClassType() != theirs->ClassType())
-                continue;
-        }
-        kept.push_back(std::move(item));
-    }
-    m_items = std::move(kept);
-}
-
 // What merging objects into a list asks once per class instead of once
 // per object: whether a property's editor lets several objects share it,
 // and whether an object of a class shows any row (only one that does gets
@@ -203,6 +171,38 @@ struct TzdPropertyList::MergeCache {
     TzdCustomDesigner* designer = nullptr;
     std::map<std::pair<const plat::TClass*, const plat::TPropInfo*>, bool> shared;
     std::map<const plat::TClass*, bool> shows;
+    // Per list, the property each of its rows has in the class last merged
+    // into it (objects of one class come in runs; a list only loses rows):
+    // nullptr where that class does not share the row.
+    struct Plan {
+        const plat::TClass* cls = nullptr;
+        size_t rows = 0;
+        std::vector<const plat::TPropInfo*> theirs;
+    };
+    std::unordered_map<const TzdPropertyList*, Plan> plans;
+
+    const Plan& planFor(const TzdPropertyList& List, plat::TObject* Object)
+    {
+        Plan& p = plans[&List];
+        if (p.cls == Object->ClassType() && p.rows == List.m_items.size())
+            return p;
+        p.cls = Object->ClassType();
+        p.rows = List.m_items.size();
+        p.theirs.assign(p.rows, nullptr);
+        for (size_t i = 0; i < p.rows; ++i) {
+            // The same property (name, kind and type), with an editor that
+            // takes several objects.
+            TzdPropertyEditor& editor = *List.m_items[i]->Editor;
+            const plat::TPropInfo* mine = editor.GetPropInfo();
+            if (!mine || !editor.GetAttributes().contains(fpaMultiSelect))
+                continue;
+            const plat::TPropInfo* theirs = p.cls->FindProperty(mine->Name());
+            if (theirs && theirs->Name() == mine->Name() && theirs->Kind() == mine->Kind() &&
+                theirs->PropType()->Name() == mine->PropType()->Name() && sharedBy(Object, theirs))
+                p.theirs[i] = theirs;
+        }
+        return p;
+    }
 
     bool sharedBy(plat::TObject* Object, const plat::TPropInfo* Prop)
     {
@@ -224,37 +224,33 @@ struct TzdPropertyList::MergeCache {
     }
 };
 
-void TzdPropertyList::mergeObject(plat::TObject* Object, MergeCache& Cache, std::vector<quint32>& Chain)
+void TzdPropertyList::mergeObject(plat::TObject* Object, MergeCache& Cache, std::vector<const plat::TObject*>& Chain)
 {
+    const MergeCache::Plan& plan = Cache.planFor(*this, Object);
     std::vector<std::unique_ptr<TzdPropertyItem>> kept;
     kept.reserve(m_items.size());
-    for (auto& item : m_items) {
-        // The rows every object has: the same property (name, kind and
-        // type), with editors that take several objects.
-        const plat::TPropInfo* mine = item->Editor->GetPropInfo();
-        if (!mine || !item->Editor->GetAttributes().contains(fpaMultiSelect))
-            continue;
-        const plat::TPropInfo* theirs = Object->ClassType()->FindProperty(mine->Name());
-        if (!theirs || theirs->Name() != mine->Name() || theirs->Kind() != mine->Kind() ||
-            theirs->PropType()->Name() != mine->PropType()->Name() || !Cache.sharedBy(Object, theirs))
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        // The rows every object has.
+        std::unique_ptr<TzdPropertyItem>& item = m_items[i];
+        const plat::TPropInfo* theirs = plan.theirs[i];
+        if (!theirs)
             continue;
         // A held object opens rows of its own (unless it is open above, or
         // shows none); rows of held objects of other classes do not match.
         plat::TObject* held = nullptr;
-        if (item->SubProperty && mine->Kind() == plat::tkClass) {
+        if (item->SubProperty && theirs->Kind() == plat::tkClass) {
             held = plat::GetObjectProp(Object, theirs);
-            if (held && (std::find(Chain.begin(), Chain.end(), plat::ObjectToHandle(held)) != Chain.end() ||
-                         !Cache.showsRows(held)))
+            if (held && (std::find(Chain.begin(), Chain.end(), held) != Chain.end() || !Cache.showsRows(held)))
                 held = nullptr;
             plat::TObject* own = item->SubProperty->Component();
             if (held && own && own->ClassType() != held->ClassType())
                 continue;
         }
         item->Editor->AddObject(Object, theirs);
-        if (item->SubProperty && mine->Kind() == plat::tkSet) {
+        if (item->SubProperty && theirs->Kind() == plat::tkSet) {
             item->SubProperty->mergeObject(Object, Cache, Chain);
         } else if (held) {
-            Chain.push_back(plat::ObjectToHandle(held));
+            Chain.push_back(held);
             item->SubProperty->mergeObject(held, Cache, Chain);
             Chain.pop_back();
         }
@@ -275,9 +271,9 @@ std::unique_ptr<TzdPropertyList> zdCreatePropertyList(const std::vector<plat::TO
     // selection of thousands of objects seconds.
     TzdPropertyList::MergeCache cache;
     cache.designer = Designer;
-    std::vector<quint32> chain;
+    std::vector<const plat::TObject*> chain;
     for (size_t i = 1; i < Objects.size(); ++i) {
-        chain.assign(1, plat::ObjectToHandle(Objects[i]));
+        chain.assign(1, Objects[i]);
         first->mergeObject(Objects[i], cache, chain);
     }
     return first;

@@ -368,7 +368,6 @@ public:
     void SetComponent(plat::TObject* Object);
     // nullptr for an empty list or a freed object.
     plat::TObject* Component() const;
-    void IntersectWith(TzdPropertyList& Other);
 
     TzdPropertyList* Parent = nullptr;
 
@@ -381,7 +380,7 @@ private:
     // Keeps the rows Object shares with the list's object and adds Object
     // to their editors, also in the rows below; Chain holds the objects
     // open above (Object's own first).
-    void mergeObject(plat::TObject* Object, MergeCache& Cache, std::vector<quint32>& Chain);
+    void mergeObject(plat::TObject* Object, MergeCache& Cache, std::vector<const plat::TObject*>& Chain);
 
     quint32 m_designer = 0;
     quint32 m_component = 0;
