@@ -2,7 +2,8 @@
 // language chosen on the code page is a change that Save (toolbar, menu,
 // Ctrl+S) writes; the about box names the library's version and maker; and
 // Select All on a page of many objects selects every one of them in the
-// workspace, the report tree and the object inspector alike.
+// workspace, the report tree and the object inspector alike, and the
+// workspace paints their handles in whatever piece it paints.
 
 #include "WindowFixture.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -158,6 +160,41 @@ TEST_F(Details, SelectAllOnAPageOfManyObjectsReachesTheTreeAndTheInspector)
     // Still all of them, in the tree too, after the change.
     EXPECT_EQ(model().Selection, children);
     EXPECT_EQ(tree()->selectedItems().size(), qsizetype(children.size()));
+}
+
+// Ctrl+A on a page of memos, the workspace then painted piece by piece as
+// the window paints what a scroll or an uncovered part exposes: every piece
+// shows the handles the whole workspace painted at once shows there, also
+// those of objects just outside the piece whose handles reach into it.
+TEST_F(Details, EveryPartOfTheWorkspacePaintedAloneShowsItsHandles)
+{
+    TzdReportPage* page = templatePages();
+    for (int i = 0; i < 60; ++i) {
+        auto* memo = new TzdMemoView(&report);
+        memo->SetName(QStringLiteral("Memo%1").arg(i + 1));
+        memo->SetParent(page);
+        memo->SetBounds(10 + (i % 10) * 45, 20 + (i / 10) * 37, 40, 30);
+    }
+    open();
+    form->Workspace()->setFocus();
+    QTest::keyClick(form->Workspace(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(model().Selection.size(), size_t(60));
+
+    TDesignerWorkspace* ws = form->Workspace();
+    const QImage whole = ws->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Pieces whose edges cut objects and handles at odd places.
+    const QSize piece(53, 41);
+    int checked = 0;
+    for (int y = 7; y < 300 && y < whole.height(); y += piece.height())
+        for (int x = 3; x < 560 && x < whole.width(); x += piece.width()) {
+            const QRect r = QRect(QPoint(x, y), piece) & whole.rect();
+            QImage part(r.size(), QImage::Format_RGB32);
+            part.fill(Qt::magenta);
+            ws->render(&part, QPoint(), QRegion(r), QWidget::DrawChildren);
+            ASSERT_EQ(part, whole.copy(r)) << "the piece at " << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 40);
 }
 
 } // namespace
