@@ -114,7 +114,7 @@ TGenerator::TGenerator(THlavni* hlavni) : QDialog(hlavni), m_hlavni(hlavni)
     Ed_VychoziHodnota->setObjectName(QStringLiteral("Ed_VychoziHodnota"));
     Ed_VychoziHodnota->setMaxLength(5);
     Ed_VychoziHodnota->setGeometry(220, 22, 60, 23);
-    UpDown_VychoziHodnota = new zd::TUpDown(Ed_VychoziHodnota, 0, 30000, 1, numberGroup);
+    UpDown_VychoziHodnota = new plat::TUpDown(Ed_VychoziHodnota, 0, 30000, 1, numberGroup);
     UpDown_VychoziHodnota->setObjectName(QStringLiteral("UpDown_VychoziHodnota"));
     UpDown_VychoziHodnota->setGeometry(280, 22, 17, 23);
     ChBox_x10 = new QCheckBox(QStringLiteral("x 10"), numberGroup);
@@ -130,7 +130,7 @@ TGenerator::TGenerator(THlavni* hlavni) : QDialog(hlavni), m_hlavni(hlavni)
     Ed_PocetZnaku->setObjectName(QStringLiteral("Ed_PocetZnaku"));
     Ed_PocetZnaku->setMaxLength(1);
     Ed_PocetZnaku->setGeometry(220, 88, 40, 23);
-    UpDown_PocetZnaku = new zd::TUpDown(Ed_PocetZnaku, 1, 9, 1, numberGroup);
+    UpDown_PocetZnaku = new plat::TUpDown(Ed_PocetZnaku, 1, 9, 1, numberGroup);
     UpDown_PocetZnaku->setObjectName(QStringLiteral("UpDown_PocetZnaku"));
     UpDown_PocetZnaku->setGeometry(260, 88, 17, 23);
 
@@ -146,7 +146,7 @@ TGenerator::TGenerator(THlavni* hlavni) : QDialog(hlavni), m_hlavni(hlavni)
     Ed_PocetCyklu->setObjectName(QStringLiteral("Ed_PocetCyklu"));
     Ed_PocetCyklu->setMaxLength(5);
     Ed_PocetCyklu->setGeometry(228, 292, 60, 23);
-    UpDown_PocetCyklu = new zd::TUpDown(Ed_PocetCyklu, 1, 30000, 1, this);
+    UpDown_PocetCyklu = new plat::TUpDown(Ed_PocetCyklu, 1, 30000, 1, this);
     UpDown_PocetCyklu->setObjectName(QStringLiteral("UpDown_PocetCyklu"));
     UpDown_PocetCyklu->setGeometry(288, 292, 17, 23);
 
@@ -189,7 +189,7 @@ TGenerator::TGenerator(THlavni* hlavni) : QDialog(hlavni), m_hlavni(hlavni)
     for (QLineEdit* e : {Ed_VychoziHodnota, Ed_PocetZnaku, Ed_PocetCyklu})
         zd::JenCisliceATecka(e);
     // Leaving a number edit makes it show the value that will be used.
-    for (zd::TUpDown* u : {UpDown_VychoziHodnota, UpDown_PocetZnaku, UpDown_PocetCyklu})
+    for (plat::TUpDown* u : {UpDown_VychoziHodnota, UpDown_PocetZnaku, UpDown_PocetCyklu})
         u->OnExit = [u] { plat::Application().Guard([u] { u->KontrolaVstupu(); }); };
 
     // FormCreate
@@ -210,7 +210,7 @@ void TGenerator::ChB_DoplnovatNulyClick()
 
 bool TGenerator::Nastaveni(zd::TNastaveniGeneratoru& n)
 {
-    for (zd::TUpDown* u : {UpDown_VychoziHodnota, UpDown_PocetZnaku, UpDown_PocetCyklu})
+    for (plat::TUpDown* u : {UpDown_VychoziHodnota, UpDown_PocetZnaku, UpDown_PocetCyklu})
         if (!plat::Application().Guard([u] { u->KontrolaVstupu(); })) {
             u->Associate()->setFocus();
             return false;

@@ -13,11 +13,10 @@ class THlavni;
 
 namespace plat {
 class TClientDataSet;
+class TUpDown;
 }
 
 namespace zd {
-
-class TUpDown;
 
 // The settings of one series.
 struct TNastaveniGeneratoru {
@@ -54,15 +53,15 @@ public:
 
     QLineEdit* Ed_Prefix = nullptr;
     QLineEdit* Ed_VychoziHodnota = nullptr;
-    zd::TUpDown* UpDown_VychoziHodnota = nullptr;
+    plat::TUpDown* UpDown_VychoziHodnota = nullptr;
     QCheckBox* ChBox_x10 = nullptr;
     QCheckBox* ChB_DoplnovatNuly = nullptr;
     QLabel* La_PocetZnaku = nullptr;
     QLineEdit* Ed_PocetZnaku = nullptr;
-    zd::TUpDown* UpDown_PocetZnaku = nullptr;
+    plat::TUpDown* UpDown_PocetZnaku = nullptr;
     QLineEdit* Ed_Suffix = nullptr;
     QLineEdit* Ed_PocetCyklu = nullptr;
-    zd::TUpDown* UpDown_PocetCyklu = nullptr;
+    plat::TUpDown* UpDown_PocetCyklu = nullptr;
     QPushButton* Tl_Zapamatovat = nullptr;
     QPushButton* Tl_Obnovit = nullptr;
     QPushButton* Tl_Ukazka = nullptr;

@@ -43,7 +43,7 @@ TKonfig::TKonfig(THlavni* hlavni) : QDialog(hlavni)
     Edit_MaxDelka->setObjectName(QStringLiteral("Edit_MaxDelka"));
     Edit_MaxDelka->setMaxLength(2);
     Edit_MaxDelka->setGeometry(90, 26, 40, 23);
-    MaxDelka = new zd::TUpDown(Edit_MaxDelka, kMaxDelkaMin, kMaxDelkaMax, kMaxDelkaMin, group);
+    MaxDelka = new plat::TUpDown(Edit_MaxDelka, kMaxDelkaMin, kMaxDelkaMax, kMaxDelkaMin, group);
     MaxDelka->setObjectName(QStringLiteral("MaxDelka"));
     MaxDelka->setGeometry(130, 26, 17, 23);
     ChB_PouzeCisla = new QCheckBox(u8("Omezit vkládání znaků pouze na čísla"), group);

@@ -10,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 class THlavni;
 
-namespace zd {
+namespace plat {
 class TUpDown;
 }
 
@@ -20,7 +20,7 @@ public:
     ~TKonfig() override;
 
     QLineEdit* Edit_MaxDelka = nullptr;
-    zd::TUpDown* MaxDelka = nullptr;
+    plat::TUpDown* MaxDelka = nullptr;
     QCheckBox* ChB_PouzeCisla = nullptr;
     QLineEdit* Ed_kod = nullptr;
     QLineEdit* Ed_pole1 = nullptr;

@@ -1,12 +1,18 @@
 #include "zdAbout.h"
 
 #include "Services.h"
+#include "zdClass_report.h"
 #include "zdDlgUtils.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+// The maker of the report library, whose name its settings keys carry.
+constexpr const char* kMaker = "Rure Viroraz";
+} // namespace
 
 TzdAboutForm::TzdAboutForm(QWidget* Parent) : QDialog(Parent)
 {
@@ -16,6 +22,8 @@ TzdAboutForm::TzdAboutForm(QWidget* Parent) : QDialog(Parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_lines);
     AddLine(QStringLiteral("ZazaDuzudi"));
+    AddLine(zd::dlg::res(2601, "Verze") + u' ' + TzdReport::LibraryVersion());
+    AddLine(QString::fromLatin1(kMaker));
     auto* ok = new QPushButton(zd::dlg::res(1, "OK"), this);
     ok->setObjectName(QStringLiteral("OkB"));
     ok->setDefault(true);

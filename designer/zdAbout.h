@@ -1,7 +1,7 @@
 #pragma once
-// The about box: the report library's name, and the version and maker
-// lines the host adds. A click on a web line opens it, on a mail line
-// writes to it.
+// The about box: the report library's name, version and maker, and the
+// lines a host adds. A click on a web line opens it, on a mail line writes
+// to it.
 
 #include <QDialog>
 

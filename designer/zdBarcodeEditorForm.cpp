@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "Modal.h"
 #include "Services.h"
+#include "UpDown.h"
 #include "zdBarcod.h"
 #include "zdBarcodeEditor.h"
 #include "zdBarcodeView.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +31,7 @@ using namespace zd::dialogs::detail;
 namespace {
 constexpr int kSampleWidth = 253;
 constexpr int kSampleHeight = 233;
+constexpr int kMaxZoomStep = 100;
 const QString kSampleText = QStringLiteral("12345678");
 } // namespace
 
@@ -63,10 +64,7 @@ TzdBarcodeEditorForm::TzdBarcodeEditorForm(QWidget* parent) : QDialog(parent)
     ViewTextCB = named(new QCheckBox(res(3507), OptionsLbl), "ViewTextCB");
     ZoomLbl = named(new QLabel(res(3503), OptionsLbl), "ZoomLbl");
     ZoomE = named(new QLineEdit(OptionsLbl), "ZoomE");
-    UpDown1 = named(new QSpinBox(OptionsLbl), "UpDown1");
-    UpDown1->setRange(0, 100);
-    UpDown1->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    UpDown1->setFixedWidth(18 + UpDown1->sizeHint().height());
+    UpDown1 = named(new plat::TUpDown(ZoomE, 0, kMaxZoomStep, 1, OptionsLbl), "UpDown1");
     options->addWidget(CalcCheckSumCB, 0, 0, 1, 3);
     options->addWidget(ViewTextCB, 1, 0, 1, 3);
     options->addWidget(ZoomLbl, 2, 0);
@@ -95,10 +93,6 @@ TzdBarcodeEditorForm::TzdBarcodeEditorForm(QWidget* parent) : QDialog(parent)
     OkB = findChild<QPushButton*>(QStringLiteral("OkB"));
     CancelB = findChild<QPushButton*>(QStringLiteral("CancelB"));
     connect(CodeExprB, &QToolButton::clicked, this, [this] { exprClicked(); });
-    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) {
-        if (!m_filling)
-            ZoomE->setText(QString::number(v));
-    });
     connect(TypeCB, &QComboBox::currentIndexChanged, this, [this] { drawSample(); });
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{CalcCheckSumCB, ViewTextCB, Rotation0RB,
                                                                       Rotation90RB, Rotation180RB, Rotation270RB})
@@ -117,8 +111,9 @@ void TzdBarcodeEditorForm::SetBarcode(TzdBarCodeView* Barcode)
     TypeCB->setCurrentIndex(values.TypeIndex);
     CalcCheckSumCB->setChecked(values.CalcCheckSum);
     ViewTextCB->setChecked(values.ShowText);
+    // The arrows count from the whole zoom; the edit shows it as it is.
+    UpDown1->SetPosition(int(Barcode->Zoom));
     ZoomE->setText(values.Zoom);
-    UpDown1->setValue(int(Barcode->Zoom));
     switch (values.Rotation) {
     case 90: Rotation90RB->setChecked(true); break;
     case 180: Rotation180RB->setChecked(true); break;

@@ -15,9 +15,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QToolButton;
 class TzdBarCodeView;
+
+namespace plat {
+class TUpDown;
+}
 
 class TzdBarcodeEditorForm : public QDialog {
 public:
@@ -35,7 +38,8 @@ public:
     QGroupBox *OptionsLbl, *RotationLbl;
     QCheckBox *CalcCheckSumCB, *ViewTextCB;
     QLineEdit* ZoomE;
-    QSpinBox* UpDown1;
+    // The arrows beside ZoomE, which alone shows the zoom.
+    plat::TUpDown* UpDown1;
     QRadioButton *Rotation0RB, *Rotation90RB, *Rotation180RB, *Rotation270RB;
     QLabel* ExamplePB;
     QPushButton *OkB, *CancelB;

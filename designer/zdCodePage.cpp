@@ -126,9 +126,7 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
     m_memo->OnChange = [this] {
         // Code edits set Modified directly: no undo snapshot of the report.
         m_model.Modified = true;
-        UpdateControls();
-        if (OnModified)
-            OnModified();
+        modified();
     };
     m_memo->OnChangePos = [this] {
         if (OnStatusText) {
@@ -167,6 +165,14 @@ QToolButton* TzdCodePage::addButton(const char* Name, int Hint, const std::funct
     });
     static_cast<QHBoxLayout*>(m_toolbar->layout())->addWidget(b);
     return b;
+}
+
+void TzdCodePage::modified()
+{
+    // The window's Save and Undo follow the report's modified state.
+    UpdateControls();
+    if (OnModified)
+        OnModified();
 }
 
 void TzdCodePage::LoadFromReport()
@@ -230,6 +236,7 @@ void TzdCodePage::ChangeLanguage(const QString& Name)
     FollowLanguage();
     SaveToReport();
     m_model.SetModifiedFlag(true);
+    modified();
     m_memo->setFocus();
 }
 
@@ -251,6 +258,7 @@ void TzdCodePage::OpenScript()
     m_memo->SetLines(list);
     SaveToReport();
     m_model.SetModifiedFlag(true);
+    modified();
 }
 
 void TzdCodePage::SaveScript()

@@ -64,7 +64,8 @@ public:
 
     // The window shows the code page (default: the designer model's tab 0).
     std::function<void()> OnShowCodePage;
-    // The code was edited (the designer's Modified is set by then).
+    // The code was edited, replaced by another language's or by a file
+    // (the designer's Modified is set by then).
     std::function<void()> OnModified;
     // A run started, paused, went on or ended: the window's commands follow.
     std::function<void()> OnRunStateChanged;
@@ -78,6 +79,7 @@ private:
     QToolButton* addButton(const char* Name, int Hint, const std::function<void()>& Action);
     // The command keys of the code page; true when one was handled.
     bool commandKey(int Key, Qt::KeyboardModifiers Modifiers);
+    void modified();
 
     zd::DesignerModel& m_model;
     QWidget* m_toolbar;

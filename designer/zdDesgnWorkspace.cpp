@@ -562,6 +562,12 @@ void TDesignerWorkspace::paintHandles(plat::TCanvas& Canvas)
     Canvas.Pen().SetColor(plat::clWhite);
     TzdComponent* bottomRight = ws.BottomRightObject();
     const bool several = m_model.Selection.size() > 1;
+    // Handles out of the painted area would draw nothing: left out, a
+    // selection of thousands of objects paints at once. (A recording
+    // canvas knows no area: everything is drawn there.)
+    const plat::TRect area = Canvas.VisibleRect();
+    const bool bounded = area.Right > area.Left && area.Bottom > area.Top;
+    const QRect shown(area.Left - n, area.Top - n, area.Right - area.Left + 2 * n, area.Bottom - area.Top + 2 * n);
     auto handle = [&](long double x, long double y, bool special) {
         if (special)
             Canvas.Pen().SetColor(0x808000);
@@ -578,6 +584,8 @@ void TDesignerWorkspace::paintHandles(plat::TCanvas& Canvas)
             continue;
         const long double l = c->GetAbsLeft(), t = c->GetAbsTop();
         const long double r = l + c->Width(), b = t + c->Height();
+        if (bounded && !shown.intersects(QRect(QPoint(px(l * s), px(t * s)), QPoint(px(r * s), px(b * s))).normalized()))
+            continue;
         const bool line = dynamic_cast<TzdLineView*>(c) != nullptr;
         handle(l, t, false);
         handle(r, b, several && c == bottomRight);

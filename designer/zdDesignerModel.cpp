@@ -710,13 +710,22 @@ bool DesignerModel::IsEnabled(const QString& Name) const
 
 // ---------------------------------------------------------------- file commands
 
+QString DesignerModel::SaveQuestion() const
+{
+    if (IsPreviewDesigner)
+        return modelResText("dsSavePreviewChanges");
+    // The text ends in a blank of its own; the title follows after one.
+    QString text = modelResText("dsSaveChangesTo");
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text + u' ' + Title() + u'?';
+}
+
 bool DesignerModel::ConfirmDiscard()
 {
     if (!Modified)
         return true;
-    const QString text = IsPreviewDesigner ? modelResText("dsSavePreviewChanges")
-                                           : modelResText("dsSaveChangesTo") + u' ' + Title() + u'?';
-    const int answer = plat::Services().MessageBox(text, modelResText("mbConfirm"),
+    const int answer = plat::Services().MessageBox(SaveQuestion(), modelResText("mbConfirm"),
                                                    plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
     if (answer == plat::IDNO)
         return true;
@@ -962,9 +971,7 @@ bool DesignerModel::CloseQuery()
     TzdDesigner* d = TzdDesigner::Current();
     if ((d && !d->CloseQuery) || !Modified || !TzdDesigner::Allowed(drDontSaveReport))
         return true;
-    const QString text = IsPreviewDesigner ? modelResText("dsSavePreviewChanges")
-                                           : modelResText("dsSaveChangesTo") + u' ' + Title() + u'?';
-    const int answer = plat::Services().MessageBox(text, modelResText("mbConfirm"),
+    const int answer = plat::Services().MessageBox(SaveQuestion(), modelResText("mbConfirm"),
                                                    plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
     if (answer == plat::IDCANCEL)
         return false;

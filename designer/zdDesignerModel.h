@@ -198,6 +198,8 @@ public:
     QString TemplatesExt = QStringLiteral("zd3");
     QString Title() const;
     QString Caption() const { return QStringLiteral("ZazaDuzudi - ") + Title(); }
+    // The question before the report's changes would be lost.
+    QString SaveQuestion() const;
     // The palette's insertion request; none: nothing armed.
     TzdPageKind ShownPageKind() const;
 

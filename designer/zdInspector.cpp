@@ -390,11 +390,16 @@ int TzdObjectInspector::comboIndexOf(TzdComponent* Obj) const
 
 void TzdObjectInspector::UpdateObjectsList(const std::vector<TzdComponent*>& Objects)
 {
-    m_fillingCombo = true;
-    m_objects->clear();
     QList<QPair<QString, quint32>> entries;
+    entries.reserve(qsizetype(Objects.size()));
     for (TzdComponent* obj : Objects)
         entries.append({comboText(obj), obj ? plat::ObjectToHandle(obj) : 0});
+    if (entries == m_comboSource && !m_comboExtended)
+        return;
+    m_comboSource = entries;
+    m_comboExtended = false;
+    m_fillingCombo = true;
+    m_objects->clear();
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
     });
@@ -409,11 +414,14 @@ void TzdObjectInspector::updateComboEntry()
     m_fillingCombo = true;
     if (sel.size() == 1) {
         int i = comboIndexOf(sel.front());
+        const QString text = comboText(sel.front());
         if (i < 0) {
-            m_objects->addItem(comboText(sel.front()), plat::ObjectToHandle(sel.front()));
+            m_objects->addItem(text, plat::ObjectToHandle(sel.front()));
             i = m_objects->count() - 1;
-        } else {
-            m_objects->setItemText(i, comboText(sel.front()));
+            m_comboExtended = true;
+        } else if (m_objects->itemText(i) != text) {
+            m_objects->setItemText(i, text);
+            m_comboExtended = true;
         }
         m_objects->setCurrentIndex(i);
     } else {

@@ -132,6 +132,11 @@ private:
     bool m_dividerSet = false;
     bool m_disabled = false;
     bool m_fillingCombo = false;
+    // The objects the combo was last filled with, as given (text and
+    // handle), and whether an entry was added since: the same list again
+    // (every selection change hands it over) leaves the combo as it is.
+    QList<QPair<QString, quint32>> m_comboSource;
+    bool m_comboExtended = false;
     bool m_committing = false;
     bool m_draggingSplitter = false;
     bool m_suppressDouble = false;

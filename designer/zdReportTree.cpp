@@ -17,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTreeWidget>
@@ -133,6 +134,8 @@ namespace zd {
 class ReportTreeView : public QTreeWidget {
 public:
     explicit ReportTreeView(TzdReportTreeForm* Form) : QTreeWidget(Form), m_form(Form) {}
+    // The model index of a node (its row found in constant time once known).
+    QModelIndex IndexOf(const QTreeWidgetItem* Node) const { return indexFromItem(Node); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* E) override
@@ -193,6 +196,9 @@ TzdReportTreeForm::TzdReportTreeForm(zd::DesignerModel* Designer, QWidget* Paren
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setRootIsDecorated(false);
     m_tree->setIndentation(kIndent);
+    // Every node is one line with its picture: the tree need not measure
+    // each row (a selection of thousands of rows measured every one).
+    m_tree->setUniformRowHeights(true);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tree->setDragEnabled(true);
     m_tree->setAcceptDrops(true);
@@ -221,8 +227,7 @@ void TzdReportTreeForm::addNode(TzdComponent* Obj, QTreeWidgetItem* Parent)
     if (dynamic_cast<TzdBand*>(Obj) || dynamic_cast<TzdReportPage*>(Obj))
         flags |= Qt::ItemIsDropEnabled;
     node->setFlags(flags);
-    m_objects.push_back(plat::ObjectToHandle(Obj));
-    m_nodes.push_back(node);
+    remember(Obj, node);
     const bool dataPage = dynamic_cast<TzdDataPage*>(Obj) != nullptr;
     for (TzdComponent* child : Obj->Children())
         if (!dataPage || isDialogComponent(child))
@@ -234,16 +239,15 @@ void TzdReportTreeForm::UpdateItems()
     m_updating = true;
     m_tree->setUpdatesEnabled(false);
     m_tree->clear();
-    m_objects.clear();
-    m_nodes.clear();
+    m_nodeOf.clear();
+    m_objectOf.clear();
     if (TzdReport* report = m_designer ? m_designer->report() : nullptr) {
         auto* root = new QTreeWidgetItem(m_tree);
         root->setText(0, QStringLiteral("Report"));
         root->setData(0, kObjectRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(report)));
         setImage(root, kReportImage);
         root->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        m_objects.push_back(plat::ObjectToHandle(report));
-        m_nodes.push_back(root);
+        remember(report, root);
         const bool hideDataPages = !TzdDesigner::Allowed(drDontEditInternalDatasets);
         for (TzdComponent* child : report->Children())
             if (!hideDataPages || !dynamic_cast<TzdDataPage*>(child))
@@ -263,20 +267,24 @@ void TzdReportTreeForm::SetTreeColor(int Color)
     UpdateItems();
 }
 
+void TzdReportTreeForm::remember(TzdComponent* Obj, QTreeWidgetItem* Node)
+{
+    const quint32 handle = plat::ObjectToHandle(Obj);
+    m_nodeOf.insert(handle, Node);
+    m_objectOf.insert(Node, handle);
+}
+
 QTreeWidgetItem* TzdReportTreeForm::NodeOf(TzdComponent* Obj) const
 {
-    if (!Obj)
-        return nullptr;
-    const auto it = std::find(m_objects.begin(), m_objects.end(), plat::ObjectToHandle(Obj));
-    return it == m_objects.end() ? nullptr : m_nodes[size_t(it - m_objects.begin())];
+    return Obj ? m_nodeOf.value(plat::ObjectToHandle(Obj), nullptr) : nullptr;
 }
 
 TzdComponent* TzdReportTreeForm::ObjectOf(const QTreeWidgetItem* Node) const
 {
-    const auto it = std::find(m_nodes.begin(), m_nodes.end(), Node);
-    if (it == m_nodes.end())
+    const auto it = m_objectOf.constFind(Node);
+    if (it == m_objectOf.cend())
         return nullptr;
-    const quint32 handle = m_objects[size_t(it - m_nodes.begin())];
+    const quint32 handle = it.value();
     return plat::IsLiveObjectHandle(handle) ? dynamic_cast<TzdComponent*>(plat::HandleToObject(handle)) : nullptr;
 }
 
@@ -285,13 +293,29 @@ void TzdReportTreeForm::SelectDesignerSelection()
     if (!m_designer || m_designer->Selection.empty())
         return;
     m_updating = true;
-    m_tree->clearSelection();
+    // The nodes by parent and row, so that neighbours make one range: the
+    // tree takes the whole selection at once, not node by node (each of
+    // which would weigh every range taken before).
+    std::vector<std::pair<QTreeWidgetItem*, int>> rows;
     QTreeWidgetItem* last = nullptr;
     for (TzdComponent* obj : m_designer->Selection)
         if (QTreeWidgetItem* node = NodeOf(obj)) {
-            node->setSelected(true);
+            QTreeWidgetItem* parent = node->parent() ? node->parent() : m_tree->invisibleRootItem();
+            rows.emplace_back(parent, m_tree->IndexOf(node).row());
             last = node;
         }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection ranges;
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j].first == rows[i].first && rows[j].second <= rows[j - 1].second + 1)
+            ++j;
+        QTreeWidgetItem* parent = rows[i].first;
+        ranges.append(QItemSelectionRange(m_tree->IndexOf(parent->child(rows[i].second)),
+                                          m_tree->IndexOf(parent->child(rows[j - 1].second))));
+        i = j;
+    }
+    m_tree->selectionModel()->select(ranges, QItemSelectionModel::ClearAndSelect);
     if (last) {
         m_tree->setCurrentItem(last, 0, QItemSelectionModel::NoUpdate);
         m_tree->scrollToItem(last, QAbstractItemView::PositionAtTop);

@@ -6,6 +6,7 @@
 // paste obeys: pages, the report, data pages and inherited objects stay
 // where they are, and nothing lands where the page would not take it.
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -59,14 +60,16 @@ public:
 private:
     void treeSelectionChanged();
     void addNode(TzdComponent* Obj, QTreeWidgetItem* Parent);
+    void remember(TzdComponent* Obj, QTreeWidgetItem* Node);
     std::vector<TzdComponent*> selectedObjects() const;
 
     zd::DesignerModel* m_designer;
     zd::ReportTreeView* m_tree;
     QMenu* m_popup = nullptr;
     // The object of each node, as a handle: an object freed before the tree
-    // is rebuilt is no object any more.
-    std::vector<quint32> m_objects;
-    std::vector<QTreeWidgetItem*> m_nodes;
+    // is rebuilt is no object any more. Both ways by hash: a selection of
+    // thousands of objects looks each one up.
+    QHash<quint32, QTreeWidgetItem*> m_nodeOf;
+    QHash<const QTreeWidgetItem*, quint32> m_objectOf;
     bool m_updating = false;
 };

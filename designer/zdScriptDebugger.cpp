@@ -130,12 +130,25 @@ bool holdsPreview(const QDialog& Dialog)
     return false;
 }
 
+// Makes a window that has not been shown a plain window, not a dialog: the
+// window manager keeps a dialog above the window it belongs to. (Qt still
+// counts it as the designer's, so the modal designer does not block it.)
+void standAlone(QDialog& Dialog)
+{
+    if (!Dialog.isVisible())
+        Dialog.setWindowFlags((Dialog.windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+}
+
 // Shows the preview window without blocking other windows and waits until
 // it closes: a modal preview would keep the user from the designer's
 // commands while the run is paused there.
 int runBeside(QDialog& Dialog)
 {
     Dialog.setWindowModality(Qt::NonModal);
+    // A window of its own, not a dialog of the designer: the window manager
+    // keeps a dialog above the window it belongs to, so at a stop the
+    // preview would hide the paused line and the watches.
+    standAlone(Dialog);
     Dialog.show();
     plat::BringToFront(&Dialog);
     QEventLoop loop;

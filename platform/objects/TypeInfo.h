@@ -554,7 +554,7 @@ public:
     qint64 Default() const noexcept { return m_default; }
     // The declared default of a string property (empty when none): what a
     // new object holds, so a value equal to it need not be stored.
-    const QString& DefaultText() const noexcept { return m_defaultText; }
+    QString DefaultText() const { return m_defaultTextFn ? m_defaultTextFn() : m_defaultText; }
     bool IsWritable() const noexcept { return m_accessor->writable(); }
     // The stored rule for this instance (constant or predicate).
     bool IsStored(const TObject* instance) const;
@@ -580,6 +580,7 @@ private:
     bool m_hasDefault = false;
     qint64 m_default = 0;
     QString m_defaultText;
+    std::function<QString()> m_defaultTextFn;
     Stored m_stored = Stored::Always;
     std::function<bool(const TObject&)> m_storedFn;
 };
@@ -844,12 +845,23 @@ public:
     {
         m_p.m_hasDefault = true;
         m_p.m_defaultText = v;
+        m_p.m_defaultTextFn = nullptr;
+        return *this;
+    }
+    // A string default that a new object takes from elsewhere when it is
+    // made (a text of the resources, which a language file may change).
+    PropBuilder& defaultText(std::function<QString()> v)
+    {
+        m_p.m_hasDefault = true;
+        m_p.m_defaultText.clear();
+        m_p.m_defaultTextFn = std::move(v);
         return *this;
     }
     PropBuilder& noDefault()
     {
         m_p.m_hasDefault = false;
         m_p.m_defaultText.clear();
+        m_p.m_defaultTextFn = nullptr;
         return *this;
     }
     PropBuilder& stored(bool value)

@@ -18,38 +18,60 @@ PLAT_DEFINE_ENUM(TzdZoomMode, "zmDefault", "zmWholePage", "zmPageWidth", "zmMany
 PLAT_DEFINE_ENUM(TzdPrintMode, "pmDefault", "pmSplit", "pmJoin", "pmScale")
 PLAT_DEFINE_ENUM(TzdPrintPages, "ppAll", "ppOdd", "ppEven")
 
+namespace {
+
+// An application value goes into a template unless it is the one the
+// host set for its runs: what the user changed is kept, what the program
+// showing the report chose is not the template's.
+template <class O, auto Field>
+bool userValue(const O& Options)
+{
+    const O* host = Options.HostValues();
+    return !host || !(Options.*Field == host->*Field);
+}
+
+QString defaultPrinterText() { return zdGetResources()->GetText(QStringLiteral("prDefault")); }
+
+} // namespace
+
 PLAT_DEFINE_CLASS(TzdEngineOptions, c)
 {
     using O = TzdEngineOptions;
     c.property("ConvertNulls", &O::ConvertNulls).defaultValue(true);
     c.property("DoublePass", &O::DoublePass).defaultValue(false);
-    c.property("MaxMemSize", &O::MaxMemSize).defaultValue(10);
-    c.property("PrintIfEmpty", &O::PrintIfEmpty).defaultValue(true);
-    c.property("SilentMode", &O::SilentMode, &O::SetSilentMode).defaultValue(false);
-    c.property("NewSilentMode", &O::NewSilentMode).defaultValue(simMessageBoxes);
-    c.property("TempDir", &O::TempDir);
-    c.property("UseFileCache", &O::UseFileCache).defaultValue(false);
+    c.property("MaxMemSize", &O::MaxMemSize).defaultValue(10).stored(&userValue<O, &O::MaxMemSize>);
+    c.property("PrintIfEmpty", &O::PrintIfEmpty).defaultValue(true).stored(&userValue<O, &O::PrintIfEmpty>);
+    c.property("SilentMode", &O::SilentMode, &O::SetSilentMode)
+        .defaultValue(false)
+        .stored(&userValue<O, &O::NewSilentMode>);
+    c.property("NewSilentMode", &O::NewSilentMode)
+        .defaultValue(simMessageBoxes)
+        .stored(&userValue<O, &O::NewSilentMode>);
+    c.property("TempDir", &O::TempDir).stored(&userValue<O, &O::TempDir>);
+    c.property("UseFileCache", &O::UseFileCache).defaultValue(false).stored(&userValue<O, &O::UseFileCache>);
     c.property("IgnoreDevByZero", &O::IgnoreDevByZero).defaultValue(false);
 }
 
 PLAT_DEFINE_CLASS(TzdPreviewOptions, c)
 {
     using O = TzdPreviewOptions;
-    c.property("AllowEdit", &O::AllowEdit).defaultValue(true);
-    c.property("Buttons", &O::Buttons);
-    c.property("DoubleBuffered", &O::DoubleBuffered).defaultValue(true);
-    c.property("Maximized", &O::Maximized).defaultValue(true);
-    c.property("MDIChild", &O::MDIChild).defaultValue(false);
-    c.property("Modal", &O::Modal).defaultValue(true);
+    c.property("AllowEdit", &O::AllowEdit).defaultValue(true).stored(&userValue<O, &O::AllowEdit>);
+    c.property("Buttons", &O::Buttons).stored(&userValue<O, &O::Buttons>);
+    c.property("DoubleBuffered", &O::DoubleBuffered).defaultValue(true).stored(&userValue<O, &O::DoubleBuffered>);
+    c.property("Maximized", &O::Maximized).defaultValue(true).stored(&userValue<O, &O::Maximized>);
+    c.property("MDIChild", &O::MDIChild).defaultValue(false).stored(&userValue<O, &O::MDIChild>);
+    c.property("Modal", &O::Modal).defaultValue(true).stored(&userValue<O, &O::Modal>);
     c.property("OutlineExpand", &O::OutlineExpand).defaultValue(true);
     c.property("OutlineVisible", &O::OutlineVisible).defaultValue(false);
     c.property("OutlineWidth", &O::OutlineWidth).defaultValue(120);
     c.property("PagesInCache", &O::PagesInCache).defaultValue(50);
     c.property("ThumbnailVisible", &O::ThumbnailVisible).defaultValue(false);
-    c.property("ShowCaptions", &O::ShowCaptions).defaultValue(false);
-    c.property("Zoom", &O::Zoom);
-    c.property("ZoomMode", &O::ZoomMode).defaultValue(zmDefault);
-    c.property("PictureCacheInFile", &O::PictureCacheInFile).defaultValue(false);
+    c.property("ShowCaptions", &O::ShowCaptions).defaultValue(false).stored(&userValue<O, &O::ShowCaptions>);
+    c.property("Zoom", &O::Zoom).stored(&userValue<O, &O::Zoom>);
+    c.property("ZoomMode", &O::ZoomMode).defaultValue(zmDefault).stored(&userValue<O, &O::ZoomMode>);
+    c.property("PictureCacheInFile", &O::PictureCacheInFile)
+        .defaultValue(false)
+        .stored(&userValue<O, &O::PictureCacheInFile>);
 }
 
 PLAT_DEFINE_CLASS(TzdPrintOptions, c)
@@ -58,7 +80,9 @@ PLAT_DEFINE_CLASS(TzdPrintOptions, c)
     c.property("Copies", &O::Copies).defaultValue(1);
     c.property("Collate", &O::Collate).defaultValue(true);
     c.property("PageNumbers", &O::PageNumbers);
-    c.property("Printer", &O::Printer);
+    // The text that stands for the system's default printer is what a new
+    // report holds: a template that names no printer leaves it out.
+    c.property("Printer", &O::Printer).defaultText(&defaultPrinterText);
     c.property("PrintMode", &O::PrintMode).defaultValue(pmDefault);
     c.property("PrintOnSheet", &O::PrintOnSheet);
     c.property("PrintPages", &O::PrintPages).defaultValue(ppAll);
@@ -112,6 +136,15 @@ void TzdEngineOptions::Assign(plat::TPersistent* Source)
     IgnoreDevByZero = src->IgnoreDevByZero;
 }
 
+TzdEngineOptions::~TzdEngineOptions() = default;
+
+void TzdEngineOptions::KeepHostValues()
+{
+    if (!m_hostValues)
+        m_hostValues = std::make_unique<TzdEngineOptions>();
+    m_hostValues->Assign(this);
+}
+
 void TzdEngineOptions::ResetValues()
 {
     ConvertNulls = true;
@@ -142,6 +175,15 @@ void TzdPreviewOptions::Assign(plat::TPersistent* Source)
     Zoom = src->Zoom;
     ZoomMode = src->ZoomMode;
     PictureCacheInFile = src->PictureCacheInFile;
+}
+
+TzdPreviewOptions::~TzdPreviewOptions() = default;
+
+void TzdPreviewOptions::KeepHostValues()
+{
+    if (!m_hostValues)
+        m_hostValues = std::make_unique<TzdPreviewOptions>();
+    m_hostValues->Assign(this);
 }
 
 void TzdPreviewOptions::ResetValues()

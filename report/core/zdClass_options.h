@@ -1,7 +1,9 @@
 #pragma once
 // The report's option objects and its dataset list. Template values belong
 // to a template: Clear puts them back (ResetValues) and a load takes them
-// from the file. Application values are the host's: a load keeps them.
+// from the file. Application values are the host's: a load keeps them, and
+// a template written while the host's are kept leaves out those the user did
+// not change.
 
 #include "zdClass.h"
 #include "zdClass_page.h"
@@ -49,8 +51,13 @@ class TzdEngineOptions : public plat::TPersistent {
     PLAT_CLASS(TzdEngineOptions, plat::TPersistent)
 public:
     TzdEngineOptions() = default;
+    ~TzdEngineOptions() override;
     void Assign(plat::TPersistent* Source) override;
     void ResetValues();
+    // Remembers the values as the host has set them for its runs; from
+    // then on a template leaves out those still equal to the host's.
+    void KeepHostValues();
+    const TzdEngineOptions* HostValues() const { return m_hostValues.get(); }
 
     bool SilentMode() const { return NewSilentMode == simSilent; }
     void SetSilentMode(bool Value) { NewSilentMode = Value ? simSilent : simMessageBoxes; }
@@ -66,14 +73,21 @@ public:
     bool UseFileCache = false;
     bool GlobalDataSetLookup = true;
     bool IgnoreDevByZero = false;
+
+private:
+    std::unique_ptr<TzdEngineOptions> m_hostValues;
 };
 
 class TzdPreviewOptions : public plat::TPersistent {
     PLAT_CLASS(TzdPreviewOptions, plat::TPersistent)
 public:
     TzdPreviewOptions() = default;
+    ~TzdPreviewOptions() override;
     void Assign(plat::TPersistent* Source) override;
     void ResetValues();
+    // As TzdEngineOptions::KeepHostValues.
+    void KeepHostValues();
+    const TzdPreviewOptions* HostValues() const { return m_hostValues.get(); }
 
     bool AllowEdit = true;
     TzdPreviewButtons Buttons{pbPrint,   pbLoad,    pbSave,     pbExport, pbZoom,      pbFind,
@@ -91,6 +105,9 @@ public:
     long double Zoom = 1.0L;
     TzdZoomMode ZoomMode = zmDefault;
     bool PictureCacheInFile = false;
+
+private:
+    std::unique_ptr<TzdPreviewOptions> m_hostValues;
 };
 
 class TzdPrintOptions : public plat::TPersistent {

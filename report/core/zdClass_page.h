@@ -170,6 +170,9 @@ public:
     // user gave the window come back into the page. The result is the
     // form's modal result (2 is cancel).
     int ShowModal();
+    // A page shown modally closes as with Cancel once its script handler
+    // returns (the run it belongs to was stopped).
+    void CancelModal();
     int ModalResult = 0;
 
     plat::TFormBorderStyle BorderStyle = plat::fbsSizeable;

@@ -323,6 +323,11 @@ void TzdReport::Clear()
     OnStopReport.clear();
 }
 
+QString TzdReport::LibraryVersion()
+{
+    return kVersion;
+}
+
 QString TzdReport::Version() const
 {
     return kVersion;
@@ -543,6 +548,12 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
     }
 
     // The host's values survive the load; the template's come from the file.
+    // A template written from here on leaves the host's own out (a reload
+    // of the report's own template keeps what the user set meanwhile).
+    if (!ReloadingTemplate) {
+        m_engineOptions->KeepHostValues();
+        m_previewOptions->KeepHostValues();
+    }
     TzdEngineOptions engine;
     engine.Assign(m_engineOptions.get());
     engine.DestroyForms = m_engineOptions->DestroyForms;

@@ -183,6 +183,9 @@ public:
     // (the report is then as it was).
     bool InheritTemplateFile(const QString& AFileName, int Mode);
 
+    // The report library's version, which every report reads as Version.
+    static QString LibraryVersion();
+
     // --- published properties
     QString Version() const;
     void SetVersion(const QString&) {}

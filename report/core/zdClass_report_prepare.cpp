@@ -214,8 +214,15 @@ bool TzdReport::EngineRunning() const
 void TzdReport::SetTerminated(bool Value)
 {
     Terminated = Value;
-    if (Value && m_script)
+    if (!Value)
+        return;
+    if (m_script)
         m_script->Terminate();
+    // A dialog page that the stopped run shows ends as Cancel ends it, and
+    // the run with it: the window of a stopped run must not wait for input.
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (auto* dialog = dynamic_cast<TzdDialogPage*>(GetPageByIndex(i)))
+            dialog->CancelModal();
 }
 
 void TzdReport::SetLocalValue(const plat::Variant& Value)

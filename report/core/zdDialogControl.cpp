@@ -32,6 +32,8 @@ PLAT_DEFINE_CLASS(TzdDialogControl, c)
 
 namespace {
 
+constexpr int kModalCancel = 2; // the platform's mrCancel
+
 plat::TForm* g_parentForm = nullptr;
 zd::DialogFormFactory g_formFactory = nullptr;
 
@@ -356,6 +358,12 @@ void TzdDialogPage::copyBoundsFromForm()
     SetTop(m_form->Top());
     SetWidth(m_form->Width());
     SetHeight(m_form->Height());
+}
+
+void TzdDialogPage::CancelModal()
+{
+    if (m_form && m_form->Modal())
+        m_form->SetModalResult(kModalCancel);
 }
 
 int TzdDialogPage::ShowModal()

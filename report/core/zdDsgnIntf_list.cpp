@@ -9,6 +9,10 @@
 #include "Handles.h"
 #include "TypeInfo.h"
 
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
 namespace {
 
 using EditorMaker = TzdPropertyEditorClass;
@@ -70,14 +74,6 @@ std::unique_ptr<TzdPropertyEditor> createEditor(TzdCustomDesigner* designer, pla
     if (editor)
         editor->AddObject(object, prop);
     return editor;
-}
-
-bool sameProperty(const TzdPropertyEditor& a, const TzdPropertyEditor& b)
-{
-    const plat::TPropInfo* pa = a.GetPropInfo();
-    const plat::TPropInfo* pb = b.GetPropInfo();
-    return pa && pb && pa->Kind() == pb->Kind() && pa->PropType()->Name() == pb->PropType()->Name() &&
-           pa->Name() == pb->Name();
 }
 
 } // namespace
@@ -167,46 +163,100 @@ std::unique_ptr<TzdPropertyItem> TzdPropertyList::makeItem(plat::TObject* Object
     return item;
 }
 
-void TzdPropertyList::IntersectWith(TzdPropertyList& Other)
-{
-    std::vector<std::unique_ptr<TzdPropertyItem>> kept;
-    for (auto& item : m_items) {
-        if (!item->Editor->GetAttributes().contains(fpaMultiSelect))
-            continue;
-        TzdPropertyItem* partner = nullptr;
-        for (auto& other : Other.m_items)
-            if (sameProperty(*item->Editor, *other->Editor)) {
-                partner = other.get();
-                break;
-            }
-        if (!partner)
-            continue;
-        if (item->SubProperty && partner->SubProperty) {
-            plat::TObject* mine = item->SubProperty->Component();
-            plat::TObject* theirs = partner->SubProperty->Component();
-            if (mine && theirs && mine->ClassType() != theirs->ClassType())
+// What merging objects into a list asks once per class instead of once
+// per object: whether a property's editor lets several objects share it,
+// and whether an object of a class shows any row (only one that does gets
+// a sub-list of its own).
+struct TzdPropertyList::MergeCache {
+    TzdCustomDesigner* designer = nullptr;
+    std::map<std::pair<const plat::TClass*, const plat::TPropInfo*>, bool> shared;
+    std::map<const plat::TClass*, bool> shows;
+    // Per list, the property each of its rows has in the class last merged
+    // into it (objects of one class come in runs; a list only loses rows):
+    // nullptr where that class does not share the row.
+    struct Plan {
+        const plat::TClass* cls = nullptr;
+        size_t rows = 0;
+        std::vector<const plat::TPropInfo*> theirs;
+    };
+    std::unordered_map<const TzdPropertyList*, Plan> plans;
+
+    const Plan& planFor(const TzdPropertyList& List, plat::TObject* Object)
+    {
+        Plan& p = plans[&List];
+        if (p.cls == Object->ClassType() && p.rows == List.m_items.size())
+            return p;
+        p.cls = Object->ClassType();
+        p.rows = List.m_items.size();
+        p.theirs.assign(p.rows, nullptr);
+        for (size_t i = 0; i < p.rows; ++i) {
+            // The same property (name, kind and type), with an editor that
+            // takes several objects.
+            TzdPropertyEditor& editor = *List.m_items[i]->Editor;
+            const plat::TPropInfo* mine = editor.GetPropInfo();
+            if (!mine || !editor.GetAttributes().contains(fpaMultiSelect))
                 continue;
+            const plat::TPropInfo* theirs = p.cls->FindProperty(mine->Name());
+            if (theirs && theirs->Name() == mine->Name() && theirs->Kind() == mine->Kind() &&
+                theirs->PropType()->Name() == mine->PropType()->Name() && sharedBy(Object, theirs))
+                p.theirs[i] = theirs;
+        }
+        return p;
+    }
+
+    bool sharedBy(plat::TObject* Object, const plat::TPropInfo* Prop)
+    {
+        const auto key = std::make_pair(Object->ClassType(), Prop);
+        const auto it = shared.find(key);
+        if (it != shared.end())
+            return it->second;
+        const std::unique_ptr<TzdPropertyEditor> editor = createEditor(designer, Object, Prop);
+        return shared[key] = editor && editor->GetAttributes().contains(fpaMultiSelect);
+    }
+    bool showsRows(plat::TObject* Object)
+    {
+        const auto it = shows.find(Object->ClassType());
+        if (it != shows.end())
+            return it->second;
+        TzdPropertyList probe(designer);
+        probe.SetComponent(Object);
+        return shows[Object->ClassType()] = probe.Count() > 0;
+    }
+};
+
+void TzdPropertyList::mergeObject(plat::TObject* Object, MergeCache& Cache, std::vector<const plat::TObject*>& Chain)
+{
+    const MergeCache::Plan& plan = Cache.planFor(*this, Object);
+    std::vector<std::unique_ptr<TzdPropertyItem>> kept;
+    kept.reserve(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        // The rows every object has.
+        std::unique_ptr<TzdPropertyItem>& item = m_items[i];
+        const plat::TPropInfo* theirs = plan.theirs[i];
+        if (!theirs)
+            continue;
+        // A held object opens rows of its own (unless it is open above, or
+        // shows none); rows of held objects of other classes do not match.
+        plat::TObject* held = nullptr;
+        if (item->SubProperty && theirs->Kind() == plat::tkClass) {
+            held = plat::GetObjectProp(Object, theirs);
+            if (held && (std::find(Chain.begin(), Chain.end(), held) != Chain.end() || !Cache.showsRows(held)))
+                held = nullptr;
+            plat::TObject* own = item->SubProperty->Component();
+            if (held && own && own->ClassType() != held->ClassType())
+                continue;
+        }
+        item->Editor->AddObject(Object, theirs);
+        if (item->SubProperty && theirs->Kind() == plat::tkSet) {
+            item->SubProperty->mergeObject(Object, Cache, Chain);
+        } else if (held) {
+            Chain.push_back(held);
+            item->SubProperty->mergeObject(held, Cache, Chain);
+            Chain.pop_back();
         }
         kept.push_back(std::move(item));
     }
     m_items = std::move(kept);
-}
-
-void TzdPropertyList::mergeFrom(TzdPropertyList& Other)
-{
-    const int count = std::min(Count(), Other.Count());
-    for (int i = 0; i < count; ++i) {
-        TzdPropertyItem& mine = GetItem(i);
-        TzdPropertyItem& theirs = Other.GetItem(i);
-        mine.Editor->AddObject(theirs.Editor->GetObject(0), theirs.Editor->GetPropInfo(0));
-        if (mine.SubProperty && theirs.SubProperty) {
-            // Sub-lists of objects of one class hold the same rows; intersect
-            // anyway, so that a merge never pairs rows of different properties.
-            mine.SubProperty->IntersectWith(*theirs.SubProperty);
-            theirs.SubProperty->IntersectWith(*mine.SubProperty);
-            mine.SubProperty->mergeFrom(*theirs.SubProperty);
-        }
-    }
 }
 
 std::unique_ptr<TzdPropertyList> zdCreatePropertyList(const std::vector<plat::TObject*>& Objects,
@@ -214,18 +264,17 @@ std::unique_ptr<TzdPropertyList> zdCreatePropertyList(const std::vector<plat::TO
 {
     if (Objects.empty())
         return nullptr;
-    std::vector<std::unique_ptr<TzdPropertyList>> lists;
-    for (plat::TObject* object : Objects) {
-        auto list = std::make_unique<TzdPropertyList>(Designer);
-        list->SetComponent(object);
-        lists.push_back(std::move(list));
+    auto first = std::make_unique<TzdPropertyList>(Designer);
+    first->SetComponent(Objects.front());
+    // The others join the first one's rows, each looked up by name: a list
+    // of rows made for every object (and compared row by row) would cost a
+    // selection of thousands of objects seconds.
+    TzdPropertyList::MergeCache cache;
+    cache.designer = Designer;
+    std::vector<const plat::TObject*> chain;
+    for (size_t i = 1; i < Objects.size(); ++i) {
+        chain.assign(1, Objects[i]);
+        first->mergeObject(Objects[i], cache, chain);
     }
-    TzdPropertyList& first = *lists.front();
-    for (size_t i = 1; i < lists.size(); ++i)
-        first.IntersectWith(*lists[i]);
-    for (size_t i = 1; i < lists.size(); ++i)
-        lists[i]->IntersectWith(first);
-    for (size_t i = 1; i < lists.size(); ++i)
-        first.mergeFrom(*lists[i]);
-    return std::move(lists.front());
+    return first;
 }

@@ -368,16 +368,19 @@ public:
     void SetComponent(plat::TObject* Object);
     // nullptr for an empty list or a freed object.
     plat::TObject* Component() const;
-    void IntersectWith(TzdPropertyList& Other);
 
     TzdPropertyList* Parent = nullptr;
 
 private:
     friend std::unique_ptr<TzdPropertyList> zdCreatePropertyList(const std::vector<plat::TObject*>& Objects,
                                                                  TzdCustomDesigner* Designer);
+    struct MergeCache;
     void fillProperties(plat::TObject* Object);
     std::unique_ptr<TzdPropertyItem> makeItem(plat::TObject* Object, const plat::TPropInfo* Prop);
-    void mergeFrom(TzdPropertyList& Other);
+    // Keeps the rows Object shares with the list's object and adds Object
+    // to their editors, also in the rows below; Chain holds the objects
+    // open above (Object's own first).
+    void mergeObject(plat::TObject* Object, MergeCache& Cache, std::vector<const plat::TObject*>& Chain);
 
     quint32 m_designer = 0;
     quint32 m_component = 0;

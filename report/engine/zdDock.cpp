@@ -270,16 +270,25 @@ bool IsOnScreen(const QRect& rect)
     return false;
 }
 
-void KeepOnScreen(QWidget* window)
+namespace {
+
+// The screen that shows most of rect; when none shows any of it, the one
+// whose centre is nearest to rect's.
+const QScreen* screenFor(const QRect& rect, const QList<QScreen*>& screens)
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.isEmpty())
-        return;
-    const QRect rect = plat::OuterGeometry(window);
-    if (IsOnScreen(rect))
-        return;
-    // The nearest screen to the window's centre takes it.
-    const QScreen* target = screens.front();
+    const QScreen* target = nullptr;
+    qint64 shown = 0;
+    for (const QScreen* screen : screens) {
+        const QRect part = rect.intersected(screen->availableGeometry());
+        const qint64 area = part.isEmpty() ? 0 : qint64(part.width()) * part.height();
+        if (area > shown) {
+            shown = area;
+            target = screen;
+        }
+    }
+    if (target)
+        return target;
+    target = screens.front();
     qint64 best = std::numeric_limits<qint64>::max();
     for (const QScreen* screen : screens) {
         const QPoint d = screen->availableGeometry().center() - rect.center();
@@ -289,12 +298,41 @@ void KeepOnScreen(QWidget* window)
             target = screen;
         }
     }
-    const QRect area = target->availableGeometry();
+    return target;
+}
+
+// rect moved into area, and made no larger than it.
+QRect fittedInto(const QRect& rect, const QRect& area)
+{
     const int width = std::max(1, std::min(rect.width(), area.width()));
     const int height = std::max(1, std::min(rect.height(), area.height()));
     const int x = std::clamp(rect.x(), area.left(), area.left() + area.width() - width);
     const int y = std::clamp(rect.y(), area.top(), area.top() + area.height() - height);
-    plat::SetOuterGeometry(window, QRect(x, y, width, height));
+    return QRect(x, y, width, height);
+}
+
+} // namespace
+
+QRect FitToScreen(const QRect& rect)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return rect;
+    const QRect area = screenFor(rect, screens)->availableGeometry();
+    if (rect.width() <= area.width() && rect.height() <= area.height())
+        return rect;
+    return fittedInto(rect, area);
+}
+
+void KeepOnScreen(QWidget* window)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    const QRect rect = plat::OuterGeometry(window);
+    if (IsOnScreen(rect))
+        return;
+    plat::SetOuterGeometry(window, fittedInto(rect, screenFor(rect, screens)->availableGeometry()));
 }
 
 } // namespace zd
@@ -810,7 +848,9 @@ void zdRestoreFormPosition(plat::TCustomIniFile& Settings, QWidget* Form)
                                        current.width());
             const int height = extentOr(Settings.ReadInteger(section, QStringLiteral("Height"), current.height()),
                                         current.height());
-            plat::SetOuterGeometry(window, QRect(left, top, width, height));
+            // A size kept from a larger screen (or from a maximised window)
+            // is fitted to the screen the window comes back on.
+            plat::SetOuterGeometry(window, zd::FitToScreen(QRect(left, top, width, height)));
             if (window->isWindow())
                 zd::KeepOnScreen(window);
         }

@@ -150,6 +150,9 @@ bool IsOnScreen(const QRect& rect);
 // Puts a window whose rectangle lies off every screen back onto the
 // nearest one (within its available area, shrunk to fit).
 void KeepOnScreen(QWidget* window);
+// A rectangle larger than the screen that shows most of it, fitted into
+// that screen's available area; any other as it is.
+QRect FitToScreen(const QRect& rect);
 
 } // namespace zd
 

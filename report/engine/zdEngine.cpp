@@ -467,7 +467,8 @@ bool TzdEngine::runDialogs()
         if (!d || !d->Visible() || d->ChildCount() == 0)
             continue;
         const int result = RunDialogHandler ? RunDialogHandler(d) : d->ShowModal();
-        if (result == 2)
+        // A run stopped while its dialog was shown ends as after Cancel.
+        if (result == 2 || terminated())
             return false;
     }
     return true;

@@ -1014,6 +1014,12 @@ void TzdPreview::Unlock()
 
 void TzdPreview::PrepareStarted()
 {
+    // What the status bar says of the object under the pointer goes with
+    // the pages that held it, also when they are only built again.
+    if (m_window) {
+        m_window->SetMessage({}, false);
+        m_window->SetMessage({}, true);
+    }
     if (m_refreshing)
         return;
     ClearPages();
@@ -1667,12 +1673,18 @@ bool TzdPreview::SeveralTabs() { return m_tabs->Count() > 1; }
 
 bool TzdPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    // The strip reports a click by the tab's index only; the close glyph
-    // needs the point.
+    // A left press on a tab's close glyph closes that tab, shown or not, at
+    // the first click. The strip never sees that press: it would select
+    // the tab that moves under the pointer.
     if (watched == m_tabStrip && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        m_tabPressPoint = mouse->position().toPoint();
-        m_tabPressButton = mouse->button();
+        const QPoint p = mouse->position().toPoint();
+        const int index = m_tabStrip->tabAt(p);
+        if (mouse->button() == Qt::LeftButton && index >= 0 && index < m_tabs->Count()
+            && m_tabs->OnCloseGlyph(index, p.x(), p.y(), m_tabStrip->tabRect(index).left())) {
+            plat::Application().Guard([&] { m_tabs->CloseTab(index); });
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1681,13 +1693,6 @@ void TzdPreview::tabClicked(int index)
 {
     if (index < 0 || index >= m_tabs->Count())
         return;
-    const QPoint p = m_tabPressPoint;
-    const QRect r = m_tabStrip->tabRect(index);
-    if (m_tabPressButton == Qt::LeftButton && index == m_tabs->Current()
-        && m_tabs->OnCloseGlyph(index, p.x(), p.y(), r.left())) {
-        m_tabs->CloseTab(index);
-        return;
-    }
     m_tabs->SwitchTab(index);
     zd::previewSearch().HighlightRect = plat::TRect();
     ScrollToHighlight();

@@ -345,8 +345,6 @@ private:
 
     QTabBar* m_tabStrip;
     // Where and with which button the tab strip was last pressed.
-    QPoint m_tabPressPoint;
-    Qt::MouseButton m_tabPressButton = Qt::NoButton;
     QSplitter* m_splitter;
     QTreeWidget* m_outline;
     TzdPreviewWorkspace* m_thumbnail;

@@ -174,6 +174,14 @@ void TzdPreviewTabs::CloseTab(int Index)
 {
     if (Index <= 0 || Index >= Count())
         return;
+    if (Index != m_current) {
+        // Another tab than the shown one: the shown one stays.
+        if (Index < m_current)
+            --m_current;
+        deleteItem(Index);
+        m_preview->TabStrip()->setVisible(Count() > 1);
+        return;
+    }
     // The neighbour is shown first: the closing tab's pages (or report)
     // are still in use until the control and the report have others.
     const int next = Index - 1;

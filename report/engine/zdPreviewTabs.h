@@ -63,7 +63,8 @@ public:
     int IndexOfName(const QString& Name) const;
     // Remembers the current tab's place and shows tab Index.
     void SwitchTab(int Index);
-    // Closes a tab other than the first; its neighbour becomes current.
+    // Closes a tab other than the first. Closing the current tab makes its
+    // neighbour current; closing another leaves the current one shown.
     void CloseTab(int Index);
     // Deletes every tab showing those pages; the remaining count.
     int CloseTabsOf(TzdCustomPreviewPages* Pages);
@@ -73,7 +74,7 @@ public:
     // Keeps only the first tab.
     void DeleteAllButFirst();
     void Clear();
-    // Whether a point of the strip lies on the selected tab's close glyph.
+    // Whether a point of the strip lies on the close glyph of tab tabIndex.
     bool OnCloseGlyph(int tabIndex, int x, int y, int tabLeft) const;
 
 private:

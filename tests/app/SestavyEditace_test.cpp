@@ -113,7 +113,7 @@ protected:
 
     QString question() const
     {
-        return zdGetResources()->GetText(QStringLiteral("dsSaveChangesTo")) + QStringLiteral(" b_kody.zd3?");
+        return QString::fromUtf8("Uložit změny do b_kody.zd3?");
     }
     QStringList questions() const
     {
@@ -261,6 +261,20 @@ QStringList differences(const TemplateObjects& Before, const TemplateObjects& Af
     return out;
 }
 
+// The object named Name clicked on the workspace and moved one unit to the
+// right with Ctrl+Right.
+void moveOneUnitRight(TzdDesignerForm& Form, const QString& Name)
+{
+    TzdComponent* obj = Form.Model().report()->FindObject(Name);
+    ASSERT_NE(obj, nullptr);
+    const long double s = Form.Model().Scale();
+    QTest::mouseClick(Form.Workspace(), Qt::LeftButton, {},
+                      QPoint(int(std::lround(double((obj->GetAbsLeft() + obj->Width() / 2) * s))),
+                             int(std::lround(double((obj->GetAbsTop() + obj->Height() / 2) * s)))));
+    ASSERT_EQ(Form.Model().Selection, std::vector<TzdComponent*>{obj});
+    QTest::keyClick(Form.Workspace(), Qt::Key_Right, Qt::ControlModifier);
+}
+
 void insertPageHeader(TzdDesignerForm& Form)
 {
     QAction* item = Form.BandsPopup()->findChild<QAction*>(QStringLiteral("BandItem2"));
@@ -351,20 +365,12 @@ TEST_F(ReportListDesigner, SavingAfterOneChangeChangesOnlyThat)
     const QString file = ses() + QStringLiteral("Code128.zd3");
     const QByteArray original = readAll(file);
     editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
-        TzdComponent* memo = form.Model().report()->FindObject(QStringLiteral("Pole1"));
-        ASSERT_NE(memo, nullptr);
-        const long double s = form.Model().Scale();
-        QTest::mouseClick(form.Workspace(), Qt::LeftButton, {},
-                          QPoint(int(std::lround(double((memo->GetAbsLeft() + memo->Width() / 2) * s))),
-                                 int(std::lround(double((memo->GetAbsTop() + memo->Height() / 2) * s)))));
-        ASSERT_EQ(form.Model().Selection, std::vector<TzdComponent*>{memo});
-        QTest::keyClick(form.Workspace(), Qt::Key_Right, Qt::ControlModifier);
+        moveOneUnitRight(form, QStringLiteral("Pole1"));
         form.Workspace()->grab();
         ui.AnswerMessage(plat::IDYES);
         d.reject();
     });
-    const QString asked =
-        zdGetResources()->GetText(QStringLiteral("dsSaveChangesTo")) + QStringLiteral(" Code128.zd3?");
+    const QString asked = QString::fromUtf8("Uložit změny do Code128.zd3?");
     EXPECT_EQ(messages(), QStringList{asked});
     const QByteArray saved = readAll(file);
     EXPECT_EQ(differences(templateObjects(original), templateObjects(saved), false).join(u'\n').toStdString(),
@@ -373,4 +379,27 @@ TEST_F(ReportListDesigner, SavingAfterOneChangeChangesOnlyThat)
                   .join(u'\n')
                   .toStdString(),
               "Pole1.Left: 10 -> 11");
+}
+
+// A shipped template opened from the list, changed and saved with Ctrl+S:
+// the report list's own run settings (its preview buttons and zoom, the
+// text of the default printer) do not go into the file.
+TEST_F(ReportListDesigner, SavingWritesNoValueOfTheReportListsRuns)
+{
+    copyShippedTemplates();
+    const QString file = ses() + QStringLiteral("Code128.zd3");
+    const QByteArray original = readAll(file);
+    editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        moveOneUnitRight(form, QStringLiteral("Pole1"));
+        QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form.Model().Modified);
+        d.reject();
+    });
+    const QByteArray saved = readAll(file);
+    ASSERT_NE(saved, original);
+    for (const char* never : {"PreviewOptions.", "EngineOptions.", "PrintOptions.Printer"})
+        EXPECT_FALSE(saved.contains(never)) << never << "\n" << saved.constData();
+    EXPECT_EQ(differences(templateObjects(original), templateObjects(saved), false).join(u'\n').toStdString(),
+              "Pole1.Left: 10 -> 11");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
 }

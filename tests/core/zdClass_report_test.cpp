@@ -530,8 +530,73 @@ TEST_F(Inheritance, ChildTemplateRoundTripsAndWritesOnlyItsDifferences)
     EXPECT_EQ(loaded.ParentReport(), QStringLiteral("base.zd3"));
 }
 
+// What the host of a report sets for its runs (the report list's preview
+// buttons, its zoom) stays out of a template it loaded and saves again, and
+// so does the printer text that stands for the default printer; a value the
+// user changes goes in.
+TEST_F(ReportFiles, ASavedTemplateHoldsNoValueOnlyTheHostSet)
+{
+    {
+        TzdReport shipped;
+        auto* page = new TzdReportPage(&shipped);
+        page->SetParent(&shipped);
+        page->SetName(QStringLiteral("Page1"));
+        shipped.SaveToFile(path(QStringLiteral("shipped.zd3")));
+    }
+    TzdReport host;
+    host.PreviewOptions()->Buttons = {pbPrint, pbLoad, pbSave, pbZoom, pbFind, pbOutline, pbPageSetup, pbTools,
+                                      pbNavigator, pbExportQuick};
+    host.PreviewOptions()->Zoom = 1;
+    host.PreviewOptions()->Modal = false;
+    host.EngineOptions()->UseFileCache = true;
+    host.PrintOptions()->Printer = QStringLiteral("Předvolená");
+    ASSERT_TRUE(host.LoadFromFile(path(QStringLiteral("shipped.zd3"))));
+    host.SaveToFile(path(QStringLiteral("saved.zd3")));
+    const QByteArray saved = bytesOf(path(QStringLiteral("saved.zd3")));
+    for (const char* never : {"PreviewOptions.", "EngineOptions.", "PrintOptions.Printer"})
+        EXPECT_FALSE(saved.contains(never)) << never << "\n" << saved.constData();
+    // The host's values stay the report's own for its runs.
+    EXPECT_FALSE(host.PreviewOptions()->Modal);
+    EXPECT_TRUE(host.EngineOptions()->UseFileCache);
+
+    host.PreviewOptions()->ShowCaptions = true;
+    host.PreviewOptions()->Buttons.exclude(pbPrint);
+    host.PrintOptions()->Printer = QStringLiteral("HP");
+    host.SaveToFile(path(QStringLiteral("changed.zd3")));
+    const QByteArray changed = bytesOf(path(QStringLiteral("changed.zd3")));
+    EXPECT_TRUE(changed.contains("PreviewOptions.Buttons=\"3574\"")) << changed.constData();
+    EXPECT_TRUE(changed.contains("PreviewOptions.ShowCaptions=\"True\"")) << changed.constData();
+    EXPECT_TRUE(changed.contains("PrintOptions.Printer=\"HP\"")) << changed.constData();
+    for (const char* never : {"PreviewOptions.Modal", "PreviewOptions.Zoom", "EngineOptions."})
+        EXPECT_FALSE(changed.contains(never)) << never << "\n" << changed.constData();
+}
+
 // Inheritance marks the parent's objects with its own flag; a page's Clear
 // keeps them, while the report's Clear ends the inheritance with them.
+// A child of a template that names a printer and wants the default one
+// says so: the text of the default printer is left out only where nothing
+// else would be read in its place.
+TEST_F(Inheritance, AChildKeepsTheDefaultPrinterOverItsParentsPrinter)
+{
+    {
+        TzdReport parent;
+        fillReport(parent);
+        parent.PrintOptions()->Printer = QStringLiteral("HP");
+        parent.SaveToFile(path(QStringLiteral("base.zd3")));
+    }
+    {
+        TzdReport child;
+        child.FileName = path(QStringLiteral("child.zd3"));
+        child.SetParentReport(QStringLiteral("base.zd3"));
+        ASSERT_EQ(child.PrintOptions()->Printer, QStringLiteral("HP"));
+        child.PrintOptions()->Printer = QStringLiteral("Předvolená");
+        child.SaveToFile(path(QStringLiteral("child.zd3")));
+    }
+    TzdReport loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(path(QStringLiteral("child.zd3"))));
+    EXPECT_EQ(loaded.PrintOptions()->Printer, QStringLiteral("Předvolená"));
+}
+
 TEST_F(Inheritance, ClearOnAnInheritedPageKeepsTheParentsObjects)
 {
     ServiceClasses classes(true, false);

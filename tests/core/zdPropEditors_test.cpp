@@ -392,6 +392,25 @@ TEST_F(TwoMemos, ObjectReferenceClassMismatchDropsTheRow)
     EXPECT_EQ(list->Find(QStringLiteral("Memo")), nullptr);
 }
 
+// Rows of held objects join only objects of one class: two brush fills
+// share the fill's rows, a gradient fill beside a brush fill drops the row.
+TEST_F(TwoMemos, HeldObjectsOfAnotherClassDropTheirRow)
+{
+    auto list = listOf({a, b});
+    TzdPropertyItem* fill = list->Find(QStringLiteral("Fill"));
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(fill->SubProperty, nullptr);
+    TzdPropertyItem* back = fill->SubProperty->Find(QStringLiteral("BackColor"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->Editor->ObjectCount(), 2);
+    EXPECT_EQ(back->Editor->GetObject(1), b->Fill());
+    b->SetFillType(ftGradient);
+    list = listOf({a, b});
+    EXPECT_EQ(list->Find(QStringLiteral("Fill")), nullptr);
+    ASSERT_NE(list->Find(QStringLiteral("FillType")), nullptr);
+    EXPECT_EQ(list->Find(QStringLiteral("FillType"))->Editor->ObjectCount(), 2);
+}
+
 TEST_F(EditorFixture, RaisingSetterLeavesTheInspectorWorking)
 {
     auto* second = new TzdEditorProbe(&report);

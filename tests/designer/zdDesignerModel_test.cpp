@@ -162,9 +162,9 @@ TEST_F(Model, NoOnTheSaveQuestionReplacesTheReportCancelKeepsIt)
     EXPECT_NE(obj("Memo1"), nullptr);
     EXPECT_TRUE(d->Modified);
     ASSERT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).size(), 1u);
-    // The question is the table's text (which ends in a blank), a blank, the title and "?".
-    EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox"))[0].text,
-              zdGetResources()->GetText(QStringLiteral("dsSaveChangesTo")) + QStringLiteral(" Untitled.zd3?"));
+    // The question is the table's text (which ends in a blank), the title
+    // after that one blank, and "?".
+    EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox"))[0].text, QString::fromUtf8("Uložit změny do Untitled.zd3?"));
     ui.AnswerMessage(plat::IDNO);
     EXPECT_TRUE(d->NewReport());
     EXPECT_FALSE(d->Modified);

@@ -5,7 +5,8 @@
 //   stopped (Ctrl+F2), in each of the four script languages: while paused
 //   the window neither closes (Alt+X) nor asks; a run that goes on ends in
 //   its preview, in front with the keyboard, which Escape closes; the
-//   designer is usable again after each;
+//   designer is usable again after each; at each stop the designer stands
+//   above the run's preview;
 // - in the object inspector, a double click on an event's value and Enter
 //   on another make their handlers, and a double click on an enumeration
 //   steps it.
@@ -79,6 +80,40 @@ WId xFocus()
     return WId(p.readAllStandardOutput().trimmed().toULongLong());
 }
 
+// The program's windows as the window manager stacks them, bottom first.
+QList<WId> stacking()
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    p.waitForFinished();
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    QList<WId> ids;
+    for (const QString& id : out.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+        ids << WId(id.trimmed().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// The window that Window is transient for (WM_TRANSIENT_FOR), empty for none.
+QString transientFor(const QWidget* Window)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(Window->winId()), QStringLiteral("WM_TRANSIENT_FOR")});
+    p.waitForFinished();
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    return out.contains(u'#') ? out.section(u'#', 1).trimmed() : QString();
+}
+
+// Window Upper stands above window Lower on the desktop (both shown).
+bool above(const QWidget* Upper, const QWidget* Lower)
+{
+    if (!Upper || !Lower || !Upper->isVisible() || !Lower->isVisible())
+        return false;
+    const QList<WId> ids = stacking();
+    const qsizetype upper = ids.indexOf(Upper->winId()), lower = ids.indexOf(Lower->winId());
+    return upper >= 0 && lower >= 0 && upper > lower;
+}
+
 // The windows as the X server and the program have them, for messages.
 QString describeWindows()
 {
@@ -91,6 +126,20 @@ QString describeWindows()
             out += QStringLiteral(" %1 0x%2%3").arg(w->objectName()).arg(w->winId(), 0, 16).arg(
                 w->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
     return out;
+}
+
+// The stacking, bottom first, by the program's window names.
+QString describeStacking()
+{
+    QStringList names;
+    for (WId id : stacking()) {
+        QString name = QStringLiteral("0x%1").arg(id, 0, 16);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->winId() == id)
+                name = w->objectName();
+        names << name;
+    }
+    return names.join(QStringLiteral(" < "));
 }
 
 // --- steps that run while the program's modal windows run their loops
@@ -552,5 +601,76 @@ TEST_F(ProgramDesigner, APreviewThatAppearsOnlyAfterTheFirstStopLeavesTheKeyboar
     wm.release();
     EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
     EXPECT_TRUE(pausedBeforeShown);
+    EXPECT_EQ(form(), nullptr);
+}
+
+// At each stop of a stepped run the designer stands above the run's
+// preview, which would hide the current line and the watches: stops in the
+// main block and in a print handler (the preview already filling with
+// pages). The preview is no dialog of the designer, which a window manager
+// would keep above it. When the run goes on to its end the preview comes
+// back in front.
+TEST_F(ProgramDesigner, AtEachStopTheDesignerStandsAboveTheRunsPreview)
+{
+    writeTemplate({"PascalScript", codetest::sampleScript(), codetest::kMainLine});
+    {
+        TzdReport r;
+        ASSERT_TRUE(r.LoadFromFile(dir.filePath(QStringLiteral("Ses/skript.zd3"))));
+        auto* memo = dynamic_cast<TzdMemoView*>(r.FindObject(QStringLiteral("Memo1")));
+        ASSERT_NE(memo, nullptr);
+        memo->OnBeforePrint = QStringLiteral("Memo1OnBeforePrint");
+        r.SaveToFile(dir.filePath(QStringLiteral("Ses/skript.zd3")));
+    }
+    const auto previewShown = [this] {
+        QWidget* w = preview() ? preview()->window() : nullptr;
+        return w && w->windowHandle() && w->windowHandle()->isExposed();
+    };
+    // The pause at a new line, the keyboard in the designer, which stands
+    // above the preview (for a while on end: a late raise would undo it).
+    auto lastLine = std::make_shared<int>(0);
+    auto stops = std::make_shared<std::vector<int>>();
+    const auto designerOnTop = heldFor(
+        [this, previewShown, lastLine] {
+            return paused() && debugger()->PausedLine() != *lastLine && codeHasKeyboard() && previewShown() &&
+                   above(form()->window(), preview()->window());
+        },
+        500);
+    // F8 at each stop up to the handler's second line, F9 there.
+    const auto next = [this, lastLine, stops] {
+        if (!paused())
+            return;
+        *lastLine = debugger()->PausedLine();
+        stops->push_back(*lastLine);
+        key(*lastLine == codetest::kHandlerSecondLine ? "F9" : "F8");
+    };
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [] { key("ctrl+e"); });
+    s.then("the code page", [this] { return codeHasKeyboard(); }, [] { key("F7"); });
+    // Openbox lifts the modal designer over its transients; most window
+    // managers keep a window above the one it is transient for.
+    QString previewBelongsTo = QStringLiteral("(not seen)");
+    s.then("the first stop, the designer above the preview", designerOnTop, [&, this, next] {
+        previewBelongsTo = transientFor(preview()->window());
+        next();
+    });
+    for (int step = 0; step < 4; ++step)
+        s.then("the next stop, the designer above the preview, or the end",
+               [this, designerOnTop, stops] {
+                   return (!stops->empty() && stops->back() == codetest::kHandlerSecondLine) || designerOnTop();
+               },
+               next);
+    s.then("the run over in its preview, in front of the designer",
+           [this] { return runOverInPreview() && previewActive() && above(preview()->window(), form()->window()); },
+           [] { key("Escape"); });
+    s.then("the designer back", [this] { return debugger() && !debugger()->Running() && designerActive(); },
+           [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; stacking: "
+                                  << qPrintable(describeStacking());
+    EXPECT_EQ(previewBelongsTo, QString()) << "the preview is kept above the window it is transient for";
+    ASSERT_FALSE(stops->empty());
+    EXPECT_EQ(stops->front(), codetest::kMainLine);
+    EXPECT_EQ(stops->back(), codetest::kHandlerSecondLine);
+    EXPECT_NE(std::find(stops->begin(), stops->end(), codetest::kHandlerFirstLine), stops->end());
     EXPECT_EQ(form(), nullptr);
 }

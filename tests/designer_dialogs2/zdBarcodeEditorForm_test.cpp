@@ -13,7 +13,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
 
 using namespace dlg2;
 
@@ -73,6 +76,34 @@ TEST_F(BarcodeDialog, OkStoresEveryFieldInTheTemplate)
     EXPECT_TRUE(xml.contains("Rotation=\"90\"")) << xml.constData();
     EXPECT_TRUE(xml.contains("Zoom=\"2.5\"")) << xml.constData();
     EXPECT_TRUE(xml.contains("Expression=\"123\"")) << xml.constData();
+}
+
+// The zoom shows once, in ZoomE; the arrows beside it step that number by
+// whole numbers (from the whole part of a decimal zoom), and OK stores it.
+TEST_F(BarcodeDialog, TheZoomShowsOnceAndItsArrowsStepIt)
+{
+    barcode->Zoom = 2.5L;
+    QStringList numbers;
+    QString afterUp, afterDown;
+    Runner run([&](QDialog& d) {
+        d.show();
+        for (QLineEdit* e : d.findChildren<QLineEdit*>())
+            if (e->isVisibleTo(&d) && e->text().contains(u'2'))
+                numbers << e->objectName();
+        EXPECT_TRUE(d.findChildren<QAbstractSpinBox*>().isEmpty());
+        auto* arrows = child<QWidget>(d, "UpDown1");
+        QTest::mouseClick(arrows->findChild<QToolButton*>(QStringLiteral("Up")), Qt::LeftButton);
+        afterUp = child<QLineEdit>(d, "ZoomE")->text();
+        QTest::mouseClick(arrows->findChild<QToolButton*>(QStringLiteral("Down")), Qt::LeftButton);
+        QTest::mouseClick(arrows->findChild<QToolButton*>(QStringLiteral("Down")), Qt::LeftButton);
+        afterDown = child<QLineEdit>(d, "ZoomE")->text();
+        child<QPushButton>(d, "OkB")->click();
+    });
+    ASSERT_TRUE(zd::dialogs::EditBarcode(barcode));
+    EXPECT_EQ(numbers, QStringList{QStringLiteral("ZoomE")});
+    EXPECT_EQ(afterUp, QStringLiteral("3"));
+    EXPECT_EQ(afterDown, QStringLiteral("1"));
+    EXPECT_EQ(double(barcode->Zoom), 1.0);
 }
 
 TEST_F(BarcodeDialog, BadZoomKeepsTheDialogOpenAndTheObjectUnchanged)

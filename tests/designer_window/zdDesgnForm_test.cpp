@@ -243,8 +243,8 @@ TEST_F(Window, ClosingWithChangesAsksAndCancelKeepsTheWindow)
     EXPECT_FALSE(form->close());
     const QList<plat::ServiceCall> boxes = messageBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, zdGetResources()->GetText(QStringLiteral("dsSaveChangesTo")) +
-                                      QStringLiteral(" Untitled.zd3?"));
+    // One blank between the question and the title.
+    EXPECT_EQ(boxes[0].text, QString::fromUtf8("Uložit změny do Untitled.zd3?"));
     EXPECT_TRUE(form->isVisible());
 
     ui.AnswerMessage(plat::IDNO);

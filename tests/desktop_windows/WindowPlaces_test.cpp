@@ -1,7 +1,8 @@
 // Windows opened from the report list as a user opens them, measured on a
 // desktop with a window manager: the designer and its memo editor open
 // where they were closed, run after run (a place kept as the inside of the
-// window would creep by the title bar every time), and a dialog page is as
+// window would creep by the title bar every time), a size kept from a larger
+// screen is fitted to this one, and a dialog page is as
 // large as its Width and Height say, frame included.
 
 #include "DesktopFixture.h"
@@ -14,6 +15,8 @@
 #include "zdDesignerModel.h"
 #include "../EventWait.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -75,6 +78,40 @@ TEST_F(WindowPlaces, TheDesignerOpensWhereItWasClosedRunAfterRun)
         EXPECT_EQ(shown, place);
         EXPECT_EQ(stored(ini, "Form5.TzdDesignerForm"), place);
     }
+}
+
+// A size kept from a session on a larger screen (or a maximised one) that
+// does not fit this screen: the designer opens fitted to the screen, not
+// larger than it.
+TEST_F(WindowPlaces, AStoredSizeLargerThanTheScreenIsFittedToIt)
+{
+    auto d = list();
+    const QString ini = d->zdReport1->IniFile;
+    QDir().mkpath(QFileInfo(ini).absolutePath());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Form5.TzdDesignerForm]\r\nLeft=%1\r\nTop=%2\r\nWidth=%3\r\nHeight=%4\r\n"
+                               "Maximized=0\r\n")
+                    .arg(area.left() - 4)
+                    .arg(area.top() - 4)
+                    .arg(area.width() + 719)
+                    .arg(area.height() + 375)
+                    .toLatin1());
+    }
+    std::optional<QRect> shown;
+    onModal([&](QDialog& designer) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&designer));
+        shown = settledOuter(designer, area);
+        designer.reject();
+        return designer.result();
+    });
+    d->Akce_EditaceExecute();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(area.contains(*shown)) << shown->x() << "," << shown->y() << " " << shown->width() << "x"
+                                       << shown->height() << " on " << area.width() << "x" << area.height();
+    EXPECT_EQ(shown->size(), area.size());
 }
 
 // The memo editor, opened from its memo three times: it comes back where it

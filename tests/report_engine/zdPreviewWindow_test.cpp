@@ -280,3 +280,79 @@ TEST(PreviewWindow, AScriptThatFreesTheWindowsControlClosesTheWindow)
     EXPECT_EQ(s.report.Preview(), nullptr);
     EXPECT_EQ(s.report.PreviewWindow, nullptr);
 }
+
+// Two detail tabs open, the second shown: one click on the close mark of
+// the first closes it, and the second stays shown with its pages.
+TEST(PreviewWindow, OneClickOnTheCloseMarkOfATabNotShownClosesIt)
+{
+    Shown s;
+    auto* main = s.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 40);
+    main->SetRowCount(1);
+    for (int i = 1; i <= 2; ++i) {
+        TzdMemoView* link = s.memo(main, QStringLiteral("Link%1").arg(i), 0, (i - 1) * 20, 200, 20,
+                                   QStringLiteral("Podrobnosti %1").arg(i));
+        link->Hyperlink()->Kind = hkDetailPage;
+        link->Hyperlink()->DetailPage = QStringLiteral("Page%1").arg(i + 1);
+        link->Hyperlink()->Value = QStringLiteral("detail%1").arg(i);
+        link->Hyperlink()->TabCaption = QStringLiteral("Detail %1").arg(i);
+        TzdReportPage* detail = s.addPage(QStringLiteral("Page%1").arg(i + 1));
+        detail->SetVisible(false);
+        auto* rows = s.band<TzdMasterData>(QStringLiteral("Rows%1").arg(i), 0, 200, detail);
+        rows->SetRowCount(i * 3);
+        s.memo(rows, QStringLiteral("Row%1").arg(i), 0, 0, 100, 20, QStringLiteral("Řádek [Line]"));
+    }
+    s.show();
+    TzdPreview* preview = s.form->Preview();
+    QTabBar* strip = preview->TabStrip();
+    s.click(0, 20, 10);
+    ASSERT_EQ(preview->Tabs()->Count(), 2);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(0).center());
+    ASSERT_EQ(preview->Tabs()->Current(), 0);
+    s.click(0, 20, 30);
+    ASSERT_EQ(preview->Tabs()->Count(), 3);
+    ASSERT_EQ(preview->Tabs()->Current(), 2);
+    TzdCustomPreviewPages* second = preview->PreviewPages();
+
+    const QRect first = strip->tabRect(1);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(first.left() + 12, 12));
+    ASSERT_EQ(preview->Tabs()->Count(), 2);
+    EXPECT_EQ(strip->count(), 2);
+    EXPECT_EQ(strip->tabText(1), QStringLiteral("Detail 2"));
+    EXPECT_EQ(strip->currentIndex(), 1);
+    EXPECT_EQ(preview->Tabs()->Current(), 1);
+    EXPECT_EQ(preview->PreviewPages(), second);
+    EXPECT_EQ(count(s.shown(), QStringLiteral("Row2")), 6);
+    // The shown tab's close mark closes it at once too.
+    const QRect shownTab = strip->tabRect(1);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(shownTab.left() + 12, 12));
+    EXPECT_EQ(preview->Tabs()->Count(), 1);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(preview->PreviewPages(), s.report.ActivePreviewPages());
+}
+
+// The pointer over a drill-down header's link shows the link in the status
+// bar; the click opens the group and the report is prepared again: the
+// objects the texts spoke of are gone, and so are the texts.
+TEST(PreviewWindow, TheStatusBarForgetsALinkWhenTheReportIsPreparedAgain)
+{
+    Shown s;
+    drillReport(s);
+    auto* text = dynamic_cast<TzdMemoView*>(s.report.FindObject(QStringLiteral("GroupText")));
+    ASSERT_NE(text, nullptr);
+    text->Hyperlink()->Kind = hkCustom;
+    text->Hyperlink()->Value = QStringLiteral("skupina");
+    text->SetHint(QStringLiteral("Skupina|Otevře skupinu"));
+    text->SetShowHint(true);
+    s.show();
+    s.area()->SetVertPosition(0);
+    const QPoint p = s.at(0, 50, 10);
+    QMouseEvent move(QEvent::MouseMove, p, s.area()->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(s.area()->viewport(), &move);
+    ASSERT_EQ(s.form->PanelText(1), QStringLiteral("skupina"));
+    ASSERT_EQ(s.form->PanelText(2), QStringLiteral("Otevře skupinu"));
+    s.click(0, 50, 10);
+    ASSERT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 2);
+    EXPECT_EQ(s.form->PanelText(1), QString());
+    EXPECT_EQ(s.form->PanelText(2), QString());
+}
