@@ -144,10 +144,7 @@ constexpr size_t kImagesPerWakeUp = 2;
 // Encoded images kept to be painted over again.
 constexpr qint64 kMaxSpareBytes = 32LL * 1024 * 1024;
 
-int I(long double v)
-{
-    return int(std::nearbyint(v));
-}
+using zd::I;
 
 struct Raster {
     long double rw = 0, rh = 0, dx = 0, dy = 0;
