@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -34,6 +35,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 THlavni* Hlavni = nullptr;
 
@@ -395,6 +398,7 @@ void THlavni::DataSource1DataChange(plat::TObject*, plat::TField*)
 {
     CisloZaznamu->setText(QStringLiteral("%1 z %2").arg(ClientDataSet1->RecNo()).arg(ClientDataSet1->RecordCount()));
     AktualizovatAkce();
+    widenNumberColumn();
     syncGridToTable();
 }
 
@@ -452,6 +456,32 @@ void THlavni::NastavitSirkyPoli()
 {
     for (int i = 0; i < int(std::size(kColumnWidths)) && i < GridModel->columnCount(); ++i)
         DBGrid1->setColumnWidth(i, kColumnWidths[i]);
+    widenNumberColumn();
+}
+
+// Every record number of the table shows whole: the number column grows to
+// the digits of the largest number the table has given (its next id less
+// one, never less than the record count) in the grid's font, the cell's text
+// margins and grid line included. It never shrinks here: a width the user
+// chose stays.
+void THlavni::widenNumberColumn()
+{
+    if (!ClientDataSet1->Active() || GridModel->columnCount() == 0)
+        return;
+    const qint64 largest = std::max<qint64>({ClientDataSet1->AutoIncValue() - 1, ClientDataSet1->RecordCount(), 1});
+    const int digits = int(QString::number(largest).size());
+    if (digits == m_numberDigits && DBGrid1->columnWidth(0) >= m_numberWidth)
+        return;
+    const QFontMetrics metrics(DBGrid1->font());
+    int digitWidth = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digitWidth = std::max(digitWidth, metrics.horizontalAdvance(QLatin1Char(c)));
+    const int textMargin = DBGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid1) + 1;
+    const int gridLine = DBGrid1->showGrid() ? 1 : 0;
+    m_numberDigits = digits;
+    m_numberWidth = std::max(kColumnWidths[0], digits * digitWidth + 2 * textMargin + gridLine);
+    if (DBGrid1->columnWidth(0) < m_numberWidth)
+        DBGrid1->setColumnWidth(0, m_numberWidth);
 }
 
 void THlavni::applyColumnTitles()

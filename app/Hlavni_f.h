@@ -141,12 +141,16 @@ private:
     void readSettings();
     void applyColumnTitles();
     void syncGridToTable();
+    void widenNumberColumn();
     void gridRowChanged(int row);
     // Closes the open table, writing it back; a failed write raises and
     // leaves the table open.
     void closeTable();
 
     bool m_syncing = false;
+    // The digits and width the number column was last fitted to.
+    int m_numberDigits = 0;
+    int m_numberWidth = 0;
 };
 
 // The one main window of the program.

@@ -36,17 +36,6 @@ std::vector<int> fillableFields(const plat::TClientDataSet& table)
     return fields;
 }
 
-// Removes the records this run appended and gives their numbers back.
-void rollBack(plat::TClientDataSet& table, int appended, qint64 autoInc)
-{
-    table.Cancel();
-    for (; appended > 0 && !table.IsEmpty(); --appended) {
-        table.Last();
-        table.Delete();
-    }
-    table.SetAutoIncValue(autoInc);
-}
-
 } // namespace
 
 namespace zd {
@@ -100,38 +89,31 @@ void PripojitZaznamy(plat::TClientDataSet& table, const std::vector<TZaznam>& za
                      const std::vector<int>& zaznamRadku)
 {
     const std::vector<int> fields = fillableFields(table);
-    // Every record is checked before the first one is appended.
-    for (size_t r = 0; r < zaznamy.size(); ++r)
-        for (int f : fields) {
-            const plat::TFieldDef& def = table.Fields(f).Def();
-            if (def.Required && zaznamy[r].value(f).isEmpty()) {
-                QString message = QStringLiteral("Field '%1' must have a value").arg(def.Name);
-                if (r < zaznamRadku.size())
-                    message += u8("\r\n(řádek %1)").arg(zaznamRadku[r]);
-                throw plat::EDatabaseError(message);
-            }
-        }
-
     plat::TControlsSuspended suspended(table);
-    const qint64 autoInc = table.AutoIncValue();
-    int appended = 0;
-    try {
-        for (const TZaznam& record : zaznamy) {
+    // On every path the last record becomes current; a record that failed
+    // to post is not left half-made, and those before it stay.
+    struct AtLast {
+        plat::TClientDataSet& t;
+        ~AtLast()
+        {
+            t.Cancel();
+            if (t.Active() && !t.IsEmpty())
+                t.Last();
+        }
+    } atLast{table};
+    for (size_t r = 0; r < zaznamy.size(); ++r) {
+        try {
             table.Append();
             for (int f : fields)
-                if (!record.value(f).isEmpty())
-                    table.Fields(f).SetAsString(record[f]);
+                if (!zaznamy[r].value(f).isEmpty())
+                    table.Fields(f).SetAsString(zaznamy[r][f]);
             table.Post();
-            ++appended;
+        } catch (plat::Exception& e) {
+            if (r < zaznamRadku.size())
+                e.setMessage(e.message() + u8("\r\n(řádek %1)").arg(zaznamRadku[r]));
+            throw;
         }
-    } catch (...) {
-        rollBack(table, appended, autoInc);
-        if (!table.IsEmpty())
-            table.Last();
-        throw;
     }
-    if (!table.IsEmpty())
-        table.Last();
 }
 
 } // namespace zd
@@ -165,10 +147,19 @@ bool ShowImportDat(THlavni* hlavni)
 
     plat::TClientDataSet& table = *hlavni->ClientDataSet1;
     const int before = table.RecordCount();
+    // Also when a bad line stopped the import: what came before it is new
+    // data to save.
     struct Refresh {
         THlavni* h;
-        ~Refresh() { h->DataSource1DataChange(nullptr, nullptr); }
-    } refresh{hlavni};
+        plat::TClientDataSet& t;
+        int before;
+        ~Refresh()
+        {
+            h->DataSource1DataChange(nullptr, nullptr);
+            if (t.RecordCount() != before)
+                h->Akce_UlozitSoubor->setEnabled(true);
+        }
+    } refresh{hlavni, table, before};
     // The file type chosen, not the file's extension, decides the form.
     if (answer.filterIndex == 2)
         ImportTxt(table, answer.FileName());

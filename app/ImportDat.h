@@ -1,7 +1,8 @@
 #pragma once
 // "Import databáze": appends records from a text file of "|"-separated
-// fields ("*.csv") or of one code per line ("*.txt"). Every line is checked
-// before the first record is appended, so a bad file adds nothing.
+// fields ("*.csv") or of one code per line ("*.txt"). A line that cannot be
+// stored (its code empty) stops the import there; the lines before it stay
+// imported.
 
 #include <QString>
 #include <QStringList>
@@ -20,11 +21,11 @@ namespace zd {
 // field's value is ignored); missing values are empty.
 using TZaznam = QStringList;
 
-// Appends the records with the table's controls suspended; a record whose
-// required field is empty raises EDatabaseError "Field '%s' must have a
-// value" before anything is appended; zaznamRadku names the file line (or
-// grid row) of each record in that message. On any failure nothing stays
-// appended and no insert is left pending. The last record becomes current.
+// Appends the records in order with the table's controls suspended. The
+// first record that fails to post (EDatabaseError "Field '%s' must have a
+// value" for an empty required field) stops the run: the records before it
+// stay, it is not left pending, and the error passes on with the file line
+// (or grid row) that zaznamRadku gives it. The last record becomes current.
 void PripojitZaznamy(plat::TClientDataSet& table, const std::vector<TZaznam>& zaznamy,
                      const std::vector<int>& zaznamRadku = {});
 

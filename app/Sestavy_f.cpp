@@ -285,7 +285,9 @@ void TSestavyZazaDuzudi::NacistSeznam()
     skupina->setIcon(0, icon(kGroupImage));
     const QIcon templateIcon = icon(kTemplateImage);
     for (const TVlastnostPredlohy& p : m_predlohy) {
-        auto* item = new QTreeWidgetItem(skupina, {p.Nazev});
+        // A template without a report name (or one the list cannot read, a
+        // compressed or encrypted one) is known by its file name.
+        auto* item = new QTreeWidgetItem(skupina, {p.Nazev.isEmpty() ? p.Soubor : p.Nazev});
         item->setIcon(0, templateIcon);
     }
     skupina->setExpanded(true);

@@ -76,11 +76,13 @@ void TzdBarcode2DBase::SetErrorText(const QString& Value) { m_errorText = Value;
 
 int TzdBarcode2DBase::GetWidth()
 {
+    refreshImage();
     return m_columns * m_pixelWidth + 2 * m_quietZone;
 }
 
 int TzdBarcode2DBase::GetHeight()
 {
+    refreshImage();
     return m_rows * m_pixelHeight + 2 * m_quietZone + (m_showText ? GetTextHeight() : 0);
 }
 
@@ -98,12 +100,13 @@ void TzdBarcode2DBase::Assign(TzdBarcode2DBase* Source)
     m_font->AssignFont(*Source->m_font);
     m_color = Source->m_color;
     m_colorBar = Source->m_colorBar;
-    m_errorText = Source->m_errorText;
+    m_errorText = Source->ErrorText();
     m_quietZone = Source->m_quietZone;
 }
 
 std::unique_ptr<TzdBarcode2DBase> TzdBarcode2DBase::DrawingCopy() const
 {
+    refreshImage();
     auto copy = std::make_unique<TzdBarcode2DBase>();
     copy->TzdBarcode2DBase::Assign(const_cast<TzdBarcode2DBase*>(this));
     copy->m_image = m_image;
@@ -119,6 +122,12 @@ int TzdBarcode2DBase::GetTextHeight()
 }
 
 bool TzdBarcode2DBase::IsDark(int row, int column) const
+{
+    refreshImage();
+    return moduleDark(row, column);
+}
+
+bool TzdBarcode2DBase::moduleDark(int row, int column) const
 {
     if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
         return false;
@@ -192,38 +201,41 @@ int TzdBarcode2DBase::drawTextLine(plat::TCanvas& canvas, const Geometry& g, lon
 
 // Fills every module, merging runs of one colour along a row (the same
 // pixels as module by module, since neighbours share their rounded edge).
+// Each edge is rounded once: along the row from the column index, across
+// it from the row index.
 void TzdBarcode2DBase::drawModules(plat::TCanvas& canvas, const Geometry& g, int shiftX, int shiftY)
 {
     const long double pw = m_pixelWidth, ph = m_pixelHeight;
     const long double X = g.X, Y = g.Y, W = g.W, H = g.H, T = g.T;
+    std::vector<int> along(std::size_t(m_columns) + 1), across(std::size_t(m_rows) + 1);
+    for (int i = 0; i <= m_columns; ++i) {
+        switch (m_rotation) {
+        case 0: along[std::size_t(i)] = roundInt(X + pw * i * g.sx); break;
+        case 90: along[std::size_t(i)] = roundInt(Y + W - pw * i * g.sy); break;
+        case 180: along[std::size_t(i)] = roundInt(X + W - pw * i * g.sx); break;
+        default: along[std::size_t(i)] = roundInt(Y + pw * i * g.sy); break; // 270
+        }
+    }
+    for (int j = 0; j <= m_rows; ++j) {
+        switch (m_rotation) {
+        case 0: across[std::size_t(j)] = roundInt(Y + ph * j * g.sy); break;
+        case 90: across[std::size_t(j)] = roundInt(X + ph * j * g.sx); break;
+        case 180: across[std::size_t(j)] = roundInt(Y + T + H - ph * j * g.sy); break;
+        default: across[std::size_t(j)] = roundInt(X + T + H - ph * j * g.sx); break; // 270
+        }
+    }
+    const bool upright = m_rotation == 0 || m_rotation == 180;
     canvas.Brush().SetStyle(plat::bsSolid);
     for (int j = 0; j < m_rows; ++j) {
         for (int i = 0; i < m_columns;) {
-            const bool dark = IsDark(j, i);
+            const bool dark = moduleDark(j, i);
             int k = i + 1;
-            while (k < m_columns && IsDark(j, k) == dark)
+            while (k < m_columns && moduleDark(j, k) == dark)
                 ++k;
-            long double x1, y1, x2, y2;
-            switch (m_rotation) {
-            case 0:
-                x1 = X + pw * i * g.sx, x2 = X + pw * k * g.sx;
-                y1 = Y + ph * j * g.sy, y2 = Y + ph * (j + 1) * g.sy;
-                break;
-            case 90:
-                x1 = X + ph * j * g.sx, x2 = X + ph * (j + 1) * g.sx;
-                y1 = Y + W - pw * i * g.sy, y2 = Y + W - pw * k * g.sy;
-                break;
-            case 180:
-                x1 = X + W - pw * i * g.sx, x2 = X + W - pw * k * g.sx;
-                y1 = Y + T + H - ph * j * g.sy, y2 = Y + T + H - ph * (j + 1) * g.sy;
-                break;
-            default: // 270
-                x1 = X + T + H - ph * j * g.sx, x2 = X + T + H - ph * (j + 1) * g.sx;
-                y1 = Y + pw * i * g.sy, y2 = Y + pw * k * g.sy;
-                break;
-            }
+            const int a1 = along[std::size_t(i)], a2 = along[std::size_t(k)];
+            const int b1 = across[std::size_t(j)], b2 = across[std::size_t(j) + 1];
             canvas.Brush().SetColor(dark ? kDark : kLight);
-            plat::TRect r = normalized(roundInt(x1), roundInt(y1), roundInt(x2), roundInt(y2));
+            plat::TRect r = upright ? normalized(a1, b1, a2, b2) : normalized(b1, a1, b2, a2);
             r = plat::TRect(r.Left + shiftX, r.Top + shiftY, r.Right + shiftX, r.Bottom + shiftY);
             canvas.FillRect(r);
             i = k;
@@ -257,6 +269,7 @@ void TzdBarcode2DBase::Draw(plat::TCanvas& Canvas, int X, long double ScaleX, lo
     // Any other angle has no band and modules of no size: nothing shows.
     if (!isRightAngle(m_rotation))
         return;
+    refreshImage();
     Geometry g;
     g.X = X;
     g.Y = Y;

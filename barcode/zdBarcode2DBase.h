@@ -4,8 +4,9 @@
 // 0, 90, 180 or 270 degrees with an optional human-readable line.
 //
 // Descendants encode in their constructor and whenever the text or one of
-// their settings changes; they set Rows, Columns and the image together and
-// keep the failure of the last encode in ErrorText (empty after a good one).
+// their settings changes, or, when encoding is dear, on the first read after
+// such a change (refreshImage); they set Rows, Columns and the image together
+// and keep the failure of the last encode in ErrorText (empty after a good one).
 // Modules are always black on white, whatever Color and ColorBar say.
 
 #include "Graphics.h"
@@ -55,9 +56,21 @@ public:
 
     // Rows rows of (Columns + 7) div 8 bytes; the leftmost module of a row
     // is the high bit of its first byte; a set bit is dark.
-    const std::vector<std::uint8_t>& Image() const { return m_image; }
-    int Rows() const { return m_rows; }
-    int Columns() const { return m_columns; }
+    const std::vector<std::uint8_t>& Image() const
+    {
+        refreshImage();
+        return m_image;
+    }
+    int Rows() const
+    {
+        refreshImage();
+        return m_rows;
+    }
+    int Columns() const
+    {
+        refreshImage();
+        return m_columns;
+    }
     int BytesPerRow() const { return (m_columns + 7) / 8; }
     bool IsDark(int row, int column) const;
 
@@ -73,7 +86,11 @@ public:
     plat::TFont* Font() const { return m_font.get(); }
     plat::TColor Color() const { return m_color; }
     plat::TColor ColorBar() const { return m_colorBar; }
-    QString ErrorText() const { return m_errorText; }
+    QString ErrorText() const
+    {
+        refreshImage();
+        return m_errorText;
+    }
     // Blank margin in pixels at scale 1 on each side (set directly, no encode).
     int QuietZone() const { return m_quietZone; }
     void SetQuietZone(int Value) { m_quietZone = Value; }
@@ -81,6 +98,10 @@ public:
     static QString DefaultText() { return QStringLiteral("12345678"); }
 
 protected:
+    // Brings the image, its size and ErrorText up to date with the text and
+    // settings; every reader of them calls it first. A symbol that encodes
+    // at once has nothing to do here.
+    virtual void refreshImage() const {}
     // Replaces the symbol: rows x columns modules, all light.
     void resetImage(int rows, int columns);
     void setModule(int row, int column, bool dark);
@@ -88,6 +109,7 @@ protected:
 
 private:
     struct Geometry;
+    bool moduleDark(int row, int column) const; // IsDark of the image as it stands
     int drawTextLine(plat::TCanvas& canvas, const Geometry& g, long double scaleY);
     void drawModules(plat::TCanvas& canvas, const Geometry& g, int shiftX, int shiftY);
     void drawThroughBitmap(plat::TCanvas& canvas, int X, int Y, long double sx, long double sy, int qx, int qy, int T);

@@ -310,9 +310,12 @@ zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double S
 
 TzdExtRect TzdBarcode2DView::GetRealBounds()
 {
+    // Drawing sizes the object; what it would paint on the scratch bitmap
+    // is thrown away, so only the sizing is done.
     QImage scratch(1, 1, QImage::Format_RGB32);
     plat::TCanvas canvas(&scratch);
-    Draw(&canvas, 1, 1, 0, 0);
+    layOut(&canvas, 1, 1, 0, 0);
+    DrawCanvas = nullptr; // the scratch canvas goes now
     return TzdStretcheable::GetRealBounds();
 }
 

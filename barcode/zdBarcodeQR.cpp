@@ -21,7 +21,6 @@ TzdBarcodeQR::TzdBarcodeQR()
     m_generator.SetData(Text());
     SetPixelSize(kDefaultPixelSize);
     m_generator.SetQuietZone(0);
-    UpdateImage();
 }
 
 TzdBarcodeQR::~TzdBarcodeQR() = default;
@@ -30,7 +29,6 @@ void TzdBarcodeQR::SetText(const QString& Value)
 {
     TzdBarcode2DBase::SetText(Value);
     m_generator.SetData(Text());
-    UpdateImage();
 }
 
 void TzdBarcodeQR::Assign(TzdBarcode2DBase* Source)
@@ -41,27 +39,23 @@ void TzdBarcodeQR::Assign(TzdBarcode2DBase* Source)
         SetModuleQuietZone(qr->ModuleQuietZone());
         SetErrorLevels(qr->ErrorLevels());
     }
-    // The image follows the copied text at once, not at the next SetText.
+    // The image follows the copied text, not the generator's data before.
     m_generator.SetData(Text());
-    UpdateImage();
 }
 
 void TzdBarcodeQR::SetEncoding(TQRCodeEncoding Value)
 {
     m_generator.SetEncoding(Value);
-    UpdateImage();
 }
 
 void TzdBarcodeQR::SetModuleQuietZone(int Value)
 {
     m_generator.SetQuietZone(Value);
-    UpdateImage();
 }
 
 void TzdBarcodeQR::SetErrorLevels(TQRErrorLevels Value)
 {
     m_generator.SetErrorCorrectionLevel(Value);
-    UpdateImage();
 }
 
 void TzdBarcodeQR::SetPixelSize(int Value)
@@ -73,16 +67,30 @@ void TzdBarcodeQR::SetPixelSize(int Value)
 void TzdBarcodeQR::SetCodepage(int Value)
 {
     m_generator.SetCodePage(Value);
-    UpdateImage();
+}
+
+void TzdBarcodeQR::SetErrorText(const QString& Value)
+{
+    // A text set from outside outlives the encode of the settings before it.
+    refreshImage();
+    TzdBarcode2DBase::SetErrorText(Value);
+}
+
+void TzdBarcodeQR::refreshImage() const
+{
+    // Only the cached image changes: the symbol is the same one as before.
+    if (m_imageVersion != m_generator.Version())
+        const_cast<TzdBarcodeQR*>(this)->UpdateImage();
 }
 
 void TzdBarcodeQR::UpdateImage()
 {
+    m_imageVersion = m_generator.Version(); // the reads below do not come back here
     const int rows = m_generator.Rows(), columns = m_generator.Columns();
     resetImage(rows, columns);
     for (int r = 0; r < rows; ++r)
         for (int col = 0; col < columns; ++col)
             if (m_generator.IsBlack(r, col))
                 setModule(r, col, true);
-    SetErrorText(m_generator.ErrorText());
+    TzdBarcode2DBase::SetErrorText(m_generator.ErrorText());
 }

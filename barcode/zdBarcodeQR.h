@@ -1,9 +1,10 @@
 #pragma once
 // TzdBarcodeQR: the QR Code symbol. Its generator encodes the text with the
 // symbol's encoding, level, code page and quiet zone (in modules); the
-// matrix, quiet zone included, becomes the base's module image after every
-// change. A text that fits no version leaves only the quiet zone and the
-// message in ErrorText.
+// matrix, quiet zone included, becomes the base's module image when the
+// image is next read after a change, so that a symbol set up from a file or
+// copied setting by setting is encoded once. A text that fits no version
+// leaves only the quiet zone and the message in ErrorText.
 
 #include "zdBarcode2DBase.h"
 #include "zdQRCodeGenerator.h"
@@ -32,9 +33,16 @@ public:
     int Codepage() const { return m_generator.CodePage(); }
     void SetCodepage(int Value);
 
+    void SetErrorText(const QString& Value) override;
+
     const TQRCodeGenerator& Generator() const { return m_generator; }
     void UpdateImage();
 
+protected:
+    void refreshImage() const override;
+
 private:
     TQRCodeGenerator m_generator;
+    // The generator's version the image was made from.
+    unsigned m_imageVersion = ~0u;
 };

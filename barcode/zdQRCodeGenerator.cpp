@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -880,9 +881,19 @@ int qrCodePageOfECIDesignator(int designator)
 
 } // namespace zd
 
+namespace {
+std::atomic<long long> g_qrEncodes{0};
+} // namespace
+
+long long zd::qrEncodeCount()
+{
+    return g_qrEncodes.load();
+}
+
 std::optional<T2DBooleanArray> zdGenerateQRMatrix(const QString& text, TQRCodeEncoding encoding, TQRErrorLevels level,
                                                   int codePage, QString* errorText)
 {
+    ++g_qrEncodes;
     if (errorText)
         errorText->clear();
     try {
@@ -896,12 +907,19 @@ std::optional<T2DBooleanArray> zdGenerateQRMatrix(const QString& text, TQRCodeEn
 
 // ------------------------------------------------------------ TQRCodeGenerator
 
+void TQRCodeGenerator::changed(bool reencode)
+{
+    ++m_version;
+    if (reencode)
+        m_stale = true;
+}
+
 void TQRCodeGenerator::SetData(const QString& value)
 {
     if (value == m_data)
         return;
     m_data = value;
-    Update();
+    changed(true);
 }
 
 void TQRCodeGenerator::SetEncoding(TQRCodeEncoding value)
@@ -909,13 +927,15 @@ void TQRCodeGenerator::SetEncoding(TQRCodeEncoding value)
     if (value == m_encoding)
         return;
     m_encoding = value;
-    Update();
+    changed(true);
 }
 
 void TQRCodeGenerator::SetErrorCorrectionLevel(TQRErrorLevels value)
 {
+    if (value == m_level)
+        return;
     m_level = value;
-    Update();
+    changed(true);
 }
 
 void TQRCodeGenerator::SetQuietZone(int value)
@@ -923,7 +943,7 @@ void TQRCodeGenerator::SetQuietZone(int value)
     if (value == m_quietZone || value < 0 || value > 100)
         return;
     m_quietZone = value;
-    Update();
+    changed(false);
 }
 
 void TQRCodeGenerator::SetCodePage(int value)
@@ -931,11 +951,18 @@ void TQRCodeGenerator::SetCodePage(int value)
     if (value == m_codePage)
         return;
     m_codePage = value;
+    changed(true);
+}
+
+int TQRCodeGenerator::size() const
+{
     Update();
+    return (m_matrix ? m_matrix->Size() : 0) + 2 * m_quietZone;
 }
 
 bool TQRCodeGenerator::IsBlack(int row, int column) const
 {
+    Update();
     if (!m_matrix)
         return false;
     const int r = row - m_quietZone, c = column - m_quietZone;
@@ -945,10 +972,10 @@ bool TQRCodeGenerator::IsBlack(int row, int column) const
     return m_matrix->At(c, r);
 }
 
-void TQRCodeGenerator::Update()
+void TQRCodeGenerator::Update() const
 {
+    if (!m_stale)
+        return;
     m_matrix = zdGenerateQRMatrix(m_data, m_encoding, m_level, m_codePage, &m_errorText);
-    const int size = (m_matrix ? m_matrix->Size() : 0) + 2 * m_quietZone;
-    m_rows = size;
-    m_columns = size;
+    m_stale = false;
 }

@@ -75,17 +75,27 @@ int qrCodePageOfECIDesignator(int designator);
 std::optional<T2DBooleanArray> zdGenerateQRMatrix(const QString& text, TQRCodeEncoding encoding,
                                                   TQRErrorLevels level, int codePage, QString* errorText = nullptr);
 
-// Keeps the settings and the last matrix; re-encodes on accepted changes.
+namespace zd {
+// Matrices zdGenerateQRMatrix has built in this process (all threads): a
+// label's QR Code should cost one encode, not one per setting it is given.
+long long qrEncodeCount();
+} // namespace zd
+
+// Keeps the settings and the last matrix. The text is encoded when the
+// matrix or its size is first asked for after the data, the encoding, the
+// level or the code page changed, not at each change: setting a symbol up
+// from a file changes several of them in a row. The quiet zone only frames
+// the matrix and never re-encodes.
 class TQRCodeGenerator {
 public:
-    TQRCodeGenerator() { Update(); }
+    TQRCodeGenerator() = default;
 
     QString Data() const { return m_data; }
     void SetData(const QString& value);
     TQRCodeEncoding Encoding() const { return m_encoding; }
     void SetEncoding(TQRCodeEncoding value);
     TQRErrorLevels ErrorCorrectionLevel() const { return m_level; }
-    void SetErrorCorrectionLevel(TQRErrorLevels value); // always re-encodes
+    void SetErrorCorrectionLevel(TQRErrorLevels value);
     int QuietZone() const { return m_quietZone; }
     void SetQuietZone(int value); // values outside 0..100 are ignored
     int CodePage() const { return m_codePage; }
@@ -93,24 +103,40 @@ public:
 
     // Symbol size plus twice the quiet zone (only the quiet zone when the
     // text gave no matrix).
-    int Rows() const { return m_rows; }
-    int Columns() const { return m_columns; }
+    int Rows() const { return size(); }
+    int Columns() const { return size(); }
     // Dark module at (row, column); false in the quiet zone and outside.
     bool IsBlack(int row, int column) const;
     // Why the last encode gave no matrix; empty after a good one.
-    QString ErrorText() const { return m_errorText; }
-    const std::optional<T2DBooleanArray>& Matrix() const { return m_matrix; }
+    QString ErrorText() const
+    {
+        Update();
+        return m_errorText;
+    }
+    const std::optional<T2DBooleanArray>& Matrix() const
+    {
+        Update();
+        return m_matrix;
+    }
+    // Grows with every accepted change of a setting: what the symbol's
+    // image was made from tells it whether it is still current.
+    unsigned Version() const { return m_version; }
 
-    void Update();
+    // Encodes now when the data or a setting changed since the last encode.
+    void Update() const;
 
 private:
+    int size() const;
+    void changed(bool reencode);
+
     QString m_data;
     TQRCodeEncoding m_encoding = qrAuto;
     TQRErrorLevels m_level = ecL;
     int m_quietZone = 4;
     int m_codePage = 0;
-    std::optional<T2DBooleanArray> m_matrix;
-    int m_rows = 0;
-    int m_columns = 0;
-    QString m_errorText;
+    unsigned m_version = 0;
+    // The encode's results, made on demand.
+    mutable bool m_stale = true;
+    mutable std::optional<T2DBooleanArray> m_matrix;
+    mutable QString m_errorText;
 };

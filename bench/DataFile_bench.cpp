@@ -98,7 +98,7 @@ void dataFileOpen(benchmark::State& state)
     state.counters["records/s"] =
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(dataFileOpen)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dataFileOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 #ifdef SORVAMET_HAVE_PUGIXML
 // The reference: the file parsed in place and every attribute of every row
@@ -122,7 +122,7 @@ void dataFilePugixml(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
-BENCHMARK(dataFilePugixml)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dataFilePugixml)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #endif
 
 // The main window's "Otevřít soubor" path: the table, the grid, the status.

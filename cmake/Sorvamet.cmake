@@ -175,7 +175,7 @@ endfunction()
 option(SORVAMET_UNITY_TESTS "Build test programs in unity batches" ON)
 set(SORVAMET_UNITY_TEST_BATCH 12 CACHE STRING "Source files per unity unit of a test program")
 function(sorvamet_test name)
-  cmake_parse_arguments(ARG "DESKTOP" "PCH" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DESKTOP;DESKTOP_SUITES" "PCH" "LIBS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     return()
@@ -203,11 +203,31 @@ function(sorvamet_test name)
     SORVAMET_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SORVAMET_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SORVAMET_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  if(ARG_DESKTOP)
+  if(ARG_DESKTOP_SUITES)
+    sorvamet_add_suites(${name} DESKTOP)
+  elseif(ARG_DESKTOP)
     sorvamet_add_desktop_test(${name})
   else()
     sorvamet_add_suites(${name})
   endif()
+endfunction()
+
+# A test registered by hand carries its cost from tests/suite_costs.txt, and
+# a timeout of six times that cost (two minutes at least), as the suites of
+# the test programs do (TestSuites.cmake.in): a hang fails in minutes.
+function(sorvamet_test_timeout test)
+  set(_timeout 120)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/tests/suite_costs.txt _costs REGEX "^[^# ]+ [0-9]+$")
+  foreach(_cost IN LISTS _costs)
+    if(_cost MATCHES "^([^ ]+) ([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL test)
+      math(EXPR _timeout "${CMAKE_MATCH_2} * 6")
+      if(_timeout LESS 120)
+        set(_timeout 120)
+      endif()
+      set_tests_properties(${test} PROPERTIES COST ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${_timeout})
 endfunction()
 
 # A test program that stands for a user's desktop (DESKTOP in sorvamet_test)
@@ -220,16 +240,23 @@ function(sorvamet_add_desktop_test target)
   add_test(NAME ${_name}/Desktop
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tools/desktop-run.sh $<TARGET_FILE:${target}> --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${_name}/Desktop PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600
+  set_tests_properties(${_name}/Desktop PROPERTIES SKIP_RETURN_CODE 77
     ENVIRONMENT "QT_STYLE_OVERRIDE=Fusion;QT_SCALE_FACTOR=1;QT_FONT_DPI=96;QT_QPA_PLATFORMTHEME=;LC_ALL=C.UTF-8")
+  sorvamet_test_timeout(${_name}/Desktop)
 endfunction()
 
 # One CTest test per GoogleTest suite of a test program, named
 # "folder/Suite" (the program's name without "_tests"); see TestSuites.cmake.in.
+# With DESKTOP each suite runs on a desktop of its own (desktop-run.sh), for
+# programs whose suites are long enough to pay for one: each then has a
+# timeout of its own, and they run side by side.
 function(sorvamet_add_suites target)
+  cmake_parse_arguments(ARG "DESKTOP" "" "" ${ARGN})
   string(REGEX REPLACE "_tests$" "" PREFIX ${target})
   set(TARGET ${target})
   set(EXE "$<TARGET_FILE:${target}>")
+  set(DESKTOP ${ARG_DESKTOP})
+  set(DESKTOP_RUN ${PROJECT_SOURCE_DIR}/tests/tools/desktop-run.sh)
   set(WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake.in
                  ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake.in @ONLY)
@@ -300,5 +327,5 @@ function(sorvamet_fuzzer name)
   list(JOIN ARG_OPTIONS " " _options)
   add_test(NAME ${name}.run
     COMMAND /bin/sh -c "mkdir -p '${_corpus}' && exec '$<TARGET_FILE:${name}>' ${_options} ${_dirs}")
-  set_tests_properties(${name}.run PROPERTIES TIMEOUT 600)
+  sorvamet_test_timeout(${name}.run)
 endfunction()

@@ -11,6 +11,7 @@
 #include "IniFiles.h"
 #include "KeyStore.h"
 #include "Modal.h"
+#include "ErrorText.h"
 #include "Services.h"
 #include "StringList.h"
 #include "TextBox.h"
@@ -1037,7 +1038,7 @@ void TzdDesignerForm::runCommand(const std::function<void()>& Command)
     try {
         Command();
     } catch (const std::exception& e) {
-        plat::Services().MessageBox(QString::fromUtf8(e.what()), resText(QStringLiteral("mbError")),
+        plat::Services().MessageBox(plat::ErrorText(e), resText(QStringLiteral("mbError")),
                                     plat::MB_OK | plat::MB_ICONERROR);
     }
     syncFromModel();
@@ -1939,7 +1940,7 @@ void TzdDesignerForm::closeEvent(QCloseEvent* event)
         commitCode();
         canClose = m_model->CloseQuery();
     } catch (const std::exception& e) {
-        plat::Services().MessageBox(QString::fromUtf8(e.what()), resText(QStringLiteral("mbError")),
+        plat::Services().MessageBox(plat::ErrorText(e), resText(QStringLiteral("mbError")),
                                     plat::MB_OK | plat::MB_ICONERROR);
         canClose = false;
     }

@@ -1,6 +1,7 @@
 #include "zdEditReportSettings.h"
 
 #include "DateUtils.h"
+#include "ErrorText.h"
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "Services.h"
@@ -72,7 +73,7 @@ void changeInheritance(TzdReport* Report, const ReportSettingsFields& F, TzdCust
             Report->InheritTemplateFile(F.Template, 0);
         }
     } catch (const plat::Exception& e) {
-        dlg::showError(e.message());
+        dlg::showError(plat::ErrorText(e));
     }
     if (Designer)
         Designer->ReloadFromReport();

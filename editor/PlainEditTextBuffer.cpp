@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -720,9 +721,10 @@ TPlainEditFileWriter::TPlainEditFileWriter(const QString& fileName, plat::TextFi
     : d(std::make_unique<Impl>()), m_encoding(encoding)
 {
     d->file.setFileName(fileName);
-    if (!d->file.open(QIODevice::WriteOnly))
-        throw plat::EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(plat::ExpandFileName(fileName), d->file.errorString()));
+    if (!d->file.open(QIODevice::WriteOnly)) {
+        const int osError = errno;
+        plat::RaiseFileError(true, plat::ExpandFileName(fileName), osError, d->file.errorString());
+    }
     m_buffer.resize(kBufferSize);
     if (encoding == plat::TextFileEncoding::Utf8Bom) {
         emitBytes(QByteArray("\xEF\xBB\xBF"), nullptr);
@@ -771,8 +773,8 @@ void TPlainEditFileWriter::FlushBuffer()
 void TPlainEditFileWriter::Commit()
 {
     FlushBuffer();
-    if (const QString reason = plat::commitSaveFile(d->file); !reason.isEmpty())
-        throw plat::EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                      .arg(plat::ExpandFileName(d->file.fileName()), reason));
+    int osError = 0;
+    if (const QString reason = plat::commitSaveFile(d->file, &osError); !reason.isEmpty())
+        plat::RaiseFileError(true, plat::ExpandFileName(d->file.fileName()), osError, reason);
     d->committed = true;
 }

@@ -199,6 +199,9 @@ void TCustomPlainEdit::undoItem(const TPlainEditUndoItem& item)
         m_redoList->RecordChange(reason, start, end, text, mode);
         const int x = mode == smColumn ? std::min(start.Char, end.Char) : 1;
         InsertColumnBlock(TBufferCoord{x, start.Line}, TBufferCoord{x, end.Line}, text, false);
+        // The indentation goes back as a column; the selection comes back in
+        // the mode the user unindented it in.
+        SetActiveSelMode(mode);
         SetCaretAndSel(start, start, end);
         break;
     }

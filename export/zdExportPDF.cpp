@@ -3,6 +3,7 @@
 #include "zdPDFFont.h"
 
 #include "Exceptions.h"
+#include "Files.h"
 #include "Graphics.h"
 #include "Services.h"
 #include "Streams.h"
@@ -350,7 +351,7 @@ void pageFrameGroup(TzdPDFExport::State& s, TzdFrameLine* line, long double x1, 
                     long double y2)
 {
     s.line(s.colorText(line->Color) + " RG");
-    s.line(zd::pdfDashPattern(line->Style, line->Width));
+    s.line(zd::pdfDashPattern(line->Style));
     s.line(zd::pdfNum(line->Width * 0.75L) + " w");
     s.line(zd::pdfNum(x1) + ' ' + zd::pdfNum(y1) + " m");
     s.line(zd::pdfNum(x2) + ' ' + zd::pdfNum(y2) + " l");
@@ -834,9 +835,8 @@ void TzdPDFExport::commitOutput()
         s.pieces.clear();
         return;
     }
-    if (!s.file->commit()) {
-        const int osError = errno;
-        const QString reason = s.file->errorString();
+    int osError = 0;
+    if (const QString reason = plat::commitSaveFile(*s.file, &osError); !reason.isEmpty()) {
         s.file.reset();
         plat::EWriteError e(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, reason));
         e.setFileError(FileName, osError);

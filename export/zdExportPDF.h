@@ -172,6 +172,11 @@ private:
     void exportObject(TzdView* View);
     void rasterObject(TzdView* View);
     void paintImage(TzdView* View, long double rw, long double rh, long double dx, long double dy);
+    // A gradient or glass fill, which the filter has no paths for, as an
+    // image over the pixel box (L, T, W, H); nothing for a brush fill.
+    void fillImage(TzdView* View, long double L, long double T, long double W, long double H);
+    // Resolution factor of an object's image.
+    int rasterScale(TzdView* View) const;
     void writeText(const TzdPDFTextParams& Params);
     void writeFonts();
     void writePageTree();

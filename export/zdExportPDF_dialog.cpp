@@ -89,6 +89,13 @@ TzdPDFExportDialog::TzdPDFExportDialog(QWidget* parent) : QDialog(parent)
     auto* quality = group(ExportPage, "GroupQuality", 8, 4, 120, 376, 150);
     PDFACB = check(quality, "PDFACB", zdGetResText(8701), 12, 18);
     EmbeddedCB = check(quality, "EmbeddedCB", zdGetResText(8702), 12, 38);
+    // Text is written as glyph numbers of the very font it was laid out in,
+    // which mean nothing without it: the fonts always go in, and the box
+    // says so rather than offer a choice (the setting stays for old files).
+    EmbeddedCB->setChecked(true);
+    EmbeddedCB->setEnabled(false);
+    EmbeddedCB->setToolTip(QString::fromUtf8("Písma se do PDF vkládají vždy (jen použité znaky), aby text vypadal "
+                                             "všude stejně a dal se vyhledat a kopírovat."));
     PrintOptCB = check(quality, "PrintOptCB", zdGetResText(8703), 12, 58);
     OutlineCB = check(quality, "OutlineCB", zdGetResText(8704), 12, 78);
     BackgrCB = check(quality, "BackgrCB", zdGetResText(8705), 12, 98);
@@ -174,7 +181,6 @@ void TzdPDFExportDialog::Fill(const TzdPDFExport& e)
     CopyCB->setChecked(e.ProtectionFlags().contains(eCopy));
     AnnotCB->setChecked(e.ProtectionFlags().contains(eAnnot));
     PDFACB->setChecked(e.PdfA);
-    EmbeddedCB->setChecked(e.EmbeddedFonts);
     PrintOptCB->setChecked(e.PrintOptimized);
     OutlineCB->setChecked(e.Outline);
     OutlineCB->setEnabled(e.Outline);
@@ -223,7 +229,6 @@ void TzdPDFExportDialog::Apply(TzdPDFExport& e) const
     else if (PageNumbersRB->isChecked())
         e.PageNumbers = PageNumbersE->text();
     e.PdfA = PDFACB->isChecked();
-    e.EmbeddedFonts = EmbeddedCB->isChecked();
     e.PrintOptimized = PrintOptCB->isChecked();
     e.Outline = OutlineCB->isChecked();
     e.Background = BackgrCB->isChecked();

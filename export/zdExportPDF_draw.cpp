@@ -4,6 +4,8 @@
 #include "zdExportPDF.h"
 #include "zdExportPDF_p.h"
 
+#include "Canvas.h"
+
 #include "Exceptions.h"
 #include "SysUtils.h"
 #include "zdChBox.h"
@@ -15,23 +17,28 @@
 #include "zdUtils.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using zd::pdfNum;
 
 namespace zd {
 
-QByteArray pdfDashPattern(int style, long double width)
+QByteArray pdfDashPattern(int style)
 {
-    const QByteArray a = pdfNum(width * 6) + ' ';
-    const QByteArray b = pdfNum(width * 2) + ' ';
+    // The screen's pattern in points, whatever the line's width: a dashed
+    // line is as long in the PDF as in the preview and on paper.
     switch (style) {
-    case fsDash: return "[" + a + "] 0 d";
-    case fsDot: return "[" + b + a + "] 0 d";
-    case fsDashDot: return "[" + a + a + b + a + "] 0 d";
-    case fsDashDotDot: return "[" + a + a + b + a + b + a + "] 0 d";
+    case fsDash:
+    case fsDot:
+    case fsDashDot:
+    case fsDashDotDot: break;
     default: return "[] 0 d";
     }
+    QByteArray out = "[";
+    for (int px : plat::PenDashPattern(zd::penStyleOf(TzdFrameStyle(style))))
+        out += pdfNum(px * 72.0L / plat::kPatternDPI) + ' ';
+    return out + "] 0 d";
 }
 
 } // namespace zd
@@ -164,7 +171,7 @@ QByteArray segment(const State& s, long double x1, long double y1, long double x
 void lineGroup(State& s, TzdFrameLine* side, long double x1, long double y1, long double x2, long double y2)
 {
     s.put(s.colorText(side->Color) + " RG\r\n");
-    s.line(zd::pdfDashPattern(side->Style, side->Width));
+    s.line(zd::pdfDashPattern(side->Style));
     s.put(pdfNum(side->Width * 0.75L) + " w\r\n");
     s.put(segment(s, x1, y1, x2, y2));
 }
@@ -268,7 +275,7 @@ void arrowHead(State& s, TzdCustomLineView* v, long double Px, long double Py, l
         w2x = Bx + b;
         w1y = w2y = By;
     }
-    s.line(zd::pdfDashPattern(f->Style(), f->Width()));
+    s.line(zd::pdfDashPattern(f->Style()));
     s.line(pdfNum(w1x) + ' ' + pdfNum(w1y) + " m\r\n" + pdfNum(Px) + ' ' + pdfNum(Py) + " l\r\n" + pdfNum(w2x) +
            ' ' + pdfNum(w2y) + " l");
     if (v->ArrowSolid)
@@ -301,7 +308,7 @@ void drawLine(State& s, TzdCustomLineView* v, const Box& box)
     TzdFrame* f = v->Frame();
     const QByteArray c = s.colorText(f->Color());
     const QByteArray w = pdfNum(f->Width() * 0.75L);
-    s.line(zd::pdfDashPattern(f->Style(), f->Width()));
+    s.line(zd::pdfDashPattern(f->Style()));
     auto one = [&](long double x1, long double y1, long double x2, long double y2) {
         s.put(c + " RG\r\n" + w + " w\r\n" + pdfNum(x1) + ' ' + pdfNum(y1) + " m\r\n" + pdfNum(x2) + ' ' +
                pdfNum(y2) + " l\r\nS\r\n");
@@ -328,77 +335,79 @@ QByteArray closeOp(TzdView* v)
     return v->Color() == plat::clNone ? "S" : "B";
 }
 
-void drawRoundRect(State& s, TzdShapeView* v, const Box& b, const QByteArray& c, const QByteArray& w,
-                   const QByteArray& f)
+// The path of a closed shape, as its operators.
+QByteArray roundRectPath(const State& s, TzdShapeView* v, const Box& b)
 {
     const long double r = v->Curve == 0 ? 7.48L : v->Curve * 3.74L;
     const long double q = r / 2;
     const long double L = b.L, T = b.T, R = b.L + b.W, B = b.T + b.H;
-    s.line(c + " RG");
-    s.line(w + " w");
-    s.line(f + " rg");
-    s.line(pt(s, L + r, B) + " m");
-    s.line(pt(s, R - r, B) + " l");
-    s.line(pt(s, R - q, B) + ' ' + pt(s, R, B - q) + ' ' + pt(s, R, B - r) + " c");
-    s.line(pt(s, R, T + r) + " l");
-    s.line(pt(s, R, T + q) + ' ' + pt(s, R - q, T) + ' ' + pt(s, R - r, T) + " c");
-    s.line(pt(s, L + r, T) + " l");
-    s.line(pt(s, L + q, T) + ' ' + pt(s, L, T + q) + ' ' + pt(s, L, T + r) + " c");
-    s.line(pt(s, L, B - r) + " l");
-    s.line(pt(s, L, B - q) + ' ' + pt(s, L + q, B) + ' ' + pt(s, L + r, B) + " c");
-    s.line(closeOp(v));
+    return pt(s, L + r, B) + " m\r\n" + pt(s, R - r, B) + " l\r\n" + pt(s, R - q, B) + ' ' + pt(s, R, B - q) + ' ' +
+           pt(s, R, B - r) + " c\r\n" + pt(s, R, T + r) + " l\r\n" + pt(s, R, T + q) + ' ' + pt(s, R - q, T) + ' ' +
+           pt(s, R - r, T) + " c\r\n" + pt(s, L + r, T) + " l\r\n" + pt(s, L + q, T) + ' ' + pt(s, L, T + q) + ' ' +
+           pt(s, L, T + r) + " c\r\n" + pt(s, L, B - r) + " l\r\n" + pt(s, L, B - q) + ' ' + pt(s, L + q, B) + ' ' +
+           pt(s, L + r, B) + " c\r\n";
 }
 
-void drawShape(State& s, TzdShapeView* v, const Box& b)
+QByteArray closedShapePath(const State& s, TzdShapeView* v, const Box& b)
+{
+    const long double L = b.L, T = b.T, W = b.W, H = b.H;
+    switch (v->Shape) {
+    case skRectangle: return pdfNum(b.left) + ' ' + pdfNum(b.bottom) + " \r\n" + pdfNum(b.width) + ' ' + pdfNum(b.height) + " re\r\n";
+    case skRoundRectangle: return roundRectPath(s, v, b);
+    case skDiamond:
+        return pt(s, L + W / 2, T) + " m " + pt(s, L + W, T + H / 2) + " l " + pt(s, L + W / 2, T + H) + " l " +
+               pt(s, L, T + H / 2) + " l " + pt(s, L + W / 2, T) + " l\r\n";
+    case skTriangle:
+        return pt(s, L + W / 2, T) + " m " + pt(s, L + W, T + H) + " l " + pt(s, L, T + H) + " l " + pt(s, L + W / 2, T) +
+               " l\r\n";
+    case skEllipse: {
+        const long double h = W / 2, vv = H / 2;
+        constexpr long double k1 = 1.5522847498L, k0 = 0.4477152502L;
+        return pt(s, L + 2 * h, T + vv) + " m\r\n" + pt(s, L + 2 * h, T + vv * k1) + ' ' + pt(s, L + h * k1, T + 2 * vv) +
+               ' ' + pt(s, L + h, T + 2 * vv) + " c\r\n" + pt(s, L + h * k0, T + 2 * vv) + ' ' + pt(s, L, T + vv * k1) +
+               ' ' + pt(s, L, T + vv) + " c\r\n" + pt(s, L, T + vv * k0) + ' ' + pt(s, L + h * k0, T) + ' ' +
+               pt(s, L + h, T) + " c\r\n" + pt(s, L + h * k1, T) + ' ' + pt(s, L + 2 * h, T + vv * k0) + ' ' +
+               pt(s, L + 2 * h, T + vv) + " c\r\n";
+    }
+    default: return {};
+    }
+}
+
+// PaintFill paints a gradient or glass fill; the shape's path clips it and
+// is then only stroked.
+void drawShape(State& s, TzdShapeView* v, const Box& b, const std::function<void()>& PaintFill)
 {
     TzdFrame* fr = v->Frame();
     const QByteArray c = s.colorText(fr->Color());
     const QByteArray w = pdfNum(fr->Width() * 0.75L);
-    const QByteArray f = s.colorText(v->Color());
     const long double L = b.L, T = b.T, W = b.W, H = b.H;
-    s.line(zd::pdfDashPattern(fr->Style(), fr->Width()));
-    const QByteArray colours = c + " RG\r\n" + w + " w\r\n" + f + " rg";
+    s.line(zd::pdfDashPattern(fr->Style()));
     switch (v->Shape) {
-    case skRectangle:
-        s.put(c + " RG\r\n" + w + " w\r\n" + f + " rg\r\n" + pdfNum(b.left) + ' ' + pdfNum(b.bottom) + " \r\n" +
-               pdfNum(b.width) + ' ' + pdfNum(b.height) + " re\r\n");
-        s.put(closeOp(v) + "\r\n");
-        break;
-    case skRoundRectangle: drawRoundRect(s, v, b, c, w, f); break;
     case skDiagonal1:
         s.put(c + " RG\r\n" + w + " w\r\n");
         s.put(segment(s, L, T + H, L + W, T));
-        break;
+        return;
     case skDiagonal2:
         s.put(c + " RG\r\n" + w + " w\r\n");
         s.put(segment(s, L, T, L + W, T + H));
-        break;
-    case skDiamond:
-        s.line(colours);
-        s.line(pt(s, L + W / 2, T) + " m " + pt(s, L + W, T + H / 2) + " l " + pt(s, L + W / 2, T + H) + " l " +
-               pt(s, L, T + H / 2) + " l " + pt(s, L + W / 2, T) + " l");
-        s.line(closeOp(v));
-        break;
-    case skTriangle:
-        s.line(colours);
-        s.line(pt(s, L + W / 2, T) + " m " + pt(s, L + W, T + H) + " l " + pt(s, L, T + H) + " l " +
-               pt(s, L + W / 2, T) + " l");
-        s.line(closeOp(v));
-        break;
-    case skEllipse: {
-        const long double h = W / 2, vv = H / 2;
-        constexpr long double k1 = 1.5522847498L, k0 = 0.4477152502L;
-        s.line(colours);
-        s.line(pt(s, L + 2 * h, T + vv) + " m");
-        s.line(pt(s, L + 2 * h, T + vv * k1) + ' ' + pt(s, L + h * k1, T + 2 * vv) + ' ' + pt(s, L + h, T + 2 * vv) +
-               " c");
-        s.line(pt(s, L + h * k0, T + 2 * vv) + ' ' + pt(s, L, T + vv * k1) + ' ' + pt(s, L, T + vv) + " c");
-        s.line(pt(s, L, T + vv * k0) + ' ' + pt(s, L + h * k0, T) + ' ' + pt(s, L + h, T) + " c");
-        s.line(pt(s, L + h * k1, T) + ' ' + pt(s, L + 2 * h, T + vv * k0) + ' ' + pt(s, L + 2 * h, T + vv) + " c");
-        s.line(closeOp(v));
-        break;
+        return;
+    default: break;
     }
+    const QByteArray path = closedShapePath(s, v, b);
+    if (!dynamic_cast<TzdBrushFill*>(v->Fill())) {
+        s.line("q");
+        s.put(path);
+        s.line("W n");
+        PaintFill();
+        s.line("Q");
+        s.line(c + " RG\r\n" + w + " w");
+        s.put(path);
+        s.line("S");
+        return;
     }
+    s.line(c + " RG\r\n" + w + " w\r\n" + s.colorText(v->Color()) + " rg");
+    s.put(path);
+    s.line(closeOp(v));
 }
 
 void drawCheckBox(State& s, TzdCheckBoxView* v, const Box& b)
@@ -483,7 +492,7 @@ void TzdPDFExport::exportObject(TzdView* View)
     } else if (auto* line = dynamic_cast<TzdCustomLineView*>(View))
         drawLine(s, line, b);
     else if (auto* shape = dynamic_cast<TzdShapeView*>(View))
-        drawShape(s, shape, b);
+        drawShape(s, shape, b, [&] { fillImage(View, b.L, b.T, b.W, b.H); });
     else if (auto* box = dynamic_cast<TzdCheckBoxView*>(View))
         drawCheckBox(s, box, b);
     else if ((View->Name() != QLatin1String("_pagebackground") || Background) && b.W > 0 && b.H > 0)

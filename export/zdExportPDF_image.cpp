@@ -1,7 +1,10 @@
 // Objects the filter cannot write as text or paths (pictures, barcodes,
 // fills, rich text) are painted by themselves into a bitmap and placed as
-// JPEG images, with an 8-bit soft mask when transparency is wanted.
-// Identical images on one page are written once.
+// images, with an 8-bit soft mask when transparency is wanted. Barcodes
+// are written losslessly (the colours they use as a palette of 1 to 8 bits
+// a pixel, deflated): a JPEG blurs the edges of bars and modules until
+// readers fail, and costs more bytes than the few colours of a symbol.
+// Everything else is a JPEG. Identical images on one page are written once.
 //
 // The exporting thread measures and lays out each object (that reads the
 // report's objects); barcodes and pictures then hand over a painting job
@@ -24,10 +27,12 @@
 #include "zdClass_picture.h"
 #include "zdClass_view.h"
 #include "zdUtils.h"
+#include "zdZLib.h"
 
 #include <QImage>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -55,10 +60,14 @@ struct TzdPDFImageJob {
     bool colorKey = false; // mask from the key colour
     QRgb key = 0;
     int quality = 0;
+    bool lossless = false; // deflated pixels instead of a JPEG
     int width = 0, height = 0;
     qint64 waitingBytes = 0; // the pixels held until the encoder is done with them
     // Results.
-    QByteArray jpeg;
+    QByteArray jpeg; // the JPEG bytes, or the deflated pixels of a lossless image
+    QByteArray palette; // a lossless image's colours, 3 bytes each; empty: plain RGB
+    int bits = 8;       // a lossless image's bits per pixel (per component for RGB)
+    bool gray = false;  // a lossless image of grey levels
     QByteArray alphaBytes; // the soft mask's bytes, when alpha
     QByteArray maskDigest;
     QByteArray digest; // what the colour image is known again by on the page
@@ -130,15 +139,22 @@ using State = TzdPDFExport::State;
 // three times the resolution would need gigabytes).
 constexpr qint64 kMaxImagePixels = 25'000'000; // an A3 page at three times the resolution fits
 // Blank bitmap pixels around a barcode, so that no edge of the symbol falls
-// on the image's edge, where a reader's scaling would eat into it. A whole
-// JPEG block of them: the symbol's edges keep their place in the blocks,
-// where a margin of 2 moved them into the middle of the blocks and made the
-// images of 10,000 Code 128 labels 14% larger, of QR labels 56%.
+// on the image's edge, where a reader's scaling would eat into it.
 constexpr int kBarcodeMargin = 8;
+// zlib's level for lossless images. The rows of a symbol repeat, and at the
+// levels from 4 up zlib follows long chains of equal strings through them:
+// at 6 a Code 128 with its text deflates 18% smaller but 15 times slower,
+// which outweighs every other step of the export; 1 and 2 find too little.
+constexpr int kLosslessLevel = 3;
+// The most colours a lossless image keeps as a palette.
+constexpr int kMaxPaletteColors = 256;
 // Pixels waiting for the encoder beyond this make the exporting thread wait
 // for the page's images so far (a page of large pictures would otherwise
 // hold them all).
 constexpr qint64 kMaxWaitingBytes = 128LL * 1024 * 1024;
+// What a lossless image's key starts with: it then differs from any JPEG
+// stream and is never 16 bytes long, as the digests of masked images are.
+const QByteArray kLosslessKey = QByteArrayLiteral("lossless image:");
 // Images queued before a worker is woken.
 constexpr size_t kImagesPerWakeUp = 2;
 // Encoded images kept to be painted over again.
@@ -181,6 +197,124 @@ QByteArray jpegOf(const QImage& image, int quality)
     return plat::EncodeJpeg(image, std::min(quality, 100));
 }
 
+// The pixels of a lossless image, deflated: indices into the colours they
+// use, as few bits each as the count of colours allows (rows start on a
+// byte); grey levels when many colours are all grey (antialiased text),
+// which need no palette; plain RGB beyond kMaxPaletteColors colours.
+struct Lossless {
+    QByteArray pixels;
+    QByteArray palette; // 3 bytes a colour; empty: grey levels or RGB
+    bool gray = false;
+    int bits = 8;
+};
+
+// Finds or adds a colour in an open-addressing table of twice the palette's
+// size; -1 when the palette is full.
+class PaletteIndex {
+public:
+    PaletteIndex() { std::fill(std::begin(m_index), std::end(m_index), -1); }
+    int find(QRgb c, QByteArray& palette)
+    {
+        unsigned h = (c * 2654435761u) >> 23; // 9 bits: 512 slots
+        for (;; h = (h + 1) & (kSlots - 1)) {
+            if (m_index[h] < 0) {
+                if (m_count == kMaxPaletteColors)
+                    return -1;
+                m_colors[h] = c;
+                m_index[h] = m_count;
+                palette += char(qRed(c));
+                palette += char(qGreen(c));
+                palette += char(qBlue(c));
+                return m_count++;
+            }
+            if (m_colors[h] == c)
+                return m_index[h];
+        }
+    }
+
+private:
+    static constexpr int kSlots = 2 * kMaxPaletteColors;
+    QRgb m_colors[kSlots] = {};
+    int m_index[kSlots];
+    int m_count = 0;
+};
+
+bool allGray(const QByteArray& palette)
+{
+    for (qsizetype i = 0; i + 2 < palette.size(); i += 3)
+        if (palette[i] != palette[i + 1] || palette[i] != palette[i + 2])
+            return false;
+    return true;
+}
+
+// Each pixel's index, or false when the image has more colours than a palette holds.
+bool indicesOf(const QImage& image, std::vector<uchar>& indices, QByteArray& palette)
+{
+    const int width = image.width(), height = image.height();
+    indices.resize(size_t(width) * size_t(height));
+    PaletteIndex table;
+    QRgb last = 0;
+    int lastIndex = -1;
+    uchar* at = indices.data();
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = row[x] | 0xFF000000u;
+            // Runs of one colour are the rule in a symbol.
+            if (c != last || lastIndex < 0) {
+                lastIndex = table.find(c, palette);
+                last = c;
+                if (lastIndex < 0)
+                    return false;
+            }
+            *at++ = uchar(lastIndex);
+        }
+    }
+    return true;
+}
+
+Lossless losslessOf(const QImage& image)
+{
+    const int width = image.width(), height = image.height();
+    Lossless out;
+    std::vector<uchar> indices;
+    const bool fits = indicesOf(image, indices, out.palette);
+    const int colors = int(out.palette.size() / 3);
+    if (!fits) {
+        out.palette.clear();
+        out.pixels.resize(qsizetype(width) * height * 3);
+        char* p = out.pixels.data();
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                *p++ = char(qRed(row[x]));
+                *p++ = char(qGreen(row[x]));
+                *p++ = char(qBlue(row[x]));
+            }
+        }
+    } else if (colors > 16 && allGray(out.palette)) {
+        out.gray = true;
+        out.pixels.resize(qsizetype(indices.size()));
+        char* p = out.pixels.data();
+        for (const uchar i : indices)
+            *p++ = out.palette[i * 3];
+        out.palette.clear();
+    } else {
+        out.bits = colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
+        const int perByte = 8 / out.bits;
+        const qsizetype rowBytes = (width + perByte - 1) / perByte;
+        out.pixels = QByteArray(rowBytes * height, '\0');
+        for (int y = 0; y < height; ++y) {
+            const uchar* in = indices.data() + size_t(y) * size_t(width);
+            auto* p = reinterpret_cast<uchar*>(out.pixels.data()) + rowBytes * y;
+            for (int x = 0; x < width; ++x)
+                p[x / perByte] |= uchar(in[x] << (8 - out.bits * (x % perByte + 1)));
+        }
+    }
+    out.pixels = zdDeflateBytesAtLevel(out.pixels, kLosslessLevel);
+    return out;
+}
+
 // Writes an object into the file buffer while the page content is being built.
 struct FileBuffer {
     State& s;
@@ -220,27 +354,31 @@ int writeSoftMask(State& s, const QByteArray& alpha, const QByteArray& digest, i
     return sm;
 }
 
-int writeColorImage(State& s, const QByteArray& jpeg, const QByteArray& digest, int width, int height, int mask)
+int writeColorImage(State& s, const TzdPDFImageJob& j, int mask)
 {
-    if (const int k = findImage(s, digest); k >= 0)
+    if (const int k = findImage(s, j.digest); k >= 0)
         return k;
     const int im = s.allocate();
-    s.imageTable.push_back({im, digest});
+    s.imageTable.push_back({im, j.digest});
     s.header(im);
     s.line("<<");
     s.line("/Type /XObject");
     s.line("/Subtype /Image");
-    s.line("/ColorSpace /DeviceRGB");
-    s.line("/BitsPerComponent 8");
-    s.line("/Filter /DCTDecode");
-    s.line("/Width " + QByteArray::number(width));
-    s.line("/Height " + QByteArray::number(height));
+    if (j.lossless && !j.palette.isEmpty())
+        s.line("/ColorSpace [/Indexed /DeviceRGB " + QByteArray::number(j.palette.size() / 3 - 1) + ' ' +
+               s.literal(j.palette, im) + ']');
+    else
+        s.line(j.lossless && j.gray ? "/ColorSpace /DeviceGray" : "/ColorSpace /DeviceRGB");
+    s.line("/BitsPerComponent " + QByteArray::number(j.lossless ? j.bits : 8));
+    s.line(j.lossless ? "/Filter /FlateDecode" : "/Filter /DCTDecode");
+    s.line("/Width " + QByteArray::number(j.width));
+    s.line("/Height " + QByteArray::number(j.height));
     if (mask)
         s.line("/SMask " + zd::ref(mask));
-    s.line("/Length " + QByteArray::number(jpeg.size()));
+    s.line("/Length " + QByteArray::number(j.jpeg.size()));
     s.line(">>");
     s.put("stream\r\n");
-    s.put(s.encrypt(jpeg, im));
+    s.put(s.encrypt(j.jpeg, im));
     s.put("\r\nendstream\r\n");
     s.line("endobj");
     return int(s.imageTable.size()) - 1;
@@ -356,12 +494,22 @@ void encode(TzdPDFImageJob& j, TzdPDFImageWorkers* workers) noexcept
                 j.alphaBytes = alphaOf(j.image, j.key, j.colorKey);
                 j.maskDigest = zd::md5(j.alphaBytes);
             }
-            j.jpeg = jpegOf(j.image, j.quality);
-            // An opaque image is known again by its JPEG bytes themselves
+            if (j.lossless) {
+                Lossless l = losslessOf(j.image);
+                j.jpeg = std::move(l.pixels);
+                j.palette = std::move(l.palette);
+                j.bits = l.bits;
+                j.gray = l.gray;
+            } else {
+                j.jpeg = jpegOf(j.image, j.quality);
+            }
+            // An opaque image is known again by its bytes themselves
             // (shared, not copied; compared by size first), which costs less
             // than hashing every image; no digest of 16 bytes equals a JPEG
-            // stream.
-            j.digest = j.alpha ? zd::md5(j.alphaBytes + j.jpeg) : j.jpeg;
+            // stream, nor a lossless image's key, which is longer.
+            const QByteArray bytes =
+                j.lossless ? kLosslessKey + (j.gray ? "g" : "c") + j.palette + j.jpeg : j.jpeg;
+            j.digest = j.alpha ? zd::md5(j.alphaBytes + bytes) : bytes;
         } catch (const plat::Exception& e) {
             j.error = e.clone();
         } catch (const std::bad_alloc&) {
@@ -401,7 +549,7 @@ void writeImage(State& s, const TzdPDFImageJob& j, qsizetype contentOffset)
     int mask = 0;
     if (j.alpha)
         mask = writeSoftMask(s, j.alphaBytes, j.maskDigest, j.width, j.height);
-    const int index = writeColorImage(s, j.jpeg, j.digest, j.width, j.height, mask);
+    const int index = writeColorImage(s, j, mask);
     if (std::find(s.pageImages.begin(), s.pageImages.end(), index) == s.pageImages.end())
         s.pageImages.push_back(index);
     s.imageUses.push_back({contentOffset, index});
@@ -670,6 +818,52 @@ void TzdPDFExport::rasterObject(TzdView* View)
     zdPDFDrawFrameLines(s, View);
 }
 
+int TzdPDFExport::rasterScale(TzdView* View) const
+{
+    if (PrintOptimized || dynamic_cast<TzdCustomMemoView*>(View))
+        return isHatch(View->BrushStyle()) ? 1 : 3;
+    return 1;
+}
+
+void TzdPDFExport::fillImage(TzdView* View, long double L, long double T, long double W, long double H)
+{
+    State& s = *d;
+    TzdCustomFill* own = View->Fill();
+    if (!own || dynamic_cast<TzdBrushFill*>(own))
+        return;
+    if (auto* glass = dynamic_cast<TzdGlassFill*>(own); glass && glass->Color == plat::clNone)
+        return; // paints nothing
+    const int f = rasterScale(View);
+    const int width = I(f * W), height = I(f * H);
+    if (width < 1 || height < 1 || qint64(width) * height > kMaxImagePixels)
+        return;
+    // The job paints a copy: the object may be gone when a worker paints.
+    std::shared_ptr<TzdCustomFill> fill(zdCreateFill(zdGetFillType(own)));
+    fill->Assign(own);
+    auto job = std::make_shared<TzdPDFImageJob>();
+    job->name = View->Name();
+    job->width = width;
+    job->height = height;
+    job->fillColor = Qt::white;
+    job->waitingBytes = qint64(width) * height * 4;
+    job->quality = Quality;
+    job->paint = [fill, width, height, f](plat::TCanvas& c) { fill->Draw(&c, 0, 0, width, height, f, f); };
+    if (!s.paintOnWorkers) {
+        try {
+            startBitmap(*job, s.workers.get());
+        } catch (const std::bad_alloc&) {
+            addMessage(QStringLiteral("%1: not enough memory to draw the fill as a picture").arg(View->Name()));
+            return;
+        }
+        paintBitmap(*job);
+    }
+    s.line("q");
+    s.line(zd::pdfNum(W * 0.75L) + " 0 0 " + zd::pdfNum(H * 0.75L) + ' ' + zd::pdfNum(s.X(L)) + ' ' +
+           zd::pdfNum(s.Y(T + H)) + " cm");
+    queueImage(s, job, s.out.size());
+    s.line("Q");
+}
+
 void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, long double dx, long double dy)
 {
     State& s = *d;
@@ -681,8 +875,7 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     Raster r;
     r.rw = rw;
     r.rh = rh;
-    if (PrintOptimized || dynamic_cast<TzdCustomMemoView*>(View))
-        r.f = isHatch(View->BrushStyle()) ? 1 : 3;
+    r.f = rasterScale(View);
     // Twice the resolution for the linear code's bars; a 2D symbol's modules
     // are whole pixels already.
     if (linear && !PrintOptimized)
@@ -734,7 +927,8 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     job->colorKey = r.colorKey;
     const plat::TColor keyRgb = plat::ColorToRGB(r.key);
     job->key = qRgb(keyRgb & 0xFF, (keyRgb >> 8) & 0xFF, (keyRgb >> 16) & 0xFF);
-    job->quality = barcode ? Quality + 5 : Quality;
+    job->quality = Quality;
+    job->lossless = barcode;
     const long double ox = r.margin - I((L - dx) * r.f), oy = r.margin - I((T - dy) * r.f);
     // A picture drawn as it is: its graphic alone, unscaled, or over the
     // whole bitmap when its own alpha counts (the view would flatten it onto

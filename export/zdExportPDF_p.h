@@ -204,7 +204,8 @@ inline QByteArray ref(int n)
 {
     return QByteArray::number(n) + " 0 R";
 }
-QByteArray pdfDashPattern(int style, long double width);
+// The dash operator of a frame style.
+QByteArray pdfDashPattern(int style);
 } // namespace zd
 
 // The frame of a text or rasterised object.

@@ -6,6 +6,7 @@
 #include "zdPDFFont.h"
 
 #include "Canvas.h"
+#include "FontEngine.h"
 #include "Graphics.h"
 #include "zdClass_fill.h"
 #include "zdClass_highlight.h"
@@ -256,7 +257,10 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
     const long double lh = layout.GetLineHeight();
 
     const plat::TColor background = P.Color ? *P.Color : v->Color();
-    if (background != plat::clNone)
+    const bool ownFill = !P.Color && !dynamic_cast<TzdBrushFill*>(v->Fill());
+    if (ownFill)
+        fillImage(v, L, T, boxW, boxH); // a gradient or glass, as the preview paints it
+    else if (background != plat::clNone)
         s.put(s.colorText(background) + " rg\r\n" + pdfNum(s.X(L)) + ' ' + pdfNum(s.Y(T + boxH)) + ' ' +
               pdfNum(boxW * 0.75L) + ' ' + pdfNum(boxH * 0.75L) + " re\r\nf\r\n");
     zdPDFDrawFrameLines(s, v);
@@ -293,6 +297,8 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
     const bool special = TzdPDFFont::IsSpecialFont(P.Font->Name());
     const bool fakeBold = special && P.Font->Style().contains(plat::fsBold);
     const bool fakeItalic = special && P.Font->Style().contains(plat::fsItalic);
+    // An italic the resolved face lacks leans as on the screen.
+    const bool oblique = !special && P.Font->Style().contains(plat::fsItalic) && font->Face().SyntheticItalic();
     s.put(font->ResourceName + ' ' + fontSize + " Tf\r\n");
     const plat::TColor fontColor = P.Font->Color() == plat::clNone ? plat::clBlack : P.Font->Color();
     const QByteArray textColor = s.colorText(fontColor);
@@ -336,6 +342,8 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         s.put("BT\r\n" + pdfNum(x) + ' ' + pdfNum(y) + " Td\r\n");
         if (fakeItalic)
             s.put("1 0 0.3333 1 " + pdfNum(x) + ' ' + pdfNum(y) + " Tm\r\n");
+        else if (oblique)
+            s.put("1 0 " + pdfNum(plat::kSyntheticItalicSlant) + " 1 " + pdfNum(x) + ' ' + pdfNum(y) + " Tm\r\n");
         if (fakeBold)
             s.put("2 Tr " + pdfNum(z / 35) + " w " + textColor + " RG\r\n");
         const bool lastOfParagraph = flags & kzdLastLine;

@@ -7,11 +7,7 @@
 #include "zdTrueTypeCollection.h"
 #include "zdTrueTypeFont.h"
 #include "zdCFFFont.h"
-
-#include <hb-ot.h>
-#include <hb.h>
-#include <unicode/ubidi.h>
-#include <unicode/uscript.h>
+#include "TextShaping.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
@@ -86,17 +82,6 @@ int scaledUnits(qint32 units, int upem)
     return int(q);
 }
 
-// No character that could start a right-to-left run or a bidi control: the
-// line is one left-to-right run and needs no bidi pass.
-bool plainLeftToRight(const QString& text)
-{
-    constexpr char16_t kFirstRightToLeftBlock = 0x0590; // Hebrew; everything below is LTR or neutral
-    for (QChar ch : text)
-        if (ch.unicode() >= kFirstRightToLeftBlock)
-            return false;
-    return true;
-}
-
 } // namespace
 
 namespace zd {
@@ -151,34 +136,6 @@ QByteArray pdfToUnicodeCMap(const QByteArray& CMapName, const std::vector<quint1
 }
 
 } // namespace zd
-
-struct TzdPDFFont::Shaper {
-    QByteArray data;
-    hb_blob_t* blob = nullptr;
-    hb_face_t* face = nullptr;
-    hb_font_t* font = nullptr;
-    hb_buffer_t* buffer = nullptr; // reused by every line
-    int upem = 1000;
-
-    explicit Shaper(const plat::FontFace& f) : data(f.FileBytes())
-    {
-        blob = hb_blob_create(data.constData(), unsigned(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-        face = hb_face_create(blob, unsigned(f.FaceIndex()));
-        font = hb_font_create(face);
-        upem = int(hb_face_get_upem(face));
-        hb_font_set_scale(font, upem, upem);
-        buffer = hb_buffer_create();
-    }
-    ~Shaper()
-    {
-        hb_buffer_destroy(buffer);
-        hb_font_destroy(font);
-        hb_face_destroy(face);
-        hb_blob_destroy(blob);
-    }
-    Shaper(const Shaper&) = delete;
-    Shaper& operator=(const Shaper&) = delete;
-};
 
 TzdPDFFont::TzdPDFFont(const plat::TFont& Font)
     : m_name(Font.Name())
@@ -264,173 +221,54 @@ QByteArray TzdPDFFont::SubsetTag() const
     return tag;
 }
 
-namespace {
-
-// Runs of one script inside a bidi run; Common and Inherited characters
-// join the run they are in.
-std::vector<std::pair<int, int>> scriptRuns(const QString& text, int start, int length)
-{
-    std::vector<std::pair<int, int>> runs;
-    UScriptCode current = USCRIPT_COMMON;
-    int runStart = start;
-    int i = start;
-    while (i < start + length) {
-        char32_t cp = text[i].unicode();
-        int units = 1;
-        if (text[i].isHighSurrogate() && i + 1 < start + length && text[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
-        }
-        UErrorCode err = U_ZERO_ERROR;
-        const UScriptCode sc = uscript_getScript(UChar32(cp), &err);
-        if (sc != USCRIPT_COMMON && sc != USCRIPT_INHERITED) {
-            if (current != USCRIPT_COMMON && sc != current) {
-                runs.emplace_back(runStart, i - runStart);
-                runStart = i;
-            }
-            current = sc;
-        }
-        i += units;
-    }
-    if (i > runStart)
-        runs.emplace_back(runStart, i - runStart);
-    return runs;
-}
-
-struct VisualRun {
-    int start, length;
-    bool rtl;
-};
-
-std::vector<VisualRun> bidiRuns(const QString& text, bool rightToLeft)
-{
-    std::vector<VisualRun> runs;
-    if (!rightToLeft && plainLeftToRight(text)) {
-        runs.push_back({0, int(text.size()), false});
-        return runs;
-    }
-    UErrorCode err = U_ZERO_ERROR;
-    UBiDi* bidi = ubidi_openSized(int32_t(text.size()), 0, &err);
-    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()),
-                  rightToLeft ? 1 : 0, nullptr, &err);
-    const int32_t count = U_SUCCESS(err) ? ubidi_countRuns(bidi, &err) : 0;
-    for (int32_t r = 0; U_SUCCESS(err) && r < count; ++r) {
-        int32_t start = 0, length = 0;
-        const UBiDiDirection dir = ubidi_getVisualRun(bidi, r, &start, &length);
-        runs.push_back({int(start), int(length), dir == UBIDI_RTL});
-    }
-    ubidi_close(bidi);
-    if (!U_SUCCESS(err) || runs.empty())
-        runs = {{0, int(text.size()), rightToLeft}};
-    return runs;
-}
-
-} // namespace
-
-void TzdPDFFont::shapePiece(const QString& Text, const QString& Shaped, int Start, int Length, bool RightToLeft,
-                            TzdPDFShapedLine& Line, std::vector<int>& Advances)
-{
-    if (!m_shaper)
-        m_shaper = std::make_unique<Shaper>(*m_face);
-    Shaper& sh = *m_shaper;
-    // Kerning and optional ligatures off: widths as the memo layout measures them.
-    static const hb_feature_t features[] = {
-        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-    };
-    hb_buffer_t* buf = sh.buffer;
-    hb_buffer_clear_contents(buf);
-    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(Shaped.utf16()), int(Shaped.size()), unsigned(Start),
-                        Length);
-    hb_buffer_set_direction(buf, RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_guess_segment_properties(buf);
-    hb_shape(sh.font, buf, features, std::size(features));
-    unsigned n = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-    const size_t first = Line.Glyphs.size();
-    for (unsigned k = 0; k < n; ++k) {
-        int adv = scaledUnits(pos[k].x_advance, sh.upem);
-        const int off = scaledUnits(pos[k].x_offset, sh.upem);
-        const bool mark =
-            hb_ot_layout_get_glyph_class(sh.face, info[k].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK;
-        if ((off > 0 && k > 0) || mark) {
-            // A mark sits on its base: the base takes the larger extent.
-            const size_t prev = k > 0 ? first + k - 1 : first + k;
-            if (prev < Advances.size() && Advances[prev] != -1)
-                Advances[prev] = std::max(Advances[prev], off + adv);
-            else if (prev == first + k)
-                adv = std::max(adv, off + adv);
-            if (k > 0)
-                adv = -1;
-        }
-        const int cluster = int(info[k].cluster);
-        int extra = 0;
-        // The preview leaves a control character the advance of the glyph
-        // the face maps it to (mostly the missing glyph) and draws nothing:
-        // here it is a blank made as wide.
-        if (cluster < Text.size() && isControl(Text[cluster]) && adv != -1)
-            extra = scaledUnits(m_face->AdvanceUnits(m_face->GlyphIndex(Text[cluster].unicode())), sh.upem) - adv;
-        Line.Glyphs.push_back(quint16(info[k].codepoint));
-        Line.Clusters.push_back(cluster);
-        Line.Fonts.push_back(this);
-        Line.Extra.push_back(extra);
-        Advances.push_back(adv);
-    }
-    hb_buffer_clear_contents(buf);
-}
-
-namespace {
-
-struct FontPiece {
-    int start, length;
-    TzdPDFFont* font;
-};
-
-} // namespace
-
 TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, const FallbackSource& Fallback)
 {
     TzdPDFShapedLine result;
     if (Text.isEmpty())
         return result;
-    // Controls are shaped as blanks (with the width of the preview's gap).
-    QString shaped = Text;
-    for (QChar& ch : shaped)
-        if (isControl(ch))
-            ch = QChar(kAsciiBlank);
-
-    // The font of each character: the face the font engine gives it (the
-    // rule the screen and the printer draw by), as a PDF font.
-    auto fontPieces = [&](int start, int length) {
-        std::vector<FontPiece> pieces;
-        for (const plat::FaceRun& r :
-             plat::FontEngine::Instance().FaceRuns(*m_face, Text, start, length, m_bold, m_italic)) {
-            TzdPDFFont* font = this;
-            if (r.face != m_face && Fallback)
-                if (TzdPDFFont* other = Fallback(*r.face, m_bold, m_italic))
-                    font = other;
-            if (!pieces.empty() && pieces.back().font == font)
-                pieces.back().length += r.length;
-            else
-                pieces.push_back({r.start, r.length, font});
-        }
-        return pieces;
-    };
-
+    // The one shaping path of every output; each character in the face the
+    // font engine gives it (the rule the screen and the printer draw by),
+    // as a PDF font.
+    const std::vector<plat::ShapedGlyph> glyphs =
+        plat::ShapeText(*m_face, m_bold, m_italic, Text, RightToLeft, bool(Fallback));
     std::vector<int> advances;
-    for (const VisualRun& run : bidiRuns(Text, RightToLeft)) {
-        auto scripts = scriptRuns(Text, run.start, run.length);
-        if (run.rtl)
-            std::reverse(scripts.begin(), scripts.end());
-        for (const auto& [start, length] : scripts) {
-            std::vector<FontPiece> pieces = fontPieces(start, length);
-            if (run.rtl)
-                std::reverse(pieces.begin(), pieces.end());
-            for (const FontPiece& p : pieces)
-                p.font->shapePiece(Text, shaped, p.start, p.length, run.rtl, result, advances);
+    advances.reserve(glyphs.size());
+    TzdPDFFont* font = this;
+    size_t first = 0; // the piece's first glyph
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const plat::ShapedGlyph& g = glyphs[i];
+        if (i == 0 || g.piece != glyphs[i - 1].piece) {
+            first = i;
+            font = this;
+            if (g.face != m_face)
+                if (TzdPDFFont* other = Fallback(*g.face, m_bold, m_italic))
+                    font = other;
         }
+        const size_t k = i - first;
+        const int upem = g.face->UnitsPerEm();
+        int adv = scaledUnits(g.advance, upem);
+        const int off = scaledUnits(g.xOffset, upem);
+        if ((off > 0 && k > 0) || g.mark) {
+            // A mark sits on its base: the base takes the larger extent.
+            const size_t prev = k > 0 ? i - 1 : i;
+            if (prev < advances.size() && advances[prev] != -1)
+                advances[prev] = std::max(advances[prev], off + adv);
+            else if (prev == i)
+                adv = std::max(adv, off + adv);
+            if (k > 0)
+                adv = -1;
+        }
+        int extra = 0;
+        // The preview leaves a control character the advance of the glyph
+        // the face maps it to (mostly the missing glyph) and draws nothing:
+        // here it is a blank made as wide.
+        if (g.cluster < Text.size() && isControl(Text[g.cluster]) && adv != -1)
+            extra = scaledUnits(g.face->AdvanceUnits(g.face->GlyphIndex(Text[g.cluster].unicode())), upem) - adv;
+        result.Glyphs.push_back(quint16(g.glyph));
+        result.Clusters.push_back(g.cluster);
+        result.Fonts.push_back(font);
+        result.Extra.push_back(extra);
+        advances.push_back(adv);
     }
 
     // The text of each cluster: from its first code unit to the next cluster's.

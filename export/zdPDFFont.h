@@ -6,11 +6,12 @@
 // indices mean nothing without the very font they belong to, so the
 // program is always embedded, whatever the export's settings.
 //
-// Lines are shaped with HarfBuzz on the very face the font engine resolved
-// for the report font (bidi levels from ICU first), with kerning and
-// optional ligatures off so that widths agree with the memo layout.
-// Characters the face lacks are shaped with an installed face that has
-// them, which becomes a PDF font of its own.
+// Lines are ordered and shaped as the screen and the printer draw them
+// (plat::ShapeText): HarfBuzz on the very face the font engine resolved for
+// the report font, bidi levels from ICU first, kerning and optional
+// ligatures off so that widths agree with the memo layout. Characters the
+// face lacks are shaped with an installed face that has them, which
+// becomes a PDF font of its own.
 
 #include "zdExportPDF.h"
 
@@ -77,11 +78,6 @@ public:
     const plat::FontFace& Face() const { return *m_face; }
 
 private:
-    struct Shaper;
-    // Appends the glyphs of Text's code units [Start, Start + Length) in
-    // this font's face; Shaped is the text as it is shaped (controls as blanks).
-    void shapePiece(const QString& Text, const QString& Shaped, int Start, int Length, bool RightToLeft,
-                    TzdPDFShapedLine& Line, std::vector<int>& Advances);
     // The used glyph g with its advance and the text it stands for.
     void use(quint16 Glyph, int Advance, const QString& Text);
     // The font program reduced to the used glyphs; a TrueType one also
@@ -95,7 +91,6 @@ private:
     bool m_cff = false;    // PostScript outlines
     bool m_usable = false; // a TrueType or CFF face, which a PDF can carry
     const plat::FontFace* m_face = nullptr;
-    std::unique_ptr<Shaper> m_shaper;
     std::vector<quint16> m_glyphs;
     std::vector<int> m_widths;
     std::vector<QString> m_texts;

@@ -8,6 +8,7 @@
 #include "zs_expr.h"
 #include "zs_iilparser.h"
 #include "zs_iinterpreter.h"
+#include "zs_limits.h"
 #include "zs_proto.h"
 #include "zs_script.h"
 #include "zs_stmts.h"
@@ -22,10 +23,6 @@ using zs::Msg;
 
 namespace zs {
 namespace {
-
-// More elements than this in one declared array is a compile error rather
-// than an allocation that takes the machine down.
-constexpr qint64 kMaxArrayElements = 16 * 1024 * 1024;
 
 enum class DesignatorKind { Plain, New, Delete };
 
@@ -360,7 +357,6 @@ TzsCustomVariable* Builder::createVariable(TzsXMLItem* v, TzsScript* s, bool byR
         } else if (n == QLatin1String("array")) {
             enter(c);
             std::vector<plat::TVarArrayBound> bounds;
-            qint64 elements = 1;
             for (int j = 0; j < c->Count(); ++j) {
                 const TzsXMLItem* dim = c->Items(j);
                 if (name(dim) != QLatin1String("dim"))
@@ -384,11 +380,10 @@ TzsCustomVariable* Builder::createVariable(TzsXMLItem* v, TzsScript* s, bool byR
                 const qint64 size = qint64(b.HighBound) - b.LowBound + 1;
                 if (size < 0)
                     throw plat::Exception(QStringLiteral("Invalid array bounds %1..%2").arg(b.LowBound).arg(b.HighBound));
-                elements *= size;
-                if (elements > kMaxArrayElements)
-                    throw plat::Exception(
-                        QStringLiteral("Array too large: more than %1 elements").arg(kMaxArrayElements));
                 bounds.push_back(b);
+                // An array past the size of a script's value is a compile
+                // error rather than an allocation that takes the machine.
+                zs::checkArrayBounds(bounds);
             }
             if (bounds.empty())
                 bounds.push_back(plat::TVarArrayBound{0, 0});

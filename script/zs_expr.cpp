@@ -6,6 +6,7 @@
 #include "TypeInfo.h"
 #include "Variant_fast.h"
 #include "zs_dsgn.h"
+#include "zs_limits.h"
 #include "zs_script.h"
 
 #include <typeinfo>
@@ -135,11 +136,24 @@ bool binaryOperation(int op, VarOp& result)
 
 } // namespace
 
+namespace {
+
+// Addition joins two texts: their size is asked before the join is made.
+Variant addWithinLimit(const Variant& left, const Variant& right)
+{
+    static const auto add = plat::fast::binaryOpFunction(VarOp::Add);
+    if (left.isString() && right.isString())
+        zs::checkJoin(left.rawString().size(), right.rawString().size());
+    return add(left, right);
+}
+
+} // namespace
+
 TzsOperatorNode::TzsOperatorNode(int op, int priority, bool strCat) : Op(op), m_priority(priority), m_strCat(strCat)
 {
     m_binary = !strCat && binaryOperation(op, m_varOp);
     if (m_binary)
-        m_apply = plat::fast::binaryOpFunction(m_varOp);
+        m_apply = m_varOp == VarOp::Add ? &addWithinLimit : plat::fast::binaryOpFunction(m_varOp);
 }
 
 namespace {
@@ -257,9 +271,10 @@ Variant TzsOperatorNode::evaluateOther()
     }
     case zs::opPlus: {
         // Concatenation always joins texts, whatever the operands hold.
-        const Variant left = LeftNode->GetValue();
-        const Variant right = rightValue(RightNode);
-        return Variant(plat::VarToStr(left) + plat::VarToStr(right));
+        const QString left = plat::VarToStr(LeftNode->GetValue());
+        const QString right = plat::VarToStr(rightValue(RightNode));
+        zs::checkJoin(left.size(), right.size());
+        return Variant(left + right);
     }
     default:
         return LeftNode->GetValue();

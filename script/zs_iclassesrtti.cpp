@@ -7,9 +7,13 @@
 
 #include "CodePage.h"
 #include "Collections.h"
+#include "Files.h"
 #include "RtlObjects.h"
 #include "zs_iadapter.h"
+#include "zs_limits.h"
 #include "zs_xml.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -76,11 +80,27 @@ Variant listMethods(plat::TObject* instance, const QString& name, TzsMethodHelpe
     return Variant(0);
 }
 
-Variant stringsMethods(TzsScript* script, plat::TObject* instance, const plat::TClass* classType, const QString& name,
-                       TzsMethodHelper* c)
+// A string list a script fills is one of its values: its size is asked
+// after each change (what a file or a stream brings, before it is read).
+void checkListSize(const plat::TStrings* list)
 {
-    if (name == L("CREATE"))
-        return objectMethods(script, instance, classType, name, c);
+    if (const auto* strings = dynamic_cast<const plat::TStringList*>(list))
+        zs::checkValueBytes(strings->ByteSize());
+}
+
+// A file or the rest of a stream, read as text (two bytes a character).
+void checkTextToRead(qint64 bytes)
+{
+    zs::checkValueBytes(bytes * qint64(sizeof(QChar)));
+}
+
+qint64 fileSize(const QString& fileName)
+{
+    return QFileInfo(plat::nativePath(fileName)).size();
+}
+
+Variant stringsCall(plat::TObject* instance, const QString& name, TzsMethodHelper* c)
+{
     auto* list = zs::instanceAs<plat::TStrings>(instance);
     if (name == L("ADD"))
         return Variant(list->Add(zs::paramText(c, 0)));
@@ -135,6 +155,23 @@ Variant stringsMethods(TzsScript* script, plat::TObject* instance, const plat::T
     return Variant(0);
 }
 
+Variant stringsMethods(TzsScript* script, plat::TObject* instance, const plat::TClass* classType, const QString& name,
+                       TzsMethodHelper* c)
+{
+    if (name == L("CREATE"))
+        return objectMethods(script, instance, classType, name, c);
+    auto* list = zs::instanceAs<plat::TStrings>(instance);
+    if (name == L("LOADFROMFILE"))
+        checkTextToRead(fileSize(zs::paramText(c, 0)));
+    else if (name == L("LOADFROMSTREAM")) {
+        plat::TStream* stream = zs::objectParam<plat::TStream>(c, 0);
+        checkTextToRead(stream->Size() - stream->Position());
+    }
+    Variant result = stringsCall(instance, name, c);
+    checkListSize(list);
+    return result;
+}
+
 Variant stringsProp(plat::TObject* instance, const QString& name)
 {
     auto* list = zs::instanceAs<plat::TStrings>(instance);
@@ -156,8 +193,10 @@ void setStringsProp(plat::TObject* instance, const QString& name, const Variant&
     auto* list = zs::instanceAs<plat::TStrings>(instance);
     if (name == L("COMMATEXT")) {
         list->SetCommaText(plat::VarToStr(value));
+        checkListSize(list);
     } else if (name == L("TEXT")) {
         list->SetText(plat::VarToStr(value));
+        checkListSize(list);
     } else if (name == L("DUPLICATES")) {
         const int d = value.toInteger();
         if (d < plat::dupIgnore || d > plat::dupError)
@@ -197,6 +236,31 @@ Variant streamWrite(plat::TStream* stream, TzsMethodHelper* c)
     return Variant(int(stream->Write(bytes.constData(), count)));
 }
 
+// A memory stream a script fills is one of its values: the size it would
+// have after a write, a copy or a load is asked before anything is moved
+// (a position far past the end would make a write fill the gap).
+void checkStreamGrowth(plat::TStream* stream, const QString& name, TzsMethodHelper* c)
+{
+    if (!dynamic_cast<plat::TMemoryStream*>(stream))
+        return;
+    qint64 end = 0;
+    if (name == L("WRITE")) {
+        const qint64 text = zs::paramText(c, 0).size(); // one byte a character
+        end = stream->Position() + std::clamp<qint64>(c->GetParam(1).toInt64(), 0, text);
+    } else if (name == L("COPYFROM")) {
+        plat::TStream* source = zs::objectParam<plat::TStream>(c, 0);
+        const qint64 count = c->GetParam(1).toInt64();
+        end = stream->Position() + (count <= 0 ? source->Size() : std::min(count, source->Size()));
+    } else if (name == L("LOADFROMFILE")) {
+        end = fileSize(zs::paramText(c, 0));
+    } else if (name == L("LOADFROMSTREAM")) {
+        end = zs::objectParam<plat::TStream>(c, 0)->Size();
+    } else {
+        return;
+    }
+    zs::checkValueBytes(std::max(end, stream->Size()));
+}
+
 Variant streamMethods(TzsScript* script, plat::TObject* instance, const plat::TClass* classType, const QString& name,
                       TzsMethodHelper* c)
 {
@@ -208,6 +272,7 @@ Variant streamMethods(TzsScript* script, plat::TObject* instance, const plat::TC
         return zs::adoptScriptObject(script, new plat::obj::TFileStream(zs::paramText(c, 0), hostMode));
     }
     auto* stream = zs::instanceAs<plat::TStream>(instance);
+    checkStreamGrowth(stream, name, c);
     if (name == L("READ"))
         return streamRead(stream, c);
     if (name == L("WRITE"))
@@ -512,22 +577,4 @@ void zsStartClassesRTTI()
 void zsEndClassesRTTI()
 {
     zsRemoveRTTIModule(zsModuleClass<TzsClassesRTTI>());
-}
-
-void zsStartPlatformModules()
-{
-    zsStartIniRTTI();
-    zsStartClassesRTTI();
-    zsStartDialogsRTTI();
-    zsStartGraphicsRTTI();
-    zsStartFormsRTTI();
-}
-
-void zsEndPlatformModules()
-{
-    zsEndFormsRTTI();
-    zsEndGraphicsRTTI();
-    zsEndDialogsRTTI();
-    zsEndClassesRTTI();
-    zsEndIniRTTI();
 }

@@ -2,7 +2,8 @@
 // Script adapter modules of the platform's general classes. Each start
 // function appends its module to the module list (once); the end function
 // takes it out. zsStartPlatformModules starts them in their order: ini
-// files, classes, dialogs, graphics.
+// files, classes, dialogs, graphics, controls and forms. Only the dialogs,
+// graphics and forms modules bring the window system's code with them.
 
 void zsStartIniRTTI();
 void zsEndIniRTTI();

@@ -4,6 +4,7 @@
 // and the application object.
 
 #include "zs_iformsrtti.h"
+#include "zs_iclassesrtti.h"
 
 #include "Application.h"
 #include "Canvas.h"
@@ -302,4 +303,24 @@ void zsStartFormsRTTI()
 void zsEndFormsRTTI()
 {
     zsRemoveRTTIModule(zsModuleClass<TFunctions>());
+}
+
+// Here rather than with the general classes: a program that starts only the
+// modules without windows (ini files, classes) then links no window code.
+void zsStartPlatformModules()
+{
+    zsStartIniRTTI();
+    zsStartClassesRTTI();
+    zsStartDialogsRTTI();
+    zsStartGraphicsRTTI();
+    zsStartFormsRTTI();
+}
+
+void zsEndPlatformModules()
+{
+    zsEndFormsRTTI();
+    zsEndGraphicsRTTI();
+    zsEndDialogsRTTI();
+    zsEndClassesRTTI();
+    zsEndIniRTTI();
 }

@@ -103,6 +103,38 @@ Kind kindOf(const QString& lowerName)
     return kinds.value(lowerName, Kind::Ref);
 }
 
+// An element's attributes, read from its text once: looking each one up in
+// the text anew (TzsXMLItem::Prop) took most of a grammar's compile. The
+// rule is Prop's: a name at the start of the text or after a blank, in any
+// case; the first of a name counts.
+class Attributes {
+public:
+    explicit Attributes(const TzsXMLItem& item)
+    {
+        const QString& text = item.Text;
+        for (qsizetype at = text.indexOf(u"=\""); at >= 0; at = text.indexOf(u"=\"", at + 1)) {
+            const qsizetype nameStart = at > 0 ? text.lastIndexOf(u' ', at - 1) + 1 : 0;
+            const qsizetype valueStart = at + 2;
+            qsizetype valueEnd = text.indexOf(u'"', valueStart);
+            if (valueEnd < 0)
+                valueEnd = text.size();
+            m_pairs.push_back({QStringView(text).mid(nameStart, at - nameStart),
+                               QStringView(text).mid(valueStart, valueEnd - valueStart)});
+            at = valueEnd;
+        }
+    }
+    QString value(QStringView name) const
+    {
+        for (const auto& [key, value] : m_pairs)
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return xmlUnescape(value.toString());
+        return {};
+    }
+
+private:
+    std::vector<std::pair<QStringView, QStringView>> m_pairs;
+};
+
 class GrammarCompiler {
 public:
     explicit GrammarCompiler(CompiledGrammar& g) : m_g(g) {}
@@ -188,16 +220,17 @@ private:
         if (depth > kMaxGrammarDepth)
             throw plat::Exception(message(Msg::SInvalidLanguage));
         GNode& n = m_g.nodes.emplace_back();
+        const Attributes attributes(*item);
         n.name = item->Name;
         n.kind = kindOf(item->Name.toLower());
-        n.text = item->Prop(QStringLiteral("text")).toLower();
-        n.node = item->Prop(QStringLiteral("node")).toLower();
+        n.text = attributes.value(u"text").toLower();
+        n.node = attributes.value(u"node").toLower();
         n.nodeUses = n.node == QLatin1String("uses");
         n.nodeExpr = n.node == QLatin1String("expr");
-        n.add = item->Prop(QStringLiteral("add"));
-        const QString addText = item->Prop(QStringLiteral("addtext"));
+        n.add = attributes.value(u"add");
+        const QString addText = attributes.value(u"addtext");
         n.addText = addText.isEmpty() ? QString() : xmlEscape(addText);
-        const QString err = item->Prop(QStringLiteral("err"));
+        const QString err = attributes.value(u"err");
         if (!err.isEmpty()) {
             n.hasErr = true;
             const auto it = m_errors.constFind(err.toCaseFolded());
@@ -206,10 +239,10 @@ private:
             else
                 n.errMessage = it.value();
         }
-        const QString skip = item->Prop(QStringLiteral("skip"));
+        const QString skip = attributes.value(u"skip");
         n.skipBlanks = skip != QLatin1String("0");
         n.loopSkip = skip == QLatin1String("1");
-        n.term = item->Prop(QStringLiteral("term")) == QLatin1String("1");
+        n.term = attributes.value(u"term") == QLatin1String("1");
         n.children = compileChildren(item, depth);
         return &n;
     }

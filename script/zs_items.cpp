@@ -6,6 +6,7 @@
 #include "TypeInfo.h"
 #include "zs_dsgn.h"
 #include "zs_expr.h"
+#include "zs_limits.h"
 #include "zs_proto.h"
 #include "zs_script.h"
 #include "zs_stmts.h"
@@ -20,7 +21,20 @@ Object::~Object() = default;
 
 QString upperName(const QString& name)
 {
-    return name.toUpper();
+    // Names are nearly always ASCII, where the Unicode tables are not needed.
+    bool lower = false;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return name.toUpper();
+        lower = lower || (c >= u'a' && c <= u'z');
+    }
+    if (!lower)
+        return name;
+    QString upper = name;
+    for (QChar& c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return upper;
 }
 
 // The object a value refers to: nullptr for Null, Empty, 0 and class
@@ -568,10 +582,15 @@ TzsMethodHelper::TzsMethodHelper(const QString& syntax, TzsScript* script) : Syn
     while (proto->Count())
         Add(proto->Extract(0));
     Description = Name;
-    m_getName = UpperName + QLatin1String(".GET");
-    m_setName = UpperName + QLatin1String(".SET");
-    if (Count())
-        ParamArray = plat::VarArrayCreate({0, Count() - 1}, plat::varVariant);
+}
+
+// Made when first called: a script registers hundreds of methods and calls
+// a few of them.
+const QString& TzsMethodHelper::accessorName(QString& name, QLatin1String suffix)
+{
+    if (name.isEmpty())
+        name = UpperName + suffix;
+    return name;
 }
 
 plat::TObject* TzsMethodHelper::instance(const plat::TClass** classType) const
@@ -596,8 +615,12 @@ Variant TzsMethodHelper::GetValue()
     }
     const plat::TClass* classType = nullptr;
     plat::TObject* inst = instance(&classType);
-    const QString& name = IndexMethod ? m_getName : UpperName;
+    const QString& name = IndexMethod ? accessorName(m_getName, QLatin1String(".GET")) : UpperName;
+    // What a host call gives back, or leaves in a var parameter, is a value
+    // the script made.
     if (OnCallParams) {
+        if (ParamArray.isEmpty() && Count())
+            ParamArray = plat::VarArrayCreate({0, Count() - 1}, plat::varVariant);
         for (int i = 0; i < Count(); ++i)
             plat::VarArrayPut(ParamArray, TzsCustomVariable::GetParam(i)->Value, {i});
         Variant result = OnCallParams(inst, classType, name, ParamArray);
@@ -606,10 +629,17 @@ Variant TzsMethodHelper::GetValue()
                 TzsCustomVariable::GetParam(i)->Value = plat::VarArrayGet(ParamArray, {i});
             plat::VarArrayPut(ParamArray, plat::Null(), {i});
         }
+        for (int i = 0; i < Count(); ++i)
+            if (TzsCustomVariable::GetParam(i)->IsVar)
+                zs::checkValue(TzsCustomVariable::GetParam(i)->Value);
+        zs::checkValue(result);
         return result;
     }
-    if (OnCall)
-        return OnCall(inst, classType, name, this);
+    if (OnCall) {
+        Variant result = OnCall(inst, classType, name, this);
+        zs::checkValue(result);
+        return result;
+    }
     return Variant(0);
 }
 
@@ -621,7 +651,7 @@ void TzsMethodHelper::SetValue(const Variant& value)
         raiseInvalidReference();
     const plat::TClass* classType = nullptr;
     plat::TObject* inst = instance(&classType);
-    const QString& name = m_setName;
+    const QString& name = accessorName(m_setName, QLatin1String(".SET"));
     if (OnCallParams) {
         Variant args = plat::VarArrayCreate({0, Count()}, plat::varVariant);
         for (int i = 0; i < Count(); ++i)
@@ -653,6 +683,7 @@ void TzsMethodHelper::SetParam(int index, const Variant& value)
 {
     if (index < 0 || index >= Count())
         throw plat::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    zs::checkValue(value);
     TzsCustomVariable::GetParam(index)->Value = value;
 }
 

@@ -242,6 +242,7 @@ public:
 
 private:
     plat::TObject* instance(const plat::TClass** classType) const;
+    const QString& accessorName(QString& name, QLatin1String suffix);
     QString m_getName;
     QString m_setName;
 };

@@ -4,6 +4,7 @@
 #include "Variant_fast.h"
 #include "zs_dsgn.h"
 #include "zs_expr.h"
+#include "zs_limits.h"
 #include "zs_script.h"
 
 #include <typeinfo>
@@ -45,6 +46,13 @@ void TzsStatement::runBlock()
         s->setCurrentPosition(&child->SourcePos);
         try {
             child->Execute();
+        } catch (const zs::EValueTooLarge& e) {
+            if (s->ErrorPosition.isEmpty())
+                s->ErrorPosition = s->CurrentPosition();
+            // The innermost statement is the one that made the value.
+            if (e.SourcePos().isEmpty())
+                throw zs::EValueTooLarge(s->CurrentPosition());
+            throw;
         } catch (...) {
             if (s->ErrorPosition.isEmpty())
                 s->ErrorPosition = s->CurrentPosition();
@@ -120,10 +128,15 @@ void TzsAssignOpStmt::Execute()
     }
     const Variant* stored = m_destValue.get();
     Variant value = stored ? *stored : DestItem->GetValue();
-    if (const Variant* source = m_sourceValue.get())
-        plat::VarOpInPlace(VarOp(m_op), value, *source);
-    else
-        plat::VarOpInPlace(VarOp(m_op), value, SourceItem->GetValue());
+    const Variant* source = m_sourceValue.get();
+    Variant read;
+    if (!source) {
+        read = SourceItem->GetValue();
+        source = &read;
+    }
+    if (m_op == int(VarOp::Add) && value.isString() && source->isString())
+        zs::checkJoin(value.rawString().size(), source->rawString().size());
+    plat::VarOpInPlace(VarOp(m_op), value, *source);
     DestItem->SetValue(value);
 }
 
@@ -143,6 +156,8 @@ void TzsAssignOpStmt::appendText()
     QString before = variable->Text;
     const Variant piece = SourceItem->GetValue();
     const bool unchanged = before.constData() == variable->Text.constData() && before.size() == variable->Text.size();
+    if (piece.isString())
+        zs::checkJoin(before.size(), piece.rawString().size());
     if (piece.isString() && unchanged) {
         before = QString(); // our share would make the append copy the text
         variable->Text.append(piece.rawString());

@@ -7,6 +7,7 @@
 #include "Services.h"
 #include "SysUtils.h"
 #include "zs_automation.h"
+#include "zs_limits.h"
 #include "zs_script.h"
 
 #include <QHash>
@@ -374,6 +375,12 @@ Variant resizedArray(const Variant& array, int highBound)
     const int dims = plat::VarArrayDimCount(array);
     const int low = plat::VarArrayLowBound(array, 1);
     highBound = std::max(highBound, low - 1);
+    std::vector<plat::TVarArrayBound> bounds(static_cast<size_t>(dims));
+    for (int d = 1; d <= dims; ++d)
+        bounds[size_t(d - 1)] = {plat::VarArrayLowBound(array, d), plat::VarArrayHighBound(array, d)};
+    const int oldHigh = bounds[0].HighBound;
+    bounds[0].HighBound = highBound;
+    zs::checkArrayBounds(bounds);
     if (dims == 1) {
         Variant result = array;
         plat::VarArrayRedim(result, highBound);
@@ -381,11 +388,6 @@ Variant resizedArray(const Variant& array, int highBound)
     }
     // The first dimension varies fastest in storage, so resizing it moves
     // every element: copy into a new array of the new shape.
-    std::vector<plat::TVarArrayBound> bounds(static_cast<size_t>(dims));
-    for (int d = 1; d <= dims; ++d)
-        bounds[size_t(d - 1)] = {plat::VarArrayLowBound(array, d), plat::VarArrayHighBound(array, d)};
-    const int oldHigh = bounds[0].HighBound;
-    bounds[0].HighBound = highBound;
     Variant result = plat::VarArrayCreate(bounds, array.arrayData()->elementType);
     const int keep = std::min(oldHigh, highBound);
     const plat::TVarArrayBound second = bounds[1];
@@ -409,6 +411,7 @@ Variant fnSetLength(TzsMethodHelper* c)
     if (v.isString()) {
         QString s = v.rawString();
         const qsizetype n = std::max(0, length);
+        zs::checkValueBytes(n * qint64(sizeof(QChar)));
         if (n < s.size())
             s.truncate(n);
         else
@@ -633,6 +636,7 @@ Variant fnVarArrayCreate(TzsMethodHelper* c)
     std::vector<plat::TVarArrayBound> dims;
     for (size_t i = 0; i < values.size(); i += 2)
         dims.push_back({values[i], values[i + 1]});
+    zs::checkArrayBounds(dims);
     return plat::VarArrayCreate(dims, plat::TVarType(type));
 }
 

@@ -91,6 +91,37 @@ public:
     int next() { return m_pos < m_text.size() ? m_text.at(m_pos++).unicode() : -1; }
     void finish() {}
 
+    // The text in one piece, rather than character by character: a grammar
+    // is read as every script compiles.
+    // Moves past the next '<'; false at the end.
+    bool skipPastTagStart()
+    {
+        const qsizetype at = m_text.indexOf(u'<', m_pos);
+        m_pos = at < 0 ? m_text.size() : at + 1;
+        return at >= 0;
+    }
+    // What follows up to the '>' that ends the tag, or only "!--" when a
+    // comment starts; false when a '<' or the end comes first.
+    bool takeTag(QString& tag)
+    {
+        const QStringView rest = QStringView(m_text).mid(m_pos);
+        if (rest.startsWith(u"!--")) {
+            tag = QStringLiteral("!--");
+            m_pos += 3;
+            return true;
+        }
+        for (qsizetype i = 0; i < rest.size(); ++i) {
+            if (rest[i] == u'>') {
+                tag = rest.left(i).toString();
+                m_pos += i + 1;
+                return true;
+            }
+            if (rest[i] == u'<')
+                return false;
+        }
+        return false;
+    }
+
 private:
     const QString& m_text;
     qsizetype m_pos = 0;
@@ -110,28 +141,12 @@ public:
     Tag readTag()
     {
         for (;;) {
-            int c;
-            do {
-                c = m_source.next();
-                if (c < 0)
-                    return Tag{{}, {}, true};
-            } while (c != '<');
-
+            if (!skipPastTagStart())
+                return Tag{{}, {}, true};
             QString tag;
-            bool comment = false;
-            for (;;) {
-                c = m_source.next();
-                if (c < 0 || c == '<')
-                    raiseInvalidFormat();
-                if (c == '>')
-                    break;
-                tag.append(QChar(char16_t(c)));
-                if (tag.size() == 3 && tag == QLatin1String("!--")) {
-                    comment = true;
-                    break;
-                }
-            }
-            if (comment) {
+            if (!takeTag(tag))
+                raiseInvalidFormat();
+            if (tag == QLatin1String("!--")) {
                 skipComment();
                 continue;
             }
@@ -173,6 +188,39 @@ public:
     }
 
 private:
+    bool skipPastTagStart()
+    {
+        if constexpr (requires { m_source.skipPastTagStart(); }) {
+            return m_source.skipPastTagStart();
+        } else {
+            int c;
+            do {
+                c = m_source.next();
+                if (c < 0)
+                    return false;
+            } while (c != '<');
+            return true;
+        }
+    }
+
+    bool takeTag(QString& tag)
+    {
+        if constexpr (requires { m_source.takeTag(tag); }) {
+            return m_source.takeTag(tag);
+        } else {
+            for (;;) {
+                const int c = m_source.next();
+                if (c < 0 || c == '<')
+                    return false;
+                if (c == '>')
+                    return true;
+                tag.append(QChar(char16_t(c)));
+                if (tag.size() == 3 && tag == QLatin1String("!--"))
+                    return true;
+            }
+        }
+    }
+
     void skipComment()
     {
         int dashes = 0;

@@ -38,8 +38,9 @@ test_pkgs=(
   # A window manager for the tests that stand for a user's desktop, and xprop
   # to read what it did.
   openbox x11-utils
-  # The XML parser the benchmark of the data file is measured against.
-  libpugixml-dev
+  # The XML parser the benchmark of the data file is measured against, and
+  # the interpreter the script runner's start is.
+  libpugixml-dev lua5.4
   # fc-list and fc-scan: the installed font families the designer's font box lists.
   fontconfig
 )

@@ -32,7 +32,7 @@ inline QByteArray readerOutput(const QString& program, const QStringList& args)
     if (!p.waitForStarted(10000))
         return {};
     p.closeWriteChannel();
-    p.waitForFinished(300000);
+    p.waitForFinished(-1);
     return p.readAllStandardOutput();
 }
 

@@ -106,11 +106,38 @@ void appendAttribute(QString& out, const char* name, const QString& value)
 
 constexpr int kIso88592 = 28592;
 
-[[noreturn]] void fail(const QString& reason, qsizetype offset = -1)
+// What the user is told of each fault, in the order of TPacketFault.
+constexpr const char* kFaultTexts[] = {
+    "soubor je prázdný",
+    "chybí kořenový prvek",
+    "text za koncem kořenového prvku",
+    "neukončený komentář, deklarace nebo sekce CDATA",
+    "chybí jméno prvku nebo atributu",
+    "chybí hodnota atributu v uvozovkách",
+    "neukončená hodnota atributu",
+    "znak '<' v hodnotě atributu",
+    "chybný odkaz na znak",
+    "neznámá entita",
+    "prvky jsou vnořeny příliš hluboko",
+    "chybí '=' za jménem atributu",
+    "chybí koncová značka %1",
+    "koncová značka neodpovídá prvku %1",
+    "chybí '>' na konci značky",
+    "prvek FIELD bez atributu attrname",
+    "jméno pole %1 není platné",
+    "pole %1 nemá atribut fieldtype",
+    "pole %1 je definováno dvakrát",
+    "kořenový prvek je %1, ne DATAPACKET",
+    "chybí prvek METADATA s prvkem FIELDS",
+    "soubor nedefinuje žádné pole",
+    "hodnota \"%1\" pole %2 v záznamu %3 není %4",
+    "hodnota \"%1\" pole %2 není číslo",
+};
+static_assert(std::size(kFaultTexts) == size_t(TPacketFault::Count));
+
+[[noreturn]] void fail(TPacketFault fault, const QStringList& details = {})
 {
-    if (offset >= 0)
-        throw EDBClient(QStringLiteral("Invalid data packet: %1 (character %2)").arg(reason).arg(offset + 1));
-    throw EDBClient(QStringLiteral("Invalid data packet: %1").arg(reason));
+    throw EDBClient(PacketFaultMessage(fault, details));
 }
 
 bool isNameChar(QChar c)
@@ -280,11 +307,11 @@ public:
             m_pos += 3;
         skipMisc();
         if (!at('<'))
-            failAt(QStringLiteral("no root element"), m_pos);
+            failAt(TPacketFault::NoRoot, m_pos);
         element(0, Role::Root);
         skipMisc();
         if (m_pos < m_n)
-            failAt(QStringLiteral("text after the root element"), m_pos);
+            failAt(TPacketFault::TextAfterRoot, m_pos);
         finish();
     }
     // The text of PARAMS' AUTOINCVALUE; empty when there is none.
@@ -296,7 +323,15 @@ private:
 
     // ---------------------------------------------------------------- bytes
 
-    [[noreturn]] void failAt(const QString& reason, qsizetype at) const { fail(reason, m_text.characters(at)); }
+    // The fault at byte at, placed by its line and its column in characters.
+    [[noreturn]] void failAt(TPacketFault fault, qsizetype at, const QStringList& details = {}) const
+    {
+        const QByteArrayView before = m_text.bytes.first(at);
+        const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+        const qsizetype line = 1 + std::count(before.begin(), before.end(), '\n');
+        const qsizetype column = m_text.characters(at) - m_text.characters(lineStart) + 1;
+        throw EDBClient(PacketFaultMessage(fault, details, line, column));
+    }
     bool at(char c) const { return m_pos < m_n && m_s[m_pos] == c; }
     template <size_t N>
     bool at(const char (&text)[N]) const
@@ -324,7 +359,7 @@ private:
     {
         const qsizetype i = m_text.bytes.indexOf(QByteArrayView(end), m_pos);
         if (i < 0)
-            failAt(QStringLiteral("unterminated markup"), m_pos);
+            failAt(TPacketFault::UnterminatedMarkup, m_pos);
         m_pos = i + qsizetype(std::strlen(end));
     }
     // Declarations, processing instructions, comments, DOCTYPE, blanks.
@@ -380,7 +415,7 @@ private:
             m_pos += len;
         }
         if (m_pos == s.from)
-            failAt(QStringLiteral("name expected"), m_pos);
+            failAt(TPacketFault::NameExpected, m_pos);
         s.to = m_pos;
         return s;
     }
@@ -457,7 +492,7 @@ private:
     void attributeValue(Out* out)
     {
         if (!at('"') && !at('\''))
-            failAt(QStringLiteral("quoted value expected"), m_pos);
+            failAt(TPacketFault::QuotedValueExpected, m_pos);
         const char quote = m_s[m_pos++];
         const bool* stop = quote == '"' ? kStopInDoubleQuotes.data() : kStopInSingleQuotes.data();
         for (;;) {
@@ -471,12 +506,12 @@ private:
                 put(*out, m_pos, i, high < 0x80);
             m_pos = i;
             if (m_pos >= m_n)
-                failAt(QStringLiteral("unterminated value"), m_pos);
+                failAt(TPacketFault::UnterminatedValue, m_pos);
             const char c = m_s[m_pos];
             if (c == quote)
                 break;
             if (c == '<')
-                failAt(QStringLiteral("'<' in a value"), m_pos);
+                failAt(TPacketFault::LessThanInValue, m_pos);
             const char32_t code = reference();
             if (out)
                 put(*out, code);
@@ -497,7 +532,7 @@ private:
         const qsizetype start = m_pos;
         const qsizetype end = find(';', m_pos);
         if (end < 0 || referenceTooLong(start, end))
-            failAt(QStringLiteral("bad character reference"), start);
+            failAt(TPacketFault::BadReference, start);
         const QByteArrayView ref(m_s + start + 1, end - start - 1);
         m_pos = end + 1;
         // Names and numbers are ASCII: compared and read as bytes.
@@ -512,11 +547,11 @@ private:
         if (ref == "quot")
             return u'"';
         if (!ref.startsWith('#'))
-            failAt(QStringLiteral("unknown entity"), start);
+            failAt(TPacketFault::UnknownEntity, start);
         bool ok = false;
         const uint code = referenceNumber(ref, ok);
         if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            failAt(QStringLiteral("bad character reference"), start);
+            failAt(TPacketFault::BadReference, start);
         return code;
     }
     // The number after '#' (decimal, or hexadecimal after 'x'), read as a
@@ -561,7 +596,7 @@ private:
     void element(int depth, Role role)
     {
         if (depth > kMaxDepth)
-            failAt(QStringLiteral("elements nested too deeply"), m_pos);
+            failAt(TPacketFault::NestedTooDeeply, m_pos);
         ++m_pos; // '<'
         const Span tag = name();
         if (role == Role::Root)
@@ -597,7 +632,7 @@ private:
         const Span key = name();
         skipSpace();
         if (!at('='))
-            failAt(QStringLiteral("'=' expected"), m_pos);
+            failAt(TPacketFault::EqualsExpected, m_pos);
         ++m_pos;
         skipSpace();
         if (role == Role::Row && m_rows) {
@@ -616,17 +651,17 @@ private:
         for (;;) {
             const qsizetype lt = find('<', m_pos);
             if (lt < 0)
-                failAt(QStringLiteral("missing end tag of ") + decode(tag), m_pos);
+                failAt(TPacketFault::MissingEndTag, m_pos, {decode(tag)});
             m_pos = lt;
             if (at("</")) {
                 m_pos += 2;
                 const qsizetype where = m_pos;
                 const Span end = name();
                 if (end.size() != tag.size() || std::memcmp(m_s + end.from, m_s + tag.from, size_t(tag.size())) != 0)
-                    failAt(QStringLiteral("end tag does not match ") + decode(tag), where);
+                    failAt(TPacketFault::EndTagMismatch, where, {decode(tag)});
                 skipSpace();
                 if (!at('>'))
-                    failAt(QStringLiteral("'>' expected"), m_pos);
+                    failAt(TPacketFault::GreaterExpected, m_pos);
                 ++m_pos;
                 return;
             }
@@ -702,10 +737,10 @@ private:
 
     // ---------------------------------------------------------------- fields
 
-    void contentError(const QString& reason)
+    void contentError(TPacketFault fault, const QStringList& details = {})
     {
         if (m_contentError.isNull())
-            m_contentError = reason;
+            m_contentError = PacketFaultMessage(fault, details);
     }
 
     void addField(const std::vector<std::pair<QString, QString>>& attributes)
@@ -721,13 +756,13 @@ private:
         const QString* attrname = attribute("attrname");
         const QString* fieldtype = attribute("fieldtype");
         if (!attrname || attrname->isEmpty())
-            return contentError(QStringLiteral("a FIELD without attrname"));
+            return contentError(TPacketFault::FieldWithoutName);
         // The name is written as an attribute name of every row: one that could
         // not be read back there would make the next saved file unreadable.
         if (!std::all_of(attrname->begin(), attrname->end(), isNameChar) || !isCp1250Representable(*attrname))
-            return contentError(QStringLiteral("field name %1 is not a valid name").arg(*attrname));
+            return contentError(TPacketFault::InvalidFieldName, {*attrname});
         if (!fieldtype)
-            return contentError(QStringLiteral("field %1 without fieldtype").arg(*attrname));
+            return contentError(TPacketFault::FieldWithoutType, {*attrname});
         TFieldDef def;
         def.Name = *attrname;
         def.PacketType = *fieldtype;
@@ -748,7 +783,7 @@ private:
         }
         const int index = int(m_packet.defs.size());
         if (!m_indexOfName.emplace(foldCase(def.Name), index).second)
-            return contentError(QStringLiteral("field %1 is defined twice").arg(def.Name));
+            return contentError(TPacketFault::FieldTwice, {def.Name});
         m_written.push_back(m_text.table == &latin2Table() ? unicodeToCodePage(kIso88592, def.Name)
                             : m_text.table                  ? unicodeToCp1250(def.Name)
                                                             : def.Name.toUtf8());
@@ -882,13 +917,13 @@ private:
     void finish()
     {
         if (!m_rootOk)
-            fail(QStringLiteral("the root element is %1, not DATAPACKET").arg(m_rootName));
+            fail(TPacketFault::OtherRoot, {m_rootName});
         if (!m_fieldsElement && m_contentError.isNull())
-            fail(QStringLiteral("no METADATA with FIELDS"));
+            fail(TPacketFault::NoFieldsElement);
         if (!m_contentError.isNull())
-            fail(m_contentError);
+            throw EDBClient(m_contentError);
         if (m_packet.defs.empty())
-            fail(QStringLiteral("no fields"));
+            fail(TPacketFault::NoFields);
         if (m_deferredRows >= 0) {
             m_pos = m_deferredRows;
             m_fieldsDone = true;
@@ -911,7 +946,7 @@ private:
     bool m_seenRowData = false;
     bool m_fieldsElement = false; // the first METADATA has its FIELDS
     bool m_fieldsDone = false;    // and has ended: every field is known
-    QString m_contentError;       // the first fault of the fields
+    QString m_contentError;       // the message of the first fault of the fields
     std::unordered_map<QString, int> m_indexOfName; // case-folded field name -> index
     std::vector<QByteArray> m_written;  // field names as the file writes them
     std::unordered_map<std::string_view, int> m_byWritten;
@@ -934,10 +969,8 @@ void checkValues(const TDataPacket& packet, int numbered)
         for (int r = 0; r < packet.rows.Count(); ++r) {
             const QStringView v = packet.rows.Value(r, int(f));
             if (!IsPacketValue(def.DataType, v))
-                fail(QStringLiteral("the value \"%1\" of field %2 in row %3 is not %4")
-                         .arg(v.toString(), def.Name)
-                         .arg(r + 1)
-                         .arg(PacketValueKind(def.DataType)));
+                fail(TPacketFault::ValueNotOfType,
+                     {v.toString(), def.Name, QString::number(r + 1), PacketValueKind(def.DataType)});
         }
     }
 }
@@ -992,8 +1025,7 @@ int numberRows(TDataPacket& packet, const QString& stored)
         if (!isNumber)
             id = v.trimmed().toLongLong(&isNumber);
         if (!isNumber)
-            fail(QStringLiteral("the value \"%1\" of field %2 is not a number")
-                     .arg(v.toString(), packet.defs[size_t(autoIncField)].Name));
+            fail(TPacketFault::IdNotANumber, {v.toString(), packet.defs[size_t(autoIncField)].Name});
         next = std::max(next, id < std::numeric_limits<qint64>::max() ? id + 1 : id);
     }
     for (int r = 0; !allNormal && r < rows.Count(); ++r) {
@@ -1105,10 +1137,33 @@ QByteArray WriteDataPacket(const std::vector<TFieldDef>& defs, int rowCount,
 
 TFieldType PacketFieldType(const QString& fieldtype, const QString& subtype) { return fieldTypeOf(fieldtype, subtype); }
 
+QString PacketFaultMessage(TPacketFault fault, const QStringList& details, qsizetype line, qsizetype column)
+{
+    QString reason = QString::fromUtf8(kFaultTexts[size_t(fault)]);
+    // One pass, so that a detail holding "%2" stays as it is.
+    if (!details.isEmpty()) {
+        QString filled;
+        for (qsizetype i = 0; i < reason.size(); ++i) {
+            const qsizetype n = i + 1 < reason.size() && reason[i] == u'%' ? reason[i + 1].digitValue() : -1;
+            if (n >= 1 && n <= details.size()) {
+                filled += details[n - 1];
+                ++i;
+            } else {
+                filled += reason[i];
+            }
+        }
+        reason = filled;
+    }
+    QString message = QString::fromUtf8("Chybný datový soubor: ") + reason;
+    if (line > 0)
+        message += QString::fromUtf8(" (řádek %1, sloupec %2)").arg(line).arg(column);
+    return message;
+}
+
 TDataPacket ReadDataPacket(QByteArrayView bytes)
 {
     if (bytes.trimmed().isEmpty())
-        fail(QStringLiteral("the file is empty"));
+        fail(TPacketFault::Empty);
     TDataPacket packet;
     const PacketText text = packetText(bytes);
     PacketReader reader(text, packet);

@@ -19,6 +19,7 @@
 #include "RecordStore.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,8 +35,24 @@ struct TDataPacket {
 QByteArray WriteDataPacket(const std::vector<TFieldDef>& defs, int rowCount,
                            const std::function<QStringView(int, int)>& valueAt, qint64 autoIncValue);
 
+// Why bytes are not a data packet that can be read.
+enum class TPacketFault {
+    Empty, NoRoot, TextAfterRoot, UnterminatedMarkup, NameExpected, QuotedValueExpected, UnterminatedValue,
+    LessThanInValue, BadReference, UnknownEntity, NestedTooDeeply, EqualsExpected, MissingEndTag, EndTagMismatch,
+    GreaterExpected, FieldWithoutName, InvalidFieldName, FieldWithoutType, FieldTwice, OtherRoot, NoFieldsElement,
+    NoFields, ValueNotOfType, IdNotANumber,
+    Count
+};
+
+// The message of a fault as the user reads it, in Czech: the fault's text
+// with the details filling its %1, %2, ..., and, when line is above 0, the
+// place: "Chybný datový soubor: chybí koncová značka FIELDS (řádek 1,
+// sloupec 85)". Line and column count from 1, the column in characters.
+QString PacketFaultMessage(TPacketFault fault, const QStringList& details = {}, qsizetype line = 0,
+                           qsizetype column = 0);
+
 // Reads the bytes in one pass straight into the rows. Raises EDBClient with
-// the reason, and the character offset where there is one, when the bytes
+// PacketFaultMessage, placed where the fault is in the text, when the bytes
 // are not a data packet.
 TDataPacket ReadDataPacket(QByteArrayView bytes);
 
@@ -60,7 +77,7 @@ Variant PacketValue(TFieldType type, const QString& text);
 bool IsTextValued(TFieldType type);
 // Whether a stored text is a value of the type (an empty text is).
 bool IsPacketValue(TFieldType type, QStringView text);
-// What a value of the type is, for messages ("a number", "a date").
+// What a value of the type is, for messages ("číslo", "datum").
 QString PacketValueKind(TFieldType type);
 // The text to store for a text a program or a user gives: the packet's form
 // or the locale's, written in the packet's form; EConvertError otherwise.

@@ -363,15 +363,15 @@ QString PacketValueKind(TFieldType type)
 {
     switch (kindOf(type)) {
     case Kind::Integer:
-    case Kind::Int64: return QStringLiteral("an integer");
-    case Kind::Boolean: return QStringLiteral("true or false");
+    case Kind::Int64: return QStringLiteral("celé číslo");
+    case Kind::Boolean: return QStringLiteral("true ani false");
     case Kind::Float:
     case Kind::Currency:
-    case Kind::Bcd: return QStringLiteral("a number");
-    case Kind::Date: return QStringLiteral("a date");
-    case Kind::Time: return QStringLiteral("a time");
-    case Kind::DateTime: return QStringLiteral("a date and time");
-    default: return QStringLiteral("a text");
+    case Kind::Bcd: return QStringLiteral("číslo");
+    case Kind::Date: return QStringLiteral("datum");
+    case Kind::Time: return QStringLiteral("čas");
+    case Kind::DateTime: return QStringLiteral("datum a čas");
+    default: return QStringLiteral("text");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FontEngine.h"
+#include "TextShaping.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -25,14 +26,7 @@
 
 namespace plat {
 
-namespace {
-
-constexpr int kWidestPen = (1 << 15) - 1;
-
-constexpr int kHatchSize = 8;
-
-// Dash lengths of the cosmetic pen styles (pixels on, off, ...).
-const std::vector<int>& dashPattern(TPenStyle style)
+const std::vector<int>& PenDashPattern(TPenStyle style)
 {
     static const std::vector<int> none;
     static const std::vector<int> dash = {18, 6};
@@ -46,6 +40,31 @@ const std::vector<int>& dashPattern(TPenStyle style)
     case psDashDotDot: return dashDotDot;
     default: return none;
     }
+}
+
+namespace {
+
+constexpr int kWidestPen = (1 << 15) - 1;
+
+constexpr int kHatchSize = 8;
+
+// The pattern scaled to a device: each boundary of the pattern rounded, so
+// that the period keeps its length; no part shorter than a pixel.
+std::vector<int> scaledDashPattern(TPenStyle style, double scale)
+{
+    const std::vector<int>& pattern = PenDashPattern(style);
+    if (scale == 1)
+        return pattern;
+    std::vector<int> out;
+    out.reserve(pattern.size());
+    int sum = 0, done = 0;
+    for (int v : pattern) {
+        sum += v;
+        const int boundary = std::max(done + 1, int(std::nearbyint(sum * scale)));
+        out.push_back(boundary - done);
+        done = boundary;
+    }
+    return out;
 }
 
 bool hatchBit(TBrushStyle style, int x, int y)
@@ -81,17 +100,6 @@ QPainter::CompositionMode penComposition(TPenMode mode)
     }
 }
 
-QPainter::CompositionMode copyComposition(TCopyMode mode)
-{
-    switch (mode) {
-    case cmSrcPaint: return QPainter::RasterOp_SourceOrDestination;
-    case cmSrcAnd: return QPainter::RasterOp_SourceAndDestination;
-    case cmSrcInvert: return QPainter::RasterOp_SourceXorDestination;
-    case cmMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
-    case cmDstInvert: return QPainter::RasterOp_NotDestination;
-    default: return QPainter::CompositionMode_SourceOver;
-    }
-}
 
 TRect normalized(int x1, int y1, int x2, int y2)
 {
@@ -207,6 +215,17 @@ void TCanvas::SetDeviceDPI(int x, int y)
     m_dpiY = y;
 }
 
+double TCanvas::dashScale(bool vertical) const
+{
+    // Windows and pictures are the screen's pixels (a picture's own
+    // resolution is whatever the toolkit's default was); a printer, or a
+    // canvas told its resolution, has pixels of its own.
+    if (m_dpiX <= 0 && !IsPrinterCanvas())
+        return 1;
+    const int dpi = vertical ? DeviceDPIY() : DeviceDPIX();
+    return dpi > 0 ? dpi / double(kPatternDPI) : 1;
+}
+
 QPainter& TCanvas::painter()
 {
     if (m_borrowed)
@@ -286,7 +305,7 @@ void TCanvas::applyPen(QPainter& p)
         for (int v : m_pen.UserDash())
             dashes << std::max<qreal>(v, 0.0001) / w;
     } else if (w <= 1) {
-        for (int v : dashPattern(m_pen.Style()))
+        for (int v : scaledDashPattern(m_pen.Style(), dashScale(false)))
             dashes << v;
     }
     if (!dashes.isEmpty()) {
@@ -335,7 +354,7 @@ void TCanvas::cosmeticLine(QPainter& p, TPoint a, TPoint b)
     }
     if (iFrom > iTo)
         return;
-    const auto& pattern = dashPattern(m_pen.Style());
+    const std::vector<int> pattern = scaledDashPattern(m_pen.Style(), dashScale(!xMajor));
     int period = 0;
     for (int v : pattern)
         period += v;
@@ -838,21 +857,113 @@ void TCanvas::DrawImage(const TRect& dest, const QImage& image, const TRect& src
     if (image.isNull() || dest.Width() == 0 || dest.Height() == 0)
         return;
     QPainter& p = painter();
-    p.save();
-    p.setCompositionMode(copyComposition(m_copyMode));
-    p.setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
-    QRect d = dest.toQRect();
+    QRect d(QPoint(dest.Left, dest.Top), QPoint(dest.Right - 1, dest.Bottom - 1));
+    QRect s = src.toQRect();
     // A negative width or height mirrors the picture, as a stretch blit does.
     QImage source = image;
-    if (d.width() < 0 || d.height() < 0) {
-        source = image.copy(src.toQRect()).mirrored(d.width() < 0, d.height() < 0);
-        d = d.normalized();
-        p.drawImage(d, source);
-    } else if (m_copyMode == cmBlackness || m_copyMode == cmWhiteness) {
-        p.fillRect(d, m_copyMode == cmBlackness ? Qt::black : Qt::white);
-    } else {
-        p.drawImage(d, image, src.toQRect());
+    if (dest.Width() < 0 || dest.Height() < 0) {
+        source = image.copy(s).mirrored(dest.Width() < 0, dest.Height() < 0);
+        s = source.rect();
+        d = dest.toQRect().normalized();
     }
+    if (m_copyMode != cmSrcCopy) {
+        drawRasterOp(p, d, source, s);
+        return;
+    }
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
+    p.drawImage(d, source, s);
+    p.restore();
+}
+
+namespace {
+
+// The image a painter draws into, when the canvas can read its pixels back:
+// an image, or what a widget's painter is redirected to.
+const QImage* readableTarget(QPainter& p)
+{
+    const QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : p.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<const QImage*>(device);
+}
+
+// The brush as the pattern of a raster operation, at device pixel (x, y);
+// hatch lines in the brush colour over the background colour.
+struct RopPattern {
+    TBrushStyle style = bsSolid;
+    quint32 color = 0;
+    quint32 background = 0;
+    quint32 at(int x, int y) const
+    {
+        return style == bsSolid || hatchBit(style, x, y) ? color : background;
+    }
+};
+
+quint32 rgbWord(TColor color)
+{
+    return ToQColor(color).rgb() & 0xFFFFFF;
+}
+
+} // namespace
+
+quint32 RasterOp3(quint8 truthTable, quint32 pattern, quint32 source, quint32 dest)
+{
+    quint32 result = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (truthTable & (1u << bit))
+            result |= (bit & 4 ? pattern : ~pattern) & (bit & 2 ? source : ~source) & (bit & 1 ? dest : ~dest);
+    return result;
+}
+
+void TCanvas::drawRasterOp(QPainter& p, QRect dest, const QImage& image, const QRect& source)
+{
+    const quint8 op = quint8(CopyModeRop(m_copyMode) >> 16);
+    const bool usesPattern = (op >> 4) != (op & 0x0F);
+    // A clear brush paints nothing, here as everywhere else.
+    if (usesPattern && !brushVisible())
+        return;
+    const QTransform toDevice = p.deviceTransform();
+    if (toDevice.isRotating())
+        return; // no device pixels line up with the picture's
+    const QRect onDevice = toDevice.mapRect(QRectF(dest)).toAlignedRect();
+    const QImage* target = readableTarget(p);
+    const QRect deviceArea = target ? target->rect()
+                                    : QRect(0, 0, p.device()->width(), p.device()->height());
+    const QRect area = onDevice.intersected(deviceArea);
+    if (area.isEmpty())
+        return;
+    // The picture stretched over the part that shows, with the stretch mode.
+    QImage stretched(area.size(), QImage::Format_RGB32);
+    stretched.fill(Qt::black);
+    {
+        QPainter sp(&stretched);
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
+        sp.setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
+        sp.drawImage(QRectF(onDevice.translated(-area.topLeft())), image.convertToFormat(QImage::Format_RGB32),
+                     QRectF(source));
+    }
+    QImage result = target ? target->copy(area).convertToFormat(QImage::Format_RGB32)
+                           : QImage(area.size(), QImage::Format_RGB32);
+    if (!target)
+        result.fill(Qt::white);
+    RopPattern pattern{m_brush.Style(), rgbWord(m_brush.Color()), rgbWord(m_bkColor)};
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* s = reinterpret_cast<const QRgb*>(stretched.constScanLine(y));
+        auto* d = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            d[x] = 0xFF000000u | (RasterOp3(op, pattern.at(area.x() + x, area.y() + y), s[x] & 0xFFFFFF,
+                                            d[x] & 0xFFFFFF) & 0xFFFFFF);
+    }
+    // Back at the device pixels it came from: a widget's painter maps on
+    // to its window's pixels beyond its own transformation.
+    const QTransform beyond = p.combinedTransform().inverted() * toDevice;
+    p.save();
+    p.setWorldTransform(beyond.inverted());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area.topLeft(), result);
     p.restore();
 }
 
@@ -1016,14 +1127,37 @@ void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, cons
     drawTextRun(x, y, options, rect, text, dx, dxCount);
 }
 
+// A glyph where drawing puts it: its baseline origin in the text's frame.
+struct PlacedGlyph {
+    const FontFace* face = nullptr;
+    unsigned glyph = 0;
+    double x = 0, y = 0;
+    bool blank = false; // a blank's glyph, which has no outline to fill
+    // The glyph's outline (font units, y down) to the text's frame.
+    QTransform transform(double em) const
+    {
+        const double scale = em / face->UnitsPerEm();
+        QTransform t;
+        t.translate(x, y);
+        if (face->SyntheticItalic())
+            t.shear(-kSyntheticItalicSlant, 0);
+        t.scale(scale, scale);
+        return t;
+    }
+};
+
 namespace {
 
-// Calls f(character, its run, pen position) for each character of text that
-// leaves a mark, a surrogate pair as one; control characters only advance.
-template <class F>
-void forEachCharacter(const QString& text, const std::vector<FaceRun>& runs, const std::vector<int>& adv, double ox,
-                      F&& f)
+bool isBlankCharacter(char32_t ch) { return ch == ' ' || ch == 0xA0; }
+
+// Each character its own glyph at the given advances (text of simple
+// left-to-right scripts), a surrogate pair as one; control characters
+// only advance.
+std::vector<PlacedGlyph> placeCharacters(const QString& text, const std::vector<FaceRun>& runs,
+                                         const std::vector<int>& adv, double ox, double baseline)
 {
+    std::vector<PlacedGlyph> out;
+    out.reserve(size_t(text.size()));
     double pen = ox;
     auto run = runs.begin();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -1037,8 +1171,54 @@ void forEachCharacter(const QString& text, const std::vector<FaceRun>& runs, con
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
         if (ch >= 0x20)
-            f(ch, *run, start);
+            out.push_back({run->face, run->face->GlyphIndex(ch), start, baseline, isBlankCharacter(ch)});
     }
+    return out;
+}
+
+// Shaped text in visual order. Each cluster owns the advances of its
+// characters: it starts where the advances before it (in visual order)
+// end, so the line is as wide as they add up to, and a blank that
+// justifying widens pushes what follows. Only letters that a cursive
+// script joins follow each other at the widths they were shaped with,
+// the difference carried to the next place where nothing is joined.
+std::vector<PlacedGlyph> placeShaped(const QString& text, const std::vector<ShapedGlyph>& glyphs,
+                                     const std::vector<int>& adv, double em, double ox, double baseline)
+{
+    std::vector<PlacedGlyph> out;
+    out.reserve(glyphs.size());
+    const auto codePoint = [&text](int i) -> char32_t {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(text[i], text[i + 1]);
+        return text[i].unicode();
+    };
+    double pen = ox;  // where the next cluster starts
+    qint64 boxes = 0; // the advances of the clusters so far
+    for (size_t i = 0; i < glyphs.size();) {
+        size_t j = i;
+        while (j < glyphs.size() && glyphs[j].cluster == glyphs[i].cluster && glyphs[j].piece == glyphs[i].piece)
+            ++j;
+        const int first = glyphs[i].cluster;
+        const int end = std::min<int>(glyphs[i].clusterEnd, int(text.size()));
+        for (int u = first; u < end; ++u)
+            boxes += adv[size_t(u)];
+        const char32_t ch = codePoint(first);
+        double x = pen;
+        for (size_t k = i; k < j; ++k) {
+            const ShapedGlyph& g = glyphs[k];
+            const double scale = em / g.face->UnitsPerEm();
+            // A control character leaves its room and no mark.
+            if (ch >= 0x20 && ch != 0x7F)
+                out.push_back({g.face, g.glyph, x + g.xOffset * scale, baseline - g.yOffset * scale,
+                               end - first == 1 && isBlankCharacter(ch)});
+            x += g.advance * scale;
+        }
+        const bool joined = j < glyphs.size() && glyphs[j].piece == glyphs[i].piece &&
+                            MayJoin(ch, codePoint(glyphs[j].cluster));
+        pen = joined ? x : ox + double(boxes);
+        i = j;
+    }
+    return out;
 }
 
 // True when the glyphs may be filled one by one with the very pixels of
@@ -1267,8 +1447,11 @@ bool maybeVisible(const QPainter& p, const QRectF& box)
     const QPaintDevice* device = p.device();
     if (!device)
         return true;
+    // The painter's own transform: a widget painted into its window's
+    // picture has the widget's place in the window in the device transform
+    // besides, which its own width and height do not cover.
     bool invertible = false;
-    const QTransform back = p.deviceTransform().inverted(&invertible);
+    const QTransform back = p.combinedTransform().inverted(&invertible);
     if (!invertible)
         return true;
     QRectF visible = back.mapRect(QRectF(0, 0, device->width(), device->height()));
@@ -1349,56 +1532,54 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
 
     const QColor color = ToQColor(m_font.Color());
     // Each character in the face that has it; the base face's size, em
-    // and baseline for all of them.
-    const std::vector<FaceRun> runs = faceRuns(text);
-    if (m_glyphText && drawGlyphRun(p, runs, em, text, adv, ox, baseline, color)) {
+    // and baseline for all of them. Text that reads right to left or needs
+    // shaping takes the shaping path of every output.
+    const bool rightToLeft = (options & ETO_RTLREADING) != 0;
+    const std::vector<PlacedGlyph> placed =
+        rightToLeft || NeedsShaping(text)
+            ? placeShaped(text,
+                          ShapeText(face, m_font.HasStyle(fsBold), m_font.HasStyle(fsItalic), text, rightToLeft),
+                          adv, em, ox, baseline)
+            : placeCharacters(text, faceRuns(text), adv, ox, baseline);
+    if (m_glyphText && drawGlyphRun(p, placed, em, color)) {
         drawTextLines(p, face, k, ox, baseline, total);
         p.restore();
         return;
     }
 
     std::vector<QPainterPath> glyphs;
-    std::vector<std::pair<unsigned, QTransform>> placed; // glyph index and transform of each
-    std::vector<const FontFace*> faces;                  // the face of each
-    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
-        const FontFace& f = *run.face;
-        if (ch == ' ' || ch == 0xA0)
-            return;
-        const unsigned index = f.GlyphIndex(ch);
-        const QPainterPath& g = f.GlyphPath(index);
+    std::vector<const PlacedGlyph*> filled; // the placed glyph of each path
+    for (const PlacedGlyph& pg : placed) {
+        if (pg.blank)
+            continue;
+        const FontFace& f = *pg.face;
+        const QPainterPath& g = f.GlyphPath(pg.glyph);
         if (g.isEmpty())
-            return;
-        const double scale = em / f.UnitsPerEm();
-        QTransform t;
-        t.translate(start, baseline);
-        if (f.SyntheticItalic())
-            t.shear(-0.2, 0);
-        t.scale(scale, scale);
-        glyphs.push_back(t.map(g));
+            continue;
+        glyphs.push_back(pg.transform(em).map(g));
         glyphs.back().setFillRule(Qt::WindingFill);
-        placed.emplace_back(index, t);
-        faces.push_back(&f);
-    });
+        filled.push_back(&pg);
+    }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setBrush(color);
     const bool anySyntheticBold =
-        std::any_of(runs.begin(), runs.end(), [](const FaceRun& r) { return r.face->SyntheticBold(); });
+        std::any_of(placed.begin(), placed.end(), [](const PlacedGlyph& g) { return g.face->SyntheticBold(); });
     QImage* target = anySyntheticBold ? nullptr : coverageTarget(p, color);
     if (!anySyntheticBold && separateGlyphCells(p, glyphs)) {
         p.setPen(Qt::NoPen);
         const QTransform device = p.deviceTransform();
         const QRgb rgb = color.rgb();
         for (size_t i = 0; i < glyphs.size(); ++i)
-            if (!target
-                || !fillGlyphFromCache(*target, *faces[i], placed[i].first, placed[i].second, glyphs[i], device, rgb))
+            if (!target || !fillGlyphFromCache(*target, *filled[i]->face, filled[i]->glyph, filled[i]->transform(em),
+                                               glyphs[i], device, rgb))
                 p.drawPath(glyphs[i]);
     } else {
         // One fill per face, emboldened where that face is.
         for (size_t i = 0; i < glyphs.size();) {
-            const FontFace* f = faces[i];
+            const FontFace* f = filled[i]->face;
             QPainterPath all;
             all.setFillRule(Qt::WindingFill);
-            for (; i < glyphs.size() && faces[i] == f; ++i)
+            for (; i < glyphs.size() && filled[i]->face == f; ++i)
                 all.addPath(glyphs[i]);
             p.setPen(f->SyntheticBold() ? QPen(color, std::max(1.0, em / 32.0)) : QPen(Qt::NoPen));
             p.drawPath(all);
@@ -1476,48 +1657,49 @@ const QRawFont& rawFontOf(const FontFace& face)
 
 } // namespace
 
-bool TCanvas::drawGlyphRun(QPainter& p, const std::vector<FaceRun>& runs, double em, const QString& text,
-                           const std::vector<int>& adv, double ox, double baseline, const QColor& color)
+bool TCanvas::drawGlyphRun(QPainter& p, const std::vector<PlacedGlyph>& placed, double em, const QColor& color)
 {
     // Styles the file lacks and faces inside collections keep the outlines,
     // and so does everything without a GUI application (no raw fonts then):
     // for the whole text, whichever of its faces cannot go as glyphs.
     if (!QGuiApplication::instance())
         return false;
-    std::vector<QRawFont> raws;
-    for (const FaceRun& r : runs) {
-        const FontFace& f = *r.face;
+    std::unordered_map<const FontFace*, QRawFont> raws;
+    for (const PlacedGlyph& g : placed) {
+        const FontFace& f = *g.face;
+        if (raws.count(&f))
+            continue;
         if (f.SyntheticBold() || f.SyntheticItalic() || f.FaceIndex() != 0)
             return false;
-        raws.push_back(rawFontOf(f));
-        if (!raws.back().isValid())
+        QRawFont raw = rawFontOf(f);
+        if (!raw.isValid())
             return false;
-        raws.back().setPixelSize(em);
+        raw.setPixelSize(em);
+        raws.emplace(&f, raw);
     }
     p.setPen(color);
-    size_t current = 0;
+    const FontFace* current = nullptr;
     QList<quint32> indexes;
     QList<QPointF> positions;
     auto flush = [&] {
         if (indexes.isEmpty())
             return;
         QGlyphRun run;
-        run.setRawFont(raws[current]);
+        run.setRawFont(raws.at(current));
         run.setGlyphIndexes(indexes);
         run.setPositions(positions);
         p.drawGlyphRun(QPointF(0, 0), run);
         indexes.clear();
         positions.clear();
     };
-    forEachCharacter(text, runs, adv, ox, [&](char32_t ch, const FaceRun& run, double start) {
-        const size_t r = size_t(&run - runs.data());
-        if (r != current) {
+    for (const PlacedGlyph& g : placed) {
+        if (g.face != current) {
             flush();
-            current = r;
+            current = g.face;
         }
-        indexes.append(run.face->GlyphIndex(ch));
-        positions.append(QPointF(start, baseline));
-    });
+        indexes.append(g.glyph);
+        positions.append(QPointF(g.x, g.y));
+    }
     flush();
     return true;
 }
@@ -1697,17 +1879,26 @@ void TPrinterCanvas::syncFont()
     m_font.SetSize(size);
 }
 
-// The raster operation codes of the copy modes, in the order of TCopyMode.
+// The raster operation codes of the copy modes, in the order of TCopyMode;
+// bits 16 to 23 are the operation's truth table (P = F0, S = CC, D = AA).
 constexpr quint32 kCopyModeRops[] = {
-    0x00CC0020, // cmSrcCopy
-    0x00EE0086, // cmSrcPaint
-    0x008800C6, // cmSrcAnd
-    0x00660046, // cmSrcInvert
-    0x00BB0226, // cmMergePaint
-    0x00000042, // cmBlackness
-    0x00FF0062, // cmWhiteness
-    0x00550009, // cmDstInvert
+    0x00CC0020, // cmSrcCopy: S
+    0x00EE0086, // cmSrcPaint: S or D
+    0x008800C6, // cmSrcAnd: S and D
+    0x00660046, // cmSrcInvert: S xor D
+    0x00BB0226, // cmMergePaint: not S or D
+    0x00000042, // cmBlackness: 0
+    0x00FF0062, // cmWhiteness: 1
+    0x00550009, // cmDstInvert: not D
+    0x00330008, // cmNotSrcCopy: not S
+    0x00440328, // cmSrcErase: S and not D
+    0x001100A6, // cmNotSrcErase: not (S or D)
+    0x00C000CA, // cmMergeCopy: P and S
+    0x00F00021, // cmPatCopy: P
+    0x00FB0A09, // cmPatPaint: P or not S or D
+    0x005A0049, // cmPatInvert: P xor D
 };
+static_assert(std::size(kCopyModeRops) == kLastCopyMode + 1);
 
 quint32 CopyModeRop(TCopyMode mode)
 {
@@ -1716,7 +1907,7 @@ quint32 CopyModeRop(TCopyMode mode)
 
 std::optional<TCopyMode> CopyModeOfRop(quint32 rop)
 {
-    for (int m = cmSrcCopy; m <= cmDstInvert; ++m)
+    for (int m = cmSrcCopy; m <= kLastCopyMode; ++m)
         if (kCopyModeRops[m] == rop)
             return TCopyMode(m);
     return std::nullopt;

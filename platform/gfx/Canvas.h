@@ -8,9 +8,11 @@
 // - LineTo draws from the pen position up to, not including, the end point,
 //   and the end point becomes the pen position;
 // - cosmetic pens of width 0 or 1 with a style dash 18/6, dot 3/3,
-//   dash-dot 9/6/3/6 and dash-dot-dot 9/3/3/3/3/3 pixels; styled pens wider
-//   than one pixel draw solid; the gaps take the background colour unless
-//   the background mode is transparent;
+//   dash-dot 9/6/3/6 and dash-dot-dot 9/3/3/3/3/3 pixels of the screen (96
+//   per inch), as long on paper as on the screen: on a printer (or a
+//   canvas given its resolution) the pattern is scaled to the device's
+//   resolution; styled pens wider than one pixel draw solid; the gaps take
+//   the background colour unless the background mode is transparent;
 // - a pen w pixels wide on a horizontal or vertical line covers w rows (or
 //   columns) from w div 2 before the line; square caps reach as far past
 //   both end points, flat caps stop before the end point (see
@@ -27,7 +29,10 @@
 // canvas's resolution) and drawn glyph by glyph at those advances, so what
 // is drawn is exactly as wide as what was measured. A character the font
 // lacks is measured and drawn in the installed face that has it, by the
-// rule of FontEngine::FaceRuns, which the PDF export shapes by too.
+// rule of FontEngine::FaceRuns. Text that reads right to left (ETO_RTLREADING
+// or letters of such scripts) or needs shaping is ordered and shaped by
+// ShapeText, the path of the PDF export too: its clusters take the advances
+// of their characters, in visual order.
 
 #include "Graphics.h"
 
@@ -49,6 +54,7 @@ namespace plat {
 
 class FontFace;
 struct FaceRun;
+struct PlacedGlyph;
 
 // A 64-bit result as the nearest int.
 constexpr int SaturatedInt(qint64 v)
@@ -122,6 +128,10 @@ struct TOutlineTextMetric {
 inline constexpr unsigned ETO_OPAQUE = 2;
 inline constexpr unsigned ETO_CLIPPED = 4;
 inline constexpr unsigned ETO_RTLREADING = 0x80;
+// The dash pattern of a cosmetic pen style in pixels of the screen at
+// kPatternDPI (on, off, ...); empty for solid and other styles.
+inline constexpr int kPatternDPI = 96;
+const std::vector<int>& PenDashPattern(TPenStyle style);
 // Text alignment flags (SetTextAlign).
 inline constexpr unsigned TA_LEFT = 0;
 inline constexpr unsigned TA_RIGHT = 2;
@@ -133,12 +143,23 @@ inline constexpr unsigned TA_UPDATECP = 1;
 // Background modes.
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
-// Copy modes for Draw / StretchDraw / CopyRect.
-enum TCopyMode { cmSrcCopy, cmSrcPaint, cmSrcAnd, cmSrcInvert, cmMergePaint, cmBlackness, cmWhiteness, cmDstInvert };
+// Copy modes for Draw / StretchDraw / CopyRect: the platform's raster
+// operations, each a boolean function of the source picture, the pixels
+// already there and the brush pattern. Recordings store the number, so new
+// modes go at the end.
+enum TCopyMode {
+    cmSrcCopy, cmSrcPaint, cmSrcAnd, cmSrcInvert, cmMergePaint, cmBlackness, cmWhiteness, cmDstInvert,
+    cmNotSrcCopy, cmSrcErase, cmNotSrcErase, cmMergeCopy, cmPatCopy, cmPatPaint, cmPatInvert
+};
+inline constexpr TCopyMode kLastCopyMode = cmPatInvert;
 // The platform's raster operation code of a copy mode (what the canvas's
 // published CopyMode holds), and the mode of a code, if it is one of them.
 quint32 CopyModeRop(TCopyMode mode);
 std::optional<TCopyMode> CopyModeOfRop(quint32 rop);
+// A raster operation on pixel words, bit by bit: bit (4p + 2s + d) of the
+// operation's truth table (bits 16 to 23 of its code) is the result for a
+// pattern bit p, a source bit s and a destination bit d.
+quint32 RasterOp3(quint8 truthTable, quint32 pattern, quint32 source, quint32 dest);
 // Stretch modes: BLACKONWHITE keeps black pixels of one-bit pictures,
 // COLORONCOLOR takes the nearest pixel, HALFTONE averages.
 inline constexpr int BLACKONWHITE = 1;
@@ -311,8 +332,15 @@ protected:
     bool brushVisible() const;
     bool penVisible() const;
     bool bkOpaque() const;
+    // Draws the picture with a copy mode other than a plain copy: the
+    // operation is worked out pixel by pixel over what the device holds
+    // (a device whose pixels cannot be read counts as white paper).
+    void drawRasterOp(QPainter& p, QRect dest, const QImage& image, const QRect& source);
     // Rasterises a one-pixel line from a to b (b excluded) with the pen style.
     void cosmeticLine(QPainter& p, TPoint a, TPoint b);
+    // Device pixels per pixel of the dash patterns, along a line that runs
+    // vertically or not.
+    double dashScale(bool vertical) const;
     // A geometric or wide pen on a horizontal or vertical line: the w x w pen
     // square lies w div 2 before the line's coordinate across the line; along
     // it square caps add the same square at both ends (both end points
@@ -326,8 +354,9 @@ protected:
     // Called before text is measured or drawn (a printer canvas adjusts its font).
     virtual void syncFont() {}
     void drawTextLines(QPainter& p, const FontFace& face, double k, double ox, double baseline, double total);
-    bool drawGlyphRun(QPainter& p, const std::vector<FaceRun>& runs, double em, const QString& text,
-                      const std::vector<int>& adv, double ox, double baseline, const QColor& color);
+    // Draws the glyphs as the font's own (GlyphText); false where some face
+    // cannot go as glyphs and the outlines must be filled instead.
+    bool drawGlyphRun(QPainter& p, const std::vector<PlacedGlyph>& placed, double em, const QColor& color);
     // The faces that draw text in the current font (FontEngine::FaceRuns).
     std::vector<FaceRun> faceRuns(const QString& text);
     // Sets the clip state without going through the virtual operations.

@@ -1,6 +1,7 @@
 #include "FontEngine.h"
 
 #include "Exceptions.h"
+#include "TextShaping.h"
 
 #include <QFile>
 #include <QHash>
@@ -522,9 +523,36 @@ std::vector<FaceRun> FontEngine::FaceRuns(const FontFace& base, const QString& t
     return runs;
 }
 
+namespace {
+
+// Advances of text that is shaped: each cluster's glyphs together on its
+// first unit, the other units of the cluster none. A control character
+// keeps the advance of the glyph its face maps it to, as unshaped text does.
+int shapedAdvances(const FontFace& base, bool bold, bool italic, const QString& text, double emPixels,
+                   std::vector<int>& out)
+{
+    out.assign(size_t(text.size()), 0);
+    std::vector<double> sums(size_t(text.size()), 0.0);
+    for (const ShapedGlyph& g : ShapeText(base, bold, italic, text, false))
+        sums[size_t(g.cluster)] += double(g.advance) * emPixels / g.face->UnitsPerEm();
+    qint64 total = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        int a = roundHalfUp(sums[size_t(i)]);
+        if (isControl(text[i].unicode()))
+            a = base.CharAdvance(text[i].unicode(), emPixels);
+        out[size_t(i)] = a;
+        total += a;
+    }
+    return int(std::clamp<qint64>(total, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 int FontEngine::TextAdvances(const FontFace& base, bool bold, bool italic, const QString& text, double emPixels,
                              std::vector<int>& out)
 {
+    if (NeedsShaping(text))
+        return shapedAdvances(base, bold, italic, text, emPixels, out);
     bool missing = false;
     int total = base.CharAdvances(text, emPixels, out, &missing);
     if (!missing)

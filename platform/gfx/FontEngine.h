@@ -20,6 +20,10 @@ class QPainterPath;
 
 namespace plat {
 
+// How far a face without an italic leans when italic is asked of it: the
+// horizontal shift per unit of height, to the right going up.
+inline constexpr double kSyntheticItalicSlant = 0.2;
+
 struct FontRequest {
     QString family;
     bool bold = false;

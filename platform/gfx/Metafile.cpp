@@ -529,7 +529,7 @@ void TMetafile::LoadFromBytes(const QByteArray& bytes)
         s >> bc >> brushStyle >> bm >> bk >> align >> ce >> copyMode >> fillMode;
         s >> l >> t >> rr >> b;
         if (s.status() != QDataStream::Ok || op > quint8(MetaOp::IntersectRegion) || penStyle > psInsideFrame
-            || penMode > pmNotXor || cap > pecFlat || brushStyle > bsDiagCross || copyMode > cmDstInvert
+            || penMode > pmNotXor || cap > pecFlat || brushStyle > bsDiagCross || copyMode > kLastCopyMode
             || fillMode > fmWinding || std::abs(qint64(fh)) > kMaxExtent || pw < 0 || pw > kMaxExtent
             || std::abs(qint64(ce)) > kMaxExtent || std::abs(qint64(fo)) > kMaxExtent)
             throw EInvalidGraphic(QStringLiteral("Metafile is not valid"));

@@ -211,16 +211,18 @@ char32_t lowerCodePoint(char32_t c)
 template <typename Map>
 QString mapCodePoints(QStringView text, Map map)
 {
-    QString result;
-    result.reserve(text.size());
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
+    // Never longer than the text: written in place, then cut to its length.
+    QString result(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    qsizetype o = 0;
     for (qsizetype i = 0; i < n; ++i) {
         char16_t c = p[i];
         if (c < 0x80) {
             // ASCII fast path.
             if (char16_t m = static_cast<char16_t>(map(c)); m < 0x80) {
-                result.append(QChar(m));
+                out[o++] = m;
                 continue;
             }
         }
@@ -228,21 +230,20 @@ QString mapCodePoints(QStringView text, Map map)
             char32_t cp = QChar::surrogateToUcs4(c, p[i + 1]);
             ++i;
             char32_t m = map(cp);
-            char16_t pair[2];
             if (QChar::requiresSurrogates(m)) {
-                pair[0] = QChar::highSurrogate(m);
-                pair[1] = QChar::lowSurrogate(m);
-                result.append(reinterpret_cast<const QChar*>(pair), 2);
+                out[o++] = QChar::highSurrogate(m);
+                out[o++] = QChar::lowSurrogate(m);
             } else {
-                result.append(QChar(static_cast<char16_t>(m)));
+                out[o++] = static_cast<char16_t>(m);
             }
             continue;
         }
         char32_t m = map(c);
         if (QChar::requiresSurrogates(m))
             m = c; // a simple mapping never leaves the BMP here, but keep length safe
-        result.append(QChar(static_cast<char16_t>(m)));
+        out[o++] = static_cast<char16_t>(m);
     }
+    result.truncate(o);
     return result;
 }
 

@@ -236,21 +236,56 @@ bool writeWhole(QFileDevice& file, const char* data, qint64 size)
     return true;
 }
 
+namespace {
+
+// Makes a rename in folder survive a power cut. Some file systems cannot
+// sync a folder; the file is in place by then, so a refusal is no failure.
+void syncFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    while (::fsync(fd) != 0 && errno == EINTR) {
+    }
+    ::close(fd);
+}
+
+int syncDescriptor(int fd)
+{
+    int result;
+    do
+        result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+} // namespace
+
 QString commitSaveFile(QSaveFile& file, int* osError)
 {
-    // The second flush meets the refusal itself where the first wrote short.
-    if (!file.flush() && !file.flush()) {
+    const auto fail = [&](int error, const QString& reason) {
         if (osError)
-            *osError = errno;
-        const QString reason = file.errorString();
+            *osError = error;
         file.cancelWriting(); // the unfinished file goes with the object
         return reason;
-    }
+    };
+    // The second flush meets the refusal itself where the first wrote short.
+    if (!file.flush() && !file.flush())
+        return fail(errno, file.errorString());
+    // The content is on the disk before the new name points at it: after a
+    // power cut the folder holds the old file or the whole new one.
+    if (const int error = syncDescriptor(file.handle()); error != 0)
+        return fail(error, QString::fromLocal8Bit(std::strerror(error)));
+    // A symbolic link is saved through: the rename happens beside its target.
+    const QString target = QFileInfo(file.fileName()).canonicalFilePath();
+    const QString folder = QFileInfo(target.isEmpty() ? file.fileName() : target).absolutePath();
     if (!file.commit()) {
         if (osError)
             *osError = errno;
         return file.errorString();
     }
+    syncFolder(folder);
     return {};
 }
 

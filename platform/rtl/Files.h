@@ -68,7 +68,10 @@ bool writeWhole(QFileDevice& file, const char* data, qint64 size);
 // Puts a save file in place of the old file; the reason when that failed
 // (the new content is then discarded), else empty. Qt's own commit closes
 // the file without looking at its last flush, and so would put a file cut
-// short by a full disk in place of the old one.
+// short by a full disk in place of the old one. The file is synced to the
+// disk before the rename and its folder after it, so that a power cut
+// leaves the old file or the whole new one. Every save of the program
+// that replaces a file ends here.
 // osError, when given, receives the system's error number of the failure.
 QString commitSaveFile(QSaveFile& file, int* osError = nullptr);
 // Reads a whole file; raises EFOpenError "Cannot open file \"%s\". %s".

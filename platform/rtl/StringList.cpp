@@ -473,8 +473,10 @@ void TStrings::setStringList(const QStringList& list)
 
 TStringList::TStringList(const QStringList& strings)
 {
-    for (const QString& s : strings)
+    for (const QString& s : strings) {
         m_items.push_back({s, nullptr});
+        m_textLength += s.size();
+    }
 }
 
 TStringList::~TStringList()
@@ -519,7 +521,9 @@ void TStringList::SetStrings(int index, const QString& s)
         Error(kSortedError, 0);
     checkIndex(index, Count());
     Changing();
-    m_items[static_cast<size_t>(index)].string = s;
+    QString& slot = m_items[static_cast<size_t>(index)].string;
+    m_textLength += s.size() - slot.size();
+    slot = s;
     Changed();
 }
 
@@ -567,6 +571,7 @@ void TStringList::insertItem(int index, const QString& s, void* object)
 {
     Changing();
     m_items.insert(m_items.begin() + index, Item{s, object});
+    m_textLength += s.size();
     Changed();
 }
 
@@ -574,6 +579,7 @@ void TStringList::Delete(int index)
 {
     checkIndex(index, Count());
     Changing();
+    m_textLength -= m_items[static_cast<size_t>(index)].string.size();
     m_items.erase(m_items.begin() + index);
     Changed();
 }
@@ -584,6 +590,7 @@ void TStringList::Clear()
         return;
     Changing();
     m_items.clear();
+    m_textLength = 0;
     Changed();
 }
 

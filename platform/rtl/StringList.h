@@ -150,6 +150,9 @@ public:
     void SetDuplicates(TDuplicates duplicates) { m_duplicates = duplicates; }
     bool CaseSensitive() const { return m_caseSensitive; }
     void SetCaseSensitive(bool caseSensitive);
+    // The memory the strings take (two bytes a character and a slot each),
+    // kept as the list changes, so that asking costs nothing.
+    qint64 ByteSize() const { return m_textLength * qint64(sizeof(QChar)) + qint64(m_items.size()) * qint64(sizeof(Item)); }
 
     TNotifyEvent OnChange;
     TNotifyEvent OnChanging;
@@ -168,6 +171,7 @@ private:
     void insertItem(int index, const QString& s, void* object);
 
     std::vector<Item> m_items;
+    qint64 m_textLength = 0; // the characters of all strings
     TDuplicates m_duplicates = dupIgnore;
     bool m_sorted = false;
     bool m_caseSensitive = false;

@@ -1,8 +1,5 @@
 #include "Application.h"
 
-#include <QApplication>
-#include <QWidget>
-
 #include "ErrorText.h"
 #include "Exceptions.h"
 #include "Services.h"
@@ -19,20 +16,6 @@ PLAT_DEFINE_CLASS(TApplication, c) { (void)c; }
 
 TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
-
-void TApplication::Minimize()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            w->showMinimized();
-}
-
-void TApplication::Restore()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isMinimized())
-            w->showNormal();
-}
 
 TApplication& Application()
 {
@@ -55,7 +38,7 @@ void SetWindowSystemStarter(std::function<void()> starter)
 
 void StartWindowSystem()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (QCoreApplication::instance() && QCoreApplication::instance()->inherits("QGuiApplication"))
         return;
     if (std::function<void()> start = std::exchange(windowSystemStarter(), nullptr))
         start();

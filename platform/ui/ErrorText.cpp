@@ -46,8 +46,13 @@ QString ErrorText(const std::exception& e)
     const auto* platform = dynamic_cast<const Exception*>(&e);
     if (!platform)
         return QString::fromUtf8(e.what());
-    if (platform->fileName().isEmpty())
+    if (platform->fileName().isEmpty()) {
+        // The report library's XML reader refuses a file it cannot read
+        // (damaged, nested too deep, decrypted with a wrong key).
+        if (dynamic_cast<const TzdInvalidXMLException*>(platform))
+            return QString::fromUtf8("Neplatný formát souboru");
         return platform->message();
+    }
     return FileErrorText(platform->inheritsFrom(QStringLiteral("EFOpenError")), platform->fileName(),
                          platform->osError());
 }

@@ -11,7 +11,8 @@
 namespace plat {
 
 // The message of e; for a file failure (e.fileName() set) its Czech form:
-// "Soubor "…" nelze uložit: na disku není dost místa." and the like.
+// "Soubor "…" nelze uložit: na disku není dost místa." and the like; for a
+// file the report library's XML reader refused, "Neplatný formát souboru".
 QString ErrorText(const std::exception& e);
 // The cause of a file failure by the system's error number, in Czech, as a
 // part of a sentence ("na disku není dost místa"); empty when unknown.

@@ -128,6 +128,14 @@ void PlaceAboveOpener(QWidget& window)
         native->setTransientParent(opener->windowHandle());
 }
 
+// The services' windows are kept here, with the windows they look at, so
+// that the services link no window code.
+void UiServices::SetMainWindow(QWidget* window) { m_mainWindow = window; }
+
+QWidget* UiServices::MainWindow() const { return m_mainWindow.data(); }
+
+QWidget* UiServices::DialogParent() const { return ActiveOpener(); }
+
 int RunModalDialog(QDialog& dialog)
 {
     const FocusReturn focusBack(dialog);

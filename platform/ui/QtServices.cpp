@@ -25,9 +25,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTranslator>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace plat {
@@ -221,9 +223,36 @@ QTranslator* QtServices::InstallQtTranslation()
     return translator.release();
 }
 
+namespace {
+
+// Qt's own file dialog deletes the file or the whole folder (recursively)
+// under the cursor, on the Delete key and from its context menu, on the
+// window's thread. The program's dialogs only choose names: both ways are
+// cut off here, where every file dialog is made. The platform's native
+// dialog is not used, since its menus are out of reach.
+void chooseNamesOnly(QFileDialog& dlg)
+{
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const QList<QKeySequence> deleteKeys = QKeySequence::keyBindings(QKeySequence::Delete);
+    for (QShortcut* shortcut : dlg.findChildren<QShortcut*>()) {
+        const QList<QKeySequence> keys = shortcut->keys();
+        if (std::any_of(keys.begin(), keys.end(), [&](const QKeySequence& k) { return deleteKeys.contains(k); })) {
+            shortcut->setEnabled(false);
+            shortcut->disconnect();
+        }
+    }
+    for (QAction* action : dlg.findChildren<QAction*>(QStringLiteral("qt_delete_action"))) {
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        action->setVisible(false);
+    }
+}
+
+} // namespace
+
 FileDialogResult QtServices::FileDialog(const FileDialogRequest& r)
 {
     QFileDialog dlg(DialogParent(), r.title, r.initialDir);
+    chooseNamesOnly(dlg);
     dlg.setObjectName(r.kind == FileDialogRequest::Open ? QStringLiteral("OpenDialog") : QStringLiteral("SaveDialog"));
     const QStringList filters = NameFilters(r.filter);
     if (!filters.isEmpty()) {
@@ -261,6 +290,7 @@ FileDialogResult QtServices::FileDialog(const FileDialogRequest& r)
 std::optional<QString> QtServices::FolderDialog(const QString& title, const QString& initialDir)
 {
     QFileDialog dlg(DialogParent(), title, initialDir);
+    chooseNamesOnly(dlg);
     dlg.setObjectName(QStringLiteral("FolderDialog"));
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);

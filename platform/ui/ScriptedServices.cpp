@@ -279,9 +279,15 @@ std::optional<TColor> ScriptedServices::ColorDialog(TColor initial, TColorDialog
     return result;
 }
 
+// The font is read and named through its published properties: so a
+// program without windows (zsrun) links the scripted services without the
+// drawing code, not even the font's type information.
 bool ScriptedServices::FontDialog(TFont& font, TFontDialogOptions options)
 {
-    ServiceCall call{QStringLiteral("FontDialog"), {}, font.Name(), 0, {}, {QString::number(font.Size()), optionsMask(options.mask())}, 0, {}};
+    const TObject* described = &font;
+    const auto name = [described] { return GetStrProp(described, u"Name"); };
+    ServiceCall call{QStringLiteral("FontDialog"), {}, name(), 0, {},
+                     {QString::number(GetOrdProp(described, u"Size")), optionsMask(options.mask())}, 0, {}};
     Answer a;
     bool accepted = false;
     if (!take(call.kind, a)) {
@@ -292,7 +298,7 @@ bool ScriptedServices::FontDialog(TFont& font, TFontDialogOptions options)
             a.font(font);
     }
     call.result = accepted;
-    call.answer = accepted ? font.Name() : QString();
+    call.answer = accepted ? name() : QString();
     record(std::move(call));
     return accepted;
 }

@@ -2,9 +2,6 @@
 
 #include "Application.h"
 #include "Exceptions.h"
-#include "Modal.h"
-
-#include <QWidget>
 
 namespace plat {
 
@@ -32,12 +29,6 @@ PLAT_DEFINE_ENUM(TPrintDialogOption, "poPrintToFile", "poPageNums", "poSelection
 PLAT_DEFINE_SET(TPrintDialogOptions, TPrintDialogOption)
 
 UiServices::~UiServices() = default;
-
-void UiServices::SetMainWindow(QWidget* window) { m_mainWindow = window; }
-
-QWidget* UiServices::MainWindow() const { return m_mainWindow.data(); }
-
-QWidget* UiServices::DialogParent() const { return ActiveOpener(); }
 
 TModalResult ModalResultOf(TMsgDlgBtn button)
 {

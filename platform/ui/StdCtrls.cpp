@@ -2131,8 +2131,13 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner, newW
     setVisibleFlag(false);
 }
 
-TCustomForm::~TCustomForm()
+TCustomForm::~TCustomForm() { fireOnDestroy(); }
+
+void TCustomForm::fireOnDestroy()
 {
+    if (m_destroyFired)
+        return;
+    m_destroyFired = true;
     guarded([this] { OnDestroy(this); });
 }
 
@@ -2143,8 +2148,10 @@ void TCustomForm::SetVisible(bool Value)
     setVisibleFlag(Value);
     // Shown above the window it is opened from; a modal one among them does
     // not block it (the platform leaves windows made after it enabled).
-    if (Value && !m_modal && !Widget()->isVisible() && !Widget()->parentWidget())
+    if (Value && !m_modal && !Widget()->isVisible() && !Widget()->parentWidget()) {
+        applyPosition();
         PlaceAboveOpener(*Widget());
+    }
     Widget()->setVisible(Value);
 }
 
@@ -2202,13 +2209,7 @@ int TCustomForm::ShowModal()
         throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
     m_modal = true;
     m_modalResult = 0;
-    if (m_position == poScreenCenter || m_position == poDesktopCenter || m_position == poMainFormCenter ||
-        m_position == poOwnerFormCenter) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            SetOuterPosition(Widget(), area.center() - QPoint(Width() / 2, Height() / 2));
-        }
-    }
+    applyPosition();
     struct Reset {
         TCustomForm* f;
         ~Reset() { f->m_modal = false; }
@@ -2222,6 +2223,21 @@ int TCustomForm::ShowModal()
     setVisibleFlag(false);
     guarded([this] { OnHide(this); });
     return m_modalResult;
+}
+
+void TCustomForm::applyPosition()
+{
+    if (m_position != poScreenCenter && m_position != poDesktopCenter && m_position != poMainFormCenter &&
+        m_position != poOwnerFormCenter)
+        return;
+    const QScreen* screen = Widget()->screen() ? Widget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The screen's work area, or that of all screens together.
+    const QRect area = m_position == poDesktopCenter ? screen->availableVirtualGeometry() : screen->availableGeometry();
+    const QRect outer = OuterGeometry(Widget());
+    SetOuterPosition(Widget(), QPoint(area.x() + (area.width() - outer.width()) / 2,
+                                      area.y() + (area.height() - outer.height()) / 2));
 }
 
 void TCustomForm::SetModalResult(int Value)
@@ -2336,6 +2352,8 @@ bool TCustomForm::widgetEvent(QEvent* event)
 }
 
 TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+
+TForm::~TForm() { fireOnDestroy(); }
 
 TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner) {}
 

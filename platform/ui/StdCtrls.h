@@ -852,6 +852,12 @@ protected:
     // A window-close request (the close button, Alt+F4).
     bool closeRequest();
     void checkModalEnd();
+    // OnDestroy, once. The most derived destructor calls it, so that the
+    // handler's Sender is still the whole form (a TForm, not what is left
+    // of it in the base's destructor).
+    void fireOnDestroy();
+    // Puts the form where Position says, before it is shown.
+    void applyPosition();
 
 private:
     friend class FormDialog;
@@ -863,6 +869,7 @@ private:
     bool m_modal = false;
     int m_modalResult = 0;
     bool m_checkQueued = false;
+    bool m_destroyFired = false;
     std::unique_ptr<TCanvas> m_canvas;
 };
 
@@ -870,6 +877,7 @@ class TForm : public TCustomForm {
     PLAT_CLASS(TForm, TCustomForm)
 public:
     explicit TForm(TComponent* AOwner);
+    ~TForm() override;
 };
 
 // A control's scroll bar (a scroll box's); scripts know the class.

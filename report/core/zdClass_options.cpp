@@ -295,7 +295,7 @@ bool TzdReportOptions::AskPassword()
     const bool ok = zd::askUserPassword(typed);
     if (!ok || typed != Password) {
         if (Report) {
-            Report->AddErrors({QStringLiteral("Invalid password")});
+            Report->AddErrors({zdGetResources()->GetText(QStringLiteral("Invalid password"))});
             zd::handleReportError(Report->EngineOptions()->NewSilentMode,
                                   zdGetResources()->GetText(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
                                       Report->ErrorList().join(QStringLiteral("\r\n")));

@@ -1,6 +1,7 @@
 #include "zdClass_report.h"
 
 #include "CodePage.h"
+#include "ErrorText.h"
 #include "Exceptions.h"
 #include "Files.h"
 #include "IniFiles.h"
@@ -584,9 +585,9 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
     try {
         ReadTemplateXML(*source);
     } catch (const plat::TzdInvalidXMLException& e) {
-        AddErrors({decrypted ? QStringLiteral("Invalid password") : e.message()});
+        AddErrors({decrypted ? zdGetResources()->GetText(QStringLiteral("Invalid password")) : plat::ErrorText(e)});
     } catch (const plat::Exception& e) {
-        AddErrors({e.message()});
+        AddErrors({plat::ErrorText(e)});
     } catch (...) {
         restore();
         throw;

@@ -320,6 +320,7 @@ private:
     bool progressWindowUsed(TzdProgressType ProgressType) const;
     void scriptBusy();
     void endScriptProgress();
+    void dropPendingPreparation();
 
     std::unique_ptr<TzsScript> m_script;
     std::unique_ptr<TzdExpressionCache> m_exprCache;

@@ -5,6 +5,7 @@
 #include "zdClass_report.h"
 
 #include "Application.h"
+#include "ErrorText.h"
 #include "Exceptions.h"
 #include "Handles.h"
 #include "Streams.h"
@@ -872,7 +873,7 @@ bool TzdReport::runPreparation()
             }
         }
     } catch (const plat::Exception& e) {
-        QString message = e.message();
+        QString message = plat::ErrorText(e);
         if (!m_script->ErrorPosition.isEmpty())
             message += u' ' + m_script->ErrorPosition;
         AddErrors({message});
@@ -942,7 +943,7 @@ bool TzdReport::Prepare(bool ClearLastReport)
                 LoadFromStream(*copy);
             } catch (const plat::Exception& e) {
                 m_errorList = errors;
-                AddErrors({e.message()});
+                AddErrors({plat::ErrorText(e)});
             }
             ReloadingTemplate = false;
             m_reportOptions->Password = password;
@@ -1073,7 +1074,17 @@ void TzdReport::ShowPrepared()
     if (modal) {
         PreviewWindow = nullptr;
         m_preview = nullptr;
+        dropPendingPreparation();
     }
+}
+
+// A preview closed before the timer's preparation began takes that
+// preparation with it: nothing would show its pages, and a script that never
+// ends would run with no window left to stop it.
+void TzdReport::dropPendingPreparation()
+{
+    if (m_prepareTimer && !m_showOnTimer)
+        m_prepareTimer->stop();
 }
 
 void TzdReport::SetPreview(TzdCustomPreview* Value)
@@ -1082,13 +1093,17 @@ void TzdReport::SetPreview(TzdCustomPreview* Value)
         TzdCustomPreview* const old = std::exchange(m_preview, nullptr);
         old->Report = nullptr;
         old->ActivePreviewPages = nullptr;
-        PreviewWindow = nullptr;
+        const bool ownWindowGone = std::exchange(PreviewWindow, nullptr) && !Value;
         // Another control shows the report from now on: the old one lets go
         // of its pages (it would show them stale while they are rebuilt, and
         // keep them past the report). Without one, it keeps showing them
         // (a detail page is built away from the preview that shows it).
         if (Value)
             old->CloseTabsOf(m_ownPreviewPages.get());
+        // A control of the host's may go while its report goes on (a
+        // script frees it); the report's own window takes its preparation.
+        if (ownWindowGone)
+            dropPendingPreparation();
     }
     m_preview = Value;
     if (Value) {

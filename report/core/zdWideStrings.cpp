@@ -127,8 +127,9 @@ void TzdWideStrings::Put(int index, const QString& s)
 
 void TzdWideStrings::Insert(int index, const QString& s)
 {
-    // Insert replaces the line at index, as this list always has.
-    Put(index, s);
+    if (index < 0 || index > Count())
+        raiseOutOfBounds();
+    m_items.insert(m_items.begin() + index, TWString{s, nullptr});
 }
 
 void TzdWideStrings::Delete(int index)

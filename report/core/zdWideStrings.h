@@ -34,8 +34,9 @@ public:
     QString Get(int index) const;            // empty outside the list
     void* GetObject(int index) const;        // nullptr outside the list
     void PutObject(int index, void* object); // ignored outside the list
-    // Replace the line at index, or append at index == Count; raises
-    // "Wide String Out of Bounds" for any other index.
+    // Put replaces the line at index and Insert puts a new line before it;
+    // both append at index == Count and raise "Wide String Out of Bounds"
+    // for any other index.
     void Put(int index, const QString& s);
     void Insert(int index, const QString& s);
     void Delete(int index); // raises the platform's list-index error outside the list

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -22,6 +23,8 @@ constexpr int kGzipHeaderSize = 10;
 constexpr int kGzipTrailerSize = 8;
 constexpr int kZlibWindowBits = 15;
 constexpr qint64 kMaxOneShot = qint64(1) << 30; // bytes deflated in one call of zdDeflateBytes
+
+constexpr int kZlibDefaultLevel = 6; // what Z_DEFAULT_COMPRESSION stands for
 
 const char kInvalidOperation[] = "Invalid ZStream operation!";
 
@@ -310,14 +313,25 @@ QByteArray zdDeflateBytes(const QByteArray& data, TZCompressLevel level)
 {
     // Stored blocks are cut to the output buffer's size, and very large
     // data would overrun zlib's counters: both go the stream's way.
-    if (level == zlNone || data.size() > kMaxOneShot) {
-        plat::TMemoryStream source(data);
-        plat::TMemoryStream dest;
-        zdDeflateStream(source, dest, level);
-        return dest.bytes();
-    }
-    thread_local ReusedDeflater deflater;
-    z_stream& s = deflater.ready(zlibLevel(level));
+    if (level != zlNone && data.size() <= kMaxOneShot)
+        return zdDeflateBytesAtLevel(data, zlibLevel(level));
+    plat::TMemoryStream source(data);
+    plat::TMemoryStream dest;
+    zdDeflateStream(source, dest, level);
+    return dest.bytes();
+}
+
+QByteArray zdDeflateBytesAtLevel(const QByteArray& data, int zlibLevel)
+{
+    if (data.size() > kMaxOneShot)
+        throw EZCompressionError(zlibMessage(Z_BUF_ERROR));
+    // One state per level: a thread that deflates at two levels in turn
+    // does not build its state anew each time.
+    const int level = zlibLevel == Z_DEFAULT_COMPRESSION ? kZlibDefaultLevel
+                                                         : std::clamp(zlibLevel, 0, int(Z_BEST_COMPRESSION));
+    thread_local ReusedDeflater deflaters[Z_BEST_COMPRESSION + 1];
+    ReusedDeflater& deflater = deflaters[level];
+    z_stream& s = deflater.ready(level);
     QByteArray out(qsizetype(deflateBound(&s, uLong(data.size()))), Qt::Uninitialized);
     const auto* in = reinterpret_cast<const Bytef*>(data.constData());
     qint64 left = data.size();

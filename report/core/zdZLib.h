@@ -66,6 +66,9 @@ void zdDeflateStream(plat::TStream& source, plat::TStream& dest, TZCompressLevel
 // without a stream pair: many small blocks (the pages of an export) reuse one
 // compressor state per thread instead of building a new one each time.
 QByteArray zdDeflateBytes(const QByteArray& data, TZCompressLevel level);
+// The same at one of zlib's own levels (0 to 9), for data the four levels
+// above serve badly; at most 1 GiB.
+QByteArray zdDeflateBytesAtLevel(const QByteArray& data, int zlibLevel);
 
 // The report library's compressor: templates go into members named "1.zd3"
 // at best compression, prepared pages into "1.zp3" at zlib's default.

@@ -319,6 +319,14 @@ void TzdPreviewWorkspace::PaintContent(QPainter& painter)
     paintPages(painter, all);
 }
 
+namespace {
+
+// The part of a page's rectangle that the page's sheet covers: its last row
+// is left to the background.
+QRect sheet(const QRect& page) { return page.adjusted(0, 0, 0, -1); }
+
+} // namespace
+
 void TzdPreviewWorkspace::paintPages(QPainter& painter, const QRect& clip)
 {
     const int hpos = HorzPosition(), vpos = VertPosition();
@@ -330,7 +338,7 @@ void TzdPreviewWorkspace::paintPages(QPainter& painter, const QRect& clip)
         const QRect r = qrect(PageBounds(i)).translated(-hpos, -vpos);
         if (r.intersects(clip)) {
             visible.emplace_back(i, r);
-            background -= r;
+            background -= sheet(r);
         }
     }
     painter.save();
@@ -355,8 +363,12 @@ void TzdPreviewWorkspace::paintPages(QPainter& painter, const QRect& clip)
         painter.setBrush(Qt::white);
         painter.drawRect(r.left(), r.top(), r.width() - 1, r.height() - 2);
         {
+            // What lies beyond the sheet is not drawn, as on paper: every
+            // pixel outside it is the background's, whichever part of the
+            // area is painted.
             plat::TCanvas canvas;
             canvas.SetPainter(&painter);
+            canvas.IntersectClipRect(plat::TRect::fromQRect(sheet(r)));
             try {
                 m_pages->DrawPage(index, &canvas, m_zoom, m_zoom, r.left(), r.top());
             } catch (const plat::Exception&) {

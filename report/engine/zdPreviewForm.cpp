@@ -599,8 +599,13 @@ void TzdPreviewForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (FreeOnClose)
+    if (FreeOnClose) {
         setAttribute(Qt::WA_DeleteOnClose);
+        // The report lets go of the window as it closes, not once it is
+        // freed: a preparation still waiting for its timer would otherwise
+        // start in between, for a window that is gone.
+        m_preview->ReleaseReportLink();
+    }
     QMainWindow::closeEvent(event);
 }
 

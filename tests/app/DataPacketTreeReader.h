@@ -49,11 +49,9 @@ struct Element {
 
 constexpr int kIso88592 = 28592;
 
-[[noreturn]] inline void fail(const QString& reason, qsizetype offset = -1)
+[[noreturn]] inline void fail(TPacketFault fault, const QStringList& details = {})
 {
-    if (offset >= 0)
-        throw EDBClient(QStringLiteral("Invalid data packet: %1 (character %2)").arg(reason).arg(offset + 1));
-    throw EDBClient(QStringLiteral("Invalid data packet: %1").arg(reason));
+    throw EDBClient(PacketFaultMessage(fault, details));
 }
 
 // A small tolerant XML reader for the packet: elements and attributes only;
@@ -73,16 +71,24 @@ public:
             ++m_pos;
         skipMisc();
         if (!at(u'<'))
-            fail(QStringLiteral("no root element"), m_pos);
+            fail(TPacketFault::NoRoot, m_pos);
         Element root = element(0);
         skipMisc();
         if (m_pos < m_s.size())
-            fail(QStringLiteral("text after the root element"), m_pos);
+            fail(TPacketFault::TextAfterRoot, m_pos);
         return root;
     }
 
 private:
     static constexpr int kMaxDepth = 64;
+
+    // The fault at a character of the text, placed by line and column.
+    [[noreturn]] void fail(TPacketFault fault, qsizetype at, const QStringList& details = {}) const
+    {
+        const qsizetype lineStart = at > 0 ? m_s.lastIndexOf(u'\n', at - 1) + 1 : 0;
+        const qsizetype line = 1 + QStringView(m_s).first(at).count(u'\n');
+        throw EDBClient(PacketFaultMessage(fault, details, line, at - lineStart + 1));
+    }
 
     bool at(char16_t c) const { return m_pos < m_s.size() && m_s[m_pos] == QChar(c); }
     bool at(QLatin1String text) const { return QStringView(m_s).mid(m_pos).startsWith(text); }
@@ -96,7 +102,7 @@ private:
     {
         const qsizetype i = m_s.indexOf(end, m_pos);
         if (i < 0)
-            fail(QStringLiteral("unterminated markup"), m_pos);
+            fail(TPacketFault::UnterminatedMarkup, m_pos);
         m_pos = i + end.size();
     }
     // Declarations, processing instructions, comments, DOCTYPE, blanks.
@@ -120,13 +126,13 @@ private:
         while (m_pos < m_s.size() && isNameChar(m_s[m_pos]))
             ++m_pos;
         if (m_pos == start)
-            fail(QStringLiteral("name expected"), m_pos);
+            fail(TPacketFault::NameExpected, m_pos);
         return m_s.mid(start, m_pos - start);
     }
     QString attributeValue()
     {
         if (!at(u'"') && !at(u'\''))
-            fail(QStringLiteral("quoted value expected"), m_pos);
+            fail(TPacketFault::QuotedValueExpected, m_pos);
         const QChar quote = m_s[m_pos++];
         QString value;
         while (m_pos < m_s.size() && m_s[m_pos] != quote) {
@@ -134,14 +140,14 @@ private:
             if (c == u'&') {
                 reference(value);
             } else if (c == u'<') {
-                fail(QStringLiteral("'<' in a value"), m_pos);
+                fail(TPacketFault::LessThanInValue, m_pos);
             } else {
                 value += c;
                 ++m_pos;
             }
         }
         if (m_pos >= m_s.size())
-            fail(QStringLiteral("unterminated value"), m_pos);
+            fail(TPacketFault::UnterminatedValue, m_pos);
         ++m_pos;
         return value;
     }
@@ -150,7 +156,7 @@ private:
         const qsizetype start = m_pos;
         const qsizetype end = m_s.indexOf(u';', m_pos);
         if (end < 0 || end - start > 12)
-            fail(QStringLiteral("bad character reference"), start);
+            fail(TPacketFault::BadReference, start);
         const QStringView ref = QStringView(m_s).mid(start + 1, end - start - 1);
         m_pos = end + 1;
         if (ref == u"lt")
@@ -168,7 +174,7 @@ private:
             const uint code = (ref.size() > 1 && (ref[1] == u'x' || ref[1] == u'X')) ? ref.mid(2).toUInt(&ok, 16)
                                                                                        : ref.mid(1).toUInt(&ok, 10);
             if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                fail(QStringLiteral("bad character reference"), start);
+                fail(TPacketFault::BadReference, start);
             // Not QString::fromUcs4: it takes a leading U+FEFF for a byte-order
             // mark and drops it.
             if (QChar::requiresSurrogates(code)) {
@@ -178,13 +184,13 @@ private:
                 out += QChar(char16_t(code));
             }
         } else {
-            fail(QStringLiteral("unknown entity"), start);
+            fail(TPacketFault::UnknownEntity, start);
         }
     }
     Element element(int depth)
     {
         if (depth > kMaxDepth)
-            fail(QStringLiteral("elements nested too deeply"), m_pos);
+            fail(TPacketFault::NestedTooDeeply, m_pos);
         ++m_pos; // '<'
         Element e;
         e.name = name();
@@ -201,7 +207,7 @@ private:
             QString key = name();
             skipSpace();
             if (!at(u'='))
-                fail(QStringLiteral("'=' expected"), m_pos);
+                fail(TPacketFault::EqualsExpected, m_pos);
             ++m_pos;
             skipSpace();
             e.attributes.emplace_back(std::move(key), attributeValue());
@@ -209,16 +215,16 @@ private:
         for (;;) {
             const qsizetype lt = m_s.indexOf(u'<', m_pos);
             if (lt < 0)
-                fail(QStringLiteral("missing end tag of ") + e.name, m_pos);
+                fail(TPacketFault::MissingEndTag, m_pos, {e.name});
             m_pos = lt;
             if (at(QLatin1String("</"))) {
                 m_pos += 2;
                 const qsizetype where = m_pos;
                 if (name() != e.name)
-                    fail(QStringLiteral("end tag does not match ") + e.name, where);
+                    fail(TPacketFault::EndTagMismatch, where, {e.name});
                 skipSpace();
                 if (!at(u'>'))
-                    fail(QStringLiteral("'>' expected"), m_pos);
+                    fail(TPacketFault::GreaterExpected, m_pos);
                 ++m_pos;
                 return e;
             }
@@ -269,13 +275,13 @@ inline TFieldDef fieldDefOf(const Element& f)
     const QString* attrname = f.attribute(QLatin1String("attrname"));
     const QString* fieldtype = f.attribute(QLatin1String("fieldtype"));
     if (!attrname || attrname->isEmpty())
-        fail(QStringLiteral("a FIELD without attrname"));
+        fail(TPacketFault::FieldWithoutName);
     // The name is written as an attribute name of every row: one that could
     // not be read back there would make the next saved file unreadable.
     if (!std::all_of(attrname->begin(), attrname->end(), PacketReader::isNameChar))
-        fail(QStringLiteral("field name %1 is not a valid name").arg(*attrname));
+        fail(TPacketFault::InvalidFieldName, {*attrname});
     if (!fieldtype)
-        fail(QStringLiteral("field %1 without fieldtype").arg(*attrname));
+        fail(TPacketFault::FieldWithoutType, {*attrname});
     TFieldDef def;
     def.Name = *attrname;
     def.PacketType = *fieldtype;
@@ -308,10 +314,8 @@ inline void checkValues(const TreePacket& packet)
         for (size_t r = 0; r < packet.rows.size(); ++r) {
             const QString& v = packet.rows[r][qsizetype(f)];
             if (!IsPacketValue(def.DataType, v))
-                fail(QStringLiteral("the value \"%1\" of field %2 in row %3 is not %4")
-                         .arg(v, def.Name)
-                         .arg(r + 1)
-                         .arg(PacketValueKind(def.DataType)));
+                fail(TPacketFault::ValueNotOfType,
+                     {v, def.Name, QString::number(r + 1), PacketValueKind(def.DataType)});
         }
     }
 }
@@ -324,14 +328,14 @@ constexpr int kRowModified = 8;
 inline TreePacket ReadTree(const QByteArray& bytes)
 {
     if (bytes.trimmed().isEmpty())
-        fail(QStringLiteral("the file is empty"));
+        fail(TPacketFault::Empty);
     const Element root = PacketReader(decodePacket(bytes)).document();
     if (root.name != QLatin1String("DATAPACKET"))
-        fail(QStringLiteral("the root element is %1, not DATAPACKET").arg(root.name));
+        fail(TPacketFault::OtherRoot, {root.name});
     const Element* metadata = root.child(QLatin1String("METADATA"));
     const Element* fields = metadata ? metadata->child(QLatin1String("FIELDS")) : nullptr;
     if (!fields)
-        fail(QStringLiteral("no METADATA with FIELDS"));
+        fail(TPacketFault::NoFieldsElement);
 
     TreePacket packet;
     QHash<QString, int> indexOfName; // case-folded field name -> index
@@ -341,12 +345,12 @@ inline TreePacket ReadTree(const QByteArray& bytes)
         TFieldDef def = fieldDefOf(f);
         const QString key = foldCase(def.Name);
         if (indexOfName.contains(key))
-            fail(QStringLiteral("field %1 is defined twice").arg(def.Name));
+            fail(TPacketFault::FieldTwice, {def.Name});
         indexOfName.insert(key, int(packet.defs.size()));
         packet.defs.push_back(std::move(def));
     }
     if (packet.defs.empty())
-        fail(QStringLiteral("no fields"));
+        fail(TPacketFault::NoFields);
 
     int autoIncField = -1;
     for (size_t i = 0; i < packet.defs.size(); ++i)
@@ -402,7 +406,7 @@ inline TreePacket ReadTree(const QByteArray& bytes)
             bool ok = false;
             const qint64 id = v.trimmed().toLongLong(&ok);
             if (!ok)
-                fail(QStringLiteral("the value \"%1\" of field %2 is not a number").arg(v, packet.defs[autoIncField].Name));
+                fail(TPacketFault::IdNotANumber, {v, packet.defs[autoIncField].Name});
             next = std::max(next, id < std::numeric_limits<qint64>::max() ? id + 1 : id);
         }
         for (QStringList& r : packet.rows)

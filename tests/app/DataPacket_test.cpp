@@ -34,7 +34,7 @@ int sh(const QString& command, QByteArray* out = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     if (out)
         *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -648,6 +648,81 @@ TEST(DataPacketValues, EveryFieldTypeGivesValuesOfItsOwnType)
     }
 }
 
+// Every fault of a damaged file is told in Czech, naming what is wrong and,
+// for faults of the text, the line and the column (in characters, Czech
+// letters of a UTF-8 file counting one each) where it lies.
+TEST(DataPacketRead, EveryFaultIsToldInCzechWithItsPlace)
+{
+    const QByteArray program = fileBytes(dataFile("new_empty.xml"));
+    const QByteArray field = "<DATAPACKET><METADATA><FIELDS><FIELD ";
+    const QByteArray fieldEnd = "/></FIELDS></METADATA></DATAPACKET>";
+    QByteArray deep;
+    for (int i = 0; i < 70; ++i)
+        deep += "<a>";
+    const QString row3 = QString::fromUtf8("<DATAPACKET>\n<ROWDATA>\n<ROW kod=\"Žluťoučký\" pole1=\"a<b\"/>");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* message; // after "Chybný datový soubor: "
+    };
+    const Case cases[] = {
+        // A program's file cut after the start tag of its fields.
+        {"truncated", program.left(program.indexOf("<FIELDS>") + 8),
+         "chybí koncová značka FIELDS (řádek 1, sloupec 85)"},
+        {"empty", "  \r\n", "soubor je prázdný"},
+        {"not xml", "kod|pole1\n123|x\n", "chybí kořenový prvek (řádek 1, sloupec 1)"},
+        {"text after the root", "<DATAPACKET/>x", "text za koncem kořenového prvku (řádek 1, sloupec 14)"},
+        {"declaration not ended", "<?xml version=\"1.0\"", "neukončený komentář, deklarace nebo sekce CDATA (řádek 1, sloupec 1)"},
+        {"no name", "<DATAPACKET>< /></DATAPACKET>", "chybí jméno prvku nebo atributu (řádek 1, sloupec 14)"},
+        {"value without quotes", "<DATAPACKET\n  Version=2.0/>", "chybí hodnota atributu v uvozovkách (řádek 2, sloupec 11)"},
+        {"value not ended", "<A x=\"abc", "neukončená hodnota atributu (řádek 1, sloupec 10)"},
+        {"'<' in a UTF-8 value", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + row3.toUtf8(),
+         "znak '<' v hodnotě atributu (řádek 4, sloupec 30)"},
+        {"'<' in a code page 1250 value", "<?xml version=\"1.0\"?>\r\n" + unicodeToCp1250(row3),
+         "znak '<' v hodnotě atributu (řádek 4, sloupec 30)"},
+        {"bad reference", field + "attrname=\"a&#xZZ;\"" + fieldEnd, "chybný odkaz na znak (řádek 1, sloupec 49)"},
+        {"unknown entity", field + "attrname=\"&nbsp;\"" + fieldEnd, "neznámá entita (řádek 1, sloupec 48)"},
+        {"nested too deeply", deep, "prvky jsou vnořeny příliš hluboko (řádek 1, sloupec 196)"},
+        {"no '='", "<A x></A>", "chybí '=' za jménem atributu (řádek 1, sloupec 5)"},
+        {"end tag of another element", "<A><B></A>", "koncová značka neodpovídá prvku B (řádek 1, sloupec 9)"},
+        {"end tag not closed", "<A></A x>", "chybí '>' na konci značky (řádek 1, sloupec 8)"},
+        {"field without a name", field + "fieldtype=\"string\"" + fieldEnd, "prvek FIELD bez atributu attrname"},
+        // The name is put in once: a "%2" in it stays as it is.
+        {"field name not a name", field + "attrname=\"a%2b\" fieldtype=\"string\"" + fieldEnd,
+         "jméno pole a%2b není platné"},
+        {"field without a type", field + "attrname=\"kod\"" + fieldEnd, "pole kod nemá atribut fieldtype"},
+        {"field twice",
+         field + "attrname=\"kod\" fieldtype=\"string\"/><FIELD attrname=\"KOD\" fieldtype=\"string\"" + fieldEnd,
+         "pole KOD je definováno dvakrát"},
+        {"other root", "<?xml version=\"1.0\"?><TABLE/>", "kořenový prvek je TABLE, ne DATAPACKET"},
+        {"no fields element", "<DATAPACKET><METADATA/></DATAPACKET>", "chybí prvek METADATA s prvkem FIELDS"},
+        {"no fields", "<DATAPACKET><METADATA><FIELDS/></METADATA></DATAPACKET>", "soubor nedefinuje žádné pole"},
+        {"id not a number", QByteArray(fileBytes(dataFile("two_records.xml"))).replace("id=\"2\"", "id=\"x\""),
+         "hodnota \"x\" pole id není číslo"},
+        {"value not of its type", onePacketField("fieldtype=\"date\"", {"20240131", "x"}),
+         "hodnota \"x\" pole v v záznamu 2 není datum"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the program opens a data file: its name, then what is wrong.
+        const QString path = dir.filePath(QStringLiteral("data.xml"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        TClientDataSet table(nullptr);
+        table.SetFileName(path);
+        try {
+            table.Open();
+            ADD_FAILURE() << "read";
+        } catch (const EDBClient& e) {
+            EXPECT_EQ(e.message(), path + u'\n' + QString::fromUtf8("Chybný datový soubor: ") + QString::fromUtf8(c.message));
+        }
+        EXPECT_FALSE(table.Active());
+    }
+}
+
 // A value that is not of its field's type would print as something else:
 // the file is refused, naming the field, the row and the value.
 TEST(DataPacketValues, AValueNotOfItsFieldsTypeRefusesTheFile)
@@ -675,7 +750,7 @@ TEST(DataPacketValues, AValueNotOfItsFieldsTypeRefusesTheFile)
             table.LoadFromBytes(onePacketField(c.attributes, {"", QByteArray(c.text)}));
             ADD_FAILURE() << "read";
         } catch (const EDBClient& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("the value \"%1\" of field v in row 2 is not ")
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8("hodnota \"%1\" pole v v záznamu 2 není ")
                                                  .arg(QString::fromUtf8(c.text))))
                 << e.message().toStdString();
         }

@@ -486,7 +486,8 @@ TEST_F(MainWindow, OpeningABadFileReportsItAndLeavesNothingOpen)
     EXPECT_EQ(label("OtevrenySoubor"), u8("není otevřen"));
     EXPECT_EQ(enabled(), withAlways({"Novy", "Otevrit"}));
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].contains(QStringLiteral("Invalid data packet")));
+    EXPECT_EQ(messages()[0],
+              path("bad.xml") + u8("\nChybný datový soubor: chybí kořenový prvek (řádek 1, sloupec 1)"));
     const ServiceCall dialog = ui.CallsOf(QStringLiteral("OpenDialog")).back();
     EXPECT_EQ(dialog.caption, u8("Otevřít soubor"));
     EXPECT_EQ(dialog.details[0], u8("Databáze čárových kódů (*.xml)|*.xml"));
@@ -517,6 +518,78 @@ TEST_F(MainWindow, GridShowsTheFieldsUnderTheirTitlesAndFollowsTheTable)
     EXPECT_EQ(label("CisloZaznamu"), "2 z 3");
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(window->ClientDataSet1->RecNo(), 3);
+}
+
+namespace {
+
+// A data file of the program's form with records 1..count.
+QByteArray dataFileOf(int count)
+{
+    QByteArray xml = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                     "<FIELD attrname=\"id\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
+                     "<FIELD attrname=\"kod\" fieldtype=\"string\" required=\"true\" WIDTH=\"50\"/>"
+                     "<FIELD attrname=\"pole1\" fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"pole2\" "
+                     "fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"pole3\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                     "<FIELD attrname=\"pole4\" fieldtype=\"string\" WIDTH=\"50\"/></FIELDS><PARAMS AUTOINCVALUE=\""
+                     + QByteArray::number(count + 1) + "\"/></METADATA><ROWDATA>";
+    for (int i = 1; i <= count; ++i)
+        xml += "<ROW id=\"" + QByteArray::number(i) + "\" kod=\"K" + QByteArray::number(i) + "\"/>";
+    return xml + "</ROWDATA></DATAPACKET>";
+}
+
+// The number cell of a row as the grid paints it, at the column's width now.
+QImage numberCell(QTableView& grid, int row)
+{
+    const QModelIndex index = grid.model()->index(row, 0);
+    grid.scrollTo(index);
+    return grid.viewport()->grab(grid.visualRect(index)).toImage();
+}
+
+// Whether the grid paints the row's number whole: the number is drawn
+// right-aligned, so a cell that shows it whole is the right-hand part of
+// the same cell painted in a column wide enough for anything.
+bool numberShowsWhole(QTableView& grid, int row)
+{
+    const int width = grid.columnWidth(0);
+    const QImage cell = numberCell(grid, row);
+    grid.setColumnWidth(0, 400);
+    const QImage wide = numberCell(grid, row);
+    grid.setColumnWidth(0, width);
+    return !cell.isNull() && cell == wide.copy(wide.width() - cell.width(), 0, cell.width(), cell.height());
+}
+
+} // namespace
+
+// Record numbers from 10,000 on show whole in the number column (they were
+// cut to "10…" in its 40 pixels), whether the file holds them when it is
+// opened or an import brings them; small tables keep the 40 pixels.
+TEST_F(MainWindow, RecordNumbersOfLargeTablesShowWhole)
+{
+    QTableView& grid = *window->DBGrid1;
+    writeFile(path("small.xml"), dataFileOf(3));
+    openFile(path("small.xml"));
+    EXPECT_EQ(grid.columnWidth(0), 40);
+    ASSERT_TRUE(numberShowsWhole(grid, 2));
+
+    writeFile(path("big.xml"), dataFileOf(100000));
+    trigger("Akce_Zavrit");
+    openFile(path("big.xml"));
+    ASSERT_EQ(grid.model()->rowCount(), 100000);
+    EXPECT_EQ(grid.model()->index(99999, 0).data().toString(), "100000");
+    EXPECT_TRUE(numberShowsWhole(grid, 99999));
+    EXPECT_TRUE(numberShowsWhole(grid, 9999));
+
+    writeFile(path("almost.xml"), dataFileOf(9999));
+    trigger("Akce_Zavrit");
+    openFile(path("almost.xml"));
+    ASSERT_TRUE(numberShowsWhole(grid, 9998));
+    writeFile(path("one.txt"), "K10000\r\n");
+    ui.AnswerFile({path("one.txt")}, 2);
+    trigger("Akce_ImportDat");
+    ASSERT_EQ(grid.model()->rowCount(), 10000);
+    EXPECT_EQ(grid.model()->index(9999, 0).data().toString(), "10000");
+    trigger("Akce_PrvniZaznam"); // the cell compared is not the current one
+    EXPECT_TRUE(numberShowsWhole(grid, 9999));
 }
 
 TEST_F(MainWindow, CopyCommandsPutPlainTextOnTheClipboard)

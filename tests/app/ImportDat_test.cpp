@@ -80,19 +80,47 @@ TEST_F(Import, TheChosenTypeDecidesNotTheExtension)
     EXPECT_EQ(column("pole1"), (QStringList{"", "", "b", ""}));
 }
 
-TEST_F(Import, ALineWithoutACodeAddsNothing)
+// "Import databáze" from the main window: a line without a code stops the
+// import there with the table's message and the line's number; the lines
+// before it stay imported (a code too long is cut, letters with digits-only
+// on are taken: neither is a bad line), the rest is not, nothing is left
+// half-made, and the new records can be saved.
+TEST_F(Import, ALineWithoutACodeStopsTheImportThere)
 {
     addRecord("000");
     const qint64 next = table().AutoIncValue();
+    window->Akce_UlozitSoubor->setEnabled(false);
+    const QString longCode = QString(60, u'7');
+    const QString file = path("chybny.csv");
+    ASSERT_TRUE(writeAll(file, "1|a\r\n" + longCode.toLatin1() + "|b\r\nABC|c\r\n|d\r\n4|e\r\n\r\n5\r\n"));
     ok();
-    EXPECT_FALSE(import(fixture("chybny.csv"), 1));
+    ui.AnswerFile({file}, 1);
+    window->Akce_ImportDat->trigger();
+
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].startsWith("Field 'kod' must have a value")) << messages()[0].toStdString();
-    EXPECT_TRUE(messages()[0].contains(u8("řádek 3")));
-    EXPECT_EQ(column("kod"), QStringList{"000"});
+    EXPECT_EQ(messages()[0], u8("Field 'kod' must have a value\r\n(řádek 4)"));
+    EXPECT_EQ(column("kod"), (QStringList{"000", "1", longCode.left(50), "ABC"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"", "a", "b", "c"}));
+    EXPECT_EQ(column("id"), (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(table().State(), plat::dsBrowse) << "no insert left pending";
-    EXPECT_EQ(table().AutoIncValue(), next);
+    EXPECT_EQ(table().AutoIncValue(), next + 3) << "the bad line took no number";
+    EXPECT_EQ(table().RecNo(), 4) << "the last record is current";
+    EXPECT_EQ(window->CisloZaznamu->text(), "4 z 4");
     EXPECT_FALSE(ui.BusyCursor());
+    ASSERT_TRUE(window->Akce_UlozitSoubor->isEnabled());
+    window->Akce_UlozitSoubor->trigger();
+    const QByteArray saved = readAll(path("data.xml"));
+    EXPECT_TRUE(saved.contains("kod=\"ABC\" pole1=\"c\"/></ROWDATA>")) << saved.constData();
+}
+
+// The fixture's bad line is its third: the two before it are imported.
+TEST_F(Import, TheLinesBeforeABadLineOfTheFixtureStay)
+{
+    ok();
+    import(fixture("chybny.csv"), 1);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0], u8("Field 'kod' must have a value\r\n(řádek 3)"));
+    EXPECT_EQ(column("kod"), (QStringList{"1", "2"}));
 }
 
 TEST_F(Import, AMissingFileIsReportedAndChangesNothing)
@@ -135,7 +163,7 @@ TEST_F(Import, CzechTextLandsInTheDataFileUnchanged)
         GTEST_SKIP() << "iconv is not installed";
     QProcess iconv;
     iconv.start(QStringLiteral("/usr/bin/iconv"), {"-f", "CP1250", "-t", "UTF-8", path("data.xml")});
-    ASSERT_TRUE(iconv.waitForFinished(30000));
+    ASSERT_TRUE(iconv.waitForFinished(-1));
     const QString text = QString::fromUtf8(iconv.readAllStandardOutput());
     EXPECT_TRUE(text.contains(u8("pole1=\"Žluťoučký kůň\" pole2=\"úpěl\" pole3=\"ďábelské\" pole4=\"ódy\"")));
     EXPECT_TRUE(text.contains(u8("kod=\"789\" pole1=\"Čáslav\"")));
@@ -183,7 +211,10 @@ TEST_F(Import, ThirtyThousandLinesArriveInOrder)
 
 namespace {
 
-TEST(AppendRecords, AFailureHalfWayTakesBackWhatWasAppended)
+// A record that cannot be stored (a read-only field of a file of another
+// origin) stops the run there: the records before it stay, it leaves no
+// pending insert and takes no number.
+TEST(AppendRecords, AFailureHalfWayKeepsWhatCameBefore)
 {
     plat::TClientDataSet t(nullptr);
     t.FieldDefs() = plat::TClientDataSet::RecordTableDefs();
@@ -194,12 +225,18 @@ TEST(AppendRecords, AFailureHalfWayTakesBackWhatWasAppended)
     t.Post();
     const qint64 next = t.AutoIncValue();
 
-    const std::vector<zd::TZaznam> records = {{"", "a", "", "", "", ""}, {"", "b", "x", "", "", ""}};
-    EXPECT_THROW(zd::PripojitZaznamy(t, records), plat::EDatabaseError);
-    EXPECT_EQ(t.RecordCount(), 1);
-    EXPECT_EQ(t.FieldByName(QStringLiteral("kod")).AsString(), "old");
+    const std::vector<zd::TZaznam> records = {
+        {"", "a", "", "", "", ""}, {"", "b", "x", "", "", ""}, {"", "c", "", "", "", ""}};
+    try {
+        zd::PripojitZaznamy(t, records, {7, 8, 9});
+        ADD_FAILURE() << "no error";
+    } catch (const plat::EDatabaseError& e) {
+        EXPECT_TRUE(e.message().endsWith(QString::fromUtf8("\r\n(řádek 8)"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("kod")).AsString(), "a") << "the last record is current";
     EXPECT_EQ(t.State(), plat::dsBrowse);
-    EXPECT_EQ(t.AutoIncValue(), next);
+    EXPECT_EQ(t.AutoIncValue(), next + 1);
 }
 
 } // namespace

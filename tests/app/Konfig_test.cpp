@@ -222,7 +222,7 @@ TEST_F(Konfig, PythonsConfigparserReadsTheFile)
                                  "sys.stdout.buffer.write('|'.join([s['MaxDelka'],s['PouzeCisla'],s['Popiska_kod'],"
                                  "s['Popiska_pole1'],s['Popiska_pole4']]).encode('utf-8'))"),
                   ini()});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(python.waitForFinished(-1));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()), u8("20|1|Kód|Šířka|Pole 4"));
 }

@@ -15,6 +15,7 @@
 #include "zdProgress.h"
 #include "zdRes.h"
 #include "zdReportWindows.h"
+#include "../EventWait.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
@@ -107,9 +108,9 @@ protected:
     QString ses() const { return dir.filePath(QStringLiteral("Ses/")); }
 
     void writeTemplate(const QString& File, const QString& Name, bool Compressed = false,
-                       const QString& Password = {})
+                       const QString& Password = {}, const std::function<void(TzdReport&)>& More = {})
     {
-        writeLabelTemplate(ses() + File, Name, Compressed, Password);
+        writeLabelTemplate(ses() + File, Name, Compressed, Password, More);
     }
 
     std::unique_ptr<TSestavyZazaDuzudi> list()
@@ -178,6 +179,32 @@ TEST_F(ReportList, TemplatesAreListedSortedUnderTheBoldGroupAndTheFirstIsLoaded)
     EXPECT_FALSE(d->Tl_Tisk->isEnabled());
 }
 
+// A template saved without a report name, or with an empty one, is not a
+// blank row: the row shows the template's file name, and choosing it loads
+// that template.
+TEST_F(ReportList, ATemplateWithoutAReportNameIsListedByItsFileName)
+{
+    writeTemplate(QStringLiteral("a_nazev.zd3"), QStringLiteral("Pojmenovana"));
+    writeTemplate(QStringLiteral("b_prazdny.zd3"), QString());
+    writeTemplate(QStringLiteral("c_bez.zd3"), QStringLiteral("Smazat"));
+    QByteArray xml = readAll(ses() + QStringLiteral("c_bez.zd3"));
+    ASSERT_TRUE(xml.contains("ReportOptions.Name=\"Smazat\""));
+    xml.replace("ReportOptions.Name=\"Smazat\"", "ReportOptions.Name=\"\"");
+    ASSERT_TRUE(writeAll(ses() + QStringLiteral("c_bez.zd3"), xml));
+    auto d = list();
+    d->show();
+    EXPECT_EQ(names(*d), (QStringList{"Pojmenovana", "b_prazdny.zd3", "c_bez.zd3"}));
+    QTreeWidgetItem* group = d->SeznamSestav->topLevelItem(0);
+    ASSERT_EQ(group->childCount(), 3);
+    QTreeWidgetItem* row = group->child(2);
+    QTest::mouseClick(d->SeznamSestav->viewport(), Qt::LeftButton, {},
+                      d->SeznamSestav->visualItemRect(row).center());
+    EXPECT_EQ(d->SeznamSestav->currentItem(), row);
+    EXPECT_EQ(d->La_Soubor->text(), QStringLiteral("c_bez.zd3"));
+    EXPECT_TRUE(d->La_Nazev->text().isEmpty());
+    EXPECT_TRUE(d->Tl_Tisk->isEnabled());
+}
+
 TEST_F(ReportList, TheTreeShowsTheListsOwnImages)
 {
     writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("A"));
@@ -194,7 +221,7 @@ TEST_F(ReportList, TheTreeShowsTheListsOwnImages)
         EXPECT_EQ(shown(group->child(i)->icon(0)), images[1].convertToFormat(QImage::Format_ARGB32)) << i;
 }
 
-TEST_F(ReportList, CompressedTemplateHasNoNameInTheListButLoadsAndPrints)
+TEST_F(ReportList, CompressedTemplateIsListedByItsFileNameAndLoadsAndPrints)
 {
     newFile();
     for (const char* code : {"A1", "B2", "C3"})
@@ -202,7 +229,9 @@ TEST_F(ReportList, CompressedTemplateHasNoNameInTheListButLoadsAndPrints)
     writeTemplate(QStringLiteral("gz.zd3"), QStringLiteral("Komprimovana"), true);
     ASSERT_FALSE(readAll(ses() + QStringLiteral("gz.zd3")).contains("ReportOptions.Name"));
     auto d = list();
-    EXPECT_EQ(names(*d), QStringList{QString()});
+    // The list cannot read its name: the row shows the file's.
+    EXPECT_EQ(names(*d), QStringList{QStringLiteral("gz.zd3")});
+    EXPECT_TRUE(d->Predlohy()[0].Nazev.isEmpty());
     EXPECT_EQ(d->La_Nazev->text(), QStringLiteral("Komprimovana"));
     d->Akce_TiskExecute();
     EXPECT_EQ(CountingPages::Printed, 1);
@@ -264,7 +293,7 @@ TEST_F(ReportList, ATitleTallerThanTheLabelSplitsOverThePagesOfTheReportsPreview
     auto* pages = dynamic_cast<TzdPreviewPages*>(d->zdReport1->ActivePreviewPages());
     ASSERT_NE(pages, nullptr);
     // The preview prepares in its own loop.
-    [&] { QTRY_VERIFY(pages->GetPageCount() > 0 && !d->zdReport1->EngineRunning()); }();
+    ASSERT_TRUE(test::eventsUntil([&] { return pages->GetPageCount() > 0 && !d->zdReport1->EngineRunning(); }));
     ASSERT_EQ(pages->GetPageCount(), 3) << d->zdReport1->ErrorList().join(u'\n').toStdString();
     QStringList printed;
     QStringList codes;
@@ -338,6 +367,82 @@ TEST_F(ReportList, AnEncryptedTemplateIsOpenedWithThePasswordTypedHidden)
     EXPECT_TRUE(d->Tl_Tisk->isEnabled());
 }
 
+// What the list says when a template cannot be opened is Czech: a
+// cancelled or wrong password in the "Heslo" box (of an encrypted template,
+// and of one whose password is only stored in it), and a file the reader
+// refuses (elements nested deeper than it reads).
+TEST_F(ReportList, ARefusedTemplateIsToldInCzech)
+{
+    const QString heading = u8("Nastala(y) následující chyba(y):\r\n");
+    const auto answer = [this](bool confirm, const QString& typed) {
+        onModal([confirm, typed](QDialog& d) {
+            EXPECT_EQ(d.objectName(), QStringLiteral("zdPasswordForm"));
+            QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("PasswordE")), typed);
+            d.findChild<QPushButton*>(confirm ? QStringLiteral("OkB") : QStringLiteral("CancelB"))->click();
+            return d.result();
+        });
+    };
+    const auto plainWithPassword = [this](const QString& file) {
+        writeTemplate(file, QStringLiteral("Heslem"));
+        QByteArray xml = readAll(ses() + file);
+        // Saved without a crypter, the password is stored scrambled (each
+        // byte less 10): "heslo" is "^[ibe".
+        xml.replace("<TzdReport ", "<TzdReport ReportOptions.Password=\"^[ibe\" ");
+        ASSERT_TRUE(writeAll(ses() + file, xml));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        QString expected;
+    } cases[] = {
+        {"an encrypted template, Storno",
+         [&] {
+             writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("Tajna"), false, QStringLiteral("heslo"));
+             answer(false, {});
+         },
+         u8("Neplatné heslo")},
+        {"an encrypted template, a wrong password",
+         [&] {
+             writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("Tajna"), false, QStringLiteral("heslo"));
+             answer(true, QStringLiteral("spatne"));
+         },
+         u8("Neplatné heslo")},
+        {"a stored password, Storno",
+         [&] {
+             plainWithPassword(QStringLiteral("a.zd3"));
+             answer(false, {});
+         },
+         u8("Neplatné heslo")},
+        {"a stored password, a wrong one",
+         [&] {
+             plainWithPassword(QStringLiteral("a.zd3"));
+             answer(true, QStringLiteral("hesl"));
+         },
+         u8("Neplatné heslo")},
+        {"elements nested too deep",
+         [&] {
+             QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport>";
+             for (int i = 0; i < 1100; ++i)
+                 xml += "<TzdReportPage>";
+             ASSERT_TRUE(writeAll(ses() + QStringLiteral("a.zd3"), xml));
+         },
+         u8("Neplatný formát souboru")},
+    };
+    for (const auto& c : cases) {
+        QDir(ses()).removeRecursively();
+        QDir().mkpath(ses());
+        c.prepare();
+        ok();
+        const qsizetype before = messages().size();
+        auto d = list();
+        ASSERT_EQ(messages().size(), before + 1) << c.what;
+        EXPECT_EQ(messages().back(), heading + c.expected) << c.what;
+        EXPECT_TRUE(steps.empty()) << c.what;
+        // Nothing of the refused template stays loaded.
+        EXPECT_TRUE(d->La_Nazev->text().isEmpty()) << c.what;
+    }
+}
+
 // A script that never ends, printed from the list: with no preview to
 // press Escape in, a progress window comes up after a moment, and its
 // Cancel stops the script; nothing is printed.
@@ -355,6 +460,70 @@ TEST_F(ReportList, AScriptThatNeverEndsIsCancelledInTheProgressWindow)
     EXPECT_FALSE(d->zdReport1->Preparing());
     EXPECT_EQ(windows.Window, nullptr); // closed with the preparation
     EXPECT_EQ(CountingPages::Printed, 0);
+}
+
+// A template's script that doubles a text without end is stopped once the
+// text would pass 256 MB: "Tisk" shows the Czech message naming the line,
+// prints nothing, and the list goes on printing.
+TEST_F(ReportList, AScriptValuePastTheLimitStopsThePrintWithItsLine)
+{
+    newFile();
+    addRecord(QStringLiteral("K1"));
+    writeTemplate(QStringLiteral("a_roste.zd3"), QStringLiteral("Roste"), false, {}, [](TzdReport& r) {
+        r.ScriptText()->SetText(QStringLiteral("var s: String; i: Integer;\n"
+                                               "begin\n"
+                                               "  s := 'ab';\n"
+                                               "  for i := 1 to 40 do\n"
+                                               "    s := s + s;\n"
+                                               "end."));
+    });
+    writeTemplate(QStringLiteral("b_kody.zd3"), QStringLiteral("Kody"));
+    auto d = list();
+    d->show();
+    ASSERT_EQ(d->La_Nazev->text(), QStringLiteral("Roste"));
+    ok();
+    QTest::mouseClick(d->Tl_Tisk, Qt::LeftButton);
+    EXPECT_EQ(CountingPages::Printed, 0);
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().back().startsWith(
+        u8("Nastala(y) následující chyba(y):\r\nSkript na řádku 5 vytváří hodnotu větší než 256 MB.")))
+        << messages().back().toStdString();
+    // The program goes on: the next template prints.
+    d->SeznamSestav->setCurrentItem(d->SeznamSestav->topLevelItem(0)->child(1));
+    ASSERT_EQ(d->La_Nazev->text(), QStringLiteral("Kody"));
+    QTest::mouseClick(d->Tl_Tisk, Qt::LeftButton);
+    EXPECT_EQ(CountingPages::Printed, 1);
+}
+
+// A file that cannot be written while a template prints (here its script
+// saves a list into a full disk, the file size limit standing for it) is
+// told in Czech with its cause, not in the platform's English.
+TEST_F(ReportList, AFileThePrintCannotWriteIsToldInCzech)
+{
+    newFile();
+    addRecord(QStringLiteral("K1"));
+    const QString out = path("vystup.txt");
+    writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("Zapis"), false, {}, [&out](TzdReport& r) {
+        r.ScriptText()->SetText(QStringLiteral("var l: TStringList;\n"
+                                               "begin\n"
+                                               "  l := TStringList.Create;\n"
+                                               "  l.Add('0123456789');\n"
+                                               "  l.SaveToFile('%1');\n"
+                                               "end.")
+                                    .arg(out));
+    });
+    auto d = list();
+    d->show();
+    ok();
+    {
+        const FileSizeLimit full(4);
+        QTest::mouseClick(d->Tl_Tisk, Qt::LeftButton);
+    }
+    EXPECT_EQ(CountingPages::Printed, 0);
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().back().startsWith(
+        u8("Nastala(y) následující chyba(y):\r\nSoubor \"%1\" nelze uložit: soubor je příliš velký.").arg(out)))
+        << messages().back().toStdString();
 }
 
 // A page's absurd column count (2147483647 in a 400-byte file) is bounded

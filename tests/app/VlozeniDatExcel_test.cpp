@@ -345,6 +345,36 @@ TEST_F(Paste, UndoOfABlockIndentLeavesNoColumnSelection)
     });
 }
 
+// Two lines selected from the middle of the first, Ctrl+Shift+U, Ctrl+Z: the
+// blanks come back and so does the selection as the user made it, so Ctrl+C
+// copies that text (not a rectangle padded with blanks) and Delete joins
+// the lines (rather than leaving two lines of blanks).
+TEST_F(Paste, UndoOfABlockUnindentLeavesNoColumnSelection)
+{
+    form([&](TVlozeniDatExcel& f) {
+        f.Memo1->setFocus();
+        QTest::keyClicks(f.Memo1, "        ab");
+        QTest::keyClick(f.Memo1, Qt::Key_Return); // indented like the line above
+        QTest::keyClicks(f.Memo1, "cdefg");
+        const QString text = "        ab\r\n        cdefg";
+        ASSERT_EQ(f.Memo1->Text(), text);
+        QTest::keyClick(f.Memo1, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(f.Memo1, Qt::Key_Right);
+        QTest::keyClick(f.Memo1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(f.Memo1, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(f.Memo1->Text(), "ab\r\ncdefg");
+        QTest::keyClick(f.Memo1, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(f.Memo1->Text(), text);
+        EXPECT_EQ(f.Memo1->Edit().ActiveSelMode(), smNormal);
+        QTest::keyClick(f.Memo1, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(ui.ClipboardText(), "    ab\r\n        cdefg") << "the restored selection";
+        QTest::keyClick(f.Memo1, Qt::Key_Delete);
+        EXPECT_EQ(f.Memo1->Text(), "    ");
+    });
+}
+
 // Ctrl+A selects all the text also when the user works in column mode.
 TEST_F(Paste, SelectAllInColumnModeTakesTheWholeText)
 {
@@ -418,6 +448,51 @@ TEST(PasteText, CellsOfALine)
         EXPECT_EQ(zd::BunkyRadku(QString::fromLatin1(c.line)), c.cells) << c.line;
     EXPECT_EQ(zd::UpravitTitulek(u8(" Číslo účtu ")), "cislo_uctu");
     EXPECT_EQ(zd::UpravitTitulek(u8("ŽLUŤ/Ä")), u8("zlut_Ä"));
+}
+
+} // namespace
+namespace {
+
+// The memo draws every row that fits its window as it shows in the form,
+// where it lies well inside the window (its last rows were left blank: the
+// text was taken for lying outside the window by the memo's distance from
+// the window's corner). What the form shows of the memo is what the memo
+// paints on its own, down to the last row.
+TEST_F(Paste, TheMemoDrawsEveryRowThatFitsItsWindow)
+{
+    form([&](TVlozeniDatExcel& f) {
+        QString text;
+        for (int i = 1; i <= 300; ++i)
+            text += QStringLiteral("r%1\ta\r\n").arg(i);
+        ui.SetClipboardText(text);
+        f.Tl_Vlozit->click();
+        f.Memo1->setFocus();
+        QTest::keyClick(f.Memo1, Qt::Key_Home, Qt::ControlModifier);
+        const TPlainEdit& e = f.Memo1->Edit();
+        ASSERT_EQ(e.TopRow(), 1);
+        QWidget* viewport = f.Memo1->viewport();
+        ASSERT_GE(e.VisibleRows() * e.RowHeight(), viewport->height() - e.RowHeight());
+        ASSERT_GT(viewport->mapTo(&f, QPoint(0, 0)).y(), 2 * e.RowHeight()) << "the memo lies inside the window";
+        // The whole form, as its window buffer holds it.
+        const QImage shown = f.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
+            QRect(viewport->mapTo(&f, QPoint(0, 0)), viewport->size()));
+        const QImage own = f.Memo1->Render();
+        ASSERT_EQ(shown.size(), own.size());
+        // Below the first row, where the caret may stand.
+        const int top = e.RowHeight();
+        EXPECT_TRUE(shown.copy(0, top, shown.width(), shown.height() - top) == own.copy(0, top, own.width(), own.height() - top));
+        // The last row that fits whole has its number and its text.
+        const int last = e.VisibleRows();
+        const auto inked = [&](int x0, int x1) {
+            for (int y = (last - 1) * e.RowHeight(); y < last * e.RowHeight(); ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (qGray(shown.pixel(x, y)) < 100)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(0, e.GutterExtent())) << "no number on row " << last;
+        EXPECT_TRUE(inked(e.GutterExtent(), e.GutterExtent() + 8 * e.CellWidth())) << "no text on row " << last;
+    });
 }
 
 } // namespace

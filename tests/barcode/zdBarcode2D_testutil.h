@@ -53,7 +53,7 @@ inline QByteArray runTool(const QString& program, const QStringList& args, const
     if (!input.isEmpty())
         p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished(120000);
+    p.waitForFinished(-1);
     return p.readAllStandardOutput();
 }
 
@@ -67,7 +67,7 @@ inline int runZdbarcode(const QStringList& args)
     p.start(kZdbarcode, args);
     if (!p.waitForStarted(10000))
         return -1;
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 

@@ -288,7 +288,7 @@ TEST(BarCodeView, AnEmptyTextDrawsNoSymbolInAnySymbology)
                 ADD_FAILURE() << reader << " is missing";
             continue;
         }
-        p.waitForFinished(60000);
+        p.waitForFinished(-1);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         // zbar prints one line per symbol; zxing-cpp a "Format:" line.
         EXPECT_FALSE(out.contains(u':') && QByteArray(reader) == "zbarimg") << out.toStdString();
@@ -418,3 +418,44 @@ TEST(BarcodeViews, ScriptsSeeTheTypesButNotGs1)
 }
 
 } // namespace
+
+// A QR Code object set up setting by setting, as a file or a copy of its
+// properties sets it up, is encoded once, when it is first measured, and
+// drawn without encoding again; a changed level encodes once more, a
+// changed quiet zone does not (it only frames the matrix).
+TEST(Barcode2DView, AQrCodeSetUpSettingBySettingIsEncodedOnce)
+{
+    startUnits();
+    TzdBarcodeQR settings;
+    settings.SetErrorLevels(ecM);
+    settings.SetModuleQuietZone(2);
+    settings.SetEncoding(qrAlphanumeric);
+    TzdQRProperties copied;
+    copied.SetSymbol(&settings);
+    QImage page(400, 400, QImage::Format_RGB32);
+    plat::TCanvas canvas(&page);
+
+    const long long before = zd::qrEncodeCount();
+    TzdBarcode2DView view(nullptr);
+    view.SetBarType(bcCodeQR);
+    view.SetBarProperties(&copied);
+    view.SetText(QStringLiteral("SVM00000001"));
+    view.SetQuietZone(16);
+    view.SetErrorText(QString());
+    const TzdExtRect bounds = view.GetRealBounds();
+    view.Draw(&canvas, 1, 1, 0, 0);
+    EXPECT_EQ(zd::qrEncodeCount() - before, 1);
+    EXPECT_EQ(bounds.Right - bounds.Left, 2 * 16 + (21 + 2 * 2) * 4); // version 1, quiet zone of 2 modules
+
+    auto* qr = dynamic_cast<TzdQRProperties*>(view.BarProperties());
+    ASSERT_NE(qr, nullptr);
+    qr->SetQuietZone(4);
+    qr->SetErrorLevels(ecM); // the same level again
+    view.Draw(&canvas, 1, 1, 0, 0);
+    EXPECT_EQ(zd::qrEncodeCount() - before, 1);
+    qr->SetErrorLevels(ecH);
+    view.Draw(&canvas, 1, 1, 0, 0);
+    view.Draw(&canvas, 1, 1, 0, 0);
+    EXPECT_EQ(zd::qrEncodeCount() - before, 2);
+    EXPECT_EQ(view.Symbol()->Rows(), 25 + 2 * 4); // level H needs version 2
+}

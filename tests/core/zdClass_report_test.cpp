@@ -358,7 +358,8 @@ TEST_F(ReportFiles, WrongPasswordClearsTheReportBeforeItRaises)
     ui.AnswerMessage(1);
     EXPECT_TRUE(shown.LoadFromFile(path(QStringLiteral("p.zd3"))));
     EXPECT_EQ(shown.GetPageCount(), 0);
-    EXPECT_TRUE(shown.ErrorList().contains(QStringLiteral("Invalid password")));
+    // The refusal in the program's language.
+    EXPECT_TRUE(shown.ErrorList().contains(QString::fromUtf8("Neplatné heslo")));
 }
 
 TEST_F(ReportFiles, FailedSaveKeepsTheOldFileAndThePlainPassword)
@@ -668,7 +669,7 @@ TEST(ReportOptions, AskPasswordSkipsAcceptedPasswords)
     report.ReportOptions()->AcceptedPassword.clear();
     report.EngineOptions()->NewSilentMode = simSilent;
     EXPECT_FALSE(report.ReportOptions()->AskPassword()); // the form cancelled
-    EXPECT_EQ(report.ErrorList().last(), QStringLiteral("Invalid password"));
+    EXPECT_EQ(report.ErrorList().last(), QString::fromUtf8("Neplatné heslo"));
     windows.windows.Passwords << QStringLiteral("a");
     EXPECT_TRUE(report.ReportOptions()->AskPassword());
     EXPECT_EQ(windows.windows.PasswordAsked, 2);

@@ -134,7 +134,7 @@ Parsed parseWithXmllint(const QByteArray& xml)
     out.close();
     QProcess lint;
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--c14n"), file});
-    lint.waitForFinished(30000);
+    lint.waitForFinished(-1);
     if (lint.exitStatus() != QProcess::NormalExit || lint.exitCode() != 0) {
         result.error = QString::fromUtf8(lint.readAllStandardError());
         return result;

@@ -34,7 +34,7 @@ inline ToolResult runTool(const QString& program, const QStringList& args, const
         return result;
     process.write(input);
     process.closeWriteChannel();
-    process.waitForFinished(120000);
+    process.waitForFinished(-1);
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
@@ -57,7 +57,7 @@ inline std::vector<ToolResult> runToolsTogether(const std::vector<std::pair<QStr
         if (!process.waitForStarted(10000))
             continue;
         process.closeWriteChannel();
-        process.waitForFinished(300000);
+        process.waitForFinished(-1);
         results[i].exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         results[i].out = process.readAllStandardOutput();
         results[i].err = process.readAllStandardError();

@@ -103,24 +103,36 @@ TEST(TzdWideStrings, OlderStringsPropertyIsRead)
     EXPECT_EQ(lines(target.Lines), QStringList({QStringLiteral("čára"), QStringLiteral("日本")}));
 }
 
-TEST(TzdWideStrings, PutAndInsertReplaceOrAppend)
+TEST(TzdWideStrings, PutReplacesAndInsertInsertsOrBothAppend)
 {
     TzdWideStrings list = listOf({"a", "b"});
     int tag = 7;
     list.PutObject(0, &tag);
-    list.Insert(0, "x");
+    list.Put(0, "x");
     EXPECT_EQ(lines(list), QStringList({"x", "b"}));
     EXPECT_EQ(list.GetObject(0), &tag); // the object stays
-    list.Insert(2, "c");
+    list.Put(2, "c");
     EXPECT_EQ(lines(list), QStringList({"x", "b", "c"}));
-    try {
-        list.Insert(4, "d");
-        ADD_FAILURE() << "index 4 accepted";
-    } catch (const plat::Exception& e) {
-        EXPECT_EQ(e.message(), "Wide String Out of Bounds");
+
+    // Insert keeps every line and its object: the new line comes before.
+    list.Insert(0, "first");
+    list.Insert(2, "middle");
+    list.Insert(5, "last");
+    EXPECT_EQ(lines(list), QStringList({"first", "x", "middle", "b", "c", "last"}));
+    EXPECT_EQ(list.GetObject(0), nullptr);
+    EXPECT_EQ(list.GetObject(1), &tag);
+    for (const int bad : {-1, 7}) {
+        for (const bool insert : {true, false}) {
+            try {
+                insert ? list.Insert(bad, "d") : list.Put(bad, "d");
+                ADD_FAILURE() << "index " << bad << " accepted";
+            } catch (const plat::Exception& e) {
+                EXPECT_EQ(e.message(), "Wide String Out of Bounds");
+            }
+        }
     }
-    EXPECT_THROW(list.Put(-1, "d"), plat::Exception);
-    EXPECT_THROW(list.Delete(3), plat::EListError);
+    EXPECT_EQ(list.Count(), 6);
+    EXPECT_THROW(list.Delete(6), plat::EListError);
 }
 
 TEST(TzdWideStrings, OutOfRangeReadsAreQuiet)

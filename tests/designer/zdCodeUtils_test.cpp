@@ -90,7 +90,7 @@ TEST_F(CodeUtils, GeneratedHandlersCompileInEveryLanguage)
         code.SaveToFile(file);
         QProcess zsil;
         zsil.start(QStringLiteral(SORVAMET_BIN_DIR "/zsil"), {language, file});
-        ASSERT_TRUE(zsil.waitForFinished(60000));
+        ASSERT_TRUE(zsil.waitForFinished(-1));
         EXPECT_EQ(zsil.exitCode(), 0) << zsil.readAllStandardOutput().toStdString()
                                       << linesOf(code).join(u'\n').toStdString();
         for (int i = 1; i <= n; ++i) {

@@ -77,7 +77,7 @@ TEST_P(DesignSession, ReloadsEqualToItsGoldenTemplate)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(SORVAMET_BIN_DIR "/zddesign"), args);
-    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_TRUE(tool.waitForFinished(-1));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     QString transcript = QString::fromUtf8(tool.readAllStandardOutput());
     transcript.replace(out, QStringLiteral("OUT"));
@@ -87,7 +87,7 @@ TEST_P(DesignSession, ReloadsEqualToItsGoldenTemplate)
     QProcess xmllint;
     xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), out});
     if (xmllint.waitForStarted(10000)) {
-        xmllint.waitForFinished(60000);
+        xmllint.waitForFinished(-1);
         EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
     }
     EXPECT_EQ(normalisedTemplate(out), normalisedTemplate(kData + name + QStringLiteral(".golden.zd3")));

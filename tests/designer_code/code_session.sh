@@ -16,7 +16,7 @@ TEMPLATE=$2
 PIXELS=$3
 # The designer is laid out for a large screen.
 XVFB_SCREEN=1920x1200x24
-. "$(dirname "$0")/../tools/xvfb_session.sh" xdotool import
+. "$(dirname "$0")/../tools/xvfb_session.sh" xdotool import compare
 . "$(dirname "$0")/../tools/zddesign/codestate.sh"
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || missing "no python3 PIL"
 
@@ -32,8 +32,7 @@ counts() { /usr/bin/python3 "$PIXELS" "$work/$1" $2; }
 count_of() { awk -v k="$1" '{ for (i = 1; i < NF; i += 2) if ($i == k) print $(i + 1) }' <<<"$2"; }
 shot() {
     # A paint may still be pending after the state changed.
-    sleep 0.3
-    import -window root "$work/$1" || fail "no screenshot"
+    settled_shot "$work/$1"
 }
 
 # The script: 1 "// barvy", 2 "var ends: Integer;", 3 "begin",

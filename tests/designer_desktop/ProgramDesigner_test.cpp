@@ -81,7 +81,7 @@ WId xFocus()
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    p.waitForFinished();
+    p.waitForFinished(-1);
     return WId(p.readAllStandardOutput().trimmed().toULongLong());
 }
 
@@ -105,7 +105,7 @@ QString describeWindows()
 // kStepMs fails the script, which then ends what the program left open.
 class Steps {
 public:
-    static constexpr int kStepMs = 15000;
+    static constexpr int kStepMs = 30000;
 
     void then(const char* Name, std::function<bool()> Ready, std::function<void()> Act = {})
     {

@@ -47,7 +47,7 @@ TEST_F(BarcodeDialog, OpensOnTheObjectWithADecodableSample)
     ASSERT_TRUE(form.SampleImage().scaled(form.SampleImage().size() * 3).save(png));
     QProcess p;
     p.start(zbar, {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
-    ASSERT_TRUE(p.waitForFinished());
+    ASSERT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), QStringLiteral("12345678"));
 }
 

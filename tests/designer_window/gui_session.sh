@@ -48,16 +48,17 @@ export QT_STYLE_OVERRIDE=Fusion QT_SCALE_FACTOR=1 QT_FONT_DPI=96 QT_QPA_PLATFORM
 unset QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_SCREEN_SCALE_FACTORS
 "$ZDDESIGN" --gui --window-size 1200x900 --dump-geometry "$work/geom.txt" "$work/label.zd3" &
 app=$!
-for _ in $(seq 100); do [ -s "$work/geom.txt" ] && break; sleep 0.2; done
-[ -s "$work/geom.txt" ] || fail "no geometry written"
-sleep 0.5
 
-rect() { awk -v n="$1" '$1 == n { print $2, $3, $4, $5; found = 1; exit } END { exit !found }' "$work/geom.txt"; }
-# The window's picture, cut from the screen at its rectangle.
+rect() { awk -v n="$1" '$1 == n { print $2, $3, $4, $5; found = 1; exit } END { exit !found }' "$work/geom.txt" 2>/dev/null; }
+shown() { rect "$1" >/dev/null; }
+gone() { ! rect "$1" >/dev/null; }
+wait_until "the designer window" shown Workspace
+# The window's picture, cut from the screen at its rectangle once it has
+# painted.
 shot() {
     local x y w h
     read -r x y w h < <(rect zdDesignerForm) || fail "no window"
-    import -window root "$work/root.png"
+    settled_shot "$work/root.png"
     convert "$work/root.png" -crop "${w}x${h}+${x}+${y}" +repage "$work/$1.png"
 }
 check_shot() {
@@ -84,34 +85,38 @@ click() {
     local x y w h
     read -r x y w h < <(rect "$1") || fail "no widget $1"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-    sleep 0.4
+}
+# Clicks the button that opens Menu, chooses its first item with the keys
+# once it is open, and waits for it to close.
+choose_first() {
+    click "$1"
+    wait_until "the menu $2" shown "$2"
+    xdotool key Down Return
+    wait_until "the menu $2 to close" gone "$2"
 }
 
 # A fixed place for the pointer, away from the window's controls.
 xdotool mousemove 1250 980
-sleep 0.3
 shot designer_open
 check_shot designer_open
 
-click BandsB
-xdotool key Down Return
-sleep 0.5
-click Cat_Barcode
-xdotool key Down Return
-sleep 0.5
+choose_first BandsB BandsPopup
+choose_first Cat_Barcode ObjectsPopup
 read -r wx wy ww wh < <(rect Workspace) || fail "no workspace"
 # A dragged rectangle gives the barcode room for its bars.
 xdotool mousemove $((wx + 20)) $((wy + 60)) sleep 0.2 mousedown 1 sleep 0.2 \
     mousemove $((wx + 120)) $((wy + 120)) sleep 0.2 mousemove $((wx + 320)) $((wy + 180)) sleep 0.2 mouseup 1
-sleep 0.8
 # The designer opens the new barcode's editor (its option is on by
 # default): Escape closes it, keeping the barcode as it was put down.
+wait_until "the barcode editor" shown zdBarcodeEditorForm
 xdotool key Escape
-sleep 0.5
+wait_until "the barcode editor to close" gone zdBarcodeEditorForm
+# A save writes a new file and renames it over the old one.
+saved_before=$(stat -c %i "$work/label.zd3")
+changed() { [ "$(stat -c %i "$work/label.zd3")" != "$saved_before" ]; }
 xdotool key ctrl+s
-sleep 0.8
+wait_until "the template saved" changed
 xdotool mousemove 1250 980
-sleep 0.5
 shot designer_saved
 check_shot designer_saved
 
@@ -125,9 +130,7 @@ decoded=$(zbarimg -q "$work/crop.png") || fail "zbarimg decodes nothing on the w
 echo "decoded: $decoded"
 
 xdotool key alt+x
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the window did not close"
-app=
+wait_exit
 
 grep -q 'TzdReportTitle' "$work/label.zd3" || fail "no report title saved"
 grep -q 'TzdBarCodeView' "$work/label.zd3" || fail "no barcode saved"

@@ -17,30 +17,19 @@ cp "$TEMPLATE" "$work/label.zd3"
 "$ZDDESIGN" --gui --window-size 1200x900 --dump-geometry "$work/geom.txt" "$work/label.zd3" >"$work/out.txt" 2>&1 &
 app=$!
 
-rect() { awk -v n="$1" '$1 == n { print $2, $3, $4, $5; found = 1; exit } END { exit !found }' "$work/geom.txt"; }
-# Waits up to 10 s for the named rectangle.
-wait_rect() {
-    for _ in $(seq 100); do
-        rect "$1" >/dev/null 2>&1 && return 0
-        kill -0 "$app" 2>/dev/null || fail "zddesign ended: $(cat "$work/out.txt")"
-        sleep 0.1
-    done
-    fail "no $1 on the screen"
-}
-click() {
-    local x y w h
-    wait_rect "$1"
-    read -r x y w h < <(rect "$1")
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-}
+. "$(dirname "$0")/zddesign_rects.sh"
 
 wait_rect Workspace
-sleep 0.5
+wait_until "the designer to have the keyboard" app_active
 # A load that failed would have left an empty report (and said so).
 rect MessageBox >/dev/null 2>&1 && fail "a message: $(cat "$work/out.txt")"
-click StatusBar
-xdotool key ctrl+s
-for _ in $(seq 50); do grep -q 'TzdCheckBoxView' "$work/label.zd3" && break; sleep 0.1; done
+# The template changes (every object one pixel to the right), so that
+# Ctrl+S saves it.
+read -r x y _ _ < <(rect Workspace)
+xdotool mousemove $((x + 5)) $((y + 5)) click 1
+mark=$(file_mark "$work/label.zd3")
+xdotool key ctrl+a ctrl+Right ctrl+s
+wait_until "the template saved" saved_since "$work/label.zd3" "$mark"
 grep -q 'Name="CheckBox1"' "$work/label.zd3" || fail "the check box was not kept"
 
 click ViewMenu
@@ -49,11 +38,8 @@ wait_rect TzdOptionsEditor
 wait_rect StartupCB
 echo "options: $(rect StartupCB)"
 xdotool key Escape
-for _ in $(seq 50); do rect TzdOptionsEditor >/dev/null 2>&1 || break; sleep 0.1; done
-rect TzdOptionsEditor >/dev/null 2>&1 && fail "the options stayed open"
+wait_until "the options to close" gone TzdOptionsEditor
 
 xdotool key alt+x
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the window did not close"
-app=
+wait_exit
 echo "ok"

@@ -13,6 +13,7 @@
 #include "zdSyntaxMemo.h"
 #include "zdWatches.h"
 #include "zs_script.h"
+#include "../EventWait.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -47,7 +48,7 @@ struct DebugWindow : codetest::UnitsStarted, windowtest::Window {
     bool wasPaused = false;
     bool previewClosed = false;
     // A run that never stops has its preview closed after this long.
-    static constexpr int kGiveUpMs = 5000;
+    static constexpr int kGiveUpMs = test::kStateTimeoutMs;
     QElapsedTimer clock;
 
     DebugWindow()
@@ -260,7 +261,7 @@ TEST_F(DebugWindow, WhileARunIsPausedSavingWritesNothing)
     bool saveEnabled = true;
     actions.push_back([&] {
         saveEnabled = form->findChild<QAction*>(QStringLiteral("SaveCmd"))->isEnabled();
-        (void)QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); }, 2000);
+        (void)QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); }, test::kStateTimeoutMs);
         QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
         click("RunScriptB");
     });
@@ -270,7 +271,7 @@ TEST_F(DebugWindow, WhileARunIsPausedSavingWritesNothing)
     EXPECT_FALSE(QFile::exists(path("skript.zd3")));
     EXPECT_EQ(memoText(), text);
     // Afterwards Ctrl+S saves the template as it was.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); }, test::kStateTimeoutMs));
     QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(path("skript.zd3")));
 }

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QTest>
 
+#include "../EventWait.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -171,7 +172,7 @@ TEST_F(DialogCommands, TheStartupScreenComesWithTheStandaloneDesigner)
         int calls = 0;
         designer.OnShowStartupScreen = [&](plat::TObject*) { ++calls; };
         open();
-        QTRY_COMPARE(calls, c.calls);
+        ASSERT_TRUE(test::eventsUntil([&] { return calls == c.calls; }));
         QTest::qWait(20);
         EXPECT_EQ(calls, c.calls);
         bool offered = false, checked = false;

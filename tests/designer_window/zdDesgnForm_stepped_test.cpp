@@ -11,6 +11,7 @@
 #include "zdPreviewForm.h"
 #include "zdScriptDebugger.h"
 #include "zdSyntaxMemo.h"
+#include "../EventWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,7 +48,7 @@ struct RunSeen {
 };
 
 struct SteppedRun : codetest::UnitsStarted, windowtest::Window {
-    static constexpr int kGiveUpMs = 8000;
+    static constexpr int kGiveUpMs = test::kStateTimeoutMs;
 
     TzdCodePage* page() { return child<TzdCodePage>("CodePage"); }
     zd::ScriptDebugger& debugger() { return page()->Debugger(); }
@@ -146,7 +147,8 @@ struct SteppedRun : codetest::UnitsStarted, windowtest::Window {
     {
         EXPECT_FALSE(debugger().Running()) << What;
         EXPECT_TRUE(form->window()->isEnabled()) << What;
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form->window(); },
+                                    test::kStateTimeoutMs))
             << What;
         QTabBar* tabs = form->PageTabs();
         tabs->setCurrentIndex(2);

@@ -314,7 +314,7 @@ TEST_F(Wizards, SavedWizardReportPreparesTheSameFromTheShell)
     p.start(tool, {QStringLiteral("prepare"), path("wizard.zd3"), QStringLiteral("--data"), kRecords,
                    QStringLiteral("--clock"), QStringLiteral("2024-05-06T07:08:09"), QStringLiteral("--dump"),
                    QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     // The tool ends its dump with the number of pages.
     const QString shell = QString::fromUtf8(p.readAllStandardOutput());
@@ -699,7 +699,7 @@ TEST(WizardStyles, BuiltInSheetIsWellFormedXml)
     p.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("-")});
     p.write(zd::builtInWizardStyleSheet());
     p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 

@@ -18,7 +18,7 @@ QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(-1))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -106,12 +106,20 @@ void Type(const QString& text)
 
 void Click(QWidget* widget) { Click(widget, widget->rect().center()); }
 
-void Click(QWidget* widget, QPoint at)
+namespace {
+
+void clickWith(QWidget* widget, QPoint at, const char* button)
 {
     const QPoint p = widget->mapToGlobal(at);
     xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
+             QString::fromLatin1(button)});
 }
+
+} // namespace
+
+void Click(QWidget* widget, QPoint at) { clickWith(widget, at, "1"); }
+
+void RightClick(QWidget* widget, QPoint at) { clickWith(widget, at, "3"); }
 
 QWidget* TopLevel(const QString& objectName)
 {

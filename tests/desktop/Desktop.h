@@ -40,6 +40,8 @@ void Key(const QString& keys);
 void Type(const QString& text);
 void Click(QWidget* widget);
 void Click(QWidget* widget, QPoint at);
+// The right button, as for a context menu.
+void RightClick(QWidget* widget, QPoint at);
 
 // The visible top-level widget with that object name (the last shown when
 // several), or null.

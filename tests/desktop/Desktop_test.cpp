@@ -12,7 +12,9 @@
 #include "TestUtil.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -254,6 +256,74 @@ TEST_F(Desktop, AUsersRoadShowsEveryDialogOnTop)
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_TRUE(jobs[0].data.startsWith("%PDF"));
     EXPECT_TRUE(fileBytes(pdf).startsWith("%PDF"));
+}
+
+// The file dialogs choose names only. Qt's own dialog deletes the file or
+// the whole folder under the cursor, recursively and on the window's
+// thread, on the Delete key and from its context menu: in the program's
+// open dialog the key does nothing and the menu has no such item.
+TEST_F(Desktop, TheOpenDialogDeletesNothing)
+{
+    const QString folder = dir.filePath(QStringLiteral("slozka"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/vnitrni")));
+    ASSERT_TRUE(writeAll(folder + QStringLiteral("/vnitrni/soubor.txt"), "x"));
+    const Find main = [this] { return mainWindow(); };
+    // The dialog's view of files, and the row of the folder in it.
+    const auto view = [] {
+        QWidget* d = fileDialog();
+        for (const char* name : {"listView", "treeView"})
+            if (auto* v = inside<QAbstractItemView>(d, name); v && v->isVisible())
+                return v;
+        return static_cast<QAbstractItemView*>(nullptr);
+    };
+    const auto folderRow = [view]() -> QRect {
+        QAbstractItemView* v = view();
+        if (!v)
+            return {};
+        const QAbstractItemModel* m = v->model();
+        for (int row = 0; row < m->rowCount(v->rootIndex()); ++row) {
+            const QModelIndex index = m->index(row, 0, v->rootIndex());
+            if (index.data().toString() == QStringLiteral("slozka"))
+                return v->visualRect(index);
+        }
+        return {};
+    };
+    const auto menu = [] { return TopLevelOf<QMenu>(); };
+    s.focusBack(QStringLiteral("the main window"), main);
+    s.press(QStringLiteral("ctrl+o"));
+    s.onTop(QStringLiteral("the open dialog"), fileDialog, main);
+    // Into the test's folder, as a user types it.
+    s.type(dir.path());
+    s.press(QStringLiteral("Return"));
+    s.until(QStringLiteral("the folder listed"), [folderRow] { return folderRow().isValid(); });
+    s.act(QStringLiteral("a click on the folder"), [view, folderRow] { Click(view()->viewport(), folderRow().center()); });
+    s.until(QStringLiteral("the folder chosen"), [view] { return !view()->selectionModel()->selectedRows().isEmpty(); });
+    // The name's box keeps the keyboard: Shift+Tab goes back to the files.
+    s.until(QStringLiteral("the keyboard in the list of files"), [view] {
+        if (QApplication::focusWidget() == view())
+            return true;
+        Key(QStringLiteral("shift+Tab"));
+        return false;
+    });
+    s.press(QStringLiteral("Delete"));
+    s.act(QStringLiteral("a right click on the folder"),
+          [view, folderRow] { RightClick(view()->viewport(), folderRow().center()); });
+    s.until(QStringLiteral("the context menu of the folder"), [menu] { return menu() != nullptr; });
+    s.until(QStringLiteral("no deleting item in the menu"), [menu] {
+        for (QAction* a : menu()->actions())
+            EXPECT_FALSE(a->isVisible() && a->objectName() == QStringLiteral("qt_delete_action"))
+                << a->text().toStdString();
+        return true;
+    });
+    s.press(QStringLiteral("Escape"));
+    s.until(QStringLiteral("the menu closed, no question asked"), [menu] {
+        EXPECT_EQ(messageBox(), nullptr);
+        return !menu();
+    });
+    s.press(QStringLiteral("Escape"));
+    s.focusBack(QStringLiteral("the main window"), main);
+    ASSERT_TRUE(user.Run()) << user.Failure().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/vnitrni/soubor.txt")));
 }
 
 // One kind of dialog opened from one window that stays on top.

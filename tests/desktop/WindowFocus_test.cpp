@@ -4,6 +4,7 @@
 
 #include "Desktop.h"
 #include "Modal.h"
+#include "../EventWait.h"
 
 #include <QDialog>
 #include <QProcess>
@@ -15,7 +16,7 @@ using namespace desktop;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kWaitMs = test::kStateTimeoutMs;
 
 void takesTheKeyboardFromItsDialog()
 {

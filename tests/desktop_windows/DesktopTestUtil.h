@@ -4,6 +4,8 @@
 // (xwininfo) and the frame the window manager drew round it
 // (_NET_FRAME_EXTENTS, left, right, top, bottom).
 
+#include "../EventWait.h"
+
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -20,7 +22,7 @@ inline QString run(const QString& Program, const QStringList& Args)
 {
     QProcess p;
     p.start(Program, Args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -32,22 +34,27 @@ inline int field(const QString& Text, const char* Label)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// A window for the X tools: {"-id", ID} or, for another program's window,
+// {"-name", TITLE}.
+using XWindow = QStringList;
+inline XWindow xWindow(const QWidget& Window) { return {QStringLiteral("-id"), QString::number(Window.winId())}; }
+
 // The inside of the window as the X server has it.
-inline std::optional<QRect> clientOnDesktop(const QWidget& Window)
+inline std::optional<QRect> clientOnDesktop(const XWindow& Window)
 {
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(Window.winId())});
+    const QString info = run(QStringLiteral("xwininfo"), Window);
     if (info.isEmpty())
         return std::nullopt;
     return QRect(field(info, "Absolute upper-left X"), field(info, "Absolute upper-left Y"), field(info, "Width"),
                  field(info, "Height"));
 }
+inline std::optional<QRect> clientOnDesktop(const QWidget& Window) { return clientOnDesktop(xWindow(Window)); }
 
 // The outer rectangle, frame included; none until the window manager framed it.
-inline std::optional<QRect> outerOnDesktop(const QWidget& Window)
+inline std::optional<QRect> outerOnDesktop(const XWindow& Window)
 {
     const std::optional<QRect> client = clientOnDesktop(Window);
-    const QString extents = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(Window.winId()),
-                                                          QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QString extents = run(QStringLiteral("xprop"), Window + QStringList{QStringLiteral("_NET_FRAME_EXTENTS")});
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(extents);
     if (!client || !m.hasMatch())
@@ -58,10 +65,11 @@ inline std::optional<QRect> outerOnDesktop(const QWidget& Window)
         return std::nullopt;
     return client->adjusted(-left, -top, right, bottom);
 }
+inline std::optional<QRect> outerOnDesktop(const QWidget& Window) { return outerOnDesktop(xWindow(Window)); }
 
 // The outer rectangle once the window has been framed and has stopped
 // moving (or has become Expected).
-inline std::optional<QRect> settledOuter(const QWidget& Window, std::optional<QRect> Expected = std::nullopt)
+inline std::optional<QRect> settledOuter(const XWindow& Window, std::optional<QRect> Expected = std::nullopt)
 {
     std::optional<QRect> last;
     int steady = 0;
@@ -72,8 +80,12 @@ inline std::optional<QRect> settledOuter(const QWidget& Window, std::optional<QR
             last = now;
             return (Expected && now == Expected) || steady >= 5;
         },
-        8000);
+        test::kStateTimeoutMs);
     return last;
+}
+inline std::optional<QRect> settledOuter(const QWidget& Window, std::optional<QRect> Expected = std::nullopt)
+{
+    return settledOuter(xWindow(Window), Expected);
 }
 
 // The installed font families as fontconfig lists them (the first name of

@@ -12,6 +12,7 @@
 #include "zdDesgnForm.h"
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerModel.h"
+#include "../EventWait.h"
 
 #include <QTest>
 
@@ -158,7 +159,7 @@ TEST_F(WindowPlaces, ADialogPageIsAsLargeAsItsWidthAndHeightFrameIncluded)
     std::optional<QRect> first, second, secondInside;
     // The preview opens and prepares the report, which shows the two pages.
     onModal([&](QDialog& preview) {
-        QTest::qWaitFor([&] { return secondInside.has_value(); }, 20000);
+        QTest::qWaitFor([&] { return secondInside.has_value(); }, test::kStateTimeoutMs);
         QTest::qWait(100);
         return preview.isVisible() ? int(QDialog::Rejected) : preview.result();
     });

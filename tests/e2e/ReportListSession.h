@@ -10,6 +10,7 @@
 #include "Sestavy_f.h"
 #include "zdClass_report.h"
 #include "zdToolRunner.h"
+#include "../EventWait.h"
 
 #include <QPushButton>
 #include <QSet>
@@ -133,9 +134,8 @@ protected:
         auto* button = preview.findChild<QToolButton*>(QStringLiteral("PdfB"));
         EXPECT_NE(button, nullptr);
         EXPECT_TRUE(button && button->isVisibleTo(&preview));
-        [this, button] {
-            QTRY_VERIFY_WITH_TIMEOUT(button && button->isEnabled() && !shownList->zdReport1->EngineRunning(), 60000);
-        }();
+        EXPECT_TRUE(test::eventsUntil(
+            [this, button] { return button && button->isEnabled() && !shownList->zdReport1->EngineRunning(); }));
         return button;
     }
 

@@ -12,6 +12,7 @@
 #include "zdPreviewForm.h"
 #include "zdReportWindows.h"
 #include "zdToolRunner.h"
+#include "../EventWait.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -139,7 +140,7 @@ TEST_F(RotatedTextPreview, ThePreviewShowsTheTextsWhereThePdfHasThem)
         EXPECT_TRUE(preview && button);
         if (!preview || !button)
             return int(QDialog::Rejected);
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled() && !list->zdReport1->EngineRunning(), 60000); }();
+        EXPECT_TRUE(test::eventsUntil([&] { return button->isEnabled() && !list->zdReport1->EngineRunning(); }));
         d.resize(1000, 800);
         preview->SetZoom(1);
         preview->SetPageNo(1);

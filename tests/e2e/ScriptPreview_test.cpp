@@ -13,6 +13,7 @@
 #include "zdClass_page.h"
 #include "zdClass_report.h"
 #include "zdPreview.h"
+#include "../EventWait.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -93,9 +94,10 @@ TEST_F(ScriptPreview, AScriptShowsTheReportInAPreviewOnItsOwnFormAndEveryWindowS
     bool ownHidden = false;
     onModal([&](QDialog& d) {
         // The preview window prepares in its own loop; the user waits.
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!report->EngineRunning() && report->ActivePreviewPages() &&
-                                           report->ActivePreviewPages()->GetPageCount() > 0,
-                                       30000); }();
+        EXPECT_TRUE(test::eventsUntil([&] {
+            return !report->EngineRunning() && report->ActivePreviewPages() &&
+                   report->ActivePreviewPages()->GetPageCount() > 0;
+        }));
         windowPreview = d.findChild<TzdPreview*>(QStringLiteral("Preview"));
         EXPECT_TRUE(windowPreview);
         if (!windowPreview)
@@ -113,9 +115,8 @@ TEST_F(ScriptPreview, AScriptShowsTheReportInAPreviewOnItsOwnFormAndEveryWindowS
         if (!own)
             return int(QDialog::Rejected);
         ownForm = own->window();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!report->EngineRunning() && !report->PrepareTimerEnabled() &&
-                                           own->PageCount() > 0,
-                                       30000); }();
+        EXPECT_TRUE(test::eventsUntil(
+            [&] { return !report->EngineRunning() && !report->PrepareTimerEnabled() && own->PageCount() > 0; }));
         EXPECT_EQ(ownForm->windowTitle(), QStringLiteral("Moje sestava"));
         EXPECT_TRUE(ownForm->isVisible());
         ownPages = own->PageCount();
@@ -147,5 +148,5 @@ TEST_F(ScriptPreview, AScriptShowsTheReportInAPreviewOnItsOwnFormAndEveryWindowS
     // and its preview go with the report's script.
     list.reset();
     EXPECT_FALSE(ownForm);
-    QTRY_VERIFY(!own);
+    ASSERT_TRUE(test::eventsUntil([&] { return !own; }));
 }

@@ -329,3 +329,42 @@ TEST(PlainEditUndo, LimitsOfTheHistoryAreKept)
     EXPECT_EQ(editorLines(*e), "abc");
     EXPECT_TRUE(e->Modified());
 }
+
+// Undoing an unindent gives the selection back as the user had it: the same
+// text in the same mode, so that copying or deleting it afterwards acts as it
+// would have before the unindent (not on a padded column block).
+TEST(PlainEditIndent, UndoOfAnUnindentGivesTheSelectionBackInItsMode)
+{
+    struct Case {
+        const char* name;
+        TPlainSelectionMode mode;
+        TBufferCoord anchor, head;
+    };
+    const Case cases[] = {
+        {"normal", smNormal, {1, 1}, {12, 2}},
+        {"normal, backwards", smNormal, {12, 2}, {3, 1}},
+        {"lines", smLine, {4, 1}, {2, 2}},
+        {"column", smColumn, {1, 1}, {11, 2}},
+    };
+    const QStringList lines = {"        abc", "        defgh", "ij"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reference = editorWith(lines);
+        reference->SetSelectionMode(c.mode);
+        reference->SetCaretAndSel(c.head, c.anchor, c.head);
+        const QString selected = reference->SelectedText();
+        cmd(*reference, ecDeleteChar);
+
+        auto e = editorWith(lines);
+        e->SetSelectionMode(c.mode);
+        e->SetCaretAndSel(c.head, c.anchor, c.head);
+        cmd(*e, ecBlockUnindent);
+        ASSERT_EQ(e->Lines()->Strings(1), "defgh");
+        e->Undo();
+        EXPECT_EQ(editorLines(*e), lines.join(u'\n'));
+        EXPECT_EQ(e->ActiveSelMode(), c.mode);
+        EXPECT_EQ(e->SelectedText(), selected);
+        cmd(*e, ecDeleteChar);
+        EXPECT_EQ(editorLines(*e), editorLines(*reference));
+    }
+}

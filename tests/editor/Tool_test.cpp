@@ -15,7 +15,7 @@ QByteArray runPlainEdit(const QStringList& args, int* exitCode = nullptr)
 {
     QProcess process;
     process.start(QStringLiteral(SORVAMET_BIN_DIR "/plainedit"), args);
-    process.waitForFinished(60000);
+    process.waitForFinished(-1);
     if (exitCode)
         *exitCode = process.exitCode();
     return process.readAllStandardOutput();

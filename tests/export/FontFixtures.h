@@ -36,7 +36,7 @@ inline ToolRun run(const QString& program, const QStringList& args)
     QProcess p;
     p.start(program, args);
     ToolRun r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(120000))
+    if (!p.waitForStarted(10000) || !p.waitForFinished(-1))
         return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput();

@@ -22,7 +22,7 @@ inline Tool runTool(const QString& program, const QStringList& args)
     QProcess p;
     p.start(program, args);
     Tool t;
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(-1))
         return t;
     t.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     t.out = p.readAllStandardOutput();

@@ -288,7 +288,7 @@ TEST(DMPExport, GraphicFramesDecodeToBoxCharacters)
                                           QStringLiteral("UTF-8")});
     iconv.write(out);
     iconv.closeWriteChannel();
-    ASSERT_TRUE(iconv.waitForFinished());
+    ASSERT_TRUE(iconv.waitForFinished(-1));
     EXPECT_EQ(QString::fromUtf8(iconv.readAllStandardOutput()),
               QStringLiteral("┌──┐\r\n│  │\r\n└──┘\r\n"));
 }
@@ -391,7 +391,7 @@ TEST(DMPExport, CzechTextInCodePage852)
                                           QStringLiteral("UTF-8")});
     iconv.write(out);
     iconv.closeWriteChannel();
-    ASSERT_TRUE(iconv.waitForFinished());
+    ASSERT_TRUE(iconv.waitForFinished(-1));
     EXPECT_EQ(QString::fromUtf8(iconv.readAllStandardOutput()), QStringLiteral("Příliš žluťoučký\r\n\x0c"));
 }
 

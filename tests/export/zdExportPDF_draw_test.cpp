@@ -76,14 +76,16 @@ TEST(PdfDrawing, RectangleWithFillIsStrokedAndFilled)
     EXPECT_EQ(c, "[] 0 d\r\n0 0 0 RG\r\n0.75 w\r\n1.00 0.00 0.00 rg\r\n0.00 812.25 \r\n75.00 30.00 re\r\nB\r\n");
 }
 
+// The screen's patterns (pixels at 96 dpi) in points, whatever the width:
+// dashes as long as the preview's and the printer's.
 TEST(PdfDrawing, DashPatternsFollowTheFrameStyle)
 {
-    EXPECT_EQ(zd::pdfDashPattern(fsDash, 2), "[12.00 ] 0 d");
-    EXPECT_EQ(zd::pdfDashPattern(fsDot, 1), "[2.00 6.00 ] 0 d");
-    EXPECT_EQ(zd::pdfDashPattern(fsDashDot, 1), "[6.00 6.00 2.00 6.00 ] 0 d");
-    EXPECT_EQ(zd::pdfDashPattern(fsDashDotDot, 1), "[6.00 6.00 2.00 6.00 2.00 6.00 ] 0 d");
+    EXPECT_EQ(zd::pdfDashPattern(fsDash), "[13.50 4.50 ] 0 d");
+    EXPECT_EQ(zd::pdfDashPattern(fsDot), "[2.25 2.25 ] 0 d");
+    EXPECT_EQ(zd::pdfDashPattern(fsDashDot), "[6.75 4.50 2.25 4.50 ] 0 d");
+    EXPECT_EQ(zd::pdfDashPattern(fsDashDotDot), "[6.75 2.25 2.25 2.25 2.25 2.25 ] 0 d");
     for (TzdFrameStyle s : {fsSolid, fsDouble, fsAltDot, fsSquare})
-        EXPECT_EQ(zd::pdfDashPattern(s, 3), "[] 0 d");
+        EXPECT_EQ(zd::pdfDashPattern(s), "[] 0 d");
 }
 
 TEST(PdfDrawing, DoubleDiagonalLineDrawsOnlyItsDashPattern)

@@ -1,5 +1,6 @@
-// Rasterised objects: pictures and barcodes become JPEG images with soft
-// masks, shared within a page, and still decode after poppler renders them.
+// Rasterised objects: pictures become JPEG images and barcodes lossless
+// ones, with soft masks, shared within a page, and still decode after
+// poppler renders them.
 #include "PdfCheck.h"
 #include "PdfExportFixture.h"
 #include "../TestUtil.h"
@@ -142,53 +143,58 @@ public:
     }
 };
 
-// Whether every quantisation value of a JPEG is 1 (quality 100).
-bool quantisedAtFullQuality(const QByteArray& jpeg)
-{
-    bool found = false;
-    for (qsizetype i = 2; i + 4 < jpeg.size();) {
-        if (uchar(jpeg[i]) != 0xFF)
-            return false;
-        const uchar marker = uchar(jpeg[i + 1]);
-        const int length = (uchar(jpeg[i + 2]) << 8) | uchar(jpeg[i + 3]);
-        if (marker == 0xDB) {
-            for (qsizetype k = i + 4; k < i + 2 + length; k += 65) {
-                if (uchar(jpeg[k]) >> 4 != 0)
-                    return false; // 16-bit tables are not written at these qualities
-                for (int q = 1; q <= 64; ++q)
-                    if (uchar(jpeg[k + q]) != 1)
-                        return false;
-                found = true;
-            }
-        }
-        if (marker == 0xDA)
-            break;
-        i += 2 + length;
-    }
-    return found;
-}
-
 } // namespace
 
-TEST(PdfImages, BarcodesAreEncodedFivePointsAboveTheQuality)
+// Barcodes are lossless: the image a reader gets is the bitmap the symbol
+// painted, pixel for pixel, 1 bit a pixel for a black and white one;
+// pictures stay JPEGs of the set quality.
+TEST(PdfImages, BarcodesAreTheirBitmapPixelForPixelAndPicturesJpegs)
 {
     if (!haveTools())
         GTEST_SKIP() << "poppler-utils and qpdf are needed";
     startUnits();
     QTemporaryDir dir;
-    auto code = code128(QStringLiteral("ZD-5"), 40, 40);
+    TzdBarcode2DView qr(nullptr);
+    qr.SetBarType(bcCodeQR);
+    qr.SetText(QStringLiteral("8594110935045"));
+    qr.SetShowText(false);
+    qr.SetBounds(40, 40, 10, 10);
+    auto code = code128(QStringLiteral("ZD-5"), 40, 300);
     QImage photo(60, 40, QImage::Format_RGB32);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
             photo.setPixel(x, y, qRgb(x * 4, y * 6, (x + y) * 2));
-    auto picture = pictureOf(photo, 40, 200, 60, 40);
+    auto picture = pictureOf(photo, 40, 500, 60, 40);
     TzdPDFExport pdf(nullptr);
     pdf.Quality = 95;
-    const QString file = exportPages(pdf, dir, QStringLiteral("quality"), {{code.get(), picture.get()}});
+    const QString file = exportPages(pdf, dir, QStringLiteral("lossless"), {{&qr, code.get(), picture.get()}});
+    const QByteArray bytes = fileBytes(file);
+    EXPECT_EQ(bytes.count("/Filter /FlateDecode"), 2);
+    EXPECT_EQ(bytes.count("/Filter /DCTDecode"), 1);
+    const Tool list = runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), file});
+    const QList<QByteArray> rows = list.out.split('\n').mid(2);
+    ASSERT_GE(rows.size(), 3);
+    // page num type width height color comp bpc enc
+    EXPECT_EQ(rows[0].simplified().split(' ').mid(5, 3).join(' '), QByteArray("index 1 1")); // the QR Code
+    // The Code 128 with its antialiased text: grey levels, 8 bits.
+    EXPECT_EQ(rows[1].simplified().split(' ').mid(5, 4).join(' '), QByteArray("gray 1 8 image"));
+    EXPECT_EQ(rows[2].simplified().split(' ').value(8), QByteArray("jpeg"));
+
     const QString root = dir.filePath(QStringLiteral("img"));
-    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-j"), file, root}).exitCode, 0);
-    EXPECT_TRUE(quantisedAtFullQuality(fileBytes(root + QStringLiteral("-000.jpg")))); // the barcode
-    EXPECT_FALSE(quantisedAtFullQuality(fileBytes(root + QStringLiteral("-001.jpg"))));
+    ASSERT_EQ(runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-png"), file, root}).exitCode, 0);
+    // The symbol as it paints itself into the export's bitmap: at scale 1
+    // with 8 blank pixels around it.
+    constexpr int kMargin = 8;
+    const TzdExtRect r = qr.GetRealBounds();
+    QImage own(int(r.Right - r.Left) + 2 * kMargin, int(r.Bottom - r.Top) + 2 * kMargin, QImage::Format_RGB32);
+    own.fill(Qt::white);
+    {
+        plat::TCanvas canvas(&own);
+        qr.Draw(&canvas, 1, 1, kMargin - r.Left, kMargin - r.Top);
+    }
+    const QImage got = QImage(root + QStringLiteral("-000.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(got.size(), own.size());
+    EXPECT_TRUE(got == own);
 }
 
 // A linear code's bars get twice the resolution, a 2D symbol's modules the
@@ -390,7 +396,7 @@ TEST(PdfImages, AnOversizedObjectFailsWithAMessageAndTheExportGoesOn)
     const QString file = exportPages(pdf, dir, QStringLiteral("huge"), {{huge.get(), code.get()}});
     ASSERT_EQ(pdf.Messages().size(), 1) << pdf.Messages().join(u'\n').toStdString();
     EXPECT_TRUE(pdf.Messages()[0].startsWith(QStringLiteral("Obrovsky: "))) << pdf.Messages()[0].toStdString();
-    EXPECT_EQ(fileBytes(file).count("/Filter /DCTDecode"), 1); // the barcode
+    EXPECT_EQ(fileBytes(file).count("/Filter /FlateDecode"), 1); // the barcode (content streams write no blank)
 }
 
 TEST(PdfImages, AFailureWhilePaintingKeepsWhatWasPaintedAndIsReported)

@@ -316,7 +316,7 @@ TEST(PdfImageThreads, PaintingOnTheWorkersGivesTheImagesOfPaintingHere)
     for (bool optimized : {false, true}) {
         SCOPED_TRACE(optimized ? "print-optimised" : "plain");
         const QByteArray here = exportPainted(views, false, 0, optimized, dir.filePath(QStringLiteral("here.pdf")));
-        ASSERT_GT(here.count("/Filter /DCTDecode"), 20);
+        ASSERT_GT(here.count("/Subtype /Image"), 20);
         for (int workers : {0, 3}) {
             SCOPED_TRACE(workers);
             const QByteArray away = exportPainted(views, true, workers, optimized, dir.filePath(QStringLiteral("away.pdf")));
@@ -351,7 +351,7 @@ TEST(PdfImageThreads, PreparedLabelsAreTheSameFileWithAnyNumberOfWorkers)
     QTemporaryDir dir;
     const QByteArray serial = exportLabels(300, 0, dir.filePath(QStringLiteral("serial.pdf")));
     ASSERT_GT(serial.count("/Type /Page\r\n"), 10);
-    EXPECT_EQ(serial.count("/Filter /DCTDecode"), 300); // every label's code is another
+    EXPECT_EQ(serial.count("/Filter /FlateDecode"), 300); // every label's code is another
     const QByteArray threaded = exportLabels(300, 2, dir.filePath(QStringLiteral("threaded.pdf")));
     EXPECT_TRUE(threaded == serial) << "sizes " << threaded.size() << " and " << serial.size();
     if (haveTools())

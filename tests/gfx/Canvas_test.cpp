@@ -111,6 +111,40 @@ TEST_F(CanvasFixture, PenStylesUseThePlatformDashLengths)
     }
 }
 
+// On a device of its own resolution (a printer) the patterns keep their
+// length on paper: screen pixels at 96 dpi, scaled, each boundary rounded.
+TEST(CanvasDashes, APrintersPatternIsScaledToItsResolution)
+{
+    struct Case {
+        int dpi;
+        TPenStyle style;
+        std::vector<int> runs; // on, off, ... in device pixels
+    };
+    const Case cases[] = {{96, psDash, {18, 6}},           {300, psDash, {56, 19}},
+                          {600, psDash, {112, 38}},        {600, psDot, {19, 19}},
+                          {300, psDashDot, {28, 19, 9, 19}}, {72, psDashDotDot, {7, 2, 2, 3, 2, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, style " + std::to_string(c.style));
+        QImage img = whiteImage(700, 4);
+        TCanvas canvas(&img);
+        canvas.SetDeviceDPI(c.dpi, c.dpi);
+        canvas.Pen().SetStyle(c.style);
+        canvas.Brush().SetStyle(bsClear);
+        canvas.MoveTo(0, 1);
+        canvas.LineTo(700, 1);
+        canvas.ReleaseDevice();
+        std::vector<int> runs;
+        for (int x = 0; x < 700; ++x) {
+            const bool on = isColor(img, x, 1, clBlack);
+            if (runs.empty() || (runs.size() % 2 == 1) != on)
+                runs.push_back(0);
+            ++runs.back();
+        }
+        ASSERT_GT(runs.size(), c.runs.size());
+        EXPECT_EQ(std::vector<int>(runs.begin(), runs.begin() + qsizetype(c.runs.size())), c.runs);
+    }
+}
+
 TEST_F(CanvasFixture, DashGapsTakeTheBackgroundWhenOpaque)
 {
     canvas.Pen().SetStyle(psDot);

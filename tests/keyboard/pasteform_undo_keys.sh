@@ -3,7 +3,8 @@
 # real keys under the US and then the Czech layout (where Z and Y trade
 # places): 2,000 pasted lines indented with Ctrl+Shift+I come back whole
 # with one Ctrl+Z, the restored selection and Ctrl+A copy the whole text,
-# not a column of it, and Delete after Ctrl+A leaves nothing behind.
+# not a column of it, and Delete after Ctrl+A leaves nothing behind; the
+# undo of Ctrl+Shift+U gives back the selection the user made, too.
 # Usage: pasteform_undo_keys.sh PASTEFORM
 set -u
 PASTEFORM=$1
@@ -12,7 +13,8 @@ PASTEFORM=$1
 
 # The clipboard's text once the form has put TEXT there (CR LF kept).
 clipboard_is() {
-    for _ in $(seq 50); do
+    local until=$((SECONDS + STATE_TIMEOUT))
+    while [ $SECONDS -lt $until ]; do
         [ "$(xclip -selection clipboard -o 2>/dev/null | od -An -c)" = "$(printf '%s' "$1" | od -An -c)" ] && return 0
         sleep 0.1
     done
@@ -35,6 +37,21 @@ layout cz
 printf 'none' | xclip -selection clipboard -i
 xdotool key ctrl+Home ctrl+shift+End ctrl+shift+i ctrl+z ctrl+c
 clipboard_is "$text" "Czech: the selection the undo restored"
+
+# Two lines selected from the middle of the first, Ctrl+Shift+U, Ctrl+Z:
+# the selection comes back as the user made it, not as a column block, so
+# Ctrl+C copies its text (no padded rectangle) and Delete joins the lines.
+xdotool key ctrl+a Delete
+xdotool type --delay 30 '        ab'
+xdotool key Return
+xdotool type --delay 30 cdefg
+printf 'none' | xclip -selection clipboard -i
+xdotool key ctrl+Home Right Right Right Right shift+Down shift+End ctrl+shift+u ctrl+z ctrl+c
+clipboard_is $'    ab\r\n        cdefg' "Czech: the selection the undo of an unindent restored"
+printf 'none' | xclip -selection clipboard -i
+xdotool key Delete ctrl+a ctrl+c
+clipboard_is '    ' "Czech: Delete after the undo of an unindent"
+
 xdotool key ctrl+a Delete
 xdotool type --delay 30 xy
 

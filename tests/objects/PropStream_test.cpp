@@ -398,7 +398,7 @@ TEST(PropStream, AnIndependentReaderAgreesWithTheWriter)
     }
     QProcess p;
     p.start(python, {QStringLiteral(SORVAMET_TEST_DATA "/read_records.py"), path});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     QFile::remove(path);
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);

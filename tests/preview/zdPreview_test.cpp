@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -594,6 +595,106 @@ TEST(PreviewWindow, EveryWayToTheLastPageKeepsItCurrentWhereTheViewStops)
     typeSearch(w, QStringLiteral("strany 3"), true);
     ASSERT_EQ(area->FindPage, 2);
     onLastPage("found");
+}
+
+namespace {
+
+// The posted repaints done: what the window shows is final.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// What the window shows of a widget: its part of the window's picture.
+QImage shown(QWidget& window, QWidget& widget)
+{
+    const QPoint at = widget.mapTo(&window, QPoint(0, 0));
+    return window.screen()
+        ->grabWindow(window.winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The rows where two pictures of one size differ, as "y1 y2 ...".
+std::string differingRows(const QImage& a, const QImage& b)
+{
+    std::string rows;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                rows += std::to_string(y) + ' ';
+                break;
+            }
+    return rows.empty() ? std::string("none") : rows;
+}
+
+} // namespace
+
+// After each command that moves the view (the last page, an outline entry,
+// a found text, the zoom), the page area shows what a fresh repaint of it
+// draws: nothing of the picture before stays under a page's lower edge,
+// where the rows of text cross it.
+TEST(PreviewWindow, MovingTheViewLeavesNothingOfTheEarlierPicture)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    SyntheticPages data(4, 4 * 60); // sixty rows: the last ones run past the sheet
+    data.pages.CurPageIndex = 1;
+    data.pages.Outline()->LevelRoot();
+    data.pages.Outline()->AddItem(QStringLiteral("Kapitola"), 300);
+    data.writer.report.PreviewOptions()->OutlineVisible = true;
+    data.writer.report.PreviewOptions()->Maximized = false;
+    TzdPreviewForm form;
+    form.resize(1000, 800);
+    form.Init(&data.writer.report, &data.pages);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TzdPreview* p = form.Preview();
+    QWidget* area = p->Workspace()->viewport();
+    const auto same = [&](const char* after) {
+        settle();
+        const QImage onScreen = shown(form, *area);
+        const QImage fresh = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(onScreen.size(), fresh.size()) << after;
+        EXPECT_TRUE(onScreen == fresh) << after << ": rows that differ: " << differingRows(onScreen, fresh);
+    };
+    // Each command starts from another view, at a zoom that shows the
+    // pages' lower edges.
+    const auto fromPage = [&](int page) {
+        p->SetZoom(0.5L);
+        p->SetPageNo(page);
+        settle();
+    };
+
+    fromPage(1);
+    form.Button(QStringLiteral("LastB"))->click();
+    ASSERT_EQ(p->PageNo(), 4);
+    same("Poslední stránka");
+
+    fromPage(4);
+    QTreeWidget* outline = p->OutlineTree();
+    ASSERT_EQ(outline->topLevelItemCount(), 1);
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                      outline->visualItemRect(outline->topLevelItem(0)).center());
+    ASSERT_EQ(p->PageNo(), 2);
+    same("the outline");
+
+    fromPage(1);
+    form.Button(QStringLiteral("FindB"))->click();
+    ASSERT_TRUE(p->FindFmVisible());
+    TzdSearchForm* find = p->FindForm();
+    find->edtFind->setText(QStringLiteral("Řádek 40 strany 3"));
+    find->chkBeg->setChecked(true);
+    find->btnFind->click();
+    ASSERT_EQ(p->PageNo(), 3);
+    same("search");
+
+    fromPage(2);
+    form.Button(QStringLiteral("ZoomMinusB"))->click();
+    same("zoom out");
+    form.Button(QStringLiteral("ZoomPlusB"))->click();
+    same("zoom in");
 }
 
 // A host's mouse handler may free the preview its event came from: nothing

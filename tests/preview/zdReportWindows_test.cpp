@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -30,6 +29,7 @@
 #include <QTimer>
 
 #include "../TestUtil.h"
+#include "../EventWait.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,18 +68,6 @@ struct OnePageReport {
     }
 };
 
-// Lets events run until Done holds, for at most a generous while (against
-// a hang, not a measure of speed); whether it holds.
-template <class Pred>
-bool runEventsUntil(Pred Done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!Done() && waited.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return Done();
-}
-
 TzdPreviewForm* openPreviewForm()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -100,11 +88,11 @@ TEST(ReportWindows, ShowReportOpensAWindowThatFreesItselfAndTheReportForgetsIt)
     EXPECT_EQ(r.report.PreviewWindow, form->WindowRef());
     EXPECT_EQ(r.report.Preview(), form->Preview()->Service());
     // The timer prepares inside the window's event loop.
-    QTRY_COMPARE(form->Preview()->PageCount(), 1);
+    ASSERT_TRUE(test::eventsUntil([&] { return form->Preview()->PageCount() == 1; }));
     EXPECT_FALSE(r.report.PrepareTimerEnabled());
     QPointer<TzdPreviewForm> watched(form);
     form->close();
-    QTRY_VERIFY(watched.isNull());
+    ASSERT_TRUE(test::eventsUntil([&] { return watched.isNull(); }));
     EXPECT_EQ(r.report.Preview(), nullptr);
     EXPECT_EQ(r.report.PreviewWindow, nullptr);
     // The report shows itself again in a new window.
@@ -174,7 +162,8 @@ TEST(ReportWindows, ProgressWindowShowsTheStepAndCancelStopsTheReport)
 namespace {
 
 // Shows the report in a preview that is not modal and presses Escape there
-// while the preparation runs; the preview, once the preparation has ended.
+// once the preparation runs (the preview knows it: Escape then cancels
+// instead of closing); the preview, once the preparation has ended.
 QPointer<TzdPreviewForm> escapeWhilePreparing(OnePageReport& r)
 {
     r.report.PreviewOptions()->Modal = false;
@@ -182,15 +171,23 @@ QPointer<TzdPreviewForm> escapeWhilePreparing(OnePageReport& r)
     QPointer<TzdPreviewForm> form(openPreviewForm());
     if (form.isNull())
         return form;
+    // The timer's preparation runs the script inside this loop, and the
+    // script lets events run now and then: the key goes from a poll there.
     bool pressed = false;
-    QTimer::singleShot(200, form, [&] {
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (pressed || form.isNull() || !form->Preview()->Running())
+            return;
         pressed = true;
         QTest::keyClick(form, Qt::Key_Escape);
     });
-    // The timer's preparation runs the script inside this loop.
-    EXPECT_TRUE(runEventsUntil([&] { return pressed && !r.report.Preparing(); }));
+    poll.start();
+    EXPECT_TRUE(test::eventsUntil([&] { return pressed && !r.report.Preparing(); }));
     return form;
 }
+
+const QString kEndlessScript = QStringLiteral("begin while True do begin end; end.");
 
 } // namespace
 
@@ -201,10 +198,10 @@ QPointer<TzdPreviewForm> escapeWhilePreparing(OnePageReport& r)
 TEST(ReportWindows, EscapeInThePreviewStopsAScriptThatNeverEnds)
 {
     OnePageReport r;
-    r.report.ScriptText()->SetText(QStringLiteral("begin while True do begin end; end."));
+    r.report.ScriptText()->SetText(kEndlessScript);
     QPointer<TzdPreviewForm> form = escapeWhilePreparing(r);
     EXPECT_TRUE(r.report.Terminated);
-    EXPECT_TRUE(runEventsUntil([&] { return form.isNull(); }));
+    EXPECT_TRUE(test::eventsUntil([&] { return form.isNull(); }));
     EXPECT_EQ(r.report.Preview(), nullptr);
 }
 
@@ -221,7 +218,60 @@ TEST(ReportWindows, EscapeInThePreviewStopsABandHandlerThatNeverEnds)
     EXPECT_FALSE(form->Preview()->Running());
     // Escape now closes the window.
     QTest::keyClick(form, Qt::Key_Escape);
-    EXPECT_TRUE(runEventsUntil([&] { return form.isNull(); }));
+    EXPECT_TRUE(test::eventsUntil([&] { return form.isNull(); }));
+}
+
+// Escape or closing before the preview's timer has begun the preparation
+// closes the window and takes the preparation with it: a script that never
+// ends would run with nothing on the screen to stop it. (The script here
+// ends, so that a preparation begun after all fails the test instead of
+// hanging it; that none begins is what counts.)
+TEST(ReportWindows, APreviewClosedBeforeItsPreparationBeganPreparesNothing)
+{
+    for (const bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "not modal");
+        OnePageReport r;
+        r.report.PreviewOptions()->Modal = modal;
+        r.report.ScriptText()->SetText(QStringLiteral("begin end."));
+        int runs = 0;
+        r.report.OnBeginDoc = plat::TNotifyEvent([&](plat::TObject*) { ++runs; }, nullptr, nullptr);
+        if (modal) {
+            plat::ScopedModalRunner runner([&](QDialog& dialog) {
+                auto* form = dialog.findChild<TzdPreviewForm*>();
+                EXPECT_NE(form, nullptr);
+                if (form)
+                    QTest::keyClick(form, Qt::Key_Escape);
+                return int(QDialog::Rejected);
+            });
+            r.report.ShowReport();
+        } else {
+            r.report.ShowReport();
+            QPointer<TzdPreviewForm> form(openPreviewForm());
+            ASSERT_FALSE(form.isNull());
+            // Before any event ran: the timer has not ticked yet.
+            ASSERT_TRUE(r.report.PrepareTimerEnabled());
+            QTest::keyClick(form, Qt::Key_Escape);
+            EXPECT_TRUE(test::eventsUntil([&] { return form.isNull(); }));
+        }
+        EXPECT_FALSE(r.report.PrepareTimerEnabled());
+        // Nothing is left to tick: let whatever is queued run.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, 0);
+        EXPECT_FALSE(r.report.Preparing());
+        EXPECT_EQ(r.windows->Progress(), nullptr);
+        EXPECT_EQ(openPreviewForm(), nullptr);
+        // The report shows itself again, and this time prepares.
+        r.report.PreviewOptions()->Modal = false;
+        r.report.ShowReport();
+        TzdPreviewForm* again = openPreviewForm();
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(test::eventsUntil([&] { return again->Preview()->PageCount() == 1; }))
+            << r.report.ErrorList().join(u'|').toStdString();
+        EXPECT_EQ(runs, 1);
+        delete again;
+    }
 }
 
 TEST(ReportWindows, TheReportsScriptReachesThePreviewShowingIt)
@@ -240,7 +290,7 @@ TEST(ReportWindows, TheReportsScriptReachesThePreviewShowingIt)
     TzdPreviewForm* form = openPreviewForm();
     ASSERT_NE(form, nullptr);
     const int width = form->Preview()->OutlineWidth();
-    QTRY_COMPARE(form->Preview()->PageCount(), 1);
+    ASSERT_TRUE(test::eventsUntil([&] { return form->Preview()->PageCount() == 1; }));
     EXPECT_TRUE(r.report.ErrorList().isEmpty()) << r.report.ErrorList().join(u'\n').toStdString();
     EXPECT_EQ(form->Preview()->BackColor(), plat::clRed);
     EXPECT_EQ(form->Preview()->OutlineWidth(), width + 7);
@@ -333,7 +383,7 @@ TEST(ReportWindows, APasswordIsAskedForInThePasswordForm)
             ASSERT_TRUE(report.LoadFromFile(withCrypter ? encrypted : scrambled));
             EXPECT_EQ(asked, 1);
             EXPECT_EQ(report.ReportOptions()->Name, c.loads ? QStringLiteral("Tajná") : QString());
-            EXPECT_EQ(report.ErrorList().contains(QStringLiteral("Invalid password")), !c.loads);
+            EXPECT_EQ(report.ErrorList().contains(QString::fromUtf8("Neplatné heslo")), !c.loads);
         }
     }
     zdCrypterClass = previous;

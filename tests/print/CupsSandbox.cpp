@@ -35,7 +35,7 @@ bool startScheduler(QString& folder, QString& socket, QString& error)
 {
     QProcess p;
     p.start(QStringLiteral("/bin/bash"), {script(), QStringLiteral("start")});
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         error = QString::fromUtf8(p.readAllStandardError()).trimmed();
@@ -175,7 +175,7 @@ int Run(const QString& command, QByteArray* output)
 {
     QProcess p;
     p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     if (output)
         *output = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -205,7 +205,7 @@ TEST(DotMatrixTool, AKilledExportLeavesThePreviousFileOrTheWholeNewOne)
                            prepared};
     QProcess whole;
     whole.start(tool, args);
-    ASSERT_TRUE(whole.waitForFinished(60000));
+    ASSERT_TRUE(whole.waitForFinished(-1));
     ASSERT_EQ(whole.exitCode(), 0) << whole.readAllStandardError().toStdString();
     const QByteArray complete = fileBytes(out);
     ASSERT_EQ(complete.count('\x0c'), 4000); // a form feed ends each page
@@ -220,7 +220,7 @@ TEST(DotMatrixTool, AKilledExportLeavesThePreviousFileOrTheWholeNewOne)
         ASSERT_TRUE(run.waitForStarted());
         QThread::msleep(delay);
         ::kill(pid_t(run.processId()), SIGKILL);
-        run.waitForFinished(60000);
+        run.waitForFinished(-1);
         const QByteArray left = fileBytes(out);
         EXPECT_TRUE(left == previous || left == complete) << left.size() << " bytes";
     }

@@ -45,7 +45,6 @@ struct BoxCase {
 };
 const BoxCase kBoxes[] = {
     {"PDFACB", &TzdPDFExport::PdfA},
-    {"EmbeddedCB", &TzdPDFExport::EmbeddedFonts},
     {"PrintOptCB", &TzdPDFExport::PrintOptimized},
     {"BackgrCB", &TzdPDFExport::Background},
     {"TransparentCB", &TzdPDFExport::Transparency},
@@ -235,11 +234,34 @@ TEST_F(PdfDialogFixture, CancellingTheSaveDialogCancelsButTheOptionsStayChanged)
 {
     pdf.FileName = QStringLiteral("/tmp/puvodni.pdf");
     ScopedModalRunner runner([&](QDialog& d) {
-        control<QCheckBox>(d, "EmbeddedCB")->setChecked(true);
+        control<QCheckBox>(d, "PrintOptCB")->setChecked(true);
         return 1;
     });
     ui.Cancel(QStringLiteral("SaveDialog"));
     EXPECT_EQ(pdf.ShowSettingsDialog(), 2);
-    EXPECT_TRUE(pdf.EmbeddedFonts);
+    EXPECT_TRUE(pdf.PrintOptimized);
     EXPECT_EQ(pdf.FileName, QStringLiteral("/tmp/puvodni.pdf"));
+}
+
+// Fonts always go into the file: the box shows it checked and cannot be
+// changed, its hint says why, and a stored setting passes through as it was.
+TEST_F(PdfDialogFixture, EmbeddedFontsIsShownAlwaysOnAndLeftAsStored)
+{
+    for (bool stored : {false, true}) {
+        SCOPED_TRACE(stored);
+        pdf.EmbeddedFonts = stored;
+        ScopedModalRunner runner([&](QDialog& d) {
+            QCheckBox* box = control<QCheckBox>(d, "EmbeddedCB");
+            EXPECT_TRUE(box->isChecked());
+            EXPECT_FALSE(box->isEnabled());
+            EXPECT_TRUE(box->toolTip().contains(QString::fromUtf8("vkládají vždy"))) << box->toolTip().toStdString();
+            // A click on a disabled box changes nothing.
+            QTest::mouseClick(box, Qt::LeftButton);
+            EXPECT_TRUE(box->isChecked());
+            return 1;
+        });
+        ui.AnswerFile({QStringLiteral("/tmp/pisma.pdf")});
+        EXPECT_EQ(pdf.ShowSettingsDialog(), 1);
+        EXPECT_EQ(pdf.EmbeddedFonts, stored);
+    }
 }

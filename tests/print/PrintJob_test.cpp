@@ -6,6 +6,7 @@
 #include "zdPrinter.h"
 #include "PrintJob.h"
 #include "Printers.h"
+#include "../EventWait.h"
 
 #include <QFile>
 #include <QPainter>
@@ -450,7 +451,7 @@ TEST_F(SandboxTest, AServiceAskedFromInsideAPaintDoesNotPaintAgain)
         asked = true;
     };
     asking->update();
-    QTest::qWaitFor([&] { return asked; }, 10000);
+    QTest::qWaitFor([&] { return asked; }, test::kStateTimeoutMs);
     ASSERT_TRUE(printtest::PauseScheduler(false));
     EXPECT_TRUE(asked);
     EXPECT_EQ(PaintCount::nested, 0);

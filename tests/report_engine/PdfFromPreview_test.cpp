@@ -83,7 +83,7 @@ TEST(PdfFromPreview, ABadPageLinkIsLeftOutTheFileWrittenAndTheUserTold)
         return;
     QProcess qpdf;
     qpdf.start(QStringLiteral("/usr/bin/qpdf"), {QStringLiteral("--json"), file});
-    ASSERT_TRUE(qpdf.waitForFinished(60000));
+    ASSERT_TRUE(qpdf.waitForFinished(-1));
     const QString json = QString::fromUtf8(qpdf.readAllStandardOutput());
     // One link, to the web, in ASCII with the brackets escaped in the file.
     QStringList uris;

@@ -6,6 +6,7 @@
 // characters Arial lacks look as in the font that has them.
 
 #include "EngineFixture.h"
+#include "../PreviewedPage.h"
 
 #include "Canvas.h"
 #include "FontEngine.h"
@@ -15,7 +16,6 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace enginetest;
@@ -66,51 +66,15 @@ std::vector<TextCase> textCases()
     return cases;
 }
 
-bool isInk(QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) < 128; }
-
 // The ink inside a text's box (grown by a few pixels), in page pixels.
 QRect inkBox(const QImage& page, const TextCase& c)
 {
-    const QRect area = QRect(c.left - 4, c.top - 4, c.width + 8, c.height + 8).intersected(page.rect());
-    int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (isInk(page.pixel(x, y))) {
-                l = std::min(l, x);
-                t = std::min(t, y);
-                r = std::max(r, x);
-                b = std::max(b, y);
-            }
-    return r < l ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
+    return outputs::inkBox(page, QRect(c.left - 4, c.top - 4, c.width + 8, c.height + 8));
 }
 
-std::string describe(const QRect& r)
-{
-    if (r.isNull())
-        return "no ink";
-    return std::to_string(r.left()) + "," + std::to_string(r.top()) + " - " + std::to_string(r.right()) + "," +
-           std::to_string(r.bottom());
-}
-
-int run(const QString& Program, const QStringList& Args)
-{
-    QProcess p;
-    p.start(Program, Args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return p.exitCode();
-}
-
-// Page 1 of a PDF file rasterised by poppler at 96 dpi.
-QImage rasterised(const QString& Pdf)
-{
-    const QString prefix = Pdf + QStringLiteral(".page");
-    if (run(QStringLiteral("/usr/bin/pdftoppm"),
-            {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), QStringLiteral("-singlefile"), Pdf,
-             prefix}) != 0)
-        return {};
-    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-}
+using outputs::describe;
+using outputs::rasterised;
+using outputs::run;
 
 class TextOnEveryOutput : public ::testing::Test {
 protected:
@@ -141,14 +105,7 @@ protected:
     }
 
     // As the preview draws the page at zoom 1.
-    QImage screen()
-    {
-        QImage img(kPageW, kPageH, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        plat::TCanvas canvas(&img);
-        f.store()->DrawPage(0, &canvas, 1, 1, 0, 0);
-        return img;
-    }
+    QImage screen() { return outputs::previewed(*f.store(), 0, QSize(kPageW, kPageH), 96); }
 
     // As the print loop draws the page on a printer of 300 dpi.
     QImage printed()

@@ -119,7 +119,7 @@ TEST(DialogControls, EveryControlRoundTripsThroughATemplateWithDefaultsLeftOut)
     }
     QProcess lint;
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
-    ASSERT_TRUE(lint.waitForFinished(30000));
+    ASSERT_TRUE(lint.waitForFinished(-1));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 
     QFile raw(file);

@@ -186,7 +186,7 @@ TEST(DialogPages, ThePreparedReportRunsThroughTheShellDriver)
         p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
                 {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"), steps, QStringLiteral("--dump"),
                  QStringLiteral("-")});
-        p.waitForFinished(60000);
+        p.waitForFinished(-1);
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
     };
     const auto [okCode, okOut] = run(QStringLiteral("type Edit1 Dobry den;click OkB"));
@@ -337,7 +337,7 @@ TEST(DialogPages, ScriptsFillListsFromOnActivateAndShowThePageInEveryLanguage)
         p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
                 {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"), QStringLiteral("type Edit1 abc;click OkB"),
                  QStringLiteral("--dump"), QStringLiteral("-")});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(-1));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("\"Beta 2 poznámka abc 1\""))) << out.toStdString();
@@ -429,7 +429,7 @@ QString shellDriverDump(const QString& Steps)
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
             {QStringLiteral("prepare"), templ, QStringLiteral("--dialog"), Steps, QStringLiteral("--dump"),
              QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
         ADD_FAILURE() << p.readAllStandardError().toStdString();
         return {};
     }

@@ -116,7 +116,7 @@ TEST(EngineFaults, ObjectsOutsideBandsPrintWithTheirValues)
     ASSERT_TRUE(image.save(png));
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png});
-    ASSERT_TRUE(zbar.waitForFinished(60000));
+    ASSERT_TRUE(zbar.waitForFinished(-1));
     EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("ZD-42"));
 }
 

@@ -11,6 +11,7 @@
 #include "zdClass_report.h"
 #include "zdPreview.h"
 #include "zs_script.h"
+#include "../EventWait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -165,7 +166,7 @@ TEST(PreviewControl, ShowReportShowsInTheAttachedControl)
     const QWidgetList shownBefore = QApplication::topLevelWidgets();
     const QSet<QWidget*> before(shownBefore.begin(), shownBefore.end());
     f.report.ShowReport(true);
-    QTRY_VERIFY(!f.report.PrepareTimerEnabled() && !f.report.EngineRunning());
+    ASSERT_TRUE(test::eventsUntil([&] { return !f.report.PrepareTimerEnabled() && !f.report.EngineRunning(); }));
     EXPECT_EQ(f.preview(), preview);
     EXPECT_EQ(preview->PageCount(), 1);
     EXPECT_EQ(memoText(f.store()), QStringLiteral("again"));
@@ -199,14 +200,14 @@ TEST(PreviewControl, EitherGoesFirstAndTheOtherLetsGo)
             QTest::mouseClick(preview->Workspace()->viewport(), Qt::LeftButton);
             QTest::keyClick(preview->Workspace(), Qt::Key_End);
             delete form;
-            QTRY_VERIFY(!preview); // once no event of its own runs
+            ASSERT_TRUE(test::eventsUntil([&] { return !preview; })); // once no event of its own runs
             continue;
         }
         if (way == OwnerFreed)
             delete form;
         else
             form->Dialog()->close(); // the close box, and the script's caFree
-        QTRY_VERIFY(!preview);
+        ASSERT_TRUE(test::eventsUntil([&] { return !preview; }));
         EXPECT_EQ(f->report.Preview(), nullptr);
         // Shown again, the report has no control to go to.
         EXPECT_TRUE(f->prepare());
@@ -265,7 +266,7 @@ TEST(PreviewControl, AProcedureThatShowsTheReportAndWaitsInAModalFormIsNotPrepar
     f.report.RunScriptEvent(nullptr, QStringLiteral("ShowOwn"), true);
     EXPECT_FALSE(preparedUnder) << "the preparation waits for the procedure";
     EXPECT_EQ(f.report.Preview(), nullptr) << "the procedure freed its preview";
-    QTRY_VERIFY(!f.report.PrepareTimerEnabled() && !f.report.EngineRunning());
+    ASSERT_TRUE(test::eventsUntil([&] { return !f.report.PrepareTimerEnabled() && !f.report.EngineRunning(); }));
     EXPECT_EQ(memoText(f.store()), QStringLiteral("run"));
     EXPECT_TRUE(f.report.ErrorList().isEmpty()) << f.report.ErrorList().join(u'\n').toStdString();
 }

@@ -7,6 +7,7 @@
 #include "zdPreviewForm.h"
 #include "zdPreviewTabs.h"
 #include "zdReportWindows.h"
+#include "../EventWait.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -139,9 +140,9 @@ TEST(PreviewWindow, TheContextMenuOpensOverThePagesAndExpandsAndCollapsesAll)
         // Through the window, as the platform delivers a right-click.
         const QPoint p = s.area()->viewport()->mapTo(s.form.data(), s.at(0, 200, 200));
         QTest::mouseClick(s.form->windowHandle(), Qt::RightButton, {}, p);
-        QTRY_VERIFY(s.form->RightMenu->isVisible());
+        ASSERT_TRUE(test::eventsUntil([&] { return s.form->RightMenu->isVisible(); }));
         QTest::mouseClick(s.form->RightMenu, Qt::LeftButton, {}, s.form->RightMenu->actionGeometry(item).center());
-        QTRY_VERIFY(!s.form->RightMenu->isVisible());
+        ASSERT_TRUE(test::eventsUntil([&] { return !s.form->RightMenu->isVisible(); }));
     };
     chooseFromMenu(s.form->ExpandMI);
     EXPECT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 4);
@@ -255,7 +256,7 @@ TEST(PreviewWindow, AClickHandlerThatShowsTheReportAgainFreesThePageUnderTheClic
     s.show();
     ASSERT_TRUE(s.shown().contains(QStringLiteral("\"1\""))) << s.shown().toStdString();
     s.click(0, 50, 20);
-    QTRY_VERIFY(!s.report.PrepareTimerEnabled() && !s.report.EngineRunning());
+    ASSERT_TRUE(test::eventsUntil([&] { return !s.report.PrepareTimerEnabled() && !s.report.EngineRunning(); }));
     EXPECT_TRUE(s.report.ErrorList().isEmpty()) << s.report.ErrorList().join(u'\n').toStdString();
     EXPECT_EQ(s.form->Preview()->PageCount(), 1);
     s.click(0, 300, 300);
@@ -275,7 +276,7 @@ TEST(PreviewWindow, AScriptThatFreesTheWindowsControlClosesTheWindow)
                        "begin\nend."));
     s.show();
     s.click(0, 50, 20);
-    QTRY_VERIFY(!s.form);
+    ASSERT_TRUE(test::eventsUntil([&] { return !s.form; }));
     EXPECT_EQ(s.report.Preview(), nullptr);
     EXPECT_EQ(s.report.PreviewWindow, nullptr);
 }

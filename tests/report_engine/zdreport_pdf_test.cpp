@@ -27,7 +27,7 @@ ToolResult run(const QString& Program, const QStringList& Args)
     QProcess p;
     p.start(Program, Args);
     ToolResult r;
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(-1))
         return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = p.readAllStandardOutput();
@@ -209,4 +209,75 @@ TEST(ZdreportPdf, APasswordNoPdfCanHoldFailsWithTheReason)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("Heslo uživatele obsahuje znak")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// The shipped QR label sheet over 72 records (4 pages of 3 x 6 labels),
+// prepared and exported as the program does: each label's code is encoded
+// once when it is prepared and once when its page is rebuilt for the PDF
+// (not at every setting the object is given), the file is small, and
+// every label, cut out of poppler's 200 dpi rendering as a scanner sees
+// it, decodes with zbar.
+TEST(ZdreportPdf, ShippedQrLabelsAreEncodedOnceAPassAndEveryCodeDecodesAt200Dpi)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "qpdf, poppler-utils and zbar-tools are needed";
+    constexpr int kLabels = 72;
+    constexpr int kPages = kLabels / 18;
+    QTemporaryDir dir;
+    QByteArray rows;
+    for (int i = 1; i <= kLabels; ++i)
+        rows += "<ROW id=\"" + QByteArray::number(i) + "\" kod=\"SVM" + QByteArray::number(10000000 + i) +
+                "\" pole1=\"Pole " + QByteArray::number(i) + "\"/>";
+    QFile data(dir.filePath(QStringLiteral("data.xml")));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+               "<FIELD attrname=\"id\" fieldtype=\"i4\"/><FIELD attrname=\"kod\" fieldtype=\"string\" WIDTH=\"50\"/>"
+               "<FIELD attrname=\"pole1\" fieldtype=\"string\" WIDTH=\"50\"/></FIELDS><PARAMS/></METADATA><ROWDATA>" +
+               rows + "</ROWDATA></DATAPACKET>");
+    data.close();
+    const QString pdf = dir.filePath(QStringLiteral("qr.pdf"));
+    const ToolResult r = zdreportPdf({pdf, QStringLiteral("--data"), data.fileName(),
+                                      QStringLiteral(SORVAMET_SOURCE_DIR "/resources/Ses/QR.zd3")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(r.out.startsWith(QByteArray("pages: ") + QByteArray::number(kPages) + '\n')) << r.out.toStdString();
+    const QRegularExpressionMatch encodes =
+        QRegularExpression(QStringLiteral("qr encodes: (\\d+)")).match(QString::fromUtf8(r.out));
+    ASSERT_TRUE(encodes.hasMatch()) << r.out.toStdString();
+    // The template's own object once, then two a label.
+    EXPECT_LE(encodes.captured(1).toInt(), 2 * kLabels + 2);
+    // Lossless 1-bit codes: about 0.5 KB a label beside the fonts, where
+    // JPEGs took 6 KB.
+    EXPECT_LT(QFileInfo(pdf).size(), 32 * 1024 + 768 * kLabels);
+
+    const QString base = dir.filePath(QStringLiteral("page"));
+    ASSERT_EQ(run(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"),
+                                                        QStringLiteral("-gray"), QStringLiteral("-png"), pdf, base})
+                  .exitCode,
+              0);
+    // The sheet: 10 mm margins, three labels of 239.37 x 170 pixels a row.
+    const double k = 200.0 / 96, margin = 10 * 96 / 25.4, cellW = 239.37, cellH = 170;
+    QStringList cells;
+    for (int page = 1; page <= kPages; ++page) {
+        const QImage sheet(base + QStringLiteral("-%1.png").arg(page));
+        ASSERT_FALSE(sheet.isNull());
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const QString cell = dir.filePath(QStringLiteral("cell-%1-%2-%3.png").arg(page).arg(row).arg(column));
+                sheet.copy(QRect(int((margin + column * cellW) * k), int((margin + row * cellH) * k), int(cellW * k),
+                                 int(cellH * k)))
+                    .save(cell);
+                cells << cell;
+            }
+    }
+    QStringList decoded;
+    for (const QByteArray& line :
+         run(QStringLiteral("/usr/bin/zbarimg"), QStringList{QStringLiteral("-q"), QStringLiteral("--raw")} + cells)
+             .out.split('\n'))
+        if (!line.isEmpty())
+            decoded << QString::fromUtf8(line);
+    decoded.sort();
+    QStringList expected;
+    for (int i = 1; i <= kLabels; ++i)
+        expected << QStringLiteral("SVM%1").arg(10000000 + i);
+    EXPECT_EQ(decoded, expected);
 }

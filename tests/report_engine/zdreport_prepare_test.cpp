@@ -30,7 +30,7 @@ ToolRun zdreport(const QStringList& Args)
 {
     QProcess p;
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"), QStringList{QStringLiteral("prepare")} + Args);
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 

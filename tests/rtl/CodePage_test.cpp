@@ -21,7 +21,7 @@ bool runIconv(const QStringList& args, const QByteArray& input, QByteArray& outp
         return false;
     p.write(input);
     p.closeWriteChannel();
-    p.waitForFinished();
+    p.waitForFinished(-1);
     output = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

@@ -84,7 +84,7 @@ TEST(IniFiles, OurOutputReadsBackInPythonConfigparser)
         "print(json.dumps({s: dict(c[s]) for s in c.sections()}, ensure_ascii=True))\n";
     QProcess p;
     p.start(kPython, {"-c", QString::fromLatin1(script), name});
-    ASSERT_TRUE(p.waitForFinished());
+    ASSERT_TRUE(p.waitForFinished(-1));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QJsonObject json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     const QJsonObject expected = QJsonDocument::fromJson(

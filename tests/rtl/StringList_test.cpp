@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace plat;
 
 namespace {
@@ -30,6 +32,40 @@ QString stringListErrorOf(F f)
 }
 
 } // namespace
+
+// The size a list's strings take is kept as the list changes, by every
+// way it changes: it always equals what the strings add up to.
+TEST(StringList, ByteSizeFollowsEveryChange)
+{
+    TStringList list(QStringList{"ab", "cde"});
+    const auto counted = [&list] {
+        qint64 chars = 0;
+        for (int i = 0; i < list.Count(); ++i)
+            chars += list.Strings(i).size();
+        return chars;
+    };
+    const qint64 slot = (list.ByteSize() - 2 * counted()) / list.Count();
+    EXPECT_GT(slot, 0);
+    const std::function<void()> changes[] = {
+        [&] { list.Add(QStringLiteral("fghij")); },
+        [&] { list.Insert(0, QStringLiteral("k")); },
+        [&] { list.SetStrings(1, QStringLiteral("long text")); },
+        [&] { list.SetStrings(1, QString()); },
+        [&] { list.Delete(2); },
+        [&] { list.SetText(QStringLiteral("one\r\ntwo\r\nthree")); },
+        [&] { list.SetCommaText(QStringLiteral("a,\"b c\",d")); },
+        [&] { list.SetValues(QStringLiteral("name"), QStringLiteral("value")); },
+        [&] { list.Sort(); },
+        [&] { list.Move(0, 2); },
+        [&] { list.Exchange(0, 1); },
+        [&] { list.Clear(); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        EXPECT_EQ(list.ByteSize(), 2 * counted() + slot * list.Count()) << "after change " << i;
+    }
+    EXPECT_EQ(list.ByteSize(), 0);
+}
 
 TEST(StringList, TextSplitsOnAnyLineEndAndJoinsWithCrLf)
 {

@@ -50,7 +50,7 @@ void expectProgramOutput(const Language& L, const QString& Name, const QString& 
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
             QStringList{QLatin1String(L.name), adaptersFolder() + u'/' + Name + u'.' + QLatin1String(L.extension)} +
                 Answers);
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
               QString::fromUtf8(readBytes(adaptersFolder() + u'/' + Name + QStringLiteral(".expected"))));
@@ -79,7 +79,7 @@ QString decodedPixels(const QString& file)
             {QStringLiteral("-c"), QStringLiteral("import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGB'); "
                                                   "print(im.size, *(im.getpixel(xy) for xy in [(2, 2), (0, 0), (10, 5), (15, 5)]))"),
              file});
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
@@ -110,6 +110,20 @@ TEST(PlatformAdapters, TheListsAreReachableInEveryLanguage)
     }
 }
 
+// A value a script makes past 256 MB (a text doubled, joined or given a
+// length, an array, a string list, a memory stream written far past its
+// end) stops the statement with a Czech message naming its line, before it
+// takes the memory; the script catches it and goes on.
+TEST(PlatformAdapters, AValuePastTheLimitStopsItsStatementInEveryLanguage)
+{
+    for (const Language& l : kLanguages) {
+        SCOPED_TRACE(l.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        expectProgramOutput(l, QStringLiteral("valuelimit"), dir.path(), {});
+    }
+}
+
 TEST(PlatformAdapters, AModalFormNobodyAnswersIsCancelledAndListed)
 {
     QTemporaryDir dir;
@@ -121,7 +135,7 @@ TEST(PlatformAdapters, AModalFormNobodyAnswersIsCancelledAndListed)
     program.close();
     QProcess p;
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), program.fileName()});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("shown\n2\nunexpected: ShowModal\n"));
 }

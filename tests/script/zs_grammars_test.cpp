@@ -34,7 +34,7 @@ int run(const QString& program, const QStringList& args, QString* output = nullp
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(-1))
         return -1;
     if (output)
         *output = QString::fromUtf8(p.readAll());

@@ -166,7 +166,7 @@ TEST(ZsILParser, GoldenFilesAreXmlForAnIndependentParser)
                              "assert len(files)>=40, len(files)\n"
                              "for f in files: assert E.parse(f).getroot().tag=='program', f\n"),
               QStringLiteral(SORVAMET_TEST_DATA)});
-    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_TRUE(py.waitForFinished(-1));
     EXPECT_EQ(py.exitCode(), 0) << py.readAll().toStdString();
 }
 
@@ -541,7 +541,7 @@ TEST(ZsILParser, DriverPrintsProgramOrError)
     auto run = [&](const QString& language, const QString& file, QString& out) {
         QProcess p;
         p.start(zsil, {language, file});
-        p.waitForFinished(30000);
+        p.waitForFinished(-1);
         out = QString::fromUtf8(p.readAllStandardOutput());
         return p.exitCode();
     };

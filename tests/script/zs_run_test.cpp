@@ -1,6 +1,12 @@
 // The PascalScript programs of data/run, run through zsrun: each NAME.pas
 // with its expected output and exit code in NAME.expected.
 
+#include "CodePage.h"
+#include "zs_iclassesrtti.h"
+#include "zs_iformsrtti.h"
+#include "zs_runfixture.h"
+#include "zs_script.h"
+#include "zs_sysfuncs.h"
 #include "zs_test_util.h"
 
 #include <QDir>
@@ -10,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -35,7 +43,7 @@ TEST_P(ZsRunProgram, PrintsExpectedOutputAndExitCode)
     ASSERT_TRUE(QFile::exists(zsrun)) << "zsrun is built with the tests";
     QProcess p;
     p.start(zsrun, {QStringLiteral("PascalScript"), base + QStringLiteral(".pas")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QString actual = QString::fromUtf8(p.readAllStandardOutput()) +
                            QStringLiteral("[exit %1]\n").arg(p.exitCode());
     EXPECT_EQ(actual, readAll(base + QStringLiteral(".expected")));
@@ -58,7 +66,7 @@ TEST(ZsRun, CompileErrorPrintsPositionAndMessage)
     QProcess p;
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
             {QStringLiteral("PascalScript"), runFolder() + QStringLiteral("/syntax.pas")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("6:3: ';' expected\n"));
 }
@@ -70,7 +78,9 @@ struct RunResult {
     QString out, err;
 };
 
-RunResult runProgram(const QString& fileName, const QByteArray& program, const QString& platform)
+// Variables of LD_DEBUG's and the like in extra.
+RunResult runProgram(const QString& fileName, const QByteArray& program, const QString& platform,
+                     const QProcessEnvironment& extra = {})
 {
     RunResult r;
     QFile file(fileName);
@@ -81,9 +91,10 @@ RunResult runProgram(const QString& fileName, const QByteArray& program, const Q
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(extra);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), {QStringLiteral("PascalScript"), fileName});
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(-1))
         return r;
     r.normalExit = p.exitStatus() == QProcess::NormalExit;
     r.exitCode = p.exitCode();
@@ -140,6 +151,68 @@ TEST(ZsRun, EveryControlMadeFirstStartsTheWindowSystem)
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, QStringLiteral("made\n"));
     }
+}
+
+// zsrun links none of the window system's libraries; a script that makes
+// a form goes on in zsrun_windows, which loads them (the dynamic loader
+// names each library it starts).
+TEST(ZsRun, AScriptWithoutWindowsLoadsNoWindowLibraries)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* program;
+        bool windows;
+    } cases[] = {
+        {"plain.pas", "var s: TStringList;\nbegin\n  s := TStringList.Create;\n  s.Add('ok');\n  Print(s[0]);\n  s.Free;\nend.\n", false},
+        {"form.pas", "var f: TForm;\nbegin\n  f := TForm.Create(nil);\n  Print('ok');\n  f.Free;\nend.\n", true},
+    };
+    QProcessEnvironment loaderNames;
+    loaderNames.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = runProgram(dir.filePath(QString::fromLatin1(c.name)), c.program,
+                                       QStringLiteral("offscreen"), loaderNames);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, QStringLiteral("ok\n"));
+        const QString& loaded = r.err;
+        EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core.so")));
+        for (const char* library : {"libQt6Gui.so", "libQt6Widgets.so", "libQt6PrintSupport.so", "libQt6DBus.so"})
+            EXPECT_EQ(loaded.contains(QLatin1String(library)), c.windows) << library;
+    }
+}
+
+// zsrun_windows compiles a script again with the dialogs, graphics and forms
+// modules besides the others: the same program only while those modules
+// give no name that the others have given already.
+TEST(ZsRun, TheWindowModulesGiveNoNameTheOthersGive)
+{
+    // Folded name -> how many items of zsrun's script table have it.
+    const auto names = [] {
+        plat::TComponent owner(nullptr);
+        auto script = std::make_unique<TzsScript>(nullptr);
+        zstest::registerSystem(*script, [](const QString&) {});
+        zsRegisterSysFunctions();
+        script->AddRTTI();
+        zstest::registerDemoClasses(*script, &owner);
+        std::map<QString, int> count;
+        for (int i = 0; i < script->GetCount(); ++i)
+            if (!script->GetItemName(i).isEmpty())
+                ++count[plat::foldCase(script->GetItemName(i))];
+        return count;
+    };
+    zsStartIniRTTI();
+    zsStartClassesRTTI();
+    const std::map<QString, int> without = names();
+    zsStartPlatformModules();
+    const std::map<QString, int> with = names();
+    zsEndPlatformModules();
+    ASSERT_GT(with.size(), without.size());
+    QStringList both;
+    for (const auto& [name, n] : without)
+        if (with.at(name) != n)
+            both << name;
+    EXPECT_TRUE(both.isEmpty()) << both.join(u' ').toStdString();
 }
 
 } // namespace

@@ -119,7 +119,8 @@ const SemanticError kSemanticErrors[] = {
     {"begin Demo.Values.X := 1; end.", "Index required", "1:18"},
     {"var i: Integer; begin with i do ; end.", "Class type required", "1:29"},
     // array size
-    {"var a: array[1..100000000] of Integer; begin end.", "Array too large: more than 16777216 elements", "1:26"},
+    {"var a: array[1..100000000] of Integer; begin end.", "Skript vytváří hodnotu větší než 256 MB.", "1:26"},
+    {"var a: array[1..10000, 1..10000] of Integer; begin end.", "Skript vytváří hodnotu větší než 256 MB.", "1:32"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptSemanticErrors, ::testing::ValuesIn(kSemanticErrors));

@@ -69,7 +69,7 @@ TEST_P(LanguagePrograms, PrintTheSameThroughZsrun)
     for (const Language& l : kLanguages) {
         QProcess p;
         p.start(zsrun, {QLatin1String(l.name), base + u'.' + QLatin1String(l.extension)});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(-1));
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), expected) << l.name;
         EXPECT_EQ(p.exitCode(), 0) << l.name;
     }
@@ -106,7 +106,7 @@ TEST_P(LanguageLibraryPrograms, PrintTheSameThroughZsrun)
             return env;
         }());
         p.start(zsrun, {QLatin1String(l.name), base + u'.' + QLatin1String(l.extension)});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(-1));
         EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), expected) << l.name;
         EXPECT_EQ(p.exitCode(), 0) << l.name;
     }

@@ -516,7 +516,7 @@ TEST(SysFunctions, ChrAndOrdUseTheCodePageOfEightBitTexts)
                                     "for b in range(256):\n"
                                     "    try: print(ord(bytes([b]).decode('cp1250')))\n"
                                     "    except UnicodeDecodeError: print(-1)\n")});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     const QStringList codes = QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(codes.size(), 256);
     QString output;

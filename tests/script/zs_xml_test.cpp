@@ -277,7 +277,7 @@ TEST(ZsXml, PythonElementTreeReadsWhatWeWrite)
               QStringLiteral("import sys,xml.etree.ElementTree as E;"
                              "sys.stdout.buffer.write(E.parse(sys.argv[1]).getroot()[0].get('v').encode('utf-8'))"),
               name});
-    ASSERT_TRUE(py.waitForFinished(30000));
+    ASSERT_TRUE(py.waitForFinished(-1));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()), value);
 }

@@ -45,7 +45,7 @@ QString run(const QString& program, const QStringList& args, int* code = nullptr
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     if (code)
         *code = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();

@@ -63,3 +63,45 @@ if [ -n "$wm_tools" ]; then
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
         fail "the window manager did not start: $(cat "$work/openbox.log")"
 fi
+
+# Waiting is for a state, never for a time: CI may run on two busy cores
+# under the sanitizers, where a step takes ten times as long as here.
+# STATE_TIMEOUT (seconds) guards against a hang, not a measure of speed.
+STATE_TIMEOUT=${STATE_TIMEOUT:-60}
+# wait_until WHAT COMMAND...: polls COMMAND until it succeeds; fails naming
+# WHAT when the guard's time is up or the program ($app) ended meanwhile.
+wait_until() {
+    local what=$1 end=$((SECONDS + STATE_TIMEOUT))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $end ] || fail "waited in vain for $what"
+        if [ -n "$app" ] && ! kill -0 "$app" 2>/dev/null; then
+            fail "the program ended while waiting for $what"
+        fi
+        sleep 0.1
+    done
+}
+# Whether the window with the keyboard is the program's (needs xdotool).
+app_active() { [ -n "$app" ] && [ "$(xdotool getactivewindow getwindowpid 2>/dev/null)" = "$app" ]; }
+# wait_exit: once the program was told to close, waits for it to end.
+wait_exit() {
+    local end=$((SECONDS + STATE_TIMEOUT))
+    while kill -0 "$app" 2>/dev/null; do
+        [ $SECONDS -lt $end ] || fail "the window did not close"
+        sleep 0.1
+    done
+    wait "$app" 2>/dev/null
+    app=
+}
+# settled_shot FILE: the screen, once it has stopped changing (two pictures
+# in a row agree): what the windows show after they have painted.
+settled_shot() {
+    local end=$((SECONDS + STATE_TIMEOUT))
+    import -window root "$1"
+    while :; do
+        import -window root "$work/settling.png"
+        [ "$(compare -metric AE "$1" "$work/settling.png" /dev/null 2>&1)" = 0 ] && return 0
+        [ $SECONDS -lt $end ] || fail "the screen did not settle"
+        mv "$work/settling.png" "$1"
+    done
+}

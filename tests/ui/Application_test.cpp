@@ -2,6 +2,7 @@
 #include "Controls.h"
 #include "Exceptions.h"
 #include "ScriptedServices.h"
+#include "../EventWait.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -100,7 +101,7 @@ TEST(Timer, FiresWhileEnabledAndGuardsItsHandler)
         if (++ticks == 2)
             throw EConvertError(QStringLiteral("tick failed"));
     }, &timer, nullptr));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, test::kStateTimeoutMs));
     EXPECT_GE(ticks, 3);
     ASSERT_GE(ui.Calls().size(), 1u);
     EXPECT_EQ(ui.Calls()[0].text, QStringLiteral("tick failed."));

@@ -60,3 +60,13 @@ TEST(ErrorText, OtherFailuresKeepTheirMessage)
               QStringLiteral("'x' is not a valid integer value"));
     EXPECT_EQ(ErrorText(std::runtime_error("boom")), QStringLiteral("boom"));
 }
+
+// A file the report library's XML reader refuses (damaged, nested too deep,
+// decrypted with a wrong key) is told in Czech; the exception keeps the
+// platform's message.
+TEST(ErrorText, AFileTheXmlReaderRefusesIsToldInCzech)
+{
+    const TzdInvalidXMLException e(QStringLiteral("Invalid file format"));
+    EXPECT_EQ(ErrorText(e), QString::fromUtf8("Neplatný formát souboru"));
+    EXPECT_EQ(e.message(), QStringLiteral("Invalid file format"));
+}

@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,9 +29,10 @@ using namespace plat;
 
 namespace {
 
-// Acts on the next modal dialog from inside its event loop, so the real
-// dialogs run without anyone waiting; a watchdog rejects whatever is still
-// open after a few seconds so a failing test can never hang.
+// Acts on the next modal dialog from inside its event loop, once it is shown
+// and has the keyboard (a key sent before then is lost), so the real dialogs
+// run without anyone waiting; a watchdog rejects whatever is still open after
+// a generous while so a failing test can never hang.
 class ModalDriver {
 public:
     explicit ModalDriver(std::function<void(QWidget*)> act) : m_act(std::move(act))
@@ -36,8 +40,14 @@ public:
         m_poll.setInterval(10);
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || m_done)
+            if (!modal || m_done || !modal->isVisible())
                 return;
+            if (!modal->isActiveWindow()) {
+                // No window manager here: the test asks for the keyboard
+                // as one would, and acts once the box has it.
+                modal->activateWindow();
+                return;
+            }
             m_done = true;
             m_poll.stop();
             m_act(modal);
@@ -48,7 +58,7 @@ public:
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 d->done(QDialog::Rejected);
         });
-        m_watchdog.start(5000);
+        m_watchdog.start(60000);
     }
     bool acted() const { return m_done; }
 
@@ -164,8 +174,13 @@ TEST(QtServices, SaveDialogUsesFiltersAndDefaultExtension)
         ASSERT_NE(dlg, nullptr);
         filters = dlg->nameFilters();
         EXPECT_EQ(dlg->selectedNameFilter(), filters.value(1));
-        dlg->selectFile(dir.filePath(QStringLiteral("kody")));
-        QMetaObject::invokeMethod(dlg, "accept");
+        // The user types the name into the box that has the keyboard and
+        // presses Enter.
+        auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->hasFocus());
+        QTest::keyClicks(name, QStringLiteral("kody"));
+        QTest::keyClick(name, Qt::Key_Return);
     });
     FileDialogRequest req;
     req.kind = FileDialogRequest::Save;
@@ -178,6 +193,58 @@ TEST(QtServices, SaveDialogUsesFiltersAndDefaultExtension)
     EXPECT_EQ(filters, (QStringList{"Data (*.xml)", "Text (*.csv *.txt)"}));
     EXPECT_EQ(r.FileName(), dir.filePath(QStringLiteral("kody.xml")));
     EXPECT_EQ(r.filterIndex, 2);
+}
+
+// Qt's own file dialog deletes the selected file or folder (a folder with
+// all it holds) on the Delete key and from its context menu. The dialogs
+// the services make have neither: the key's shortcuts are off and the
+// menu's item is hidden and does nothing when triggered.
+TEST(QtServices, FileDialogsDeleteNothing)
+{
+    QtServices services;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("slozka/vnitrni"))));
+    const auto inspect = [&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->testOption(QFileDialog::DontUseNativeDialog));
+        const QList<QKeySequence> deleteKeys = QKeySequence::keyBindings(QKeySequence::Delete);
+        int deleteShortcuts = 0;
+        for (QShortcut* shortcut : dlg->findChildren<QShortcut*>())
+            for (const QKeySequence& key : shortcut->keys())
+                if (deleteKeys.contains(key)) {
+                    ++deleteShortcuts;
+                    EXPECT_FALSE(shortcut->isEnabled());
+                    emit shortcut->activated(); // as the key would
+                }
+        EXPECT_GT(deleteShortcuts, 0) << "Qt's dialog no longer has the key: this test looks for nothing";
+        auto* del = dlg->findChild<QAction*>(QStringLiteral("qt_delete_action"));
+        ASSERT_NE(del, nullptr);
+        EXPECT_FALSE(del->isVisible());
+        del->setEnabled(true); // as the context menu makes it
+        del->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), dlg) << "a question came up";
+        dlg->reject();
+    };
+    {
+        ModalDriver driver([&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->selectFile(dir.filePath(QStringLiteral("slozka")));
+            inspect(w);
+        });
+        FileDialogRequest req;
+        req.initialDir = dir.path();
+        EXPECT_FALSE(services.FileDialog(req).accepted);
+        EXPECT_TRUE(driver.acted());
+    }
+    {
+        ModalDriver driver(inspect);
+        EXPECT_FALSE(services.FolderDialog(QStringLiteral("Složka"), dir.path()).has_value());
+        EXPECT_TRUE(driver.acted());
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("slozka/vnitrni"))));
 }
 
 TEST(QtServices, ClipboardRoundTrip)

@@ -15,34 +15,34 @@ pasteform=${1:?usage: pasteform_keyboard_only.sh PASTEFORM}
 printf 'K1\ta\nK2\tb\n' | xclip -selection clipboard -i
 "$pasteform" --data "$work/data.xml" --geometry "$work/geometry" >"$work/grid" 2>"$work/stderr" &
 app=$!
-for _ in $(seq 300); do [ -s "$work/geometry" ] && break; sleep 0.1; done
-[ -s "$work/geometry" ] || fail "the paste form did not open: $(cat "$work/stderr")"
-form=$(xdotool search --onlyvisible --name '^Vložení dat Excelu$' | head -n 1)
-[ -n "$form" ] || fail "no paste form window"
+wait_until "the paste form to open" test -s "$work/geometry"
+form=
+form_shown() { form=$(xdotool search --onlyvisible --name '^Vložení dat Excelu$' | head -n 1); [ -n "$form" ]; }
+wait_until "the paste form's window" form_shown
 xdotool windowactivate --sync "$form"
+form_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$form" ]; }
+wait_until "the paste form to have the keyboard" form_active
 
+# The keys go to the form one after another, in the order they are sent.
 xdotool key ctrl+v
-sleep 0.3
 xdotool key shift+Tab shift+Tab space
-sleep 0.5
 xdotool key shift+Tab space
 # The message that the transfer is done: the one window besides the two.
 box=
-for _ in $(seq 50); do
+message_shown() {
     box=$(xdotool search --onlyvisible --name . | while read -r w; do
         name=$(xdotool getwindowname "$w")
         [ "$name" != "Vložení dat Excelu" ] && [ "$name" != "Sorvamet Pro" ] && echo "$w"
     done | head -n 1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message after Space on \"Přenos dat\": the keys did not reach it"
+    [ -n "$box" ]
+}
+wait_until "a message after Space on \"Přenos dat\" (the keys did not reach it)" message_shown
+message_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]; }
+wait_until "the message to have the keyboard" message_active
 xdotool key Return
-sleep 0.3
+wait_until "the form to have the keyboard back" form_active
 xdotool key Escape
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-wait "$app" || true
-app=
+wait_exit
 grep -q 'kod="K1"' "$work/data.xml" && grep -q 'kod="K2"' "$work/data.xml" ||
     fail "the records did not reach the data file: $(cat "$work/data.xml")"
 echo "pasteform: pasted, converted and transferred with the keyboard alone"

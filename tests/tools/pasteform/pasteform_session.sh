@@ -7,7 +7,8 @@
 open_pasteform() {
     "$1" --data "$work/data.xml" --geometry "$work/geometry" >"$work/grid" 2>"$work/stderr" &
     app=$!
-    for _ in $(seq 300); do [ -s "$work/geometry" ] && break; sleep 0.1; done
+    local until=$((SECONDS + ${STATE_TIMEOUT:-60}))
+    while [ ! -s "$work/geometry" ] && [ $SECONDS -lt $until ] && kill -0 "$app" 2>/dev/null; do sleep 0.1; done
     [ -s "$work/geometry" ] || fail "the paste form did not open: $(cat "$work/stderr")"
     mx=$(geo Memo1 2); my=$(geo Memo1 3); cw=$(geo Memo1 6); rh=$(geo Memo1 7); gw=$(geo Memo1 8)
 }
@@ -21,10 +22,12 @@ cell() { echo $(( mx + gw + 2 + ($1 - 1) * cw + cw / 2 )) $(( my + ($2 - 1) * rh
 # "Spustit konverzi", then the form closes; its grid must be EXPECTED (one
 # row a line, cells separated by '|').
 convert_and_check() {
+    # The form takes the click, then the key, in the order they come.
     xdotool mousemove $(centre Tl_Konverze) click 1
-    sleep 0.3
     xdotool key Escape
-    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    local until=$((SECONDS + ${STATE_TIMEOUT:-60}))
+    while kill -0 "$app" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.1; done
+    kill -0 "$app" 2>/dev/null && fail "the paste form did not close"
     wait "$app" || true
     app=""
     local grid

@@ -42,8 +42,9 @@ printf 'kod\tpole\r\n11\ta\tb\r\n\r\n22\tc\td\r\n' | xclip -selection clipboard 
 
 open_pasteform "$tool"
 
+# The form takes the clicks and keys that follow after the paste, in the
+# order they come (it reads the clipboard before it handles them).
 xdotool mousemove $(centre Tl_Vlozit) click 1
-sleep 1
 # Typing at the end of line 2, then č through the dead caron.
 xdotool mousemove $(cell 3 2) click 1
 xdotool key End
@@ -57,7 +58,8 @@ if command -v setxkbmap >/dev/null 2>&1; then setxkbmap -layout us; fi
 # A column block of two cells on lines 1 and 2, copied.
 xdotool key ctrl+Home ctrl+shift+c shift+Right shift+Right shift+Down ctrl+c
 # The copy is done once the block's own type is offered (a loaded machine is slow).
-for _ in $(seq 50); do
+until=$((SECONDS + 60))
+while [ $SECONDS -lt $until ]; do
   xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -q 'PlainEdit Control Block Type' && break
   sleep 0.1
 done

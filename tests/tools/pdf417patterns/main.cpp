@@ -153,7 +153,7 @@ std::vector<std::vector<bool>> zintRows(const QString& zint, const Input& in, in
     p.start(zint, args);
     if (!p.waitForStarted(10000))
         fail(QStringLiteral("cannot run %1").arg(zint));
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     std::vector<std::vector<bool>> rows;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return rows;

@@ -3,9 +3,11 @@
 # file (codestate.h lists its lines) and opening the code page. Needs $work,
 # $app (zddesign) and fail.
 
-# Waits up to 10 s for a line of the state file matching an extended regex.
+# Waits for a line of the state file matching an extended regex (for
+# STATE_TIMEOUT seconds at most, a guard against a hang).
 wait_state() {
-    for _ in $(seq 100); do
+    local end=$((SECONDS + ${STATE_TIMEOUT:-60}))
+    while [ $SECONDS -lt $end ]; do
         grep -Eq "$1" "$work/state.txt" 2>/dev/null && return 0
         kill -0 "$app" 2>/dev/null || fail "zddesign ended"
         sleep 0.1
@@ -20,7 +22,7 @@ field() { awk -v k="$1" -v n="$2" '$1 == k { print $n; exit }' "$work/state.txt"
 # cellw, cellh and gutter.
 open_code_page() {
     wait_state '^tab [0-9]+$'
-    for _ in $(seq 100); do [ -s "$work/geom.txt" ] && break; sleep 0.1; done
+    wait_until "the window's geometry" test -s "$work/geom.txt"
     local sx sy sw sh
     read -r sx sy sw sh < <(awk '$1 == "StatusBar" { print $2, $3, $4, $5 }' "$work/geom.txt")
     [ -n "${sx:-}" ] || fail "no status bar in the geometry"

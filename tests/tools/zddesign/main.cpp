@@ -13,7 +13,8 @@
 // with references).
 //
 // TEMPLATE is opened first when it exists; otherwise the session starts on
-// an empty report. FILE holds one command per line ('#' starts a comment):
+// an empty report. The window opens compressed and encrypted templates as
+// the program does (asking for the password). FILE holds one command per line ('#' starts a comment):
 //
 //   new-report                 page                     dialog
 //   band KIND                  (ReportTitle, MasterData, PageFooter, ...;
@@ -48,6 +49,7 @@
 #include "zdClass_memo.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
+#include "zdCrypt.h"
 #include "zdDMPClass.h"
 #include "zdDesignerModel.h"
 #include "zdDesgnForm.h"
@@ -58,6 +60,7 @@
 #include "zdEditors.h"
 #include "zdFormatting.h"
 #include "zdUndo.h"
+#include "zdZLib.h"
 #include "codestate.h"
 
 #include <QAction>
@@ -355,6 +358,11 @@ int runWindow(const QString& templateFile, const QString& geometryFile, const QS
     // (the connections, the startup screen's option).
     TzdDesigner component(nullptr);
     component.Standalone = true;
+    // As the program's report list holds them: compressed and encrypted
+    // templates open, an encrypted one after the password form asked for
+    // its password, and are saved as they were.
+    TzdGZipCompressor compressor(nullptr);
+    TzdCrypt crypter(nullptr);
     TzdReport report;
     if (QFile::exists(templateFile))
         report.LoadFromFile(templateFile);

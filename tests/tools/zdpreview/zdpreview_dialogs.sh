@@ -14,7 +14,8 @@ titles() {
     for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w"; done
 }
 window_named() {
-    for _ in $(seq 100); do
+    local until=$((SECONDS + STATE_TIMEOUT))
+    while [ $SECONDS -lt $until ]; do
         win=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$win" ] && return 0
         sleep 0.1

@@ -3,7 +3,8 @@
 // A template is prepared, or a prepared report loaded, and its pages
 // exported through the PDF filter; NAME is a published property of the
 // filter (Compressed, EmbeddedFonts, PrintOptimized, Quality, UserPassword,
-// ProtectionFlags, PdfA, ...).
+// ProtectionFlags, PdfA, ...). It prints the page count, the times of the
+// preparation and the export, and how many QR Codes were encoded.
 
 #include "zdreport_commands.h"
 #include "zdreport_list.h"
@@ -17,6 +18,7 @@
 #include "zdExportPDF.h"
 #include "zdEngine.h"
 #include "zdPreviewPages.h"
+#include "zdQRCodeGenerator.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -93,8 +95,8 @@ int pdfCommand(const ToolCommandLine& cl)
         std::fprintf(stderr, "zdreport: %s\n", qPrintable(m));
     if (!exported || !QFile::exists(pdf.FileName))
         return 1;
-    std::printf("pages: %d\nprepare ms: %lld\nexport ms: %lld\n", pages->GetPageCount(), prepared,
-                timer.elapsed() - prepared);
+    std::printf("pages: %d\nprepare ms: %lld\nexport ms: %lld\nqr encodes: %lld\n", pages->GetPageCount(), prepared,
+                timer.elapsed() - prepared, zd::qrEncodeCount());
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "zdClass_report.h"
 #include "zdCrypt.h"
 #include "zdPreviewPages.h"
+#include "zdRes.h"
 #include "zdXML.h"
 #include "zdZLib.h"
 #include "zdXMLSerializer.h"
@@ -205,7 +206,7 @@ int resaveCommand(const ToolCommandLine& cl)
         std::fprintf(stderr, "zdreport: %s\n", qPrintable(error));
     if (report.Unreadable)
         throw plat::Exception(QStringLiteral("Invalid file format"));
-    if (report.ErrorList().contains(QStringLiteral("Invalid password")))
+    if (report.ErrorList().contains(zdGetResources()->GetText(QStringLiteral("Invalid password"))))
         throw plat::Exception(QStringLiteral("Invalid password"));
     if (report.GetPageCount() == 0)
         throw plat::Exception(QStringLiteral("Nothing could be read from %1").arg(in));

@@ -35,7 +35,7 @@ P(rbCurrent) : P(reCount) : P(fftBoolean) : P(fkBoolean) : P(ftGlass) : P(pmScal
 P(hkCustom) : P(simReThrow) : P(foHorizontalMirror)
 
 w = New TWideStrings
-w.Add("b") : w.Insert(1, "a") : w.Delete(0) : P(w.Count) : P(w[0]) : w.Free
+w.Add("b") : w.Insert(1, "c") : w.Insert(0, "a") : w.Delete(1) : P(w.Count) : P(w[0] + w[1]) : w.Free
 v = New TzdVariables : v["x"] = 5 : P(v["x"]) : v.Free
 a = New TzdArray : a["k"] = "y" : P(a["k"]) : a.Free
 st = New TzdStyles(Report) : st.Add.Name = "S1" : P(st.Find("S1").Name) : P(st.Count) : st.Free

@@ -40,7 +40,7 @@ begin
   P(hkCustom); P(simReThrow); P(foHorizontalMirror);
 
   w := TWideStrings.Create;
-  w.Add('b'); w.Insert(1, 'a'); w.Delete(0); P(w.Count); P(w[0]); w.Free;
+  w.Add('b'); w.Insert(1, 'c'); w.Insert(0, 'a'); w.Delete(1); P(w.Count); P(w[0] + w[1]); w.Free;
   v := TzdVariables.Create; v['x'] := 5; P(v['x']); v.Free;
   a := TzdArray.Create; a['k'] := 'y'; P(a['k']); a.Free;
   st := TzdStyles.Create(Report); st.Add.Name := 'S1'; P(st.Find('S1').Name); P(st.Count); st.Free;

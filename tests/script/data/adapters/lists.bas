@@ -80,7 +80,7 @@ Print(b.Canvas.CopyMode)
 b.Canvas.CopyMode = 0x008800C6
 Print(b.Canvas.CopyMode)
 Try
-  b.Canvas.CopyMode = 0x00F00021
+  b.Canvas.CopyMode = 0x00123456
 Catch
   Print(ExceptionMessage)
 End Try

@@ -83,7 +83,7 @@ TMemIniFile mem; TBitmap b; TMetafile mf; TForm f; TButton btn; string s; int i;
   Print(b.Canvas.CopyMode);
   try
   {
-    b.Canvas.CopyMode = 0x00F00021;
+    b.Canvas.CopyMode = 0x00123456;
   }
   except
   {

@@ -81,7 +81,7 @@ b.Canvas.CopyMode = 0x008800C6;
 Print(b.Canvas.CopyMode);
 try
 {
-  b.Canvas.CopyMode = 0x00F00021;
+  b.Canvas.CopyMode = 0x00123456;
 }
 except
 {

@@ -82,7 +82,7 @@ begin
   b.Canvas.CopyMode := $008800C6;
   Print(b.Canvas.CopyMode);
   try
-    b.Canvas.CopyMode := $00F00021;
+    b.Canvas.CopyMode := $00123456;
   except
     Print(ExceptionMessage);
   end;
