@@ -552,8 +552,10 @@ void TzdComponent::loadFrom(plat::TStream& Stream, bool clearFirst)
         // A whole template: each object costs some kilobytes twice over
         // while the report is prepared; one far beyond any sheet of labels
         // is refused before it takes the memory.
-        if (this == doc->ReportComponent())
+        if (this == doc->ReportComponent()) {
             serializer.MaxElements = zd::kMaxTemplateElements;
+            serializer.MaxTextBytes = zd::kMaxTemplateTextBytes;
+        }
     }
     CurrentSerializerScope scope(doc, &serializer);
     auto passErrors = [&] {

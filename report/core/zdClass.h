@@ -65,6 +65,10 @@ inline constexpr quint8 kDefaultCharset = 1; // DEFAULT_CHARSET
 // The elements a report template may hold: a quarter million objects take
 // some two gigabytes while they are prepared.
 inline constexpr int kMaxTemplateElements = 250'000;
+// The text a report template may hold (its memos' texts, its script, as the
+// file writes them): the layout of a memo costs some tens of bytes per
+// character while the report is prepared and shown.
+inline constexpr qint64 kMaxTemplateTextBytes = 20LL * 1024 * 1024;
 
 // The furthest a position or length on a page reaches, in pixels (some
 // 26 km): no paper comes near it, a hundred megabytes of text in a narrow

@@ -596,6 +596,70 @@ TEST_F(ReportFiles, ATemplateBeyondTheElementLimitIsRefusedWithAMessage)
     EXPECT_EQ(report.FindObject(QStringLiteral("M1")), nullptr);
 }
 
+// Text is what preparing and showing a memo costs by: a template holding
+// more than the limit, in one memo or over several texts (memos, the
+// script), is refused before any object is made; one within it loads whole.
+TEST_F(ReportFiles, ATemplateBeyondTheTextLimitIsRefusedWithAMessage)
+{
+    const qint64 limit = zd::kMaxTemplateTextBytes;
+    const QByteArray line = "Příliš žluťoučký kůň úpěl ďábelské ódy.&#13;&#10;"; // as a file writes a memo
+    const auto textOf = [&](qint64 bytes) {
+        QByteArray text;
+        text.reserve(bytes + line.size());
+        while (text.size() < bytes)
+            text += line;
+        text.truncate(bytes);
+        return text;
+    };
+    const struct {
+        const char* name;
+        int memos;
+        qint64 memoBytes;
+        qint64 scriptBytes;
+        bool refused;
+    } cases[] = {
+        {"one memo past the limit", 1, limit + 1, 0, true},
+        {"texts that add up past it", 4, limit / 4, 1000, true},
+        {"a large memo within it", 1, 2 * 1024 * 1024, 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport ScriptText.Text=\"" +
+                         QByteArray(int(c.scriptBytes), ' ') + "\">\n<TzdReportPage Name=\"Page1\">"
+                         "<TzdReportTitle Name=\"Title\" Height=\"20\">";
+        const QByteArray text = textOf(c.memoBytes);
+        for (int i = 1; i <= c.memos; ++i)
+            xml += "<TzdMemoView Name=\"M" + QByteArray::number(i) + "\" Text=\"" + text + "\"/>";
+        xml += "</TzdReportTitle></TzdReportPage>\n</TzdReport>\n";
+        const QString file = path(QStringLiteral("text.zd3"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        xml.clear();
+        TzdReport report;
+        report.EngineOptions()->NewSilentMode = simSilent;
+        report.LoadFromFile(file);
+        if (c.refused) {
+            const qint64 mb = 1024 * 1024;
+            const qint64 total = c.memos * c.memoBytes + c.scriptBytes;
+            EXPECT_EQ(report.ErrorList(),
+                      QStringList{QStringLiteral("Šablona obsahuje příliš mnoho textu (%1 MB); načíst lze nejvýše %2 MB.")
+                                      .arg((total + mb - 1) / mb)
+                                      .arg(limit / mb)});
+            EXPECT_EQ(report.FindObject(QStringLiteral("Page1")), nullptr);
+            EXPECT_EQ(report.FindObject(QStringLiteral("M1")), nullptr);
+        } else {
+            EXPECT_TRUE(report.ErrorList().isEmpty()) << report.ErrorList().join(u'\n').toStdString();
+            auto* memo = dynamic_cast<TzdMemoView*>(report.FindObject(QStringLiteral("M1")));
+            ASSERT_NE(memo, nullptr);
+            EXPECT_TRUE(memo->Text().startsWith(QString::fromUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy.\r\n")));
+            EXPECT_GT(memo->Text().size(), 1024 * 1024);
+        }
+    }
+}
+
 // --- inheritance
 
 class Inheritance : public ReportFiles {
