@@ -4,6 +4,7 @@
 #include "Modal.h"
 #include "Services.h"
 #include "StringList.h"
+#include "TextBox.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -110,7 +111,7 @@ void TextoveOknoParam(const QString& caption, const QString& text, int width, in
     window.setObjectName(QStringLiteral("TextoveOkno"));
     window.setWindowTitle(titleOr(caption));
     window.setFixedSize(width, height);
-    auto* memo = new QPlainTextEdit(&window);
+    auto* memo = new plat::PlainTextBox(&window);
     memo->setObjectName(QStringLiteral("Memo"));
     memo->setGeometry(0, 0, width, height);
     memo->setPlainText(text);

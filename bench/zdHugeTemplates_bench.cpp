@@ -23,11 +23,14 @@ namespace {
 // Lines of Czech text, each a paragraph that wraps in the memo's width.
 QString longText(qsizetype bytes)
 {
+    const QString line =
+        QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy, řádek číslo %1 a ještě trochu textu navíc.\r\n");
     QString text;
-    text.reserve(bytes);
+    // The last line goes past the size: room for it, so that the text
+    // (not counted as the report's cost) is not copied as it grows.
+    text.reserve(bytes + line.size() + 8);
     for (int i = 0; text.size() < bytes; ++i)
-        text += QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy, řádek číslo %1 a ještě trochu textu navíc.\r\n")
-                    .arg(i, 7, 10, QChar(u'0'));
+        text += line.arg(i, 7, 10, QChar(u'0'));
     return text;
 }
 
@@ -80,7 +83,7 @@ void BM_HugeMemo(benchmark::State& state)
 }
 // Arguments: the text in millions of characters (about as many megabytes
 // of a template file), and 0 split over pages / 1 its page drawn.
-BENCHMARK(BM_HugeMemo)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HugeMemo)->Args({10, 0})->Args({10, 1})->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The template file of count text objects, ten a row: in one band, or in a
 // band per row.
@@ -130,5 +133,51 @@ void BM_ManyObjects(benchmark::State& state)
 }
 // Arguments: the objects, and 0 all in one band / 1 ten to a band.
 BENCHMARK(BM_ManyObjects)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The template file of a memo of the text (its XML as a file holds it),
+// loaded as the program opens a template and, when it loads, prepared and
+// its first page drawn. A template of more text than the program takes is
+// refused as it loads: the case then gives what the refusal costs.
+void BM_HugeMemoTemplate(benchmark::State& state)
+{
+    benchlabels::startUnits();
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport>\n<TzdReportPage Name=\"Page1\" "
+                     "PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">\n<TzdReportTitle Name=\"Title\" "
+                     "Top=\"20\" Width=\"718\" Height=\"40\" Stretched=\"True\" AllowSplit=\"True\">\n"
+                     "<TzdMemoView Name=\"Memo1\" Width=\"700\" Height=\"40\" StretchMode=\"smActualHeight\" Text=\"";
+    {
+        const qsizetype bytes = state.range(0) * 1024 * 1024;
+        xml.reserve(xml.size() + bytes + 512);
+        const QByteArray line = "Příliš žluťoučký kůň úpěl ďábelské ódy, řádek číslo %1 a ještě trochu textu navíc.&#13;&#10;";
+        for (int i = 0; xml.size() < bytes; ++i)
+            xml += QString::fromUtf8(line).arg(i, 7, 10, QChar(u'0')).toUtf8();
+    }
+    xml += "\"/>\n</TzdReportTitle>\n</TzdReportPage>\n</TzdReport>\n";
+    int pages = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        TzdReport report;
+        report.EngineOptions()->NewSilentMode = simSilent;
+        {
+            plat::TMemoryStream in(xml);
+            report.LoadFromStream(in);
+        }
+        refused = !report.ErrorList().isEmpty();
+        if (refused)
+            continue;
+        if (!report.Prepare())
+            state.SkipWithError(report.ErrorList().join(u'\n').toUtf8().constData());
+        pages = report.ActivePreviewPages()->GetPageCount();
+        QImage image(794, 1123, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        plat::TCanvas canvas(&image);
+        report.ActivePreviewPages()->DrawPage(0, &canvas, 1, 1, 0, 0);
+    }
+    state.counters["refused"] = refused;
+    state.counters["pages"] = pages;
+    state.counters["peakRSS_MiB"] = benchmemory::peakRssMiB();
+}
+// Argument: the memo's text in megabytes of the file.
+BENCHMARK(BM_HugeMemoTemplate)->Arg(19)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ErrorText.h"
 #include "Services.h"
 #include "StringList.h"
+#include "TextBox.h"
 #include "zdClass.h"
 #include "zdClass_band.h"
 #include "zdClass_memo.h"
@@ -948,7 +949,7 @@ void TzdDesignerForm::createClientArea()
     });
     codeTB->addWidget(m_langCB);
     codeLayout->addWidget(codeTB);
-    m_plainCode = new QPlainTextEdit(m_codePanel);
+    m_plainCode = new plat::PlainTextBox(m_codePanel);
     m_plainCode->setObjectName(QStringLiteral("CodeEditor"));
     m_plainCode->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_codeEditor = m_plainCode;

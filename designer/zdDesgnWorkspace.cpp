@@ -169,7 +169,7 @@ void TMarginsPanel::mouseReleaseEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------- TInplaceMemo
 
-TInplaceMemo::TInplaceMemo(TDesignerWorkspace* Workspace) : QPlainTextEdit(Workspace), m_workspace(Workspace)
+TInplaceMemo::TInplaceMemo(TDesignerWorkspace* Workspace) : plat::PlainTextBox(Workspace), m_workspace(Workspace)
 {
     setObjectName(QStringLiteral("InplaceMemo"));
     setFrameShape(QFrame::NoFrame);
@@ -207,12 +207,12 @@ void TInplaceMemo::keyPressEvent(QKeyEvent* event)
         m_workspace->EndEdit(false);
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    plat::PlainTextBox::keyPressEvent(event);
 }
 
 void TInplaceMemo::focusOutEvent(QFocusEvent* event)
 {
-    QPlainTextEdit::focusOutEvent(event);
+    plat::PlainTextBox::focusOutEvent(event);
     // A popup of the editor itself (its context menu) keeps the edit open.
     if (event->reason() != Qt::PopupFocusReason && isVisible())
         m_workspace->EndEdit(true);

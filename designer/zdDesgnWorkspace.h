@@ -10,8 +10,8 @@
 // services, and a failing paint draws the message instead of the page.
 
 #include "Graphics.h"
+#include "TextBox.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -47,7 +47,7 @@ private:
     TDesignerWorkspace* m_workspace;
 };
 
-class TInplaceMemo : public QPlainTextEdit {
+class TInplaceMemo : public plat::PlainTextBox {
 public:
     explicit TInplaceMemo(TDesignerWorkspace* Workspace);
     TzdMemoView* View = nullptr;

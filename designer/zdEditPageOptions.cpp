@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Papers.h"
 #include "StringList.h"
+#include "TextBox.h"
 #include "zdClass.h"
 #include "zdClass_band.h"
 #include "zdClass_page.h"
@@ -289,7 +290,7 @@ TzdPageEditorForm::TzdPageEditorForm(TzdReportPage* Page, TzdRulerUnits Units, T
     m_columns->setObjectName(QStringLiteral("ColumnsNumberE"));
     m_columns->setRange(0, 1000);
     m_columnWidth = edit(colGB, "ColumnWidthE");
-    m_positions = new QPlainTextEdit(colGB);
+    m_positions = new plat::PlainTextBox(colGB);
     m_positions->setObjectName(QStringLiteral("ColumnPositionsM"));
     cl->addRow(res(2718, "Počet"), m_columns);
     cl->addRow(res(2719, "Šířka") + u' ' + unit, m_columnWidth);

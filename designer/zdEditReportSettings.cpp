@@ -6,6 +6,7 @@
 #include "Graphics.h"
 #include "Services.h"
 #include "StringList.h"
+#include "TextBox.h"
 #include "zdClass_options.h"
 #include "zdClass_report.h"
 #include "zdDesignerModel.h"
@@ -215,7 +216,7 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
     descGB->setObjectName(QStringLiteral("DescriptionL"));
     auto* fl = new QFormLayout(descGB);
     m_name = edit(descGB, "NameE");
-    m_description = new QPlainTextEdit(descGB);
+    m_description = new plat::PlainTextBox(descGB);
     m_description->setObjectName(QStringLiteral("DescriptionE"));
     m_author = edit(descGB, "AuthorE");
     fl->addRow(res(4710, "Název"), m_name);

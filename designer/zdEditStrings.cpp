@@ -1,6 +1,7 @@
 #include "zdEditStrings.h"
 
 #include "StringList.h"
+#include "TextBox.h"
 #include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 
@@ -55,7 +56,7 @@ TzdStringsEditorForm::TzdStringsEditorForm(QWidget* Parent) : QDialog(Parent)
     connect(cancel, &QAction::triggered, this, &QDialog::reject);
     connect(ok, &QAction::triggered, this, &QDialog::accept);
     layout->addWidget(bar);
-    m_memo = new QPlainTextEdit(this);
+    m_memo = new plat::PlainTextBox(this);
     m_memo->setObjectName(QStringLiteral("Memo"));
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_memo->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "Modal.h"
 #include "Services.h"
 #include "StringList.h"
+#include "TextBox.h"
 #include "IniFiles.h"
 #include "zdClass_report.h"
 #include "zdDataTree.h"
@@ -254,7 +255,7 @@ TzdVarEditorForm::TzdVarEditorForm(TzdReport* Report, QWidget* Parent) : QDialog
     auto* el = new QVBoxLayout(exprPanel);
     el->setContentsMargins(0, 0, 0, 0);
     el->addWidget(new QLabel(u' ' + res(2908, " Výraz:"), exprPanel));
-    m_expr = new QPlainTextEdit(exprPanel);
+    m_expr = new plat::PlainTextBox(exprPanel);
     m_expr->setObjectName(QStringLiteral("ExprMemo"));
     el->addWidget(m_expr);
     layout->addWidget(m_split1, 1);

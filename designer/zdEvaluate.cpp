@@ -1,6 +1,7 @@
 #include "zdEvaluate.h"
 
 #include "Exceptions.h"
+#include "TextBox.h"
 #include "Variant.h"
 #include "zdRes.h"
 #include "zs_script.h"
@@ -60,7 +61,7 @@ TzdEvaluateForm::TzdEvaluateForm(QWidget* parent) : QDialog(parent)
     m_label2 = new QLabel(zdGetResText(5502), this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->move(4, 52);
-    m_result = new QPlainTextEdit(this);
+    m_result = new plat::PlainTextBox(this);
     m_result->setObjectName(QStringLiteral("ResultM"));
     m_result->setGeometry(4, 68, 273, 89);
     m_result->setReadOnly(true);

@@ -1,6 +1,6 @@
 #include "zdUnicodeCtrls.h"
 
-TUnicodeMemo::TUnicodeMemo(QWidget* Parent) : QPlainTextEdit(Parent)
+TUnicodeMemo::TUnicodeMemo(QWidget* Parent) : plat::PlainTextBox(Parent)
 {
     setObjectName(QStringLiteral("TextMemo"));
     SetWordWrap(false);

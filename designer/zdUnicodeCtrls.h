@@ -3,9 +3,9 @@
 // UTF-16 and so is this control throughout: WideText reads and writes the
 // text unchanged, whatever characters it holds.
 
-#include <QPlainTextEdit>
+#include "TextBox.h"
 
-class TUnicodeMemo : public QPlainTextEdit {
+class TUnicodeMemo : public plat::PlainTextBox {
 public:
     explicit TUnicodeMemo(QWidget* Parent = nullptr);
     // Lines are joined with CR LF, as report texts keep them.

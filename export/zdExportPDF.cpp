@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -61,11 +62,17 @@ PLAT_DEFINE_CLASS(TzdPDFExport, c)
 
 namespace zd {
 
+namespace {
+// A larger number is written as this one: no page comes near it, and in
+// hundredths it still fits the digit loop's 64-bit integer.
+constexpr long double kMaxPdfNumber = 1e15L;
+} // namespace
+
 QByteArray pdfNum(long double Value)
 {
     if (!std::isfinite(Value))
         throw plat::EInvalidOp(QStringLiteral("Invalid floating point operation"));
-    long double scaled = std::round(Value * 100.0L); // half away from zero
+    const long double scaled = std::round(std::clamp(Value, -kMaxPdfNumber, kMaxPdfNumber) * 100.0L); // half away from zero
     if (scaled == 0)
         return QByteArrayLiteral("0.00");
     const bool negative = scaled < 0;

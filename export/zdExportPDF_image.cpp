@@ -42,6 +42,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -162,10 +163,7 @@ constexpr size_t kImagesPerWakeUp = 2;
 // Encoded images kept to be painted over again.
 constexpr qint64 kMaxSpareBytes = 32LL * 1024 * 1024;
 
-int I(long double v)
-{
-    return int(std::nearbyint(v));
-}
+using zd::I;
 
 struct Raster {
     long double rw = 0, rh = 0, dx = 0, dy = 0;
@@ -203,6 +201,15 @@ long double boundsShift(long double realSize, long double size, long double pos,
 plat::TGraphic* graphicOf(TzdPictureView* p)
 {
     return p && p->Picture() ? p->Picture()->Graphic() : nullptr;
+}
+
+// Why an object is missing from the page: its bitmap would not fit in memory.
+QString tooLargeMessage(const QString& name, int width, int height)
+{
+    return QStringLiteral("%1: objekt je příliš velký, aby se dal vykreslit jako obrázek (%2 × %3 bodů)")
+        .arg(name)
+        .arg(width)
+        .arg(height);
 }
 
 bool isHatch(plat::TBrushStyle style)
@@ -877,8 +884,12 @@ void TzdPDFExport::fillImage(TzdView* View, long double L, long double T, long d
         return; // paints nothing
     const int f = rasterScale(View);
     const int width = I(f * W), height = I(f * H);
-    if (width < 1 || height < 1 || qint64(width) * height > kMaxImagePixels)
+    if (width < 1 || height < 1)
         return;
+    if (qint64(width) * height > kMaxImagePixels) {
+        addMessage(tooLargeMessage(View->Name(), width, height));
+        return;
+    }
     // The job paints a copy: the object may be gone when a worker paints.
     std::shared_ptr<TzdCustomFill> fill(zdCreateFill(zdGetFillType(own)));
     fill->Assign(own);
@@ -894,7 +905,7 @@ void TzdPDFExport::fillImage(TzdView* View, long double L, long double T, long d
         try {
             startBitmap(*job, s.workers.get());
         } catch (const std::bad_alloc&) {
-            addMessage(QStringLiteral("%1: not enough memory to draw the fill as a picture").arg(View->Name()));
+            addMessage(QStringLiteral("%1: na vykreslení výplně jako obrázku není dost paměti").arg(View->Name()));
             return;
         }
         paintBitmap(*job);
@@ -925,10 +936,53 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     if (barcode)
         r.margin = kBarcodeMargin;
     const bool ownScale = picture && ((picture->Transparent() && Transparency) || picture->Center);
+    // Where the picture shows on the page (report pixels).
+    long double left = L - dx, top = T - dy, w = rw, h = rh;
+    if (picture && !picture->Center) {
+        const long double pw = graphic->Width(), ph = graphic->Height();
+        if (picture->KeepAspectRatio && picture->Stretched) {
+            const long double ax = pw != 0 ? rw / pw : 0, ay = ph != 0 ? rh / ph : 0;
+            if (ax < ay)
+                h = ph * ax;
+            else
+                w = pw * ay;
+        } else if (!picture->Stretched) {
+            if (rw > pw)
+                w = pw;
+            if (rh > ph)
+                h = ph;
+        }
+    }
+    // A picture of more pixels than a bitmap may hold (a vector picture of
+    // any size, a huge bitmap) is drawn as the page shows it at the export's
+    // resolution: scaled to its place, and only the part on the page.
+    std::optional<plat::TRect> scaledTo;
     if (picture && !ownScale) {
         const int pw = graphic->Width(), ph = graphic->Height();
         r.width = picture->Stretched || rw >= pw ? pw : I(r.f * rw);
         r.height = picture->Stretched || rh >= ph ? ph : I(r.f * rh);
+        if (qint64(r.width) * r.height > kMaxImagePixels) {
+            const long double pageLeft = -s.marginShiftX / 0.75L, pageTop = -s.marginShiftY / 0.75L;
+            const long double pageRight = (s.pageWidthPt - s.marginShiftX) / 0.75L;
+            const long double pageBottom = (s.pageHeightPt - s.marginShiftY) / 0.75L;
+            const long double visLeft = std::max(left, pageLeft), visTop = std::max(top, pageTop);
+            const long double visRight = std::min(left + w, pageRight), visBottom = std::min(top + h, pageBottom);
+            if (!(visRight > visLeft && visBottom > visTop))
+                return; // nothing of it is on the page
+            // Whole bitmap pixels over the visible part; the picture drawn
+            // at the size it shows (a picture not stretched at its own,
+            // cut by its box), shifted so that the part lands at (0, 0).
+            const long double x0 = std::floor((visLeft - left) * r.f), y0 = std::floor((visTop - top) * r.f);
+            const long double x1 = std::ceil((visRight - left) * r.f), y1 = std::ceil((visBottom - top) * r.f);
+            const long double fullW = picture->Stretched ? w : pw, fullH = picture->Stretched ? h : ph;
+            r.width = int(x1 - x0);
+            r.height = int(y1 - y0);
+            scaledTo = plat::TRect(int(-x0), int(-y0), I(fullW * r.f - x0), I(fullH * r.f - y0));
+            left += x0 / r.f;
+            top += y0 / r.f;
+            w = r.width / (long double)r.f;
+            h = r.height / (long double)r.f;
+        }
     } else {
         r.width = I(r.f * rw) + 2 * r.margin;
         r.height = I(r.f * rh) + 2 * r.margin;
@@ -944,10 +998,7 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     if (r.width < 1 || r.height < 1)
         return;
     if (qint64(r.width) * r.height > kMaxImagePixels) {
-        addMessage(QStringLiteral("%1: the object is too large to be drawn as a picture (%2 x %3 pixels)")
-                       .arg(View->Name())
-                       .arg(r.width)
-                       .arg(r.height));
+        addMessage(tooLargeMessage(View->Name(), r.width, r.height));
         return;
     }
 
@@ -976,7 +1027,11 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     // whole bitmap when its own alpha counts (the view would flatten it onto
     // white; the placement below keeps the proportions).
     std::function<void(plat::TCanvas&, const plat::TGraphic&)> drawGraphic;
-    if (picture && !ownScale)
+    if (picture && !ownScale && scaledTo)
+        drawGraphic = [to = *scaledTo](plat::TCanvas& c, const plat::TGraphic& g) {
+            g.Draw(c, to.Left, to.Top, to.Right, to.Bottom);
+        };
+    else if (picture && !ownScale)
         drawGraphic = [](plat::TCanvas& c, const plat::TGraphic& g) { g.Draw(c, 0, 0, g.Width(), g.Height()); };
     else if (picture && r.alpha && !r.colorKey && !picture->Center)
         drawGraphic = [w = r.width, h = r.height](plat::TCanvas& c, const plat::TGraphic& g) { g.Draw(c, 0, 0, w, h); };
@@ -1009,7 +1064,7 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         try {
             startBitmap(*job, s.workers.get());
         } catch (const std::bad_alloc&) {
-            addMessage(QStringLiteral("%1: not enough memory to draw the object as a picture").arg(View->Name()));
+            addMessage(QStringLiteral("%1: na vykreslení objektu jako obrázku není dost paměti").arg(View->Name()));
             return;
         }
         try {
@@ -1026,23 +1081,6 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         }
     }
 
-    long double w = rw, h = rh;
-    if (picture && !picture->Center) {
-        const long double pw = graphic->Width(), ph = graphic->Height();
-        if (picture->KeepAspectRatio && picture->Stretched) {
-            const long double ax = pw != 0 ? rw / pw : 0, ay = ph != 0 ? rh / ph : 0;
-            if (ax < ay)
-                h = ph * ax;
-            else
-                w = pw * ay;
-        } else if (!picture->Stretched) {
-            if (rw > pw)
-                w = pw;
-            if (rh > ph)
-                h = ph;
-        }
-    }
-    long double left = L - dx, top = T - dy;
     if (r.margin > 0) {
         // Pixel for pixel: the symbol stays where the preview has it.
         w = r.width / r.f;

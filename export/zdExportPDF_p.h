@@ -2,6 +2,7 @@
 // The working state of one PDF export, shared by the units of the filter
 // (document structure, drawing of objects, fonts).
 
+#include "zdClass_fill.h"
 #include "zdExportPDF.h"
 
 #include <QImage>
@@ -192,6 +193,13 @@ struct TzdPDFExport::State {
 };
 
 namespace zd {
+// I(v) of the export: a pixel position or size rounded half to even,
+// within the range whose sums and differences stay 32-bit.
+inline int I(long double v)
+{
+    return roundPixel(v);
+}
+
 inline QByteArray ref(int n)
 {
     return QByteArray::number(n) + " 0 R";

@@ -30,10 +30,7 @@ QMutex& pdfLock()
     return lock;
 }
 
-int I(long double v)
-{
-    return int(std::nearbyint(v));
-}
+using zd::I;
 
 // Four upper-case hex digits of a glyph id, appended in place.
 void appendGlyphHex(QByteArray& out, quint16 g)

@@ -1478,9 +1478,10 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
         if (dx && int(i) < dxCount)
             adv[i] = dx[i];
         else if (!text[qsizetype(i)].isLowSurrogate())
-            adv[i] += m_charExtra;
+            adv[i] = SaturatedInt(qint64(adv[i]) + m_charExtra);
     }
-    int total = 0;
+    // Absurd spacings add up past 32 bits.
+    double total = 0;
     for (int a : adv)
         total += a;
 
@@ -1500,8 +1501,8 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
     else if (m_textAlign & TA_BOTTOM)
         baseline = -descent;
     if (m_textAlign & TA_UPDATECP)
-        m_penPos = {x + int(std::lround(total * std::cos(m_font.Orientation() * M_PI / 1800.0))),
-                    y - int(std::lround(total * std::sin(m_font.Orientation() * M_PI / 1800.0)))};
+        m_penPos = {SaturatedInt(x + std::llround(total * std::cos(m_font.Orientation() * M_PI / 1800.0))),
+                    SaturatedInt(y - std::llround(total * std::sin(m_font.Orientation() * M_PI / 1800.0)))};
 
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -1589,7 +1590,7 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
     p.restore();
 }
 
-void TCanvas::drawTextLines(QPainter& p, const FontFace& face, double k, double ox, double baseline, int total)
+void TCanvas::drawTextLines(QPainter& p, const FontFace& face, double k, double ox, double baseline, double total)
 {
     if (!m_font.HasStyle(fsUnderline) && !m_font.HasStyle(fsStrikeOut))
         return;

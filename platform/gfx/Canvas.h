@@ -40,6 +40,8 @@
 #include <QRect>
 #include <QRegion>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,16 +56,23 @@ class FontFace;
 struct FaceRun;
 struct PlacedGlyph;
 
-// The platform's rectangle: right and bottom exclusive.
+// A 64-bit result as the nearest int.
+constexpr int SaturatedInt(qint64 v)
+{
+    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The platform's rectangle: right and bottom exclusive. Its width and
+// height saturate: a rectangle from a file may span more than an int.
 struct TRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     constexpr TRect() = default;
     constexpr TRect(int l, int t, int r, int b) : Left(l), Top(t), Right(r), Bottom(b) {}
-    constexpr int Width() const { return Right - Left; }
-    constexpr int Height() const { return Bottom - Top; }
+    constexpr int Width() const { return SaturatedInt(qint64(Right) - Left); }
+    constexpr int Height() const { return SaturatedInt(qint64(Bottom) - Top); }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     constexpr bool operator==(const TRect&) const = default;
-    QRect toQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
+    QRect toQRect() const { return QRect(Left, Top, Width(), Height()); }
     static TRect fromQRect(const QRect& r) { return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }
 };
 inline constexpr TRect Rect(int l, int t, int r, int b) { return TRect(l, t, r, b); }
@@ -344,7 +353,7 @@ protected:
                      const int* dx, int dxCount);
     // Called before text is measured or drawn (a printer canvas adjusts its font).
     virtual void syncFont() {}
-    void drawTextLines(QPainter& p, const FontFace& face, double k, double ox, double baseline, int total);
+    void drawTextLines(QPainter& p, const FontFace& face, double k, double ox, double baseline, double total);
     // Draws the glyphs as the font's own (GlyphText); false where some face
     // cannot go as glyphs and the outlines must be filled instead.
     bool drawGlyphRun(QPainter& p, const std::vector<PlacedGlyph>& placed, double em, const QColor& color);

@@ -6,6 +6,7 @@
 #include "MaskUtils.h"
 #include "Modal.h"
 #include "Services.h"
+#include "TextBox.h"
 #include "WindowFrame.h"
 
 #include <QAbstractItemView>
@@ -1105,7 +1106,7 @@ void setMemoLines(QPlainTextEdit* e, const QStringList& lines)
 }
 } // namespace
 
-TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner, newWindow<QPlainTextEdit>())
+TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner, newWindow<PlainTextBox>())
 {
     QPlainTextEdit* e = memoOf(this);
     e->setTabChangesFocus(true);

@@ -281,25 +281,25 @@ TzdComponent* TzdComponent::FindObject(const QString& s) const
 void TzdComponent::SetLeft(long double Value)
 {
     if (!(DesignMode && m_restrictions.contains(rfDontMove)))
-        m_left = Value;
+        m_left = zdClampExtent(Value);
 }
 
 void TzdComponent::SetTop(long double Value)
 {
     if (!(DesignMode && m_restrictions.contains(rfDontMove)))
-        m_top = Value;
+        m_top = zdClampExtent(Value);
 }
 
 void TzdComponent::SetWidth(long double Value)
 {
     if (!(DesignMode && m_restrictions.contains(rfDontSize)))
-        m_width = Value;
+        m_width = zdClampExtent(Value);
 }
 
 void TzdComponent::SetHeight(long double Value)
 {
     if (!(DesignMode && m_restrictions.contains(rfDontSize)))
-        m_height = Value;
+        m_height = zdClampExtent(Value);
 }
 
 void TzdComponent::SetBounds(long double ALeft, long double ATop, long double AWidth, long double AHeight)
@@ -552,8 +552,10 @@ void TzdComponent::loadFrom(plat::TStream& Stream, bool clearFirst)
         // A whole template: each object costs some kilobytes twice over
         // while the report is prepared; one far beyond any sheet of labels
         // is refused before it takes the memory.
-        if (this == doc->ReportComponent())
+        if (this == doc->ReportComponent()) {
             serializer.MaxElements = zd::kMaxTemplateElements;
+            serializer.MaxTextBytes = zd::kMaxTemplateTextBytes;
+        }
     }
     CurrentSerializerScope scope(doc, &serializer);
     auto passErrors = [&] {
@@ -771,6 +773,13 @@ void TzdComponent::AlignChildren()
 long double zdRound8(long double X)
 {
     return std::nearbyint(X * 1e8L) / 1e8L;
+}
+
+long double zdClampExtent(long double X)
+{
+    if (std::isnan(X))
+        return 0;
+    return std::clamp(X, -zd::kMaxPageExtent, zd::kMaxPageExtent);
 }
 
 bool zdFloatDiff(long double A, long double B)

@@ -65,6 +65,21 @@ inline constexpr quint8 kDefaultCharset = 1; // DEFAULT_CHARSET
 // The elements a report template may hold: a quarter million objects take
 // some two gigabytes while they are prepared.
 inline constexpr int kMaxTemplateElements = 250'000;
+// The text a report template may hold (its memos' texts, its script, as the
+// file writes them): the layout of a memo costs some tens of bytes per
+// character while the report is prepared and shown.
+inline constexpr qint64 kMaxTemplateTextBytes = 20LL * 1024 * 1024;
+
+// The furthest a position or length on a page reaches, in pixels (some
+// 26 km): no paper comes near it, a hundred megabytes of text in a narrow
+// memo stay below it, and at 1200 dpi it is still a 32-bit device
+// coordinate. Objects and pages keep their geometry within it, whatever a
+// file, a script or a computation gives them.
+inline constexpr long double kMaxPageExtent = 1e8L;
+// The columns a page or a data band may have: each gets a position text
+// (pages) or a pass of the band (data bands), so a count from a file
+// (2147483647) would otherwise take the program down.
+inline constexpr int kMaxColumns = 1000;
 
 using CustomDataHandler = std::function<void(TzdXMLItem* Item)>;
 
@@ -308,6 +323,19 @@ private:
 
 // X·10^8 rounded (ties to even), divided by 10^8.
 long double zdRound8(long double X);
+// A position or length in pixels as a page can hold it: within
+// ±zd::kMaxPageExtent, NaN as 0.
+long double zdClampExtent(long double X);
+
+namespace zd {
+// The setter of a published length field (pixels): the value as a page can
+// hold it (zdClampExtent).
+template <auto Field>
+constexpr auto extentSetter()
+{
+    return [](auto& Obj, long double Value) { Obj.*Field = zdClampExtent(Value); };
+}
+} // namespace zd
 // True when A and B differ by more than 0.0001.
 bool zdFloatDiff(long double A, long double B);
 

@@ -8,6 +8,7 @@
 #include "zdDataSets.h"
 #include "zdRes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -75,9 +76,11 @@ void dataBandSet(plat::ClassBuilder<C>& c)
     BandFlags<C> f{c};
     f.AllowSplit();
     f.Child();
-    c.property("Columns", &TzdDataBand::Columns).defaultValue(0);
-    c.property("ColumnWidth", &TzdDataBand::ColumnWidth);
-    c.property("ColumnGap", &TzdDataBand::ColumnGap);
+    c.property("Columns", &TzdDataBand::Columns, [](TzdDataBand& b, int Value) {
+         b.Columns = std::clamp(Value, 0, zd::kMaxColumns);
+     }).defaultValue(0);
+    c.property("ColumnWidth", &TzdDataBand::ColumnWidth, zd::extentSetter<&TzdDataBand::ColumnWidth>());
+    c.property("ColumnGap", &TzdDataBand::ColumnGap, zd::extentSetter<&TzdDataBand::ColumnGap>());
     c.property("DataSet", &TzdDataBand::DataSet, &TzdDataBand::SetDataSet);
     c.property("DataSetName", &TzdDataBand::DataSetName, &TzdDataBand::SetDataSetName);
     c.property("FooterAfterEach", &TzdDataBand::FooterAfterEach).defaultValue(false);

@@ -43,10 +43,16 @@ template <class C>
 struct MemoProperties {
     plat::ClassBuilder<C>& c;
     zd::ViewProperties<C> v{c};
+    // A length in pixels, held within what a page holds.
+    template <long double Memo::*Field, class Stored>
+    void length(const char* Name, Stored IsStored)
+    {
+        c.property(Name, Field, zd::extentSetter<Field>()).stored(IsStored);
+    }
     void AutoWidth() { c.property("AutoWidth", &Memo::AutoWidth).defaultValue(false); }
     void AllowExpressions() { c.property("AllowExpressions", &Memo::AllowExpressions).defaultValue(true); }
     void AllowHTMLTags() { c.property("AllowHTMLTags", &Memo::AllowHTMLTags).defaultValue(false); }
-    void CharSpacing() { c.property("CharSpacing", &Memo::CharSpacing).stored(&Memo::IsCharSpacingStored); }
+    void CharSpacing() { length<&Memo::CharSpacing>("CharSpacing", &Memo::IsCharSpacingStored); }
     void Clipped() { c.property("Clipped", &Memo::Clipped).defaultValue(true); }
     void DisplayFormat()
     {
@@ -61,17 +67,17 @@ struct MemoProperties {
     }
     void FlowTo() { c.property("FlowTo", &Memo::FlowTo, &Memo::SetFlowTo); }
     void Font() { c.property("Font", &TzdComponent::Font, &TzdComponent::SetFont).stored(&TzdComponent::IsFontStored); }
-    void GapX() { c.property("GapX", &Memo::GapX).stored(&Memo::IsGapXStored); }
-    void GapY() { c.property("GapY", &Memo::GapY).stored(&Memo::IsGapYStored); }
+    void GapX() { length<&Memo::GapX>("GapX", &Memo::IsGapXStored); }
+    void GapY() { length<&Memo::GapY>("GapY", &Memo::IsGapYStored); }
     void HAlign() { c.property("HAlign", &Memo::HAlign).defaultValue(haLeft); }
     void HideZeros() { c.property("HideZeros", &Memo::HideZeros).defaultValue(false); }
     void Highlight()
     {
         c.property("Highlight", &Memo::Highlight, &Memo::SetHighlight).stored(&Memo::IsHighlightStored);
     }
-    void LineSpacing() { c.property("LineSpacing", &Memo::LineSpacing).stored(&Memo::IsLineSpacingStored); }
+    void LineSpacing() { length<&Memo::LineSpacing>("LineSpacing", &Memo::IsLineSpacingStored); }
     void MemoLines() { c.property("Memo", &Memo::Memo, &Memo::SetMemo); }
-    void ParagraphGap() { c.property("ParagraphGap", &Memo::ParagraphGap).stored(&Memo::IsParagraphGapStored); }
+    void ParagraphGap() { length<&Memo::ParagraphGap>("ParagraphGap", &Memo::IsParagraphGapStored); }
     void ParentFont()
     {
         c.property("ParentFont", &TzdComponent::ParentFont, &TzdComponent::SetParentFont).defaultValue(true);

@@ -15,15 +15,26 @@
 namespace {
 
 // Page columns are at least a millimetre wide, and a page has no more than
-// this many: each column gets a position text, so a count from a file
-// (2147483647) would otherwise take the program down while it loads.
-constexpr int kMaxPageColumns = 1000;
-
+// zd::kMaxColumns of them.
 int columnsThatFit(long double printableWidth)
 {
     if (!(printableWidth >= 1)) // NaN too
         return 1;
-    return int(std::min<long double>(std::floor(printableWidth), kMaxPageColumns));
+    return int(std::min<long double>(std::floor(printableWidth), zd::kMaxColumns));
+}
+
+// A length of the page in millimetres as a page can hold it (the
+// millimetres of zd::kMaxPageExtent); NaN as 0.
+long double pageLength(long double Millimetres)
+{
+    constexpr long double kMax = zd::kMaxPageExtent / zd01cm;
+    return std::isnan(Millimetres) ? 0 : std::clamp(Millimetres, -kMax, kMax);
+}
+
+template <long double TzdReportPage::*Field>
+void setPageLength(TzdReportPage& Page, long double Value)
+{
+    Page.*Field = pageLength(Value);
 }
 
 } // namespace
@@ -43,13 +54,13 @@ PLAT_DEFINE_CLASS(TzdReportPage, c)
     c.property("PaperWidth", &P::PaperWidth, &P::SetPaperWidth);
     c.property("PaperHeight", &P::PaperHeight, &P::SetPaperHeight);
     c.property("PaperSize", &P::PaperSize, &P::SetPaperSize);
-    c.property("LeftMargin", &P::LeftMargin);
-    c.property("RightMargin", &P::RightMargin);
-    c.property("TopMargin", &P::TopMargin);
-    c.property("BottomMargin", &P::BottomMargin);
+    c.property("LeftMargin", &P::LeftMargin, &setPageLength<&P::LeftMargin>);
+    c.property("RightMargin", &P::RightMargin, &setPageLength<&P::RightMargin>);
+    c.property("TopMargin", &P::TopMargin, &setPageLength<&P::TopMargin>);
+    c.property("BottomMargin", &P::BottomMargin, &setPageLength<&P::BottomMargin>);
     c.property("MirrorMargins", &P::MirrorMargins).defaultValue(false);
     c.property("Columns", &P::Columns, &P::SetColumns).defaultValue(0);
-    c.property("ColumnWidth", &P::ColumnWidth);
+    c.property("ColumnWidth", &P::ColumnWidth, &setPageLength<&P::ColumnWidth>);
     c.property("ColumnPositions", &P::ColumnPositions, &P::SetColumnPositions);
     c.property("Bin", &P::Bin).defaultValue(plat::DMBIN_AUTO);
     c.property("BinOtherPages", &P::BinOtherPages).defaultValue(plat::DMBIN_AUTO);
@@ -166,14 +177,14 @@ void TzdReportPage::SizeToPaper()
 
 void TzdReportPage::SetPaperWidth(long double Value)
 {
-    m_paperWidth = zdRound8(Value);
+    m_paperWidth = pageLength(zdRound8(Value));
     m_paperSize = plat::DMPAPER_USER;
     SizeToPaper();
 }
 
 void TzdReportPage::SetPaperHeight(long double Value)
 {
-    m_paperHeight = zdRound8(Value);
+    m_paperHeight = pageLength(zdRound8(Value));
     m_paperSize = plat::DMPAPER_USER;
     SizeToPaper();
 }
@@ -196,8 +207,8 @@ void TzdReportPage::SetPaperSize(int Value)
 void TzdReportPage::SetPaperFormat(int Size, long double Width, long double Height)
 {
     m_paperSize = Size;
-    m_paperWidth = zdRound8(Width);
-    m_paperHeight = zdRound8(Height);
+    m_paperWidth = pageLength(zdRound8(Width));
+    m_paperHeight = pageLength(zdRound8(Height));
     SizeToPaper();
 }
 

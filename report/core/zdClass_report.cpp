@@ -529,15 +529,23 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
         }
     }
 
+    // A template read again (the designer's undo) opens with the password
+    // it has; anything else asks its reader.
+    const QString known = ReloadingTemplate ? m_reportOptions->Password : QString();
     m_reportOptions->Password.clear();
     bool decrypted = false;
+    // The password that opened the file: a template encrypted elsewhere
+    // holds none in its XML, and without it a save would write it plain.
+    QString openedWith;
+    bool wrongPassword = false;
     std::unique_ptr<TzdCustomCrypter> crypter = temporaryOf<TzdCustomCrypter>(zdCrypterClass);
     if (crypter) {
         crypter->OpenWorkStream();
         try {
-            if (crypter->Decrypt(*source, m_reportOptions->Password)) {
+            if (crypter->Decrypt(*source, known)) {
                 source = &crypter->WorkStream();
                 decrypted = true;
+                openedWith = crypter->UsedPassword();
             }
         } catch (const plat::Exception&) {
             crypter.reset();
@@ -596,6 +604,7 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
     try {
         ReadTemplateXML(*source);
     } catch (const plat::TzdInvalidXMLException& e) {
+        wrongPassword = decrypted;
         AddErrors({decrypted ? zdGetResources()->GetText(QStringLiteral("Invalid password")) : plat::ErrorText(e)});
     } catch (const plat::Exception& e) {
         AddErrors({plat::ErrorText(e)});
@@ -607,6 +616,8 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
 
     if (!decrypted)
         m_reportOptions->Password = zd::unscramblePassword(m_reportOptions->Password);
+    else if (m_reportOptions->Password.isEmpty() && !wrongPassword)
+        m_reportOptions->Password = openedWith;
 
     bool usable = ReloadingTemplate || m_engineOptions->ThreadSafeMode || decrypted;
     if (!usable) {

@@ -107,12 +107,18 @@ public:
     virtual bool Decrypt(plat::TStream& Source, const QString& Key) = 0;
     // Encrypts the whole work stream into dest with Key as the password.
     virtual void Encrypt(plat::TStream& Dest, const QString& Key) = 0;
+    // The password the last Decrypt that found an encrypted source used: the
+    // key it was given or the user's answer. The report keeps it, so that
+    // saving the template encrypts it again.
+    const QString& UsedPassword() const { return m_usedPassword; }
 
 protected:
     TzdCustomCrypter(plat::TComponent* AOwner, const plat::TClass* ownClass);
+    void SetUsedPassword(const QString& Password) { m_usedPassword = Password; }
 
 private:
     std::unique_ptr<plat::TStream> m_workStream;
+    QString m_usedPassword;
 };
 
 // ---------------------------------------------------------------------------

@@ -153,7 +153,7 @@ void cryptEncryptWork(plat::TStream& work, plat::TStream& dest, const QString& k
     zdEncryptStream(work, dest, key);
 }
 
-bool cryptDecryptToWork(plat::TStream& source, plat::TStream& work, const QString& key)
+bool cryptDecryptToWork(plat::TStream& source, plat::TStream& work, const QString& key, QString* usedPassword)
 {
     const qint64 start = source.Position();
     char head[3] = {};
@@ -161,7 +161,10 @@ bool cryptDecryptToWork(plat::TStream& source, plat::TStream& work, const QStrin
     source.SetPosition(start);
     bool encrypted = false;
     if (got == 3 && QByteArrayView(head, 3) == kSignature) {
-        zdDecryptStream(source, work, askPassword(key));
+        const QString password = askPassword(key);
+        if (usedPassword)
+            *usedPassword = password;
+        zdDecryptStream(source, work, password);
         encrypted = true;
     }
     work.SetPosition(0);
@@ -184,7 +187,11 @@ TzdCrypt::~TzdCrypt() = default;
 
 bool TzdCrypt::Decrypt(plat::TStream& Source, const QString& Key)
 {
-    return zd::cryptDecryptToWork(Source, WorkStream(), Key);
+    QString used;
+    const bool encrypted = zd::cryptDecryptToWork(Source, WorkStream(), Key, &used);
+    if (encrypted)
+        SetUsedPassword(used);
+    return encrypted;
 }
 
 void TzdCrypt::Encrypt(plat::TStream& Dest, const QString& Key)

@@ -54,7 +54,9 @@ QString askPassword(const QString& key);
 void cryptEncryptWork(plat::TStream& work, plat::TStream& dest, const QString& key);
 // When source begins with "rij", decrypts it into work and returns true;
 // otherwise returns false and leaves source where it was. Either way work
-// ends at position 0.
-bool cryptDecryptToWork(plat::TStream& source, plat::TStream& work, const QString& key);
+// ends at position 0. usedPassword, when given, receives the password the
+// source was decrypted with (key, or the user's answer).
+bool cryptDecryptToWork(plat::TStream& source, plat::TStream& work, const QString& key,
+                        QString* usedPassword = nullptr);
 
 } // namespace zd

@@ -468,6 +468,19 @@ bool TzdXMLItem::AttrExists(const QByteArray& name) const
     return findAttr(Text, name, span);
 }
 
+qint64 TzdXMLItem::TextAttrBytes() const
+{
+    qint64 bytes = 0;
+    qsizetype pos = 0;
+    AttrSpan span;
+    while (nextAttr(Text, pos, span)) {
+        const QByteArrayView name = QByteArrayView(Text).sliced(span.nameStart, span.nameEnd - span.nameStart);
+        if (name == "Text" || name.endsWith(".Text"))
+            bytes += span.valueEnd - span.valueStart;
+    }
+    return bytes;
+}
+
 qint64 TzdXMLItem::GetStreamPos() const
 {
     return (static_cast<qint64>(m_streamPosHi) << 32) | static_cast<qint64>(m_streamPosLo);

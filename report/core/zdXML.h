@@ -43,6 +43,9 @@ public:
     QByteArray GetAttr(const QByteArray& name) const;
     void SetAttr(const QByteArray& name, const QByteArray& value);
     bool AttrExists(const QByteArray& name) const;
+    // Bytes of the values (as written) of the item's texts: its attributes
+    // "Text" and "<property>.Text".
+    qint64 TextAttrBytes() const;
 
     qint64 GetStreamPos() const;
     void SetStreamPos(qint64 position);

@@ -613,12 +613,25 @@ void TzdXMLSerializer::replayPropData(plat::TPersistent* obj, const QByteArray& 
 
 namespace {
 
-qint64 elementCount(const TzdXMLItem* Item)
+struct DocumentSize {
+    qint64 elements = 0;
+    qint64 textBytes = 0;
+};
+
+void measure(const TzdXMLItem* Item, DocumentSize& Size)
 {
-    qint64 count = 1;
+    ++Size.elements;
+    Size.textBytes += Item->TextAttrBytes();
     for (int i = 0; i < Item->Count(); ++i)
-        count += elementCount(Item->GetItem(i));
-    return count;
+        measure(Item->GetItem(i), Size);
+}
+
+// Megabytes for a message, rounded up: a text just past the limit must not
+// read as equal to it.
+qint64 megabytes(qint64 bytes)
+{
+    constexpr qint64 kMB = 1024 * 1024;
+    return (bytes + kMB - 1) / kMB;
 }
 
 } // namespace
@@ -638,10 +651,16 @@ void TzdXMLSerializer::ReadRootComponent(TzdComponent* Root, TzdXMLItem* Item)
         document->LoadFromStream(*m_stream);
         OldFormat = document->OldVersion;
         rootItem = document->Root();
-        if (MaxElements > 0)
-            if (const qint64 count = elementCount(rootItem); count > MaxElements)
+        if (MaxElements > 0 || MaxTextBytes > 0) {
+            DocumentSize size;
+            measure(rootItem, size);
+            if (MaxElements > 0 && size.elements > MaxElements)
                 throw plat::EReadError(plat::Format(zdGetResources()->GetText(QStringLiteral("xrTooManyObjects")),
-                                                    {count, qint64(MaxElements)}));
+                                                    {size.elements, qint64(MaxElements)}));
+            if (MaxTextBytes > 0 && size.textBytes > MaxTextBytes)
+                throw plat::EReadError(plat::Format(zdGetResources()->GetText(QStringLiteral("xrTooMuchText")),
+                                                    {megabytes(size.textBytes), megabytes(MaxTextBytes)}));
+        }
     }
     m_reader->SetRoot(Owner);
     m_reader->BeginReferences();

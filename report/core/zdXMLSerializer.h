@@ -73,6 +73,9 @@ public:
     // Elements a document read whole may hold at most (0: no limit); one
     // with more raises EReadError before any object is made.
     int MaxElements = 0;
+    // Bytes of text (TzdXMLItem::TextAttrBytes) such a document may hold
+    // at most (0: no limit), checked the same way.
+    qint64 MaxTextBytes = 0;
     std::function<TzdComponent*(const QString& Name)> OnGetAncestor;
     zd::CustomDataHandler OnGetCustomData;
     zd::CustomDataHandler OnSaveCustomData;

@@ -49,6 +49,14 @@ constexpr int kWheelStep = 20;
 constexpr int kPageTopGap = 10;
 constexpr int kMessagePanelWidth = 260;
 constexpr int kMessagePanelHeight = 75;
+// The widest the side panels get: the widest screens, a few times over.
+constexpr int kMaxSideWidth = 32767;
+
+// A side panel's width as a report or a prepared file gives it.
+int sideWidth(int Value)
+{
+    return std::clamp(Value, 0, kMaxSideWidth);
+}
 
 int roundHalfEven(long double v)
 {
@@ -856,7 +864,7 @@ void TzdPreview::SetFindFmVisible(bool value)
 
 void TzdPreview::SetOutlineWidth(int value)
 {
-    m_outlineWidth = value;
+    m_outlineWidth = sideWidth(value);
     layoutSides();
 }
 
@@ -960,7 +968,7 @@ bool TzdPreview::AttachReport(TzdReport* Report, TzdCustomPreviewPages* Pages)
         QString name = Report->FileName.isEmpty() ? Report->ReportOptions()->Name
                                                   : QFileInfo(Report->FileName).fileName();
         m_tabs->AddTab(Report, Pages, name, {}, false, name);
-        m_outlineWidth = options->OutlineWidth;
+        m_outlineWidth = sideWidth(options->OutlineWidth);
         SetOutlineVisible(options->OutlineVisible);
         SetThumbnailVisible(options->ThumbnailVisible);
     } else {

@@ -26,6 +26,14 @@
 
 namespace {
 
+// A page's edge on the canvas, rounded half away from zero, within the
+// range a painter takes at any zoom.
+int clipEdge(long double Value)
+{
+    constexpr long double kMax = 1 << 28;
+    return std::isnan(Value) ? 0 : int(std::lround(double(std::clamp(Value, -kMax, kMax))));
+}
+
 // UTF-8 text trimmed as its QString would be: ASCII blanks are cut in place;
 // text that starts or ends in another character goes the QString way,
 // which also knows the other Unicode blanks.
@@ -219,10 +227,12 @@ void TzdOutline::ReadItem(int Index, QString& Text, int& Page, int& Top)
         CurItem = root();
     TzdXMLItem* item = CurItem->GetItem(Index);
     Text = QString::fromUtf8(zdXMLUnescape(item->GetAttr("text")));
+    // An entry of a hand-edited file may name a page that is not there, or
+    // a place no page reaches: it goes to the nearest that is.
     if (item->AttrExists("page"))
-        Page = item->GetAttr("page").toInt();
+        Page = std::clamp(item->GetAttr("page").toInt(), 0, std::max(0, ActivePreviewPages->GetPageCount() - 1));
     if (item->AttrExists("top"))
-        Top = item->GetAttr("top").toInt();
+        Top = int(zdClampExtent(item->GetAttr("top").toInt()));
 }
 
 namespace {
@@ -1019,10 +1029,9 @@ bool TzdPreviewPages::DrawPage(int Index, plat::TCanvas* Canvas, long double Sca
     const bool printing = Canvas->IsPrinterCanvas();
     if (!printing) {
         Canvas->SaveClip();
-        Canvas->IntersectClipRect(plat::TRect(
-            int(std::lround(double(OffsetX))), int(std::lround(double(OffsetY))),
-            int(std::lround(double(page->PaperWidth() * zd01cm * ScaleX + OffsetX))) - 1,
-            int(std::lround(double(page->PaperHeight() * zd01cm * ScaleY + OffsetY))) - 1));
+        Canvas->IntersectClipRect(plat::TRect(clipEdge(OffsetX), clipEdge(OffsetY),
+                                              clipEdge(page->PaperWidth() * zd01cm * ScaleX + OffsetX) - 1,
+                                              clipEdge(page->PaperHeight() * zd01cm * ScaleY + OffsetY) - 1));
     }
     page->DrawingForPrinter = printing;
     page->PaintBackPicture(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
@@ -1035,8 +1044,9 @@ bool TzdPreviewPages::DrawPage(int Index, plat::TCanvas* Canvas, long double Sca
         if (!view)
             continue;
         const long double x = view->GetAbsLeft() * ScaleX + OffsetX, y = view->GetAbsTop() * ScaleY + OffsetY;
-        const plat::TRect r(int(x) - 20, int(y) - 20, int(x + view->Width() * ScaleX) + 20,
-                            int(y + view->Height() * ScaleY) + 20);
+        const plat::TRect r(zd::roundPixel(x) - 20, zd::roundPixel(y) - 20,
+                            zd::roundPixel(x + view->Width() * ScaleX) + 20,
+                            zd::roundPixel(y + view->Height() * ScaleY) + 20);
         const bool visible = r.Left < clip.Right && r.Right > clip.Left && r.Top < clip.Bottom && r.Bottom > clip.Top;
         if (!(visible || Canvas->IsMetafileCanvas()))
             continue;

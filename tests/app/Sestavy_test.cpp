@@ -370,7 +370,7 @@ TEST_F(ReportList, AnEncryptedTemplateIsOpenedWithThePasswordTypedHidden)
 // What the list says when a template cannot be opened is Czech: a
 // cancelled or wrong password in the "Heslo" box (of an encrypted template,
 // and of one whose password is only stored in it), and a file the reader
-// refuses (elements nested deeper than it reads).
+// refuses (elements nested deeper than it reads, more text than it takes).
 TEST_F(ReportList, ARefusedTemplateIsToldInCzech)
 {
     const QString heading = u8("Nastala(y) následující chyba(y):\r\n");
@@ -427,6 +427,14 @@ TEST_F(ReportList, ARefusedTemplateIsToldInCzech)
              ASSERT_TRUE(writeAll(ses() + QStringLiteral("a.zd3"), xml));
          },
          u8("Neplatný formát souboru")},
+        {"more text than a template may hold",
+         [&] {
+             const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport><TzdReportPage Name=\"Page1\">"
+                                    "<TzdMemoView Name=\"Memo1\" Text=\"" +
+                                    QByteArray(zd::kMaxTemplateTextBytes + 1, 'a') + "\"/></TzdReportPage></TzdReport>";
+             ASSERT_TRUE(writeAll(ses() + QStringLiteral("a.zd3"), xml));
+         },
+         u8("Šablona obsahuje příliš mnoho textu (21 MB); načíst lze nejvýše 20 MB.")},
     };
     for (const auto& c : cases) {
         QDir(ses()).removeRecursively();

@@ -3,6 +3,8 @@
 // time the canvas takes, on an image, through a moved painter and into a
 // recording, and what shows is what such a width covers. The suite runs
 // under a short timeout of its own (tests/suite_timeouts.txt): a hang fails it.
+// Extreme numbers on the program's whole road (preview, PDF, printer) are
+// print/ExtremeValues.
 
 #include "Canvas.h"
 #include "Metafile.h"
@@ -109,12 +111,15 @@ bool allRed(const QImage& image, int fromRow = 0, int toRow = kSide)
 
 } // namespace
 
-TEST_F(AbsurdValues, TheFileIsReadAsItStands)
+// Line widths are read as they stand; a size that no page holds is held at
+// the furthest a page reaches.
+TEST_F(AbsurdValues, WidthsAreReadAsTheyStandAndSizesAsAPageHoldsThem)
 {
     EXPECT_TRUE(report.ErrorList().isEmpty()) << report.ErrorList().join(u'\n').toStdString();
     EXPECT_EQ(double(view("SolidFrame")->Frame()->Width()), 1e9);
     EXPECT_EQ(double(view("Shadow")->Frame()->ShadowWidth), 1e9);
-    EXPECT_EQ(double(view("VertCenter")->Height()), 2e9);
+    EXPECT_EQ(view("VertCenter")->Top(), -zd::kMaxPageExtent);
+    EXPECT_EQ(view("VertCenter")->Height(), zd::kMaxPageExtent);
 }
 
 TEST_F(AbsurdValues, EachObjectDrawsOnAnImageAndCoversWhatItsWidthCovers)

@@ -362,6 +362,124 @@ TEST_F(ReportFiles, WrongPasswordClearsTheReportBeforeItRaises)
     EXPECT_TRUE(shown.ErrorList().contains(QString::fromUtf8("Neplatné heslo")));
 }
 
+// A template encrypted outside the program holds no password in its XML:
+// the password the user opened it with is the one its saves encrypt with,
+// compressed or not, and it opens again with that password. A wrong
+// password is not kept, and a template that never had one stays plain.
+TEST_F(ReportFiles, AnEncryptedTemplateIsSavedEncryptedWithThePasswordItOpenedWith)
+{
+    const struct {
+        const char* name;
+        bool compressed;
+        const char* encryptWith; // empty: the file is plain
+        const char* typed;       // the answer to the password form
+        bool keeps;              // the save encrypts with the typed password
+    } cases[] = {
+        {"encrypted elsewhere", false, "heslo", "heslo", true},
+        {"encrypted elsewhere, saved compressed", true, "tajné heslo", "tajné heslo", true},
+        {"wrong password", false, "heslo", "jiné", false},
+        {"never encrypted", false, "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceClasses classes(true, true);
+        const QString folder = path(QString::fromUtf8(c.name));
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/t.zd3");
+        {
+            TzdReport plain;
+            fillReport(plain);
+            plain.SaveToFile(file);
+        }
+        const QByteArray xml = bytesOf(file);
+        ASSERT_TRUE(xml.startsWith("<?xml"));
+        ASSERT_FALSE(xml.contains("Password"));
+        if (*c.encryptWith) {
+            plat::TMemoryStream source;
+            source.WriteBuffer(xml.constData(), xml.size());
+            plat::TFileStream out(file, plat::fmCreate);
+            zdEncryptStream(source, out, QString::fromUtf8(c.encryptWith));
+        }
+        TzdReport report;
+        report.EngineOptions()->NewSilentMode = simMessageBoxes;
+        if (*c.encryptWith && !c.keeps)
+            ui.AnswerMessage(1); // the refusal
+        if (*c.typed)
+            passwords << QString::fromUtf8(c.typed);
+        EXPECT_TRUE(report.LoadFromFile(file));
+        EXPECT_TRUE(passwords.isEmpty());
+        if (!c.keeps) {
+            EXPECT_TRUE(report.ReportOptions()->Password.isEmpty());
+            if (!*c.encryptWith) {
+                report.SaveToFile(file);
+                EXPECT_TRUE(bytesOf(file).startsWith("<?xml"));
+            }
+            continue;
+        }
+        ASSERT_TRUE(report.ErrorList().isEmpty()) << report.ErrorList().join(u'\n').toStdString();
+        EXPECT_EQ(report.ReportOptions()->Password, QString::fromUtf8(c.typed));
+        report.ReportOptions()->Compressed = c.compressed;
+        report.ReportOptions()->Name = QStringLiteral("změněno");
+        report.SaveToFile(file);
+
+        QByteArray saved = bytesOf(file);
+        if (c.compressed) {
+            const zdtest::ToolResult gunzip = zdtest::runTool(QStringLiteral("gzip"), {QStringLiteral("-dc")}, saved);
+            ASSERT_EQ(gunzip.exitCode, 0);
+            saved = gunzip.out;
+        }
+        ASSERT_TRUE(saved.startsWith("rij")) << saved.left(40).toStdString();
+        // Read back by a second AES implementation: the key is the
+        // password's 8-bit bytes (code page 1250, where "é" is E9 as in
+        // Latin-1), zero-filled to 16; the initialisation vector zero.
+        const QByteArray key = QString::fromUtf8(c.typed).toLatin1().left(16).leftJustified(16, '\0').toHex();
+        const zdtest::ToolResult openssl = zdtest::runTool(
+            QStringLiteral("openssl"),
+            {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-128-cbc"), QStringLiteral("-nopad"),
+             QStringLiteral("-K"), QString::fromLatin1(key), QStringLiteral("-iv"),
+             QStringLiteral("00000000000000000000000000000000")},
+            saved.mid(3));
+        ASSERT_EQ(openssl.exitCode, 0) << openssl.err.toStdString();
+        EXPECT_TRUE(openssl.out.startsWith("<?xml"));
+        EXPECT_TRUE(openssl.out.contains("Name=\"Shape1\""));
+
+        TzdReport again;
+        again.EngineOptions()->NewSilentMode = simReThrow;
+        passwords << QString::fromUtf8(c.typed);
+        EXPECT_TRUE(again.LoadFromFile(file));
+        EXPECT_TRUE(again.ErrorList().isEmpty()) << again.ErrorList().join(u'\n').toStdString();
+        EXPECT_EQ(again.ReportOptions()->Name, QStringLiteral("změněno"));
+        EXPECT_NE(again.FindObject(QStringLiteral("Shape1")), nullptr);
+        EXPECT_EQ(again.ReportOptions()->Password, QString::fromUtf8(c.typed));
+    }
+}
+
+// The designer's undo writes the template and reads it back: with a
+// password it goes through the crypter both ways and must not ask again.
+TEST_F(ReportFiles, AReloadOfAnEncryptedTemplateKeepsItsPasswordWithoutAsking)
+{
+    ServiceClasses classes(true, true);
+    TzdReport report;
+    report.EngineOptions()->NewSilentMode = simReThrow;
+    fillReport(report);
+    report.ReportOptions()->Password = QStringLiteral("heslo");
+    plat::TMemoryStream snapshot;
+    report.SaveToStream(snapshot);
+    snapshot.SetPosition(0);
+    char head[3] = {};
+    ASSERT_EQ(snapshot.Read(head, 3), 3);
+    EXPECT_EQ(QByteArray(head, 3), QByteArray("rij"));
+    report.ReportOptions()->Name = QStringLiteral("po změně");
+    snapshot.SetPosition(0);
+    report.ReloadingTemplate = true;
+    report.LoadFromStream(snapshot);
+    report.ReloadingTemplate = false;
+    EXPECT_EQ(windows.windows.PasswordAsked, 0);
+    EXPECT_TRUE(report.ErrorList().isEmpty()) << report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(report.ReportOptions()->Name, QString::fromUtf8("Štítky – zkouška"));
+    EXPECT_EQ(report.ReportOptions()->Password, QStringLiteral("heslo"));
+}
+
 TEST_F(ReportFiles, FailedSaveKeepsTheOldFileAndThePlainPassword)
 {
     ServiceClasses classes(true, false);
@@ -476,6 +594,70 @@ TEST_F(ReportFiles, ATemplateBeyondTheElementLimitIsRefusedWithAMessage)
                                                  .arg(zd::kMaxTemplateElements)});
     EXPECT_EQ(report.FindObject(QStringLiteral("Page1")), nullptr);
     EXPECT_EQ(report.FindObject(QStringLiteral("M1")), nullptr);
+}
+
+// Text is what preparing and showing a memo costs by: a template holding
+// more than the limit, in one memo or over several texts (memos, the
+// script), is refused before any object is made; one within it loads whole.
+TEST_F(ReportFiles, ATemplateBeyondTheTextLimitIsRefusedWithAMessage)
+{
+    const qint64 limit = zd::kMaxTemplateTextBytes;
+    const QByteArray line = "Příliš žluťoučký kůň úpěl ďábelské ódy.&#13;&#10;"; // as a file writes a memo
+    const auto textOf = [&](qint64 bytes) {
+        QByteArray text;
+        text.reserve(bytes + line.size());
+        while (text.size() < bytes)
+            text += line;
+        text.truncate(bytes);
+        return text;
+    };
+    const struct {
+        const char* name;
+        int memos;
+        qint64 memoBytes;
+        qint64 scriptBytes;
+        bool refused;
+    } cases[] = {
+        {"one memo past the limit", 1, limit + 1, 0, true},
+        {"texts that add up past it", 4, limit / 4, 1000, true},
+        {"a large memo within it", 1, 2 * 1024 * 1024, 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport ScriptText.Text=\"" +
+                         QByteArray(int(c.scriptBytes), ' ') + "\">\n<TzdReportPage Name=\"Page1\">"
+                         "<TzdReportTitle Name=\"Title\" Height=\"20\">";
+        const QByteArray text = textOf(c.memoBytes);
+        for (int i = 1; i <= c.memos; ++i)
+            xml += "<TzdMemoView Name=\"M" + QByteArray::number(i) + "\" Text=\"" + text + "\"/>";
+        xml += "</TzdReportTitle></TzdReportPage>\n</TzdReport>\n";
+        const QString file = path(QStringLiteral("text.zd3"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        xml.clear();
+        TzdReport report;
+        report.EngineOptions()->NewSilentMode = simSilent;
+        report.LoadFromFile(file);
+        if (c.refused) {
+            const qint64 mb = 1024 * 1024;
+            const qint64 total = c.memos * c.memoBytes + c.scriptBytes;
+            EXPECT_EQ(report.ErrorList(),
+                      QStringList{QStringLiteral("Šablona obsahuje příliš mnoho textu (%1 MB); načíst lze nejvýše %2 MB.")
+                                      .arg((total + mb - 1) / mb)
+                                      .arg(limit / mb)});
+            EXPECT_EQ(report.FindObject(QStringLiteral("Page1")), nullptr);
+            EXPECT_EQ(report.FindObject(QStringLiteral("M1")), nullptr);
+        } else {
+            EXPECT_TRUE(report.ErrorList().isEmpty()) << report.ErrorList().join(u'\n').toStdString();
+            auto* memo = dynamic_cast<TzdMemoView*>(report.FindObject(QStringLiteral("M1")));
+            ASSERT_NE(memo, nullptr);
+            EXPECT_TRUE(memo->Text().startsWith(QString::fromUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy.\r\n")));
+            EXPECT_GT(memo->Text().size(), 1024 * 1024);
+        }
+    }
 }
 
 // --- inheritance

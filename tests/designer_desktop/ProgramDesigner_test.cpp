@@ -9,7 +9,9 @@
 //   above the run's preview;
 // - in the object inspector, a double click on an event's value and Enter
 //   on another make their handlers, and a double click on an enumeration
-//   steps it.
+//   steps it;
+// - the page dialog's "Pozice" box pastes nothing from a clipboard that no
+//   program owns.
 
 #include "../designer_code/CodeTestUtil.h"
 #include "Dialogs_fixture.h"
@@ -27,14 +29,18 @@
 #include "zdScriptDebugger.h"
 #include "zdSyntaxMemo.h"
 
+#include <QClipboard>
+#include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -385,6 +391,12 @@ protected:
         TzdDesignerForm* f = m_seen;
         if (!f)
             return;
+        // A dialog the designer opened goes first: the designer closes
+        // only after its loop.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w);
+                d && d->isVisible() && d->windowModality() != Qt::NonModal && d != f->window())
+                d->reject();
         auto* page = dynamic_cast<TzdCodePage*>(f->findChild<QWidget*>(QStringLiteral("CodePage")));
         if (page && page->Debugger().Running())
             page->Debugger().Stop();
@@ -672,5 +684,72 @@ TEST_F(ProgramDesigner, AtEachStopTheDesignerStandsAboveTheRunsPreview)
     EXPECT_EQ(stops->front(), codetest::kMainLine);
     EXPECT_EQ(stops->back(), codetest::kHandlerSecondLine);
     EXPECT_NE(std::find(stops->begin(), stops->end(), codetest::kHandlerFirstLine), stops->end());
+    EXPECT_EQ(form(), nullptr);
+}
+
+// The page dialog's "Pozice" box with real keys: pasting while no program
+// owns the clipboard (here: the program gave it up) pastes nothing, by
+// Ctrl+V, Shift+Insert and the middle button; what is cut there is pasted
+// back. Pasting the empty clipboard crashed the program.
+TEST_F(ProgramDesigner, ThePageDialogsPositionsPasteNothingFromAnEmptyClipboardAndTakeWhatWasCut)
+{
+    writeTemplate(languageScripts().front());
+    const auto pageDialog = [] {
+        QWidget* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == u"TzdPageEditorForm" && t->isVisible())
+                w = t;
+        return w;
+    };
+    const auto positions = [&pageDialog] {
+        QWidget* d = pageDialog();
+        return d ? d->findChild<QPlainTextEdit*>(QStringLiteral("ColumnPositionsM")) : nullptr;
+    };
+    const auto boxHasKeyboard = [&] {
+        QPlainTextEdit* box = positions();
+        return box && QApplication::activeWindow() == pageDialog() && QApplication::focusWidget() == box;
+    };
+    QString pasted;
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [this] {
+        QTabBar* tabs = form()->PageTabs();
+        click(tabs, tabs->tabRect(2).center());
+    });
+    s.then("the page", [this] { return form()->Model().CurrentTab() == 2 && designerActive(); }, [this] {
+        // Below the report title, where the page is empty.
+        const long double sc = form()->Model().Scale();
+        click(form()->Workspace(), QPoint(int(300 * sc), int(300 * sc)), 2);
+    });
+    s.then("the page dialog, with the keyboard",
+           [&] { return pageDialog() && QApplication::activeWindow() == pageDialog(); }, [&] {
+        auto* tabs = pageDialog()->findChild<QTabWidget*>();
+        click(tabs->tabBar(), tabs->tabBar()->tabRect(1).center());
+    });
+    s.then("the tab \"Další nastavení\"", [&] { return positions() && positions()->isVisible(); },
+           [&] { click(positions(), positions()->rect().center()); });
+    s.then("the box \"Pozice\" with the keyboard", boxHasKeyboard, [&] {
+        // Nobody owns the clipboard nor the selection from here on.
+        QApplication::clipboard()->clear(QClipboard::Clipboard);
+        QApplication::clipboard()->clear(QClipboard::Selection);
+        xdotool({QStringLiteral("type"), QStringLiteral("12")});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+x"), QStringLiteral("ctrl+v"),
+                 QStringLiteral("shift+Insert")});
+        xdotool({QStringLiteral("click"), QStringLiteral("2")});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+x")});
+    });
+    // The box held only what was typed: the pastes added nothing.
+    s.then("the text cut", [&] {
+        return boxHasKeyboard() && positions()->toPlainText().isEmpty() &&
+               QApplication::clipboard()->text() == u"12";
+    }, [] { xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v"), QStringLiteral("ctrl+v")}); });
+    s.then("the text pasted twice", [&] { return boxHasKeyboard() && positions()->toPlainText() == u"1212"; },
+           [&] {
+        pasted = positions()->toPlainText();
+        key("Escape");
+    });
+    s.then("the designer back", [&, this] { return !pageDialog() && designerActive(); }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(pasted, QStringLiteral("1212"));
     EXPECT_EQ(form(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "Canvas.h"
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "Metafile.h"
 #include "zdBarcode2DView.h"
 #include "zdBarcodeView.h"
 #include "zdClass.h"
@@ -455,6 +456,82 @@ TEST(PdfImages, AnOversizedObjectFailsWithAMessageAndTheExportGoesOn)
     ASSERT_EQ(pdf.Messages().size(), 1) << pdf.Messages().join(u'\n').toStdString();
     EXPECT_TRUE(pdf.Messages()[0].startsWith(QStringLiteral("Obrovsky: "))) << pdf.Messages()[0].toStdString();
     EXPECT_EQ(fileBytes(file).count("/Filter /FlateDecode"), 1); // the barcode (content streams write no blank)
+}
+
+// A picture of far more pixels than a bitmap may hold (here a drawing of
+// 16000 x 16000 pixels: red, its right half blue, a green square in its
+// top-left corner) is drawn as the page shows it at the export's resolution:
+// scaled into its box, or at its own size cut by the page.
+TEST(PdfImages, AHugePictureIsDrawnAtTheExportsResolution)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    constexpr int kSide = 16000;
+    const auto drawing = [] {
+        auto m = std::make_unique<plat::TMetafile>();
+        m->SetWidth(kSide);
+        m->SetHeight(kSide);
+        plat::TMetafileCanvas c(*m);
+        c.Brush().SetColor(plat::clRed);
+        c.FillRect(plat::TRect(0, 0, kSide, kSide));
+        c.Brush().SetColor(plat::clBlue);
+        c.FillRect(plat::TRect(kSide / 2, 0, kSide, kSide));
+        c.Brush().SetColor(plat::clLime);
+        c.FillRect(plat::TRect(0, 0, 400, 400));
+        return m;
+    };
+    struct Probe {
+        int x, y;
+        QColor color;
+    };
+    const struct {
+        const char* name;
+        bool stretched;
+        bool printOptimized;
+        int left, top, size;  // the object's box
+        QSize image;          // the image the file holds
+        std::vector<Probe> probes; // page pixels at 96 dpi
+    } cases[] = {
+        {"stretched into its box", true, false, 100, 100, 200, {200, 200},
+         {{150, 200, Qt::red}, {250, 200, Qt::blue}}},
+        {"print-optimised: three times the pixels", true, true, 100, 100, 200, {600, 600},
+         {{150, 200, Qt::red}, {250, 200, Qt::blue}}},
+        {"its own size, cut by the page", false, false, 0, 0, kSide, {794, 1123},
+         {{100, 100, QColor(Qt::green)}, {600, 600, Qt::red}, {700, 1000, Qt::red}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        auto view = std::make_unique<TzdPictureView>(nullptr);
+        view->SetName(QStringLiteral("Plakat"));
+        view->Picture()->SetGraphic(drawing());
+        view->SetBounds(c.left, c.top, c.size, c.size);
+        view->Stretched = c.stretched;
+        view->Frame()->Typ = {};
+        TzdPDFExport pdf(nullptr);
+        pdf.PrintOptimized = c.printOptimized;
+        pdf.Quality = 95;
+        const QString file = exportPages(pdf, dir, QStringLiteral("huge"), {{view.get()}});
+        EXPECT_TRUE(pdf.Messages().isEmpty()) << pdf.Messages().join(u'\n').toStdString();
+
+        const Tool list = runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), file});
+        const QList<QByteArray> rows = list.out.split('\n').mid(2);
+        ASSERT_GE(rows.size(), 1) << list.out.toStdString();
+        const QList<QByteArray> row = rows[0].simplified().split(' ');
+        EXPECT_EQ(row.value(2), QByteArray("image"));
+        EXPECT_EQ(QSize(row.value(3).toInt(), row.value(4).toInt()), c.image) << rows[0].toStdString();
+
+        const QImage shown = render(file, 96);
+        ASSERT_EQ(shown.size(), QSize(794, 1123));
+        for (const Probe& p : c.probes) {
+            const QColor got = shown.pixelColor(p.x, p.y);
+            EXPECT_LT(std::abs(got.red() - p.color.red()) + std::abs(got.green() - p.color.green()) +
+                          std::abs(got.blue() - p.color.blue()),
+                      60)
+                << p.x << "," << p.y << ": " << got.name().toStdString();
+        }
+    }
 }
 
 TEST(PdfImages, AFailureWhilePaintingKeepsWhatWasPaintedAndIsReported)

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -197,6 +199,22 @@ TEST_F(StdControls, KeyDownHandlerSettingKeyToZeroCancelsTheKey)
     QTest::keyClicks(memo->Widget(), QStringLiteral("pqr"));
     EXPECT_EQ(memo->Lines()->Text(), QStringLiteral("pr\r\n"));
     EXPECT_EQ(seen, (std::vector<quint16>{'P', 'Q', 'R'}));
+}
+
+// A clipboard no program owns reads as data without a format (X11); Qt 6.4
+// crashed pasting that into a multi-line box.
+TEST_F(StdControls, AMemoPastesNothingFromAnEmptyClipboardAndTextFromAFullOne)
+{
+    auto* memo = make<TMemo>();
+    memo->SetFocus();
+    QTest::keyClicks(memo->Widget(), QStringLiteral("ab"));
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    QTest::keyClick(memo->Widget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(memo->Widget(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(memo->Lines()->Text(), QStringLiteral("ab\r\n"));
+    QApplication::clipboard()->setText(QStringLiteral("c"));
+    QTest::keyClick(memo->Widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo->Lines()->Text(), QStringLiteral("abc\r\n"));
 }
 
 TEST_F(StdControls, FormKeyPreviewSeesKeysFirst)
