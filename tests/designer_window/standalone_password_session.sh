@@ -58,13 +58,7 @@ wait_until "the designer to have the keyboard" app_active
 # A template that failed to load would have left an empty report, and said
 # so in a message.
 rect MessageBox >/dev/null 2>&1 && fail "a message after the password: $(cat "$work/out.txt")"
-# The template changes (every object one pixel to the right), so that
-# Ctrl+S saves it.
-read -r x y _ _ < <(rect Workspace)
-xdotool mousemove $((x + 5)) $((y + 5)) click 1
-mark=$(file_mark "$work/secret.zd3")
-xdotool key ctrl+a ctrl+Right ctrl+s
-wait_until "the template saved" saved_since "$work/secret.zd3" "$mark"
+change_and_save "$work/secret.zd3"
 decrypt "$work/secret.zd3" >"$work/saved.xml" 2>/dev/null && grep -q 'Name="CheckBox1"' "$work/saved.xml" ||
     fail "the template was not saved encrypted with what it held"
 

@@ -23,13 +23,7 @@ wait_rect Workspace
 wait_until "the designer to have the keyboard" app_active
 # A load that failed would have left an empty report (and said so).
 rect MessageBox >/dev/null 2>&1 && fail "a message: $(cat "$work/out.txt")"
-# The template changes (every object one pixel to the right), so that
-# Ctrl+S saves it.
-read -r x y _ _ < <(rect Workspace)
-xdotool mousemove $((x + 5)) $((y + 5)) click 1
-mark=$(file_mark "$work/label.zd3")
-xdotool key ctrl+a ctrl+Right ctrl+s
-wait_until "the template saved" saved_since "$work/label.zd3" "$mark"
+change_and_save "$work/label.zd3"
 grep -q 'Name="CheckBox1"' "$work/label.zd3" || fail "the check box was not kept"
 
 click ViewMenu

@@ -22,3 +22,14 @@ click() {
     read -r x y w h < <(rect "$1")
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
 }
+# Changes the open template FILE (every object one pixel to the right, so
+# that Ctrl+S has something to save), saves it with Ctrl+S and waits until
+# the file is replaced.
+change_and_save() {
+    local x y mark
+    read -r x y _ _ < <(rect Workspace)
+    xdotool mousemove $((x + 5)) $((y + 5)) click 1
+    mark=$(file_mark "$1")
+    xdotool key ctrl+a ctrl+Right ctrl+s
+    wait_until "the template saved" saved_since "$1" "$mark"
+}
