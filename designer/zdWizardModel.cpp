@@ -93,7 +93,9 @@ std::unique_ptr<plat::TMemoryStream> keepReport(TzdReport* Report)
     return stream;
 }
 
-// Puts a kept report back; the designer reloads from it.
+// Puts a kept report back; the designer reloads from it. It is the report
+// the user had, read again as the undo reads it: with its own password, and
+// with the values its host set left as the host's.
 void restoreReport(DesignerModel& Designer, plat::TMemoryStream& Kept, const QString& FileName, bool Modified)
 {
     TzdReport* report = Designer.report();
@@ -101,8 +103,15 @@ void restoreReport(DesignerModel& Designer, plat::TMemoryStream& Kept, const QSt
     {
         ReloadOnExit reload{Designer};
         Designer.CurrentPage = nullptr;
+        const QString password = report->ReportOptions()->Password;
         report->Clear();
+        report->ReportOptions()->Password = password;
         Kept.SetPosition(0);
+        struct Reloading {
+            TzdReport* report;
+            ~Reloading() { report->ReloadingTemplate = false; }
+        } reloading{report};
+        report->ReloadingTemplate = true;
         report->LoadFromStream(Kept);
         report->FileName = FileName;
     }
