@@ -59,6 +59,10 @@ struct NewItem : dlgtest::ReportFixture {
         templatePath = dir.filePath(QStringLiteral("faktura.zd3"));
         other.SaveToFile(templatePath);
         report.FileName = dir.filePath(QStringLiteral("current.zd3"));
+        // A report the designer holds came from a load, after which a save
+        // leaves out the values the host set for its runs.
+        report.EngineOptions()->KeepHostValues();
+        report.PreviewOptions()->KeepHostValues();
     }
 };
 

@@ -121,6 +121,10 @@ struct Wizards : ::testing::Test {
         memo->SetText(QStringLiteral("[zdDBDataset1.\"kod\"] – Čáslav ✓"));
         report.DataSets()->AddDataSet(records);
         report.FileName = path("vlastni.zd3");
+        // A report the designer holds came from a load, after which a save
+        // leaves out the values the host set for its runs.
+        report.EngineOptions()->KeepHostValues();
+        report.PreviewOptions()->KeepHostValues();
         // As the designer shows it, then edited.
         d->ReloadFromReport();
         d->SetModifiedFlag(true);
