@@ -6,6 +6,7 @@
 
 #include "../EventWait.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -68,17 +69,25 @@ inline std::optional<QRect> outerOnDesktop(const XWindow& Window)
 inline std::optional<QRect> outerOnDesktop(const QWidget& Window) { return outerOnDesktop(xWindow(Window)); }
 
 // The outer rectangle once the window has been framed and has stopped
-// moving (or has become Expected).
+// moving (or has become Expected). A window that is to become Expected may
+// rest a while where the window manager first put it on a busy machine:
+// only a rest of seconds counts then.
 inline std::optional<QRect> settledOuter(const XWindow& Window, std::optional<QRect> Expected = std::nullopt)
 {
     std::optional<QRect> last;
     int steady = 0;
+    QElapsedTimer since;
+    since.start();
     QTest::qWaitFor(
         [&] {
             const std::optional<QRect> now = outerOnDesktop(Window);
             steady = now && now == last ? steady + 1 : 0;
+            if (now != last)
+                since.restart();
             last = now;
-            return (Expected && now == Expected) || steady >= 5;
+            if (Expected)
+                return now == Expected || (steady >= 5 && since.elapsed() >= 3000);
+            return steady >= 5;
         },
         test::kStateTimeoutMs);
     return last;
