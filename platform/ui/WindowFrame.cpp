@@ -54,6 +54,9 @@ bool hasFrame(const QWidget* w)
 }
 
 // The frame the window manager drew, once it has framed the shown window.
+// While the manager is still building the frame, the window sits in a frame
+// not yet sized around it, and measuring that gives sides below zero (one
+// pixel wide less the window's width): the frame is not known yet then.
 std::optional<QMargins> liveFrame(const QWidget* w)
 {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created))
@@ -62,7 +65,7 @@ std::optional<QMargins> liveFrame(const QWidget* w)
     if (!handle || !handle->handle())
         return std::nullopt;
     const QMargins m = handle->frameMargins();
-    if (m.isNull())
+    if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
         return std::nullopt;
     return m;
 }

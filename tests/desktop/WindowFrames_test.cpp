@@ -1,0 +1,279 @@
+// A window placed by its outer rectangle lands there when the window manager
+// takes its time to frame it. A busy manager first puts the window into a
+// frame one pixel large and sizes the frame around it only later (openbox
+// under load): measured in between, that frame has sides below zero, and a
+// window placed by it came back elsewhere run after run.
+//
+// It runs on the bare X server, where the test is the window manager.
+
+#include "Desktop.h"
+#include "WindowFrame.h"
+#include "../EventWait.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+
+using namespace desktop;
+
+namespace {
+
+// A reparenting window manager on a connection and a thread of its own. It
+// frames each window it maps in two steps: into a frame of one pixel at
+// once, and only after Hold the frame sized around the window, its sides
+// Frame. Meanwhile it reads no requests, as a busy manager does not.
+class SlowFramer {
+public:
+    static constexpr QMargins Frame{1, 20, 1, 5};
+    // The window's requests to move or resize itself come to the manager.
+    static constexpr uint32_t kFrameEvents = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+
+    explicit SlowFramer(std::chrono::milliseconds Hold) : m_hold(Hold)
+    {
+        m_conn = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_conn))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(
+            xcb_request_check(m_conn, xcb_change_window_attributes_checked(m_conn, m_root, XCB_CW_EVENT_MASK, &mask)),
+            &free);
+        if (error)
+            return;
+        m_extents = atom("_NET_FRAME_EXTENTS");
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1,
+                            &m_extents);
+        xcb_flush(m_conn);
+        m_started = true;
+        m_thread = std::thread([this] { run(); });
+    }
+    ~SlowFramer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        xcb_disconnect(m_conn);
+    }
+    bool Started() const { return m_started; }
+
+    // The outer rectangle of a window once its frame is built, as the X
+    // server has it.
+    std::optional<QRect> OuterOf(WId Client) const
+    {
+        std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), xcb_window_t(Client)), nullptr), &free);
+        if (!tree || tree->parent == tree->root)
+            return std::nullopt;
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> frame(
+            xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), tree->parent), nullptr), &free);
+        if (!frame || frame->width <= 1)
+            return std::nullopt;
+        return QRect(frame->x, frame->y, frame->width, frame->height);
+    }
+
+private:
+    struct Client {
+        xcb_window_t frame = 0;
+        QRect inner; // on the root window
+        std::optional<std::chrono::steady_clock::time_point> sizeAt;
+    };
+
+    void run()
+    {
+        pollfd fd{xcb_get_file_descriptor(m_conn), POLLIN, 0};
+        while (!m_stop) {
+            for (auto& [window, client] : m_clients)
+                if (client.sizeAt) {
+                    // Busy: nothing read until the frame is sized.
+                    std::this_thread::sleep_until(*client.sizeAt);
+                    client.sizeAt.reset();
+                    place(window, client);
+                }
+            xcb_generic_event_t* event = xcb_poll_for_event(m_conn);
+            if (!event) {
+                poll(&fd, 1, 10);
+                continue;
+            }
+            handle(event);
+            free(event);
+        }
+    }
+
+    void handle(xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_REQUEST: {
+            const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t*>(event)->window;
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(
+                xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr), &free);
+            if (!g)
+                return;
+            Client client;
+            client.inner = QRect(g->x, g->y, g->width, g->height);
+            client.frame = xcb_generate_id(m_conn);
+            xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, client.frame, m_root, int16_t(g->x - Frame.left()),
+                              int16_t(g->y - Frame.top()), 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                              XCB_CW_EVENT_MASK, &kFrameEvents);
+            xcb_change_save_set(m_conn, XCB_SET_MODE_INSERT, window);
+            xcb_reparent_window(m_conn, window, client.frame, 0, 0);
+            xcb_map_window(m_conn, window);
+            xcb_map_window(m_conn, client.frame);
+            tell(window, client.inner);
+            client.sizeAt = std::chrono::steady_clock::now() + m_hold;
+            m_clients[window] = client;
+            xcb_flush(m_conn);
+            return;
+        }
+        case XCB_CONFIGURE_REQUEST: {
+            const auto* r = reinterpret_cast<xcb_configure_request_event_t*>(event);
+            const auto found = m_clients.find(r->window);
+            if (found == m_clients.end()) {
+                passOn(r);
+                return;
+            }
+            // Taken as the window's own place (static gravity, as Qt asks).
+            QRect& inner = found->second.inner;
+            if (r->value_mask & XCB_CONFIG_WINDOW_X)
+                inner.moveLeft(r->x);
+            if (r->value_mask & XCB_CONFIG_WINDOW_Y)
+                inner.moveTop(r->y);
+            if (r->value_mask & XCB_CONFIG_WINDOW_WIDTH)
+                inner.setWidth(r->width);
+            if (r->value_mask & XCB_CONFIG_WINDOW_HEIGHT)
+                inner.setHeight(r->height);
+            place(found->first, found->second);
+            return;
+        }
+        case XCB_UNMAP_NOTIFY:
+        case XCB_DESTROY_NOTIFY: {
+            const xcb_window_t window = (event->response_type & 0x7f) == XCB_UNMAP_NOTIFY
+                                            ? reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window
+                                            : reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
+            const auto found = m_clients.find(window);
+            if (found == m_clients.end())
+                return;
+            if ((event->response_type & 0x7f) == XCB_UNMAP_NOTIFY)
+                xcb_reparent_window(m_conn, window, m_root, int16_t(found->second.inner.x()),
+                                    int16_t(found->second.inner.y()));
+            xcb_destroy_window(m_conn, found->second.frame);
+            m_clients.erase(found);
+            xcb_flush(m_conn);
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    xcb_atom_t atom(const char* Name)
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(strlen(Name)), Name), nullptr), &free);
+        return r ? r->atom : XCB_ATOM_NONE;
+    }
+
+    // The frame sized around the window, the window inside it.
+    void place(xcb_window_t Window, const Client& C)
+    {
+        const uint32_t extents[] = {uint32_t(Frame.left()), uint32_t(Frame.right()), uint32_t(Frame.top()),
+                                    uint32_t(Frame.bottom())};
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, Window, m_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
+        const QRect outer = C.inner.marginsAdded(Frame);
+        const uint32_t frame[] = {uint32_t(outer.x()), uint32_t(outer.y()), uint32_t(outer.width()),
+                                  uint32_t(outer.height())};
+        xcb_configure_window(m_conn, C.frame,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             frame);
+        const uint32_t inside[] = {uint32_t(Frame.left()), uint32_t(Frame.top()), uint32_t(C.inner.width()),
+                                   uint32_t(C.inner.height())};
+        xcb_configure_window(m_conn, Window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             inside);
+        tell(Window, C.inner);
+        xcb_flush(m_conn);
+    }
+
+    // The window learns where it stands on the root window.
+    void tell(xcb_window_t Window, const QRect& Inner)
+    {
+        xcb_configure_notify_event_t n{};
+        n.response_type = XCB_CONFIGURE_NOTIFY;
+        n.event = Window;
+        n.window = Window;
+        n.above_sibling = XCB_NONE;
+        n.x = int16_t(Inner.x());
+        n.y = int16_t(Inner.y());
+        n.width = uint16_t(Inner.width());
+        n.height = uint16_t(Inner.height());
+        xcb_send_event(m_conn, false, Window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&n));
+    }
+
+    // A window not managed (yet) is configured as it asks.
+    void passOn(const xcb_configure_request_event_t* R)
+    {
+        uint32_t values[7];
+        int n = 0;
+        const uint16_t mask = R->value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                               XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_BORDER_WIDTH);
+        if (mask & XCB_CONFIG_WINDOW_X)
+            values[n++] = uint32_t(R->x);
+        if (mask & XCB_CONFIG_WINDOW_Y)
+            values[n++] = uint32_t(R->y);
+        if (mask & XCB_CONFIG_WINDOW_WIDTH)
+            values[n++] = R->width;
+        if (mask & XCB_CONFIG_WINDOW_HEIGHT)
+            values[n++] = R->height;
+        if (mask & XCB_CONFIG_WINDOW_BORDER_WIDTH)
+            values[n++] = R->border_width;
+        xcb_configure_window(m_conn, R->window, mask, values);
+        xcb_flush(m_conn);
+    }
+
+    std::chrono::milliseconds m_hold;
+    xcb_connection_t* m_conn = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_extents = XCB_ATOM_NONE;
+    bool m_started = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::map<xcb_window_t, Client> m_clients;
+};
+
+} // namespace
+
+TEST(WindowFrames, WithoutAWindowManagerAWindowFramedSlowlyStandsWhereItWasPlaced)
+{
+    SlowFramer wm(std::chrono::milliseconds(500));
+    ASSERT_TRUE(wm.Started()) << "another window manager holds the display";
+
+    // Placed before the frame was ever seen, then placed anew with its frame;
+    // the second window is placed by the frame the first one showed.
+    for (const QRect outer : {QRect(100, 100, 400, 300), QRect(160, 140, 500, 350)}) {
+        SCOPED_TRACE(outer.x());
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("placed"));
+        plat::SetOuterGeometry(&window, outer);
+        window.show();
+        const bool there = test::eventsUntil([&] {
+            return wm.OuterOf(XId(&window)) == outer && plat::OuterGeometry(&window) == outer;
+        });
+        const std::optional<QRect> onServer = wm.OuterOf(XId(&window));
+        EXPECT_TRUE(there) << "on the server " << (onServer ? onServer->x() : -1) << "," << (onServer ? onServer->y() : -1)
+                           << " " << (onServer ? onServer->width() : -1) << "x"
+                           << (onServer ? onServer->height() : -1);
+        EXPECT_EQ(plat::WindowFrameMargins(&window), SlowFramer::Frame);
+    }
+}
