@@ -256,11 +256,15 @@ private:
 
 TEST(WindowFrames, WithoutAWindowManagerAWindowFramedSlowlyStandsWhereItWasPlaced)
 {
+    // A guard against a window that never gets there: half the state
+    // timeout, so that both windows fail within the suite's time.
+    constexpr int kGuardMs = test::kStateTimeoutMs / 2;
     SlowFramer wm(std::chrono::milliseconds(500));
     ASSERT_TRUE(wm.Started()) << "another window manager holds the display";
 
-    // Placed before the frame was ever seen, then placed anew with its frame;
-    // the second window is placed by the frame the first one showed.
+    // The first window is placed before any frame was seen, and again once
+    // its frame is known; the second by the frame the first one had. The
+    // manager holds both in a frame of one pixel for a while.
     for (const QRect outer : {QRect(100, 100, 400, 300), QRect(160, 140, 500, 350)}) {
         SCOPED_TRACE(outer.x());
         QWidget window;
@@ -269,7 +273,7 @@ TEST(WindowFrames, WithoutAWindowManagerAWindowFramedSlowlyStandsWhereItWasPlace
         window.show();
         const bool there = test::eventsUntil([&] {
             return wm.OuterOf(XId(&window)) == outer && plat::OuterGeometry(&window) == outer;
-        });
+        }, kGuardMs);
         const std::optional<QRect> onServer = wm.OuterOf(XId(&window));
         EXPECT_TRUE(there) << "on the server " << (onServer ? onServer->x() : -1) << "," << (onServer ? onServer->y() : -1)
                            << " " << (onServer ? onServer->width() : -1) << "x"
