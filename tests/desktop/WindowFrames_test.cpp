@@ -31,11 +31,13 @@ namespace {
 // A reparenting window manager on a connection and a thread of its own. It
 // frames each window it maps in two steps: into a frame of one pixel at
 // once, and only after Hold the frame sized around the window, its sides
-// Frame. Meanwhile it reads no requests, as a busy manager does not.
+// Frame, which it then gives as the window's frame extents. Meanwhile it
+// reads no requests, as a busy manager does not.
 class SlowFramer {
 public:
     static constexpr QMargins Frame{1, 20, 1, 5};
-    // The window's requests to move or resize itself come to the manager.
+    // The manager's events on the root window and on its frames: the
+    // windows' requests to map, move or resize themselves come to it.
     static constexpr uint32_t kFrameEvents = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 
     explicit SlowFramer(std::chrono::milliseconds Hold) : m_hold(Hold)
@@ -44,15 +46,15 @@ public:
         if (xcb_connection_has_error(m_conn))
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(
-            xcb_request_check(m_conn, xcb_change_window_attributes_checked(m_conn, m_root, XCB_CW_EVENT_MASK, &mask)),
+            xcb_request_check(m_conn,
+                              xcb_change_window_attributes_checked(m_conn, m_root, XCB_CW_EVENT_MASK, &kFrameEvents)),
             &free);
         if (error)
             return;
         m_extents = atom("_NET_FRAME_EXTENTS");
-        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1,
-                            &m_extents);
+        m_supported = atom("_NET_SUPPORTED");
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_root, m_supported, XCB_ATOM_ATOM, 32, 1, &m_extents);
         xcb_flush(m_conn);
         m_started = true;
         m_thread = std::thread([this] { run(); });
@@ -62,6 +64,11 @@ public:
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
+        // The server is bare again for the tests that follow.
+        if (m_started) {
+            xcb_delete_property(m_conn, m_root, m_supported);
+            xcb_flush(m_conn);
+        }
         xcb_disconnect(m_conn);
     }
     bool Started() const { return m_started; }
@@ -246,6 +253,7 @@ private:
     xcb_connection_t* m_conn = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_extents = XCB_ATOM_NONE;
+    xcb_atom_t m_supported = XCB_ATOM_NONE;
     bool m_started = false;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
