@@ -54,6 +54,14 @@ void TzdDesignerForm::attachTools()
     // Editors that read or write the script (event handlers) see the code
     // page's lines, and show the code page where they want the caret.
     m_model->OnScriptLines = [this] { commitCode(); };
+    m_model->CodeToScript = [this] {
+        if (m_codePage && m_codeEditor == m_codePage)
+            m_codePage->SaveToReport();
+    };
+    m_model->ScriptToCode = [this] {
+        if (m_codePage)
+            m_codePage->LoadFromReport();
+    };
     m_model->OnShowCodeAt = [this](int Line, int Column, bool Focus) { showCodeAt(Line, Column, Focus); };
     // Double click and Enter on an object open its editor.
     m_model->workspace().OnEditObject = [this] { m_model->EditSelected(); };

@@ -172,11 +172,8 @@ void DesignerModel::SetModifiedFlag(bool Value)
 {
     ++m_objectsVersion;
     TzdCustomDesigner::SetModifiedFlag(Value);
-    TzdComponent* target = m_report;
-    if (IsPreviewDesigner && CurrentPage)
-        target = CurrentPage;
-    m_undo->AddUndo(target);
-    m_undo->ClearRedo();
+    addUndo(snapshotTarget());
+    clearRedo();
 }
 
 void DesignerModel::LockDesigner()
@@ -491,7 +488,7 @@ void DesignerModel::ReloadFromReport()
     for (TzdComponent* c : m_report->AllObjects())
         if (auto* p = dynamic_cast<TzdPictureView*>(c))
             m_pictureCache->AddPicture(p);
-    m_undo->ClearUndo();
+    clearUndo();
     SetModifiedFlag(false);
 }
 
@@ -928,7 +925,7 @@ bool DesignerModel::Save(bool SaveAs)
         if (!saved)
             return notSaved();
         AddRecentFile(m_report->FileName);
-        SetModifiedFlag(false);
+        recordSave(previousChange);
         return true;
     }
     const QString previousName = m_report->FileName;
@@ -959,7 +956,7 @@ bool DesignerModel::Save(bool SaveAs)
         return notSaved();
     }
     AddRecentFile(m_report->FileName);
-    SetModifiedFlag(false);
+    recordSave(previousChange);
     return true;
 }
 
@@ -997,22 +994,26 @@ void DesignerModel::Undo()
         return;
     const int index = PageIndex();
     LockDesigner();
+    if (CodeToScript)
+        CodeToScript();
     if (!IsPreviewDesigner) {
-        m_undo->AddRedo(m_report);
-        m_undo->GetUndo(m_report);
+        addRedo(m_report);
+        getUndo(m_report);
         RebuildPageTabs(index);
+        undoneOrRedone();
         return;
     }
     TzdComponent* old = CurrentPage;
     const QString name = old->Name();
     auto* page = static_cast<TzdComponent*>(old->ClassType()->CreateComponent(nullptr));
-    m_undo->AddRedo(old);
+    addRedo(old);
     delete old;
-    m_undo->GetUndo(page);
+    getUndo(page);
     // A snapshot does not carry the page's own name.
     page->SetName(name);
     page->SetParent(m_report);
     RebuildPageTabs(m_report->GetPageCount() - 1);
+    undoneOrRedone();
 }
 
 void DesignerModel::Redo()
@@ -1023,20 +1024,34 @@ void DesignerModel::Redo()
         return;
     const int index = PageIndex();
     LockDesigner();
+    if (CodeToScript)
+        CodeToScript();
     if (!IsPreviewDesigner) {
-        m_undo->GetRedo(m_report);
-        m_undo->AddUndo(m_report);
+        getRedo(m_report);
+        addUndo(m_report);
         RebuildPageTabs(index);
+        undoneOrRedone();
         return;
     }
     TzdComponent* old = CurrentPage;
     auto* page = static_cast<TzdComponent*>(old->ClassType()->CreateComponent(nullptr));
-    m_undo->GetRedo(page);
+    getRedo(page);
     page->SetName(old->Name());
-    m_undo->AddUndo(page);
+    addUndo(page);
     delete old;
     page->SetParent(m_report);
     RebuildPageTabs(m_report->GetPageCount() - 1);
+    undoneOrRedone();
+}
+
+void DesignerModel::undoneOrRedone()
+{
+    if (ScriptToCode)
+        ScriptToCode();
+    // The report now differs from what was last saved (a save may have come
+    // between the change and its undo): Save is enabled and closing asks.
+    // No snapshot: the undo buffer already holds this state.
+    TzdCustomDesigner::SetModifiedFlag(true);
 }
 
 void DesignerModel::Copy()

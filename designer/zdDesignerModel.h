@@ -163,6 +163,11 @@ public:
     // code page's lines into the report (OnScriptLines).
     plat::TStrings* ScriptLines() override;
     std::function<void()> OnScriptLines;
+    // Undo and Redo replace the report, its script too: the window's code
+    // page gives its lines to the report first (CodeToScript, no change
+    // recorded) and shows the report's script afterwards (ScriptToCode).
+    std::function<void()> CodeToScript;
+    std::function<void()> ScriptToCode;
 
     // Grows whenever the report's objects may have been freed, replaced or
     // added (every change, every reload, a paste): a window's lists of the
@@ -361,6 +366,20 @@ private:
     // The bounds of every named object of the shown page (or of Page).
     BoundsMap boundsOf(TzdComponent* Page) const;
     void rememberLoadedBounds();
+    // The undo buffer's snapshots of Target, each with the designer's own
+    // layout of that moment (m_laidOutBounds), which loading a snapshot
+    // brings back with the objects.
+    void addUndo(TzdComponent* Target);
+    void addRedo(TzdComponent* Target);
+    void getUndo(TzdComponent* Target);
+    void getRedo(TzdComponent* Target);
+    void clearUndo();
+    void clearRedo();
+    // Save's record of the state it wrote (Modified false, a snapshot);
+    // PreviousChange is the change date the report had before the save.
+    void recordSave(plat::TDateTime PreviousChange);
+    TzdComponent* snapshotTarget() const;
+    void undoneOrRedone();
     void showError(const QString& Text);
     void makeEmptyReport(bool DefaultsFromComponent);
     TzdReportPage* shownReportPage() const;
@@ -386,6 +405,9 @@ private:
     // layout left them while the user did not touch the object.
     BoundsMap m_loadedBounds;
     BoundsMap m_laidOutBounds;
+    // The layout of each undo and redo snapshot, in step with their lists.
+    std::vector<BoundsMap> m_undoLayouts;
+    std::vector<BoundsMap> m_redoLayouts;
 };
 
 

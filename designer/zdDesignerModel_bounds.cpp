@@ -9,6 +9,8 @@
 #include "zdClass.h"
 #include "zdClass_band.h"
 #include "zdClass_report.h"
+#include "zdClass_options.h"
+#include "zdUndo.h"
 
 namespace zd {
 
@@ -60,6 +62,75 @@ void DesignerModel::rememberLoadedBounds()
     for (int i = 0; i < m_report->GetPageCount(); ++i)
         m_loadedBounds.merge(boundsOf(m_report->GetPageByIndex(i)));
     m_laidOutBounds = m_loadedBounds;
+}
+
+// A snapshot holds the objects where the designer shows them; loaded again,
+// they are still left alone only when the layout they were shown in comes
+// back with them.
+void DesignerModel::addUndo(TzdComponent* Target)
+{
+    m_undo->AddUndo(Target);
+    m_undoLayouts.push_back(m_laidOutBounds);
+}
+
+void DesignerModel::addRedo(TzdComponent* Target)
+{
+    m_undo->AddRedo(Target);
+    m_redoLayouts.push_back(m_laidOutBounds);
+}
+
+void DesignerModel::getUndo(TzdComponent* Target)
+{
+    m_undo->GetUndo(Target);
+    if (m_undoLayouts.size() >= 2) {
+        m_undoLayouts.pop_back();
+        m_laidOutBounds = m_undoLayouts.back();
+    }
+}
+
+void DesignerModel::getRedo(TzdComponent* Target)
+{
+    m_undo->GetRedo(Target);
+    if (!m_redoLayouts.empty()) {
+        m_laidOutBounds = std::move(m_redoLayouts.back());
+        m_redoLayouts.pop_back();
+    }
+}
+
+void DesignerModel::clearUndo()
+{
+    m_undo->ClearUndo();
+    m_undoLayouts.clear();
+}
+
+void DesignerModel::clearRedo()
+{
+    m_undo->ClearRedo();
+    m_redoLayouts.clear();
+}
+
+TzdComponent* DesignerModel::snapshotTarget() const
+{
+    return IsPreviewDesigner && CurrentPage ? CurrentPage : m_report;
+}
+
+void DesignerModel::recordSave(plat::TDateTime PreviousChange)
+{
+    // Saving changed nothing but the change date: the state saved takes the
+    // place of its own last snapshot, so that the next undo takes back the
+    // last change and not the save.
+    TzdComponent* target = snapshotTarget();
+    TzdReportOptions* options = m_report->ReportOptions();
+    const plat::TDateTime saved = options->LastChange;
+    options->LastChange = PreviousChange;
+    const bool unchanged = m_undo->LastHolds(target);
+    options->LastChange = saved;
+    if (unchanged) {
+        m_undo->DropLast();
+        if (!m_undoLayouts.empty())
+            m_undoLayouts.pop_back();
+    }
+    SetModifiedFlag(false);
 }
 
 DesignerModel::OwnLayout::OwnLayout(DesignerModel& Model) : m_model(Model)

@@ -252,6 +252,9 @@ bool DesignerModel::Preview()
     const int pageIndex = PageIndex();
     {
         PreviewRunState restore(m_report);
+        // The template comes back as the snapshot holds it, and with it the
+        // layout it was shown in.
+        const BoundsMap layout = m_laidOutBounds;
         m_undo->AddUndo(m_report);
         m_report->SetPreview(nullptr);
         m_report->PreviewOptions()->Modal = true;
@@ -269,6 +272,7 @@ bool DesignerModel::Preview()
         // Whatever the run did to the template is undone.
         LockDesigner();
         m_undo->RestoreLast(m_report);
+        m_laidOutBounds = layout;
         m_report->Script()->ClearItems(reinterpret_cast<quintptr>(m_report));
     }
     if (codeShown) {

@@ -397,11 +397,13 @@ bool TzdReportTreeForm::DropOn(QTreeWidgetItem* Node)
             std::erase_if(keep, [&](TzdComponent* c) { return std::find(shown.begin(), shown.end(), c) == shown.end(); });
             m_designer->SetSelection(std::move(keep));
         }
+        // Recorded before the designer takes the selection over, which is
+        // when its window enables Save.
+        if (moved)
+            m_designer->SetModifiedFlag(true);
         UpdateItems();
         if (OnSelectionChange)
             OnSelectionChange();
-        if (moved)
-            m_designer->SetModifiedFlag(true);
         if (!Refusals.isEmpty())
             zdErrorMessage(Refusals.join(u'\n'));
     } catch (const std::exception& e) {

@@ -133,6 +133,17 @@ void TzdUndoBuffer::GetRedo(TzdComponent* Obj)
     m_redo.pop_back();
 }
 
+bool TzdUndoBuffer::LastHolds(TzdComponent* Obj)
+{
+    return !m_undo.empty() && snapshot(Obj)->bytes() == m_undo.back()->bytes();
+}
+
+void TzdUndoBuffer::DropLast()
+{
+    if (!m_undo.empty())
+        m_undo.pop_back();
+}
+
 void TzdUndoBuffer::ClearUndo() { m_undo.clear(); }
 void TzdUndoBuffer::ClearRedo() { m_redo.clear(); }
 

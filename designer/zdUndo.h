@@ -42,6 +42,10 @@ public:
     // Loads the last undo snapshot into Obj and drops it (the state before
     // a preview run).
     void RestoreLast(TzdComponent* Obj);
+    // Whether the last undo snapshot holds Obj as it is now.
+    bool LastHolds(TzdComponent* Obj);
+    // Frees and removes the last undo snapshot.
+    void DropLast();
     void ClearUndo();
     void ClearRedo();
     int UndoCount() const { return static_cast<int>(m_undo.size()); }

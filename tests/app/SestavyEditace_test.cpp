@@ -403,3 +403,35 @@ TEST_F(ReportListDesigner, SavingWritesNoValueOfTheReportListsRuns)
               "Pole1.Left: 10 -> 11");
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
 }
+
+// Pole1 moved and saved with Ctrl+S, then Ctrl+Z: Save is enabled again,
+// closing asks, and "Ano" writes the template back with every value it was
+// shipped with.
+TEST_F(ReportListDesigner, AnUndoAfterCtrlSIsAskedAboutAndSaved)
+{
+    copyShippedTemplates();
+    const QString file = ses() + QStringLiteral("Code128.zd3");
+    const QByteArray original = readAll(file);
+    editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        moveOneUnitRight(form, QStringLiteral("Pole1"));
+        QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(differences(templateObjects(original), templateObjects(readAll(file)), false)
+                      .join(u'\n')
+                      .toStdString(),
+                  "Pole1.Left: 10 -> 11");
+        QAction* save = form.findChild<QAction*>(QStringLiteral("SaveCmd"));
+        ASSERT_NE(save, nullptr);
+        EXPECT_FALSE(save->isEnabled());
+        QTest::keyClick(form.Workspace(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(save->isEnabled());
+        ui.AnswerMessage(plat::IDYES);
+        d.reject();
+    });
+    EXPECT_EQ(messages(), QStringList{QString::fromUtf8("Uložit změny do Code128.zd3?")});
+    const QByteArray saved = readAll(file);
+    EXPECT_EQ(differences(templateObjects(original), templateObjects(saved), false).join(u'\n').toStdString(), "");
+    EXPECT_EQ(differences(templateObjects(readAll(path("loaded.zd3"))), templateObjects(saved), true)
+                  .join(u'\n')
+                  .toStdString(),
+              "");
+}
