@@ -116,9 +116,9 @@ TzdComponent* DesignerModel::snapshotTarget() const
 
 void DesignerModel::recordSave(plat::TDateTime PreviousChange)
 {
-    // Saving changed nothing but the change date: the state saved takes the
-    // place of its own last snapshot, so that the next undo takes back the
-    // last change and not the save.
+    // When the save changed nothing but the change date, the state saved
+    // takes the place of its own last snapshot, so that the next undo takes
+    // back the last change and not the save.
     TzdComponent* target = snapshotTarget();
     TzdReportOptions* options = m_report->ReportOptions();
     const plat::TDateTime saved = options->LastChange;
