@@ -1,14 +1,14 @@
 // Page options: fields in the designer's unit, every number checked before
-// anything is written, the subreports' pages changed alike.
+// anything is written, the subreports' pages changed alike; the positions'
+// box takes no more than its columns need.
 
 #include "DialogTestUtil.h"
 #include "Exceptions.h"
 #include "StringList.h"
+#include "TextBox.h"
 #include "zdClass_band.h"
 #include "zdDesignerDialogsQt.h"
 #include "zdEditPageOptions.h"
-
-#include "TextBox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // Commands of the designer window that keep what the user did: the page and
 // report dialogs record their change, pasted objects follow the mouse until
 // a click puts them down, typed zoom and font names apply on Enter, the
-// palette offers only what the page takes, and data-bound memos of a
-// template show their binding.
+// palette offers only what the page takes, data-bound memos of a template
+// show their binding, and band captions show what drives the band.
 
 #include "DateUtils.h"
 #include "WindowFixture.h"

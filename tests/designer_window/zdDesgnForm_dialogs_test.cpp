@@ -1,6 +1,7 @@
 // The tab order command of the page popup (dialog pages only) and the
 // connections command of the View menu (standalone designer only), and the
-// designer's expression editor reaching the dialogs that ask the designer.
+// designer's expression editor reaching the dialogs that ask the designer;
+// a dialog page laid out at its designed place.
 
 #include "KeyStore.h"
 #include "Modal.h"

@@ -1,7 +1,9 @@
 // The component editors of the objects on the page, as the designer window
-// reaches them: a double click, Enter and Edit... open an object's dialog,
-// its context menu holds its editor's commands, and a double click on an
-// event's value in the object inspector makes (or finds) its handler.
+// reaches them: a double click, Enter and Edit... open an object's dialog
+// (the memo editor with the keys in its text), its context menu holds its
+// editor's commands, a double click on an event's value in the object
+// inspector makes (or finds) its handler, and string lists open the
+// strings editor.
 
 #include "WindowFixture.h"
 
