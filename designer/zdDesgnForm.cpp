@@ -487,7 +487,9 @@ void TzdDesignerForm::fillEditorItems()
         } else {
             a->setText(item.Caption);
             a->setObjectName(QStringLiteral("EditorItem") + QString::number(item.Tag));
-            a->setCheckable(true);
+            // Only a ticked option shows a mark: Qt would draw an empty box
+            // before every other item, plain commands included.
+            a->setCheckable(item.Checked);
             a->setChecked(item.Checked);
             const int tag = item.Tag;
             const bool state = !item.Checked;
@@ -1388,7 +1390,13 @@ void TzdDesignerForm::layoutWorkspace()
     m_pages->setCurrentWidget(m_scrollBoxPanel);
     const bool report = isReportPage(page);
     m_workspace->PageColor = report ? plat::clWhite : plat::clBtnFace;
-    const QPoint origin = report ? QPoint(10, 10) : QPoint(0, 0);
+    // The paper sits at a small margin; a dialog's form where it was designed.
+    QPoint origin(0, 0);
+    if (report)
+        origin = QPoint(10, 10);
+    else if (dynamic_cast<TzdDialogPage*>(page))
+        origin = QPoint(std::max(0, int(std::lround(double(page->Left())))),
+                        std::max(0, int(std::lround(double(page->Top())))));
     m_workspace->ShowGrid = m_showGrid && dynamic_cast<TzdDataPage*>(page) == nullptr;
     m_workspace->GridLCD = GridLCD;
     m_workspace->DropFields = DropFields;

@@ -17,6 +17,7 @@
 #include "zdClass_view.h"
 #include "zdDMPClass.h"
 #include "zdDesgnCtrls.h"
+#include "zdDesignerDialogsQt.h"
 #include "zdDesignerImages.h"
 #include "zdDesignerModel.h"
 #include "zdDsgnDialogs.h"
@@ -156,6 +157,8 @@ void TzdDesignerForm::highlightCmd()
         return;
     runCommand([&] {
         TzdHighlightEditorForm editor(this);
+        // Conditions are written in the designer's expression editor, over the report's data.
+        editor.EditExpression = m_dialogs->EditExpression;
         editor.SetMemo(memo);
         const int result = plat::ExecModal(editor);
         editor.Finish(result);

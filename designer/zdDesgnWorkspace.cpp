@@ -446,8 +446,12 @@ void TDesignerWorkspace::paintBand(plat::TCanvas& Canvas, TzdBand* Band)
         Canvas.TextOut(x, t + 2, QStringLiteral(": ") + Band->Name());
         QString right;
         if (auto* db = dynamic_cast<TzdDataBand*>(Band)) {
-            if (db->DataSet())
+            if (db->DataSet() && db->DataSet() != db->RowSource())
                 right = m_model.report()->AliasOfDataset(db->DataSet());
+            else if (db->RowCount() != 0)
+                right = QString::number(db->RowCount());
+        } else if (auto* group = dynamic_cast<TzdGroupHeader*>(Band)) {
+            right = group->Condition;
         }
         if (!right.isEmpty())
             Canvas.TextOut(r - 3 - Canvas.TextWidth(right), t + 2, right);

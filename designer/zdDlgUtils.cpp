@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "Services.h"
 #include "SysUtils.h"
+#include "WindowFrame.h"
 #include "IniFiles.h"
 #include "zdClass_report.h"
 #include "zdDock.h"
@@ -14,11 +15,13 @@
 
 #include "Canvas.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPainter>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QToolBar>
 
@@ -205,6 +208,29 @@ namespace {
 
 QString placeSection(QWidget* Dialog) { return QStringLiteral("Form5.") + zd::FormClassName(Dialog); }
 
+// A window with no place of its own yet opens centred on the window it
+// opens from (not at the screen's corner, over the opener's menu).
+void centreOnOpener(QWidget* Dialog)
+{
+    // The window the user works in; the dialog's own owner when there is none.
+    QWidget* opener = QApplication::activeWindow();
+    if (!opener || opener == Dialog)
+        opener = Dialog->parentWidget() ? Dialog->parentWidget()->window() : nullptr;
+    if (!opener || !opener->isVisible())
+        return;
+    // The size the window shows with: its layout may still grow it. Not
+    // framed yet, it will have the frame its opener has.
+    if (QLayout* layout = Dialog->layout())
+        layout->activate();
+    QMargins frame = plat::WindowFrameMargins(Dialog);
+    if (frame.isNull())
+        frame = plat::WindowFrameMargins(opener);
+    const QSize size = Dialog->size().grownBy(frame);
+    const QRect around = plat::OuterGeometry(opener);
+    plat::SetOuterPosition(Dialog, around.center() - QPoint(size.width() / 2, size.height() / 2));
+    zd::KeepOnScreen(Dialog);
+}
+
 // Runs Work on the report's settings store; the store's failures stay here.
 void withSettings(TzdReport* Report, const std::function<void(plat::TCustomIniFile&)>& Work)
 {
@@ -227,8 +253,12 @@ void restoreDialogPlace(QWidget* Dialog, TzdReport* Report, const SettingsAccess
 {
     withSettings(Report, [&](plat::TCustomIniFile& settings) {
         const QString section = placeSection(Dialog);
+        const bool placed = settings.ValueExists(section, QStringLiteral("Left")) ||
+                            settings.ValueExists(section, QStringLiteral("Top"));
         settings.WriteBool(section, QStringLiteral("Visible"), true);
         zdRestoreFormPosition(settings, Dialog);
+        if (!placed)
+            centreOnOpener(Dialog);
         if (Extra)
             Extra(settings, section);
     });

@@ -257,7 +257,9 @@ void TzdHighlightEditorForm::Select(int Index)
 
 QString TzdHighlightEditorForm::askCondition(const QString& Text)
 {
-    return EditExpression ? EditExpression(Text) : zd::editExpressionDialog(this, Text);
+    if (EditExpression)
+        return EditExpression(Text);
+    return zd::editExpressionDialog(this, Text, m_memo ? m_memo->GetReport() : nullptr);
 }
 
 void TzdHighlightEditorForm::AddCondition()

@@ -135,7 +135,14 @@ void TzdMemoEditorForm::setVisible(bool Visible)
         });
         m_placing = false;
     }
+    const bool showing = Visible && !isVisible();
     QDialog::setVisible(Visible);
+    // The keys go to the text, with the caret where SetMemo put it (not to
+    // the tabs, which would take Ctrl+Right for the next page).
+    if (showing) {
+        m_pages->setCurrentIndex(0);
+        m_memo->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TzdMemoEditorForm::done(int Result)

@@ -197,6 +197,12 @@ using zd::dlg::key;
 using zd::dlg::res;
 
 namespace {
+// The most columns the count field offers.
+constexpr int kMaxColumns = 1000;
+// One column position as the box shows it: a number of a few digits with
+// its decimals, and the line break; generously.
+constexpr int kPositionLineLength = 32;
+
 QString unitText(TzdRulerUnits Units)
 {
     switch (Units) {
@@ -288,10 +294,12 @@ TzdPageEditorForm::TzdPageEditorForm(TzdReportPage* Page, TzdRulerUnits Units, T
     auto* cl = new QFormLayout(colGB);
     m_columns = new QSpinBox(colGB);
     m_columns->setObjectName(QStringLiteral("ColumnsNumberE"));
-    m_columns->setRange(0, 1000);
+    m_columns->setRange(0, kMaxColumns);
     m_columnWidth = edit(colGB, "ColumnWidthE");
     m_positions = new plat::PlainTextBox(colGB);
     m_positions->setObjectName(QStringLiteral("ColumnPositionsM"));
+    // A position per column: a paste of more than that fills it and stops.
+    m_positions->SetMaxLength(kMaxColumns * kPositionLineLength);
     cl->addRow(res(2718, "Počet"), m_columns);
     cl->addRow(res(2719, "Šířka") + u' ' + unit, m_columnWidth);
     cl->addRow(res(2720, "Pozice"), m_positions);

@@ -17,6 +17,9 @@ class QRadioButton;
 class QSpinBox;
 class TzdCustomPrinter;
 class TzdReportPage;
+namespace plat {
+class PlainTextBox;
+} // namespace plat
 
 namespace zd {
 
@@ -72,7 +75,7 @@ private:
     QComboBox *m_tray1, *m_tray2;
     QSpinBox* m_columns;
     QLineEdit* m_columnWidth;
-    QPlainTextEdit* m_positions;
+    plat::PlainTextBox* m_positions;
     QCheckBox *m_printOnPrev, *m_mirror, *m_largeHeight, *m_endlessWidth, *m_endlessHeight;
     QComboBox* m_duplex;
 };

@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 #include "Graphics.h"
+#include "RtlObjects.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "TypeInfo.h"
@@ -1069,7 +1070,9 @@ void registerPropertyEditors()
     reg(plat::TBitmap::StaticClass()->ClassInfo(), nullptr, "", zdNewPropertyEditor<TzdBitmapProperty>);
     reg(TzdDataSet::StaticClass()->ClassInfo(), nullptr, "", zdNewPropertyEditor<TzdDataSetProperty>);
     reg(string, TzdView::StaticClass(), "DataField", zdNewPropertyEditor<TzdDataFieldProperty>);
+    // The report's string lists and the platform's (the items and lines of dialog controls).
     reg(zd::TStringList::StaticClass()->ClassInfo(), nullptr, "", zdNewPropertyEditor<TzdStringsProperty>);
+    reg(plat::obj::TStrings::StaticClass()->ClassInfo(), nullptr, "", zdNewPropertyEditor<TzdStringsProperty>);
     reg(zd::TWideStrings::StaticClass()->ClassInfo(), TzdCustomMemoView::StaticClass(), "Memo",
         zdNewPropertyEditor<TzdMemoProperty>);
     reg(plat::typeInfoOf<plat::TBrushStyle>(), nullptr, "", zdNewPropertyEditor<TzdBrushProperty>);

@@ -1179,6 +1179,8 @@ void TMemo::SetLines(obj::TStrings* Value)
 void TMemo::SetMaxLength(int Value)
 {
     TCustomEdit::SetMaxLength(Value);
+    // Pastes and typing stop at the limit in the box itself.
+    static_cast<PlainTextBox*>(memoOf(this))->SetMaxLength(MaxLength());
 }
 
 void TMemo::SetReadOnly(bool Value)

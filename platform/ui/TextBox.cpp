@@ -1,8 +1,25 @@
 #include "TextBox.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 
+#include <algorithm>
+#include <limits>
+
 namespace plat {
+
+namespace {
+// A key that puts a character into the text (not an editing or a command key).
+bool insertsText(const QKeyEvent* Event)
+{
+    const QString text = Event->text();
+    if (text.isEmpty() || (Event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+        return true;
+    return text.front().isPrint() || text.front() == u'\t';
+}
+} // namespace
 
 bool OffersAnyFormat(const QMimeData* Source)
 {
@@ -11,6 +28,19 @@ bool OffersAnyFormat(const QMimeData* Source)
 
 PlainTextBox::PlainTextBox(QWidget* Parent) : QPlainTextEdit(Parent) {}
 
+void PlainTextBox::SetMaxLength(int Value) { m_maxLength = std::max(0, Value); }
+
+qsizetype PlainTextBox::Room() const
+{
+    if (m_maxLength <= 0)
+        return std::numeric_limits<qsizetype>::max();
+    // Positions count a line break as one character, as the text has it.
+    const qsizetype length = document()->characterCount() - 1;
+    const QTextCursor cursor = textCursor();
+    const qsizetype selected = cursor.selectionEnd() - cursor.selectionStart();
+    return std::max<qsizetype>(0, m_maxLength - (length - selected));
+}
+
 bool PlainTextBox::canInsertFromMimeData(const QMimeData* Source) const
 {
     return OffersAnyFormat(Source) && QPlainTextEdit::canInsertFromMimeData(Source);
@@ -18,8 +48,32 @@ bool PlainTextBox::canInsertFromMimeData(const QMimeData* Source) const
 
 void PlainTextBox::insertFromMimeData(const QMimeData* Source)
 {
-    if (OffersAnyFormat(Source))
-        QPlainTextEdit::insertFromMimeData(Source);
+    if (!OffersAnyFormat(Source))
+        return;
+    if (m_maxLength > 0 && Source->hasText()) {
+        QString text = Source->text();
+        const qsizetype room = Room();
+        if (text.size() > room) {
+            text.truncate(room);
+            // Never half a character.
+            if (!text.isEmpty() && text.back().isHighSurrogate())
+                text.chop(1);
+            QMimeData fitting;
+            fitting.setText(text);
+            QPlainTextEdit::insertFromMimeData(&fitting);
+            return;
+        }
+    }
+    QPlainTextEdit::insertFromMimeData(Source);
+}
+
+void PlainTextBox::keyPressEvent(QKeyEvent* Event)
+{
+    if (m_maxLength > 0 && !isReadOnly() && insertsText(Event) && Room() < Event->text().size()) {
+        Event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(Event);
 }
 
 } // namespace plat

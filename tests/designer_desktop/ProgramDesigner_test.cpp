@@ -10,6 +10,8 @@
 // - in the object inspector, a double click on an event's value and Enter
 //   on another make their handlers, and a double click on an enumeration
 //   steps it;
+// - the memo and expression editors open centred on the window they are
+//   opened from;
 // - the page dialog's "Pozice" box pastes nothing from a clipboard that no
 //   program owns.
 
@@ -29,6 +31,7 @@
 #include "zdScriptDebugger.h"
 #include "zdSyntaxMemo.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDialog>
 #include <QDockWidget>
@@ -43,6 +46,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -132,6 +136,12 @@ QString describeWindows()
             out += QStringLiteral(" %1 0x%2%3").arg(w->objectName()).arg(w->winId(), 0, 16).arg(
                 w->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
     return out;
+}
+
+// A rectangle for messages: left,top widthxheight.
+QString rectText(const QRect& R)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
 }
 
 // The stacking, bottom first, by the program's window names.
@@ -684,6 +694,70 @@ TEST_F(ProgramDesigner, AtEachStopTheDesignerStandsAboveTheRunsPreview)
     EXPECT_EQ(stops->front(), codetest::kMainLine);
     EXPECT_EQ(stops->back(), codetest::kHandlerSecondLine);
     EXPECT_NE(std::find(stops->begin(), stops->end(), codetest::kHandlerFirstLine), stops->end());
+    EXPECT_EQ(form(), nullptr);
+}
+
+// The memo editor and the expression editor, used for the first time (no
+// place of theirs kept yet), open centred on the window they are opened
+// from: the memo editor on the designer, the expression editor on the memo
+// editor; not at the screen's corner over the designer's menu.
+TEST_F(ProgramDesigner, TheMemoAndExpressionEditorsOpenCentredOnTheirOpeners)
+{
+    writeTemplate(languageScripts().front());
+    const auto shown = [](const char* Name) -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(Name) && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    // Shown, with the keyboard, framed by the window manager and at rest.
+    const auto settled = [&shown](const char* Name) {
+        return heldFor([&shown, Name] {
+            QWidget* w = shown(Name);
+            return w && QApplication::activeWindow() == w && w->frameGeometry() != w->geometry();
+        }, 300);
+    };
+    QRect designerAt, memoAt, exprAt;
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [this] {
+        QTabBar* tabs = form()->PageTabs();
+        click(tabs, tabs->tabRect(2).center());
+    });
+    s.then("the page", [this] { return form()->Model().CurrentTab() == 2 && designerActive(); }, [this] {
+        TzdComponent* memo = report()->FindObject(QStringLiteral("Memo1"));
+        const long double sc = form()->Model().Scale();
+        click(form()->Workspace(),
+              QPoint(int((memo->GetAbsLeft() + 20) * sc), int((memo->GetAbsTop() + 8) * sc)), 2);
+    });
+    s.then("the memo editor", settled("TzdMemoEditorForm"), [&, this] {
+        QWidget* editor = shown("TzdMemoEditorForm");
+        memoAt = editor->frameGeometry();
+        designerAt = form()->window()->frameGeometry();
+        auto* expr = editor->findChild<QAction*>(QStringLiteral("ExprB"));
+        QWidget* button = expr ? editor->findChild<QToolBar*>()->widgetForAction(expr) : nullptr;
+        if (button)
+            click(button, button->rect().center());
+    });
+    s.then("the expression editor", settled("TzdExprEditorForm"), [&] {
+        exprAt = shown("TzdExprEditorForm")->frameGeometry();
+        memoAt = shown("TzdMemoEditorForm")->frameGeometry();
+        key("Escape");
+    });
+    s.then("the memo editor again",
+           [&] { return !shown("TzdExprEditorForm") && QApplication::activeWindow() == shown("TzdMemoEditorForm"); },
+           [] { key("Escape"); });
+    s.then("the designer back", [&, this] { return !shown("TzdMemoEditorForm") && designerActive(); },
+           [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    const auto centredOn = [](const QRect& Inner, const QRect& Outer) {
+        const QPoint d = Inner.center() - Outer.center();
+        return std::abs(d.x()) <= 8 && std::abs(d.y()) <= 8;
+    };
+    EXPECT_TRUE(centredOn(memoAt, designerAt)) << "memo editor " << qPrintable(rectText(memoAt)) << ", designer "
+                                               << qPrintable(rectText(designerAt));
+    EXPECT_TRUE(centredOn(exprAt, memoAt)) << "expression editor " << qPrintable(rectText(exprAt))
+                                           << ", memo editor " << qPrintable(rectText(memoAt));
     EXPECT_EQ(form(), nullptr);
 }
 

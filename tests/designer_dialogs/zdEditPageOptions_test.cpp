@@ -1,13 +1,17 @@
 // Page options: fields in the designer's unit, every number checked before
-// anything is written, the subreports' pages changed alike.
+// anything is written, the subreports' pages changed alike; the positions'
+// box takes no more than its columns need.
 
 #include "DialogTestUtil.h"
 #include "Exceptions.h"
 #include "StringList.h"
+#include "TextBox.h"
 #include "zdClass_band.h"
 #include "zdDesignerDialogsQt.h"
 #include "zdEditPageOptions.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -145,6 +149,58 @@ TEST_F(PageDialog, ABadNumberKeepsTheDialogOpenAndChangesNothing)
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).size(), 1u);
     EXPECT_EQ(snapshot(), before);
+}
+
+// A paste of megabytes into "Pozice" takes what a position per column
+// needs and no more: the box holds the start of the clipboard's text up to
+// its limit, beside what stays of its own text, and a key typed into the
+// full box adds nothing. A short paste is taken whole.
+TEST_F(PageDialog, APasteOfMegabytesIntoThePositionsTakesWhatFits)
+{
+    const QString huge(9'900'000, u'7');
+    struct Case {
+        const char* name;
+        QString before;     // the box's text, all of it selected when Select
+        bool select;
+        QString clipboard;
+        bool full;          // the box ends full
+    };
+    const Case cases[] = {
+        {"empty box, megabytes", {}, false, huge, true},
+        {"two lines, caret at the end, megabytes", QStringLiteral("10\n20"), false, huge, true},
+        {"all selected, megabytes", QStringLiteral("10\n20"), true, huge, true},
+        {"a short paste", QStringLiteral("10\n"), false, QStringLiteral("20\n30"), false},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        int limit = 0;
+        auto run = driveDialog(
+            [&](QDialog& d) {
+                auto* box = child<plat::PlainTextBox>(d, "ColumnPositionsM");
+                limit = box->MaxLength();
+                box->setPlainText(c.before);
+                box->setFocus();
+                box->moveCursor(QTextCursor::End);
+                if (c.select)
+                    box->selectAll();
+                QApplication::clipboard()->setText(c.clipboard);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_9);
+                text = box->toPlainText();
+            },
+            QStringLiteral("CancelB"));
+        EXPECT_FALSE(dialogs.EditPage(page)) << c.name;
+        // Room for a position of a few digits in each of the 1000 columns.
+        EXPECT_GE(limit, 1000 * 8) << c.name;
+        const QString kept = c.select ? QString() : c.before;
+        if (c.full) {
+            EXPECT_EQ(text.size(), limit) << c.name;
+            EXPECT_EQ(text, kept + c.clipboard.left(limit - kept.size())) << c.name;
+        } else {
+            EXPECT_EQ(text, kept + c.clipboard + u'9') << c.name;
+        }
+    }
+    QApplication::clipboard()->clear();
 }
 
 } // namespace

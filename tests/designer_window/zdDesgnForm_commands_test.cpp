@@ -1,8 +1,8 @@
 // Commands of the designer window that keep what the user did: the page and
 // report dialogs record their change, pasted objects follow the mouse until
 // a click puts them down, typed zoom and font names apply on Enter, the
-// palette offers only what the page takes, and data-bound memos of a
-// template show their binding.
+// palette offers only what the page takes, data-bound memos of a template
+// show their binding, and band captions show what drives the band.
 
 #include "DateUtils.h"
 #include "WindowFixture.h"
@@ -336,6 +336,33 @@ TEST_F(Commands, ThePaletteOffersOnlyWhatTheShownPageTakes)
 }
 
 // ---------------------------------------------------------------- painting
+
+// The caption strips say what drives a band: a group header its condition,
+// a data band without a dataset its row count (none when that is 0).
+TEST_F(Commands, BandCaptionsShowTheGroupConditionAndTheRowCount)
+{
+    TzdReportPage* page = templatePages();
+    auto* group = new TzdGroupHeader(&report);
+    group->SetParent(page);
+    group->SetName(QStringLiteral("GroupHeader1"));
+    group->SetBounds(0, 40, 600, 30);
+    group->Condition = QStringLiteral("[Zbozi.\"Skupina\"]");
+    auto* counted = new TzdMasterData(&report);
+    counted->SetParent(page);
+    counted->SetName(QStringLiteral("MasterData1"));
+    counted->SetBounds(0, 100, 600, 30);
+    counted->SetRowCount(7);
+    auto* none = new TzdDetailData(&report);
+    none->SetParent(page);
+    none->SetName(QStringLiteral("DetailData1"));
+    none->SetBounds(0, 160, 600, 30);
+    none->SetRowCount(0);
+    open();
+    const QStringList texts = paintedTexts().split(u'|');
+    EXPECT_TRUE(texts.contains(QStringLiteral("[Zbozi.\"Skupina\"]"))) << qPrintable(texts.join(u'|'));
+    EXPECT_TRUE(texts.contains(QStringLiteral("7"))) << qPrintable(texts.join(u'|'));
+    EXPECT_FALSE(texts.contains(QStringLiteral("0"))) << qPrintable(texts.join(u'|'));
+}
 
 // A memo bound to a field, as a template holds it, shows the field's
 // reference on the page, not its (empty) text.

@@ -1,6 +1,7 @@
 // The tab order command of the page popup (dialog pages only) and the
 // connections command of the View menu (standalone designer only), and the
-// designer's expression editor reaching the dialogs that ask the designer.
+// designer's expression editor reaching the dialogs that ask the designer;
+// a dialog page laid out at its designed place.
 
 #include "KeyStore.h"
 #include "Modal.h"
@@ -252,6 +253,31 @@ TEST_F(DialogCommands, ADoubleClickOnAButtonMakesItsHandlerInTheReportsLanguage)
             EXPECT_TRUE(model().Modified) << c.language;
         }
     }
+}
+
+// A dialog page is laid out where it was designed: a new one at (265, 150)
+// of the page area, a moved one where it was moved to; the page area grows
+// to hold it.
+TEST_F(DialogCommands, ADialogPageStandsAtItsDesignedPlace)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    action("NewDialogCmd")->trigger();
+    auto* dialog = dynamic_cast<TzdDialogPage*>(model().CurrentPage);
+    ASSERT_NE(dialog, nullptr);
+    TDesignerWorkspace* ws = form->Workspace();
+    EXPECT_EQ(ws->pos(), QPoint(265, 150));
+    QWidget* area = ws->parentWidget();
+    EXPECT_GE(area->width(), 265 + 300);
+    EXPECT_GE(area->height(), 150 + 200);
+
+    dialog->SetBounds(40, 30, 320, 240);
+    form->syncFromModel();
+    EXPECT_EQ(ws->pos(), QPoint(40, 30));
+    // A report page keeps its paper at the page area's margin.
+    form->PageTabs()->setCurrentIndex(form->PageTabs()->count() - 2);
+    EXPECT_EQ(model().CurrentPage->ClassType()->ClassName(), QStringLiteral("TzdReportPage"));
+    EXPECT_LT(ws->x(), 265);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The component editors of the objects on the page, as the designer window
-// reaches them: a double click, Enter and Edit... open an object's dialog,
-// its context menu holds its editor's commands, and a double click on an
-// event's value in the object inspector makes (or finds) its handler.
+// reaches them: a double click, Enter and Edit... open an object's dialog
+// (the memo editor with the keys in its text), its context menu holds its
+// editor's commands, a double click on an event's value in the object
+// inspector makes (or finds) its handler, and string lists open the
+// strings editor.
 
 #include "WindowFixture.h"
 
 #include "TypeInfo.h"
 #include "zdBarcodeEditorForm.h"
+#include "zdDCtrl.h"
 #include "zdClass_picture.h"
 #include "zdCodePage.h"
 #include "zdDsgnIntf.h"
@@ -25,8 +28,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -116,6 +121,41 @@ TEST_F(Editors, ADoubleClickOnAMemoOpensTheMemoEditor)
     // band selects it.
     clickPage(400, band->Top() + 5);
     EXPECT_EQ(model().Selection, std::vector<TzdComponent*>{band});
+}
+
+// The memo editor opens with the caret at the start of the text: typed keys
+// go into the text, Ctrl+Right moves by a word there (and leaves the tabs
+// alone), and Ctrl+Enter confirms.
+TEST_F(Editors, TheMemoEditorOpensWithTheCaretInTheText)
+{
+    openWithBandAndMemo();
+    memo->SetText(QStringLiteral("Cena"));
+    QString tab;
+    plat::ScopedModalRunner runner([&](QDialog& d) {
+        if (!dynamic_cast<TzdMemoEditorForm*>(&d))
+            return int(QDialog::Rejected);
+        d.show();
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        // The keys as the window system delivers them: to the window, which
+        // hands them to its focus.
+        for (const Qt::Key k : {Qt::Key_X, Qt::Key_Y})
+            QTest::keyClick(d.windowHandle(), k);
+        QTest::keyClick(d.windowHandle(), Qt::Key_Right, Qt::ControlModifier);
+        QTest::keyClick(d.windowHandle(), Qt::Key_Z);
+        auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        tab = tabs ? tabs->currentWidget()->objectName() : QString();
+        QTest::keyClick(d.windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        const bool closed = QTest::qWaitFor([&] { return !d.isVisible(); });
+        EXPECT_TRUE(closed);
+        if (d.isVisible())
+            d.reject();
+        return d.result();
+    });
+    QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, middleOf(memo));
+    EXPECT_EQ(tab, QStringLiteral("TextTS"));
+    EXPECT_EQ(memo->Text().trimmed(), QStringLiteral("xyCenaz"));
+    EXPECT_TRUE(model().Modified);
 }
 
 // Enter on a selected barcode opens the barcode editor; its rotation is
@@ -282,6 +322,32 @@ TEST_F(Editors, AMemosContextMenuHoldsItsEditorsCommandsBeforeTheClipboard)
         closePopup();
     }
     EXPECT_EQ(shown, (QStringList{QStringLiteral("zdHyperlinkEditorForm"), QStringLiteral("zdFormatEditorForm")}));
+}
+
+// Only an option that is on shows a mark in the memo's menu: the commands
+// ("Formát zobrazení...", "Hyperlink...", "Odstranit obsah") and the
+// options that are off show no check box before their captions.
+TEST_F(Editors, AMemosMenuMarksOnlyTheOptionsThatAreOn)
+{
+    openWithBandAndMemo();
+    memo->WordWrap = true;
+    memo->SetVisible(true);
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    const QList<QAction*> items = popupOn(memo);
+    closePopup();
+    struct Item {
+        const char* name;
+        bool marked;
+    };
+    const Item table[] = {{"EditorItem1", false}, {"EditorItem50", false}, {"EditorItem2", false},
+                          {"EditorItem4", true},  {"EditorItem6", false},  {"EditorItem53", true}};
+    for (const Item& item : table) {
+        QAction* a = items.value(indexOfName(items, item.name));
+        ASSERT_NE(a, nullptr) << item.name;
+        // A checkable action draws its box, ticked or empty.
+        EXPECT_EQ(a->isCheckable(), item.marked) << item.name;
+        EXPECT_EQ(a->isChecked(), item.marked) << item.name;
+    }
 }
 
 // Three barcodes selected, one protected: the checksum command of the
@@ -597,6 +663,55 @@ TEST_F(EventEditor, WithoutAPlaceForTheHandlerTheEventStaysEmpty)
     ASSERT_EQ(messageBoxes().size(), 1);
     EXPECT_EQ(messageBoxes()[0].text, zdGetResources()->GetText(QStringLiteral("dsCantFindProc")));
     EXPECT_EQ(model().CurrentPage, memo->GetPage());
+}
+
+// Every string list of a dialog control is edited in the strings editor
+// from the inspector: its row shows the dialog button, and the button, a
+// double click on the value and Enter open "Položky"; OK takes the lines.
+TEST_F(EventEditor, TheStringListsOfDialogControlsOpenTheStringsEditor)
+{
+    openWithBandAndMemo();
+    action("NewDialogCmd")->trigger();
+    ASSERT_NE(dynamic_cast<TzdDialogPage*>(model().CurrentPage), nullptr);
+    struct Case {
+        const plat::TClass* cls;
+        const char* property;
+        long double left, top; // on the dialog (300 x 200)
+    };
+    const Case cases[] = {{TzdListBoxControl::StaticClass(), "Items", 10, 10},
+                          {TzdCheckListBoxControl::StaticClass(), "Items", 150, 10},
+                          {TzdComboBoxControl::StaticClass(), "Items", 10, 100},
+                          {TzdMemoControl::StaticClass(), "Lines", 150, 100}};
+    for (const Case& c : cases) {
+        const std::string what = c.cls->ClassName().toStdString() + "." + c.property;
+        TzdComponent* control = model().InsertObject(c.cls, 0, {c.left, c.top, 120, 60});
+        ASSERT_NE(control, nullptr) << what;
+        form->syncFromModel();
+        clickPage(c.left + 10, c.top + 5);
+        ASSERT_EQ(model().Selection, std::vector<TzdComponent*>{control}) << what;
+        const QString row = QString::fromLatin1(c.property);
+        QStringList opened;
+        plat::ScopedModalRunner runner([&](QDialog& d) {
+            opened << d.windowTitle();
+            auto* box = d.findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
+            if (!box)
+                return int(QDialog::Rejected);
+            box->setPlainText(QStringLiteral("jedna\ndva\n") + QString::number(opened.size()));
+            return int(QDialog::Accepted);
+        });
+        // From another row, as a user comes to it.
+        inspector()->SetItemIndex(inspector()->FindRow(QStringLiteral("Name")));
+        doubleClickValue(row);
+        EXPECT_EQ(opened.size(), 1) << what << ": a double click";
+        enterOnValue(row);
+        EXPECT_EQ(opened.size(), 2) << what << ": Enter";
+        EXPECT_TRUE(inspector()->findChild<QWidget*>(QStringLiteral("EditPanel"))->isVisible()) << what;
+        QTest::mouseClick(inspector()->findChild<QToolButton*>(QStringLiteral("EditBtn")), Qt::LeftButton);
+        EXPECT_EQ(opened, QStringList(3, QStringLiteral("Položky"))) << what;
+        auto* lines = dynamic_cast<plat::TStrings*>(plat::GetObjectProp(control, row));
+        ASSERT_NE(lines, nullptr) << what;
+        EXPECT_EQ(lines->Text(), QStringLiteral("jedna\r\ndva\r\n3\r\n")) << what;
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "zdDataSets.h"
 #include "zdDesgnCtrls.h"
 #include "zdDesignerImages.h"
+#include "zdEditExpr.h"
 #include "zdEditHighlight.h"
 #include "zdRes.h"
 #include "zdWorkspaceTools.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cmath>
 
@@ -189,6 +191,61 @@ TEST_F(Format, HighlightButtonEditsTheFirstMemoAndCopiesToTheOthers)
     EXPECT_EQ(a->Highlight()->Condition, QStringLiteral("<Value> > 100"));
     ASSERT_NE(b->Highlight(), nullptr);
     EXPECT_EQ(b->Highlight()->Condition, QStringLiteral("<Value> > 100"));
+}
+
+// Every road to a condition or an expression of a memo opens the expression
+// editor over the report's data: the data tree lists the report's dataset
+// with its fields, however the editor was reached.
+TEST_F(Format, TheExpressionEditorOfHighlightsAndMemosListsTheReportsData)
+{
+    auto* ds = new TzdUserDataSet(&report);
+    ds->SetUserName(QStringLiteral("Zbozi"));
+    ds->Fields()->Add(QStringLiteral("Kod"));
+    ds->Fields()->Add(QStringLiteral("Nazev"));
+    report.DataSets()->AddDataSet(ds);
+    templatePages();
+    open();
+    TzdMemoView* m = memo("Memo1", 10, 10);
+    select({m});
+    const auto click = [](QDialog& d, const char* name) {
+        auto* b = d.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> open;                        // in the designer
+        std::function<void(QDialog&)> onEditor;            // in the dialog it opens
+    };
+    const Road roads[] = {
+        {"the highlight button, Add", [&] { QTest::mouseClick(child<QToolButton>("HighlightB"), Qt::LeftButton); },
+         [&](QDialog& d) { click(d, "AddB"); }},
+        {"the memo editor's highlight tab, Add", [&] { form->findChild<QAction*>(QStringLiteral("EditCmd"))->trigger(); },
+         [&](QDialog& d) { click(d, "AddB"); }},
+        {"the memo editor's expression button", [&] { form->findChild<QAction*>(QStringLiteral("EditCmd"))->trigger(); },
+         [](QDialog& d) { d.findChild<QAction*>(QStringLiteral("ExprB"))->trigger(); }},
+    };
+    for (const Road& road : roads) {
+        QStringList tree;
+        bool asked = false;
+        plat::ScopedModalRunner runner([&](QDialog& d) {
+            if (dynamic_cast<TzdExprEditorForm*>(&d)) {
+                asked = true;
+                auto* items = d.findChild<QTreeWidget*>(QStringLiteral("DataTree"));
+                for (QTreeWidgetItemIterator it(items); *it; ++it)
+                    tree << (*it)->text(0);
+            } else {
+                d.show();
+                road.onEditor(d);
+                d.hide();
+            }
+            return int(QDialog::Rejected);
+        });
+        road.open();
+        EXPECT_TRUE(asked) << road.name;
+        EXPECT_TRUE(tree.contains(QStringLiteral("Zbozi")) && tree.contains(QStringLiteral("Nazev")))
+            << road.name << ": " << qPrintable(tree.join(u','));
+    }
 }
 
 TEST_F(Format, FrameStylePickerSetsTheFrameStyle)

@@ -217,6 +217,26 @@ TEST_F(StdControls, AMemoPastesNothingFromAnEmptyClipboardAndTextFromAFullOne)
     EXPECT_EQ(memo->Lines()->Text(), QStringLiteral("abc\r\n"));
 }
 
+// A memo with a MaxLength takes from a paste of megabytes only what fits;
+// a full memo refuses typed characters but still edits.
+TEST_F(StdControls, AMemoTakesWhatFitsItsMaxLength)
+{
+    auto* memo = make<TMemo>();
+    memo->SetMaxLength(10);
+    memo->SetFocus();
+    QTest::keyClicks(memo->Widget(), QStringLiteral("ab"));
+    QApplication::clipboard()->setText(QString(5'000'000, u'x'));
+    QTest::keyClick(memo->Widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo->Text(), QStringLiteral("abxxxxxxxx\r\n"));
+    QTest::keyClicks(memo->Widget(), QStringLiteral("yz"));
+    QTest::keyClick(memo->Widget(), Qt::Key_Return);
+    EXPECT_EQ(memo->Text(), QStringLiteral("abxxxxxxxx\r\n"));
+    QTest::keyClick(memo->Widget(), Qt::Key_Backspace);
+    QTest::keyClicks(memo->Widget(), QStringLiteral("yz"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("abxxxxxxxy\r\n"));
+    QApplication::clipboard()->clear();
+}
+
 TEST_F(StdControls, FormKeyPreviewSeesKeysFirst)
 {
     auto* edit = make<TEdit>();
