@@ -332,6 +332,16 @@ TEST(ZdreportPdf, ShippedCode128LabelsAreSmallAndEveryCodeDecodes)
     // About 0.6 KB a label beside the fonts, its digits in two tones; with
     // antialiased digits (8 bits a pixel of grey) it took 1.6 KB.
     EXPECT_LT(QFileInfo(pdf).size(), 46 * 1024 + 700 * kLabels);
+    // Every symbol as poppler reads it: one bit a pixel of grey.
+    const ToolResult list = run(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), pdf});
+    int images = 0;
+    for (const QByteArray& row : list.out.split('\n').mid(2)) {
+        if (row.trimmed().isEmpty())
+            continue;
+        ++images;
+        EXPECT_EQ(row.simplified().split(' ').mid(5, 4).join(' '), QByteArray("gray 1 1 image")) << row.toStdString();
+    }
+    EXPECT_EQ(images, kLabels);
 
     QStringList expected;
     for (int i = 1; i <= kLabels; ++i)
