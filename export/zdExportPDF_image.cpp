@@ -7,7 +7,7 @@
 // the few colours of a symbol. A barcode's human-readable line is painted
 // in two tones, as a printer prints it at this resolution: antialiased, its
 // grey levels took most of the bytes and most of the time of an export of
-// labels, where the bars alone are a few hundred bytes. Everything else is
+// labels, where the bars alone take about a hundred bytes. Everything else is
 // a JPEG. Identical images on one page are written once.
 //
 // The exporting thread measures and lays out each object (that reads the
