@@ -82,7 +82,6 @@ constexpr std::array<AICode, 89> TzdAICodesData{{
 const QString kEscA = QStringLiteral("&A;");
 const QString kEscB = QStringLiteral("&B;");
 const QString kEscC = QStringLiteral("&C;");
-const QString kEscShift = QStringLiteral("&S;");
 const QString kEscFNC1 = QStringLiteral("&1;");
 
 [[noreturn]] void raiseInvalid()
@@ -120,7 +119,7 @@ int valueInC(QStringView token)
 }
 
 // The upper-case escape letter at pos, or 0 when no escape starts there.
-char16_t escapeAt(const QString& t, qsizetype pos)
+char16_t escapeAt(QStringView t, qsizetype pos)
 {
     if (pos + 2 >= t.size() || t[pos] != u'&' || t[pos + 2] != u';')
         return 0;
@@ -157,7 +156,7 @@ Token nextToken(const QString& t, qsizetype& pos, Code128Set set)
 
 enum class CharClass { OnlyA, OnlyB, Both, Digits };
 
-bool digitRunStartsAt(const QString& t, qsizetype q)
+bool digitRunStartsAt(QStringView t, qsizetype q)
 {
     // Four digits and at least five characters from q on: four digits at the
     // very end are cheaper in set B than with a switch to C.
@@ -169,7 +168,7 @@ bool digitRunStartsAt(const QString& t, qsizetype q)
     return true;
 }
 
-CharClass classAt(const QString& t, qsizetype q)
+CharClass classAt(QStringView t, qsizetype q)
 {
     if (digitRunStartsAt(t, q))
         return CharClass::Digits;
@@ -178,6 +177,83 @@ CharClass classAt(const QString& t, qsizetype q)
     if (a && b)
         return CharClass::Both;
     return b ? CharClass::OnlyB : CharClass::OnlyA;
+}
+
+// One run of the automatic code sets: the escape that leads it (a code
+// set, a Shift, or none for a function character at the very end), a
+// function escape after that, and the characters it takes.
+struct Run {
+    char16_t lead = 0; // 'A', 'B', 'C', 'S' or 0
+    QStringView fnc;
+    qsizetype from = 0, length = 0;
+};
+
+Run nextRun(QStringView t, qsizetype& pos, Code128Set& set)
+{
+    Run run;
+    if (isFncLetter(escapeAt(t, pos))) {
+        run.fnc = t.mid(pos, kEscapeLength);
+        pos += kEscapeLength;
+    }
+    if (pos >= t.size()) {
+        // A trailing function character: it needs a code set to live in.
+        if (set == Code128Set::None) {
+            set = Code128Set::B;
+            run.lead = u'B';
+        }
+        return run;
+    }
+    const qsizetype p = pos;
+    run.from = p;
+    CharClass state = classAt(t, p);
+    if (state == CharClass::Digits) {
+        qsizetype n = 0;
+        while (p + n < t.size() && isDigit(t[p + n]))
+            ++n;
+        n -= n % 2;
+        pos += n;
+        set = Code128Set::C;
+        run.lead = u'C';
+        run.length = n;
+        return run;
+    }
+    qsizetype i = 1;
+    while (p + i < t.size()) {
+        CharClass c = classAt(t, p + i);
+        if (c != CharClass::Digits && c != state) {
+            if (state == CharClass::Both)
+                state = c;
+            else if (c == CharClass::Both)
+                c = state;
+        }
+        if (c != state)
+            break;
+        ++i;
+    }
+    if (state == CharClass::Both)
+        state = CharClass::OnlyB;
+    const Code128Set runSet = state == CharClass::OnlyA ? Code128Set::A : Code128Set::B;
+    pos += i;
+    run.length = i;
+    if ((set == Code128Set::A || set == Code128Set::B) && runSet != set && i == 1) {
+        run.lead = u'S';
+        return run;
+    }
+    set = runSet;
+    run.lead = runSet == Code128Set::A ? u'A' : u'B';
+    return run;
+}
+
+// A run as the text of escapes and characters it stands for.
+void appendRun(QString& out, QStringView t, const Run& run)
+{
+    if (run.lead) {
+        out += u'&';
+        out += QChar(run.lead);
+        out += u';';
+    }
+    out += run.fnc;
+    out += t.mid(run.from, run.length);
 }
 
 // ---------------------------------------------------------------- GS1
@@ -199,40 +275,66 @@ const AICode* findAI(const QString& t, qsizetype from)
 
 // ---------------------------------------------------------------- symbol values
 
+// Each symbol value's six width digits as module characters (bar, gap,
+// bar, gap, bar, gap), made once from the table.
+struct ModulePatterns {
+    std::array<std::array<char16_t, 6>, 106> rows{};
+    constexpr ModulePatterns()
+    {
+        for (size_t v = 0; v < TCode128.size(); ++v)
+            for (size_t i = 0; i < 6; ++i)
+                rows[v][i] = char16_t((i % 2 == 0 ? u'5' : u'0') + (TCode128[v][i] - '1'));
+    }
+};
+constexpr ModulePatterns kModulePatterns;
+
 // Writes symbol characters straight into module characters and keeps the
 // weighted sum for the check character.
 class Code128Writer {
 public:
     Code128Writer(int start, qsizetype expectedSymbols) : m_sum(start)
     {
-        m_modules.reserve((expectedSymbols + 3) * 6 + 1);
-        append(TCode128[start]);
+        m_modules.resize((expectedSymbols + 3) * 6 + qsizetype(kStop.size()));
+        m_at = reinterpret_cast<char16_t*>(m_modules.data());
+        append(start);
     }
 
     void add(int value)
     {
-        append(TCode128[value]);
+        append(value);
         m_sum += value * m_weight;
         ++m_weight;
     }
 
     QString finish()
     {
-        append(TCode128[m_sum % kCheckModulus]);
-        append(kStop);
+        append(m_sum % kCheckModulus);
+        // The stop is the only pattern of seven widths; it comes last.
+        for (size_t i = 0; i < kStop.size(); ++i)
+            *m_at++ = char16_t((i % 2 == 0 ? u'5' : u'0') + (kStop[i] - '1'));
+        m_modules.truncate(m_at - begin());
         return std::move(m_modules);
     }
 
 private:
-    // Width digits alternate bar, gap, ... from a bar: every pattern has an
-    // even length except the stop, which comes last.
-    void append(std::string_view widths)
+    void append(int value)
     {
-        for (size_t i = 0; i < widths.size(); ++i)
-            m_modules += QChar(char16_t((i % 2 == 0 ? u'5' : u'0') + (widths[i] - '1')));
+        // Switches and shifts may add values beyond what the text's length
+        // promised: the buffer grows when it runs short.
+        const qsizetype used = m_at - begin();
+        if (used + 6 + qsizetype(kStop.size()) > m_modules.size()) {
+            m_modules.resize(m_modules.size() * 2);
+            m_at = reinterpret_cast<char16_t*>(m_modules.data()) + used;
+        }
+        const auto& row = kModulePatterns.rows[size_t(value)];
+        std::copy(row.begin(), row.end(), m_at);
+        m_at += 6;
     }
 
+    const char16_t* begin() const { return reinterpret_cast<const char16_t*>(m_modules.constData()); }
+
     QString m_modules;
+    char16_t* m_at = nullptr;
     int m_sum;
     int m_weight = 1;
 };
@@ -258,6 +360,10 @@ bool isSetEscape(char16_t escape, Code128Set& set)
     }
 }
 
+int startValue(Code128Set set) { return set == Code128Set::A ? kStartA : set == Code128Set::B ? kStartB : kStartC; }
+
+int switchValue(Code128Set set) { return set == Code128Set::A ? kCodeA : set == Code128Set::B ? kCodeB : kCodeC; }
+
 // Turns prepared text (starting with a code-set escape) into modules.
 QString encodePrepared(const QString& t)
 {
@@ -265,14 +371,14 @@ QString encodePrepared(const QString& t)
     Code128Set set = Code128Set::None;
     if (t.isEmpty() || !isSetEscape(nextToken(t, pos, Code128Set::None).escape, set))
         raiseInvalid();
-    Code128Writer writer(set == Code128Set::A ? kStartA : set == Code128Set::B ? kStartB : kStartC, t.size());
+    Code128Writer writer(startValue(set), t.size());
 
     while (pos < t.size()) {
         const Token token = nextToken(t, pos, set);
         Code128Set next = set;
         if (isSetEscape(token.escape, next)) {
             if (next != set)
-                writer.add(next == Code128Set::A ? kCodeA : next == Code128Set::B ? kCodeB : kCodeC);
+                writer.add(switchValue(next));
             set = next;
             continue;
         }
@@ -312,6 +418,47 @@ QString encodePrepared(const QString& t)
 
 bool isEan128(TzdBarcodeType typ) { return typ >= bcCodeEAN128 && typ <= bcCodeEAN128C; }
 
+// The automatic code sets of a text that holds no escape, its runs written
+// as values the moment they are found: the values encodePrepared gives for
+// the runs' text (Code128AutoEncode), without making that text and reading
+// it again. With Fnc1First, a FNC1 follows the start (EAN-128).
+QString encodeRuns(QStringView t, bool fnc1First)
+{
+    if (t.isEmpty())
+        raiseInvalid();
+    qsizetype pos = 0;
+    Code128Set set = Code128Set::None;
+    Run run = nextRun(t, pos, set);
+    Code128Writer writer(startValue(set), t.size());
+    if (fnc1First)
+        writer.add(kFNC1);
+    for (;;) {
+        if (set == Code128Set::C) {
+            for (qsizetype i = run.from; i < run.from + run.length; i += 2)
+                writer.add(valueInC(t.mid(i, 2)));
+        } else {
+            // A Shift reads its one character in the other of sets A and B.
+            const Code128Set in = run.lead != u'S' ? set : set == Code128Set::A ? Code128Set::B : Code128Set::A;
+            if (run.lead == u'S')
+                writer.add(kShift);
+            for (qsizetype i = run.from; i < run.from + run.length; ++i) {
+                const int value = characterValue(t.mid(i, 1), in);
+                if (value < 0)
+                    raiseInvalid();
+                writer.add(value);
+            }
+        }
+        if (pos >= t.size())
+            break;
+        const Code128Set before = set;
+        run = nextRun(t, pos, set);
+        if (set != before)
+            writer.add(switchValue(set));
+    }
+    return writer.finish();
+}
+
+
 } // namespace
 
 QString Code128NextToken(const QString& t, qsizetype& pos, Code128Set set)
@@ -344,50 +491,9 @@ QString Code128StripEscapes(const QString& t, bool dropFnc)
 
 QString Code128NextRun(const QString& t, qsizetype& pos, Code128Set& set)
 {
-    QString fnc;
-    if (isFncLetter(escapeAt(t, pos))) {
-        fnc = t.mid(pos, kEscapeLength);
-        pos += kEscapeLength;
-    }
-    if (pos >= t.size()) {
-        // A trailing function character: it needs a code set to live in.
-        if (set != Code128Set::None)
-            return fnc;
-        set = Code128Set::B;
-        return kEscB + fnc;
-    }
-    const qsizetype p = pos;
-    CharClass state = classAt(t, p);
-    if (state == CharClass::Digits) {
-        qsizetype n = 0;
-        while (p + n < t.size() && isDigit(t[p + n]))
-            ++n;
-        n -= n % 2;
-        pos += n;
-        set = Code128Set::C;
-        return kEscC + fnc + t.mid(p, n);
-    }
-    qsizetype i = 1;
-    while (p + i < t.size()) {
-        CharClass c = classAt(t, p + i);
-        if (c != CharClass::Digits && c != state) {
-            if (state == CharClass::Both)
-                state = c;
-            else if (c == CharClass::Both)
-                c = state;
-        }
-        if (c != state)
-            break;
-        ++i;
-    }
-    if (state == CharClass::Both)
-        state = CharClass::OnlyB;
-    const Code128Set runSet = state == CharClass::OnlyA ? Code128Set::A : Code128Set::B;
-    pos += i;
-    if ((set == Code128Set::A || set == Code128Set::B) && runSet != set && i == 1)
-        return kEscShift + fnc + t[p];
-    set = runSet;
-    return (runSet == Code128Set::A ? kEscA : kEscB) + fnc + t.mid(p, i);
+    QString out;
+    appendRun(out, t, nextRun(t, pos, set));
+    return out;
 }
 
 QString Code128AutoEncode(const QString& t)
@@ -398,7 +504,7 @@ QString Code128AutoEncode(const QString& t)
     qsizetype pos = 0;
     Code128Set set = Code128Set::None;
     while (pos < s.size())
-        out += Code128NextRun(s, pos, set);
+        appendRun(out, s, nextRun(s, pos, set));
     return out;
 }
 
@@ -462,7 +568,9 @@ QString Code128HumanText(const QString& text)
 QString LinearSymbol::EncodeCode128()
 {
     QString t = Text;
-    t.replace(QStringLiteral("&FNC1;"), kEscFNC1);
+    const bool escapes = t.contains(u'&');
+    if (escapes)
+        t.replace(QStringLiteral("&FNC1;"), kEscFNC1);
     const bool cTypes = Typ == bcCode128C || Typ == bcCodeEAN128C;
     if (cTypes) {
         t.replace(u'(', kEscFNC1);
@@ -472,6 +580,11 @@ QString LinearSymbol::EncodeCode128()
     // chosen, so that a digit run never ends in a lone digit in set C.
     if (isEan128(Typ) && Checksum && CheckSumMethod == csmModulo10 && !t.isEmpty())
         t += QChar(char16_t(u'0' + modulo10(Code128StripEscapes(t, true))));
+
+    // Without escapes the runs of the automatic code sets go straight to
+    // symbol values.
+    if (!escapes && (Typ == bcCode128 || Typ == bcCodeEAN128))
+        return encodeRuns(t, Typ == bcCodeEAN128);
 
     switch (Typ) {
     case bcCode128A:

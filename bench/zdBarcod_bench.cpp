@@ -1,12 +1,20 @@
 // Encoding and measuring linear symbols: 100,000 EAN-13 and 100,000 Code 128
-// texts per iteration, as a report of that many records would.
+// texts per iteration, as a report of that many records would. Where
+// Debian's libzint-dev is installed, libzint encodes the same texts in the
+// same run (one symbol object cleared between codes, as a program printing
+// many codes would use it): the pair to read each figure against.
 #include "zdBarcod.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
+
+#ifdef SORVAMET_HAVE_ZINT
+#include <zint.h>
+#endif
 
 namespace {
 
@@ -59,5 +67,52 @@ void BM_Code128EncodeAndMeasure(benchmark::State& state)
     encodeAndMeasure(state, bcCode128, false, texts);
 }
 BENCHMARK(BM_Code128EncodeAndMeasure)->Unit(benchmark::kMillisecond);
+
+#ifdef SORVAMET_HAVE_ZINT
+// libzint's encoding of the same texts; its symbol width in modules is
+// summed as ours is.
+void zintEncode(benchmark::State& state, int symbology, const std::vector<QString>& texts)
+{
+    std::vector<QByteArray> bytes;
+    bytes.reserve(texts.size());
+    for (const QString& t : texts)
+        bytes.push_back(t.toLatin1());
+    zint_symbol* symbol = ZBarcode_Create();
+    if (!symbol) {
+        state.SkipWithError("libzint made no symbol");
+        return;
+    }
+    for (auto _ : state) {
+        long long total = 0;
+        for (const QByteArray& b : bytes) {
+            ZBarcode_Clear(symbol);
+            symbol->symbology = symbology;
+            if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(b.constData()), int(b.size())) >=
+                ZINT_ERROR) {
+                state.SkipWithError(symbol->errtxt);
+                break;
+            }
+            total += symbol->width;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    ZBarcode_Delete(symbol);
+    state.SetItemsProcessed(state.iterations() * qint64(texts.size()));
+}
+
+void BM_Ean13Zint(benchmark::State& state)
+{
+    static const std::vector<QString> texts = ean13Texts();
+    zintEncode(state, BARCODE_EANX, texts);
+}
+BENCHMARK(BM_Ean13Zint)->Unit(benchmark::kMillisecond);
+
+void BM_Code128Zint(benchmark::State& state)
+{
+    static const std::vector<QString> texts = code128Texts();
+    zintEncode(state, BARCODE_CODE128, texts);
+}
+BENCHMARK(BM_Code128Zint)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace

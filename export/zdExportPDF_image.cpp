@@ -1,10 +1,14 @@
 // Objects the filter cannot write as text or paths (pictures, barcodes,
 // fills, rich text) are painted by themselves into a bitmap and placed as
 // images, with an 8-bit soft mask when transparency is wanted. Barcodes
-// are written losslessly (the colours they use as a palette of 1 to 8 bits
-// a pixel, deflated): a JPEG blurs the edges of bars and modules until
-// readers fail, and costs more bytes than the few colours of a symbol.
-// Everything else is a JPEG. Identical images on one page are written once.
+// are written losslessly (black and white as one bit a pixel of grey, other
+// colours as a palette of 1 to 8 bits a pixel, deflated): a JPEG blurs the
+// edges of bars and modules until readers fail, and costs more bytes than
+// the few colours of a symbol. A barcode's human-readable line is painted
+// in two tones, as a printer prints it at this resolution: antialiased, its
+// grey levels took most of the bytes and most of the time of an export of
+// labels, where the bars alone take about a hundred bytes. Everything else is
+// a JPEG. Identical images on one page are written once.
 //
 // The exporting thread measures and lays out each object (that reads the
 // report's objects); barcodes and pictures then hand over a painting job
@@ -31,6 +35,7 @@
 #include "zdZLib.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QThread>
 
 #include <algorithm>
@@ -63,13 +68,14 @@ struct TzdPDFImageJob {
     QRgb key = 0;
     int quality = 0;
     bool lossless = false; // deflated pixels instead of a JPEG
+    bool twoToneText = false; // text painted without antialiasing (a barcode's)
     int width = 0, height = 0;
     qint64 waitingBytes = 0; // the pixels held until the encoder is done with them
     // Results.
     QByteArray jpeg; // the JPEG bytes, or the deflated pixels of a lossless image
     QByteArray palette; // a lossless image's colours, 3 bytes each; empty: plain RGB
     int bits = 8;       // a lossless image's bits per pixel (per component for RGB)
-    bool gray = false;  // a lossless image of grey levels
+    bool gray = false;  // a lossless image of grey levels (1 bit: black and white)
     QByteArray alphaBytes; // the soft mask's bytes, when alpha
     QByteArray maskDigest;
     QByteArray digest; // what the colour image is known again by on the page
@@ -223,10 +229,11 @@ QByteArray jpegOf(const QImage& image, int quality)
     return plat::EncodeJpeg(image, std::min(quality, 100));
 }
 
-// The pixels of a lossless image, deflated: indices into the colours they
-// use, as few bits each as the count of colours allows (rows start on a
-// byte); grey levels when many colours are all grey (antialiased text),
-// which need no palette; plain RGB beyond kMaxPaletteColors colours.
+// The pixels of a lossless image, deflated: one bit of grey a pixel when
+// they are black and white, which needs no palette; otherwise indices into
+// the colours they use, as few bits each as the count of colours allows
+// (rows start on a byte); grey levels when many colours are all grey
+// (antialiased text); plain RGB beyond kMaxPaletteColors colours.
 struct Lossless {
     QByteArray pixels;
     QByteArray palette; // 3 bytes a colour; empty: grey levels or RGB
@@ -271,6 +278,15 @@ bool allGray(const QByteArray& palette)
         if (palette[i] != palette[i + 1] || palette[i] != palette[i + 2])
             return false;
     return true;
+}
+
+// Whether the palette's colours are black and white only.
+bool blackAndWhite(const QByteArray& palette)
+{
+    for (const char c : palette)
+        if (uchar(c) != 0 && uchar(c) != 255)
+            return false;
+    return allGray(palette);
 }
 
 // Each pixel's index, or false when the image has more colours than a palette holds.
@@ -345,6 +361,17 @@ Lossless losslessOf(const QImage& image)
         out.palette.clear();
     } else {
         out.bits = colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
+        // What each index is written as: itself, or its grey bit (0 black,
+        // 1 white) when the image is black and white.
+        uchar code[kMaxPaletteColors];
+        for (int c = 0; c < kMaxPaletteColors; ++c)
+            code[c] = uchar(c);
+        if (out.bits == 1 && blackAndWhite(out.palette)) {
+            out.gray = true;
+            for (int c = 0; c < colors; ++c)
+                code[c] = uchar(out.palette.constData()[c * 3]) == 255 ? 1 : 0;
+            out.palette.clear();
+        }
         const int perByte = 8 / out.bits;
         const qsizetype rowBytes = (width + perByte - 1) / perByte;
         out.pixels = QByteArray(rowBytes * height, '\0');
@@ -357,7 +384,7 @@ Lossless losslessOf(const QImage& image)
                 continue;
             }
             for (int x = 0; x < width; ++x)
-                p[x / perByte] |= uchar(in[x] << (8 - out.bits * (x % perByte + 1)));
+                p[x / perByte] |= uchar(code[in[x]] << (8 - out.bits * (x % perByte + 1)));
         }
     }
     out.pixels = zdDeflateBytesAtLevel(out.pixels, kLosslessLevel);
@@ -504,6 +531,16 @@ void startBitmap(TzdPDFImageJob& j, TzdPDFImageWorkers* workers)
     j.image = std::move(image);
 }
 
+// The canvas of an object's bitmap. A barcode's draws its text in two tones.
+class BitmapCanvas : public plat::TCanvas {
+public:
+    BitmapCanvas(QImage* image, bool twoToneText) : plat::TCanvas(image)
+    {
+        if (twoToneText)
+            painter().setRenderHint(QPainter::TextAntialiasing, false);
+    }
+};
+
 // Paints the job onto its bitmap. A failure of the object's painting is
 // swallowed as on the exporting thread: the image keeps what was painted,
 // and the report learns why the rest is missing.
@@ -512,7 +549,7 @@ void paintBitmap(TzdPDFImageJob& j)
     if (!j.paint)
         return;
     try {
-        plat::TCanvas canvas(&j.image);
+        BitmapCanvas canvas(&j.image, j.twoToneText);
         j.paint(canvas);
     } catch (const plat::Exception& e) {
         j.paintMessage = QStringLiteral("%1: %2").arg(j.name, e.message());
@@ -556,8 +593,12 @@ void encode(TzdPDFImageJob& j, TzdPDFImageWorkers* workers) noexcept
             // (shared, not copied; compared by size first), which costs less
             // than hashing every image; no digest of 16 bytes equals a JPEG
             // stream, nor a lossless image's key, which is longer.
+            // A lossless image's key holds its size and depth too: the
+            // same bytes are another picture at another width.
             const QByteArray bytes =
-                j.lossless ? kLosslessKey + (j.gray ? "g" : "c") + j.palette + j.jpeg : j.jpeg;
+                j.lossless ? kLosslessKey + QByteArray::number(j.width) + 'x' + QByteArray::number(j.height) + 'x' +
+                                 QByteArray::number(j.bits) + (j.gray ? "g" : "c") + j.palette + j.jpeg
+                           : j.jpeg;
             j.digest = j.alpha ? zd::md5(j.alphaBytes + bytes) : bytes;
         } catch (const plat::Exception& e) {
             j.error = e.clone();
@@ -1022,6 +1063,7 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     job->key = qRgb(keyRgb & 0xFF, (keyRgb >> 8) & 0xFF, (keyRgb >> 16) & 0xFF);
     job->quality = Quality;
     job->lossless = barcode;
+    job->twoToneText = barcode;
     const long double ox = r.margin - I((L - dx) * r.f), oy = r.margin - I((T - dy) * r.f);
     // A picture drawn as it is: its graphic alone, unscaled, or over the
     // whole bitmap when its own alpha counts (the view would flatten it onto
@@ -1068,7 +1110,7 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
             return;
         }
         try {
-            plat::TCanvas canvas(&job->image);
+            BitmapCanvas canvas(&job->image, job->twoToneText);
             if (drawGraphic)
                 drawGraphic(canvas, *graphic);
             else

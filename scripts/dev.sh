@@ -41,6 +41,8 @@ test_pkgs=(
   # The XML parser the benchmark of the data file is measured against, and
   # the interpreter the script runner's start is.
   libpugixml-dev lua5.4
+  # The barcode library the linear encoders' benchmark is measured against.
+  libzint-dev
   # fc-list and fc-scan: the installed font families the designer's font box lists.
   fontconfig
 )

@@ -1560,11 +1560,15 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
         glyphs.back().setFillRule(Qt::WindingFill);
         filled.push_back(&pg);
     }
-    p.setRenderHint(QPainter::Antialiasing, true);
+    // A painter whose text antialiasing is off (a bitmap that keeps two
+    // tones, as a printer prints them) fills the outlines whole pixel by
+    // whole pixel, past the cache of antialiased cells.
+    const bool smooth = p.testRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::Antialiasing, smooth);
     p.setBrush(color);
     const bool anySyntheticBold =
         std::any_of(placed.begin(), placed.end(), [](const PlacedGlyph& g) { return g.face->SyntheticBold(); });
-    QImage* target = anySyntheticBold ? nullptr : coverageTarget(p, color);
+    QImage* target = anySyntheticBold || !smooth ? nullptr : coverageTarget(p, color);
     if (!anySyntheticBold && separateGlyphCells(p, glyphs)) {
         p.setPen(Qt::NoPen);
         const QTransform device = p.deviceTransform();

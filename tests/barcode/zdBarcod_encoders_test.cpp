@@ -670,6 +670,43 @@ TEST(Code128Encode, SymbolValues)
     EXPECT_EQ(encode(bcCode128, "ab&S;c").text, QStringLiteral("ab&S;c"));
 }
 
+// A text without escapes goes from its runs straight to symbol values; the
+// same text led by a code-set escape (which the automatic code sets drop)
+// goes through the runs' text. Both give the same symbol, or the same
+// error, for texts of every character class: digit runs of odd and even
+// length, set A controls, set B letters, characters of no set.
+TEST(Code128Encode, TextsWithoutEscapesEncodeAsThroughTheRunsText)
+{
+    const QString alphabet = QStringLiteral("0123456789AZaz_-/ ()") + QChar(1) + QChar(31) + QChar(127) + QChar(0xE9);
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int compared = 0;
+    for (int n = 0; n < 3000; ++n) {
+        QString text;
+        const int length = 1 + int(next() % 24);
+        // Digits most of the time, so that runs for set C come and go.
+        for (int i = 0; i < length; ++i)
+            text += next() % 2 ? QChar(u'0' + next() % 10) : alphabet[next() % alphabet.size()];
+        for (const TzdBarcodeType typ : {bcCode128, bcCodeEAN128}) {
+            for (const bool checksum : {false, true}) {
+                const std::string direct = encodeError(typ, text, checksum);
+                const std::string escaped = encodeError(typ, QStringLiteral("&B;") + text, checksum);
+                ASSERT_EQ(direct, escaped) << text.toStdString();
+                if (direct == "no error") {
+                    ASSERT_EQ(encode(typ, text, checksum).modules,
+                              encode(typ, QStringLiteral("&B;") + text, checksum).modules)
+                        << text.toStdString();
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 3000);
+}
+
 TEST(Code128Encode, InvalidBarcode)
 {
     const std::string invalid = "Exception: Invalid Barcode";

@@ -20,6 +20,7 @@
 #include "zdClass_shape.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,10 +150,22 @@ public:
 
 } // namespace
 
+// A canvas over a bitmap whose text is drawn in two tones, as the export
+// paints a barcode's human-readable line.
+class TwoToneCanvas : public plat::TCanvas {
+public:
+    explicit TwoToneCanvas(QImage* image) : plat::TCanvas(image)
+    {
+        painter().setRenderHint(QPainter::TextAntialiasing, false);
+    }
+};
+
 // Barcodes are lossless: the image a reader gets is the bitmap the symbol
-// painted, pixel for pixel, 1 bit a pixel for a black and white one, grey
-// levels or a palette byte where its digits are antialiased; pictures stay
-// JPEGs of the set quality.
+// painted, pixel for pixel, its digits in two tones; a black and white one
+// as 1 bit a pixel of grey (no palette), other colours as a palette of as
+// few bits as they need. Every bar and module is the pixel the preview's
+// painting has: the two paintings differ only where the preview blends
+// the digits' edges. Pictures stay JPEGs of the set quality.
 TEST(PdfImages, BarcodesAreTheirBitmapPixelForPixelAndPicturesJpegs)
 {
     if (!haveTools())
@@ -165,7 +178,7 @@ TEST(PdfImages, BarcodesAreTheirBitmapPixelForPixelAndPicturesJpegs)
     qr.SetShowText(false);
     qr.SetBounds(40, 40, 10, 10);
     auto code = code128(QStringLiteral("ZD-5"), 40, 300);
-    // Red digits under black bars: antialiased colours, a palette of a byte a pixel.
+    // Red digits under black bars: three colours, a palette of 2 bits a pixel.
     auto red = code128(QStringLiteral("ZD-77"), 40, 400);
     red->Font()->SetColor(plat::clRed);
     QImage photo(60, 40, QImage::Format_RGB32);
@@ -179,37 +192,57 @@ TEST(PdfImages, BarcodesAreTheirBitmapPixelForPixelAndPicturesJpegs)
     const QByteArray bytes = fileBytes(file);
     EXPECT_EQ(bytes.count("/Filter /FlateDecode"), 3);
     EXPECT_EQ(bytes.count("/Filter /DCTDecode"), 1);
+    EXPECT_EQ(bytes.count("/Indexed"), 1); // the red digits' palette only
     const Tool list = runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), file});
     const QList<QByteArray> rows = list.out.split('\n').mid(2);
     ASSERT_GE(rows.size(), 4);
     // page num type width height color comp bpc enc
-    EXPECT_EQ(rows[0].simplified().split(' ').mid(5, 3).join(' '), QByteArray("index 1 1")); // the QR Code
-    // The Code 128 with its antialiased text: grey levels, 8 bits.
-    EXPECT_EQ(rows[1].simplified().split(' ').mid(5, 4).join(' '), QByteArray("gray 1 8 image"));
-    EXPECT_EQ(rows[2].simplified().split(' ').mid(5, 4).join(' '), QByteArray("index 1 8 image"));
+    EXPECT_EQ(rows[0].simplified().split(' ').mid(5, 4).join(' '), QByteArray("gray 1 1 image")); // the QR Code
+    EXPECT_EQ(rows[1].simplified().split(' ').mid(5, 4).join(' '), QByteArray("gray 1 1 image"));
+    EXPECT_EQ(rows[2].simplified().split(' ').mid(5, 4).join(' '), QByteArray("index 1 2 image"));
     EXPECT_EQ(rows[3].simplified().split(' ').value(8), QByteArray("jpeg"));
 
     const QString root = dir.filePath(QStringLiteral("img"));
     ASSERT_EQ(runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-png"), file, root}).exitCode, 0);
-    // The symbol as it paints itself into the export's bitmap: at scale 1
-    // (a 2D symbol) or 2 (a linear code) with 8 blank pixels around it.
+    // The symbol as it paints itself into a bitmap: at scale 1 (a 2D
+    // symbol) or 2 (a linear code) with 8 blank pixels around it.
     constexpr int kMargin = 8;
-    const auto own = [](TzdView& v, int f) {
+    const auto own = [](TzdView& v, int f, bool twoTone) {
         const TzdExtRect r = v.GetRealBounds();
         QImage image(int(std::nearbyint(f * (r.Right - r.Left))) + 2 * kMargin,
                      int(std::nearbyint(f * (r.Bottom - r.Top))) + 2 * kMargin, QImage::Format_RGB32);
         image.fill(Qt::white);
-        plat::TCanvas canvas(&image);
-        v.Draw(&canvas, f, f, kMargin - std::nearbyint(f * r.Left), kMargin - std::nearbyint(f * r.Top));
+        std::unique_ptr<plat::TCanvas> canvas =
+            twoTone ? std::make_unique<TwoToneCanvas>(&image) : std::make_unique<plat::TCanvas>(&image);
+        v.Draw(canvas.get(), f, f, kMargin - std::nearbyint(f * r.Left), kMargin - std::nearbyint(f * r.Top));
+        canvas.reset();
         return image;
     };
     for (const auto& [index, view, f] : {std::tuple<int, TzdView*, int>{0, &qr, 1}, {1, code.get(), 2}, {2, red.get(), 2}}) {
         SCOPED_TRACE(index);
-        const QImage expected = own(*view, f);
+        const QImage expected = own(*view, f, true);
         const QImage got =
             QImage(root + QStringLiteral("-%1.png").arg(index, 3, 10, QChar(u'0'))).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected);
+        // Against the preview's painting: the same pixel wherever the
+        // preview has one of the symbol's own colours.
+        const QImage preview = own(*view, f, false);
+        ASSERT_EQ(preview.size(), expected.size());
+        const QList<QRgb> solid{qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 0, 0)};
+        int blended = 0, differing = 0;
+        for (int y = 0; y < preview.height(); ++y)
+            for (int x = 0; x < preview.width(); ++x) {
+                const QRgb p = preview.pixel(x, y) | 0xFF000000u;
+                EXPECT_TRUE(solid.contains(got.pixel(x, y) | 0xFF000000u)) << x << ',' << y;
+                if (!solid.contains(p))
+                    ++blended;
+                else if (p != (got.pixel(x, y) | 0xFF000000u))
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0);
+        if (index > 0)
+            EXPECT_GT(blended, 0); // the preview's digits are antialiased
     }
 }
 

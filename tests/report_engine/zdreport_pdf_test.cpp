@@ -313,9 +313,9 @@ TEST(ZdreportPdf, ShippedQrLabelsAreEncodedOnceAPassAndEveryCodeDecodesAt200Dpi)
 
 // The shipped Code 128 sheet over 63 records (3 pages of 3 x 7 labels),
 // with thirteen-digit codes as the shipped data has them: the file stays
-// small (each symbol's image, digits and all, is lossless and deflated
-// hard), qpdf finds nothing wrong, and every label decodes with zbar at
-// 300 dpi.
+// small (each symbol's image, digits and all, is lossless, black and white
+// at a bit a pixel), qpdf finds nothing wrong, and every label decodes
+// with zbar at 300 dpi.
 TEST(ZdreportPdf, ShippedCode128LabelsAreSmallAndEveryCodeDecodes)
 {
     if (!haveTools())
@@ -329,8 +329,19 @@ TEST(ZdreportPdf, ShippedCode128LabelsAreSmallAndEveryCodeDecodes)
     exportShipped(QStringLiteral("Code128.zd3"), data, pdf, kPages);
     const ToolResult check = run(QStringLiteral("/usr/bin/qpdf"), {QStringLiteral("--check"), pdf});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
-    // About 1.6 KB a label beside the fonts; deflated lightly, 1.9 KB.
-    EXPECT_LT(QFileInfo(pdf).size(), 46 * 1024 + 1750 * kLabels);
+    // About 0.6 KB a label beside the fonts, its digits in two tones; with
+    // antialiased digits (8 bits a pixel of grey) it took 1.6 KB.
+    EXPECT_LT(QFileInfo(pdf).size(), 46 * 1024 + 700 * kLabels);
+    // Every symbol as poppler reads it: one bit a pixel of grey.
+    const ToolResult list = run(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), pdf});
+    int images = 0;
+    for (const QByteArray& row : list.out.split('\n').mid(2)) {
+        if (row.trimmed().isEmpty())
+            continue;
+        ++images;
+        EXPECT_EQ(row.simplified().split(' ').mid(5, 4).join(' '), QByteArray("gray 1 1 image")) << row.toStdString();
+    }
+    EXPECT_EQ(images, kLabels);
 
     QStringList expected;
     for (int i = 1; i <= kLabels; ++i)
