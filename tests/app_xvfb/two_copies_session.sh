@@ -33,15 +33,20 @@ trap 'kill $pidA $pidB 2>/dev/null; cleanup' EXIT
 window() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1; }
 shown() { [ -n "$(window "$1" "$2")" ]; }
 gone() { [ -z "$(window "$1" "$2")" ]; }
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Whether window ID is active; when not, asks the window manager for it
+# again (it may pass over a request that comes while it is busy).
+activated() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    xdotool windowactivate "$1" 2>/dev/null
+    return 1
+}
 # The program P's window TITLE, once shown, gets the keyboard.
 focus() {
     local p=$1 title=$2 id
     app=$p
     wait_until "$title of $p" shown "$p" "$title"
     id=$(window "$p" "$title")
-    xdotool windowactivate "$id" 2>/dev/null
-    wait_until "$title of $p active" active "$id"
+    wait_until "$title of $p active" activated "$id"
 }
 has() { grep -q "kod=\"$2\"" "$1"; }
 lacks() { ! grep -q "kod=\"$2\"" "$1"; }
