@@ -1,6 +1,7 @@
 #include "Hlavni_f.h"
 
 #include "Application.h"
+#include "ChangedFile.h"
 #include "ClientDataSet.h"
 #include "CodePage.h"
 #include "DBGridModel.h"
@@ -490,15 +491,37 @@ void THlavni::applyColumnTitles()
         {QString::fromUtf8("č."), Popiska_kod, Popiska_pole1, Popiska_pole2, Popiska_pole3, Popiska_pole4});
 }
 
-void THlavni::closeTable()
+bool THlavni::closeTable()
 {
+    if (ClientDataSet1->Active() && ClientDataSet1->Modified()) {
+        switch (askBeforeWritingOver()) {
+        case WriteOver::Go: break;
+        case WriteOver::SavedElsewhere:
+            // Its records are in the copy; the other program's file stays.
+            ClientDataSet1->CloseWithoutWriteBack();
+            return true;
+        case WriteOver::Stopped: return false;
+        }
+    }
     // A failed write-back raises and leaves the table open: nothing is lost.
     ClientDataSet1->Close();
+    return true;
+}
+
+THlavni::WriteOver THlavni::askBeforeWritingOver()
+{
+    switch (plat::AskOverwriteChanged(ClientDataSet1->FileName(), ClientDataSet1->DiskStamp())) {
+    case plat::TOverwriteChoice::Overwrite: return WriteOver::Go;
+    case plat::TOverwriteChoice::SaveAs: return saveCopy() ? WriteOver::SavedElsewhere : WriteOver::Stopped;
+    case plat::TOverwriteChoice::Cancel: break;
+    }
+    return WriteOver::Stopped;
 }
 
 void THlavni::OtevritSoubor(const QString& path)
 {
-    closeTable();
+    if (!closeTable())
+        return;
     ClientDataSet1->SetFileName(path);
     try {
         ClientDataSet1->Open();
@@ -538,7 +561,8 @@ void THlavni::Akce_NovyExecute()
         return;
 
     // Close first, so that an open table is written back to its own file.
-    closeTable();
+    if (!closeTable())
+        return;
     ClientDataSet1->SetFileName(path);
     ClientDataSet1->FieldDefs() = plat::TClientDataSet::RecordTableDefs();
     ClientDataSet1->CreateDataSet();
@@ -570,6 +594,8 @@ void THlavni::Akce_UlozitSouborExecute()
 {
     const QString path = OtevrenySoubor->text();
     if (ClientDataSet1->Active() && plat::FileExists(path)) {
+        if (askBeforeWritingOver() != WriteOver::Go)
+            return;
         ClientDataSet1->SaveToFile(path);
         Akce_UlozitSoubor->setEnabled(false);
     } else {
@@ -577,7 +603,9 @@ void THlavni::Akce_UlozitSouborExecute()
     }
 }
 
-void THlavni::Akce_UlozitJakoExecute()
+void THlavni::Akce_UlozitJakoExecute() { saveCopy(); }
+
+bool THlavni::saveCopy()
 {
     plat::FileDialogRequest request;
     request.kind = plat::FileDialogRequest::Save;
@@ -587,18 +615,20 @@ void THlavni::Akce_UlozitJakoExecute()
     request.options = plat::TOpenOptions{plat::ofPathMustExist, plat::ofOverwritePrompt};
     const plat::FileDialogResult answer = plat::Services().FileDialog(request);
     if (!answer.accepted || answer.FileName().isEmpty())
-        return;
+        return false;
     const QString path = answer.FileName();
     if (plat::FileExists(path) &&
         Dotaz(u8("Uložit jako ..."), u8("Soubor \"") + path + u8("\" již existuje.\r\nChcete jej přepsat?"), 2) !=
             plat::IDYES)
-        return;
+        return false;
     ClientDataSet1->SaveToFile(path);
+    return true;
 }
 
 void THlavni::Akce_ZavritExecute()
 {
-    closeTable();
+    if (!closeTable())
+        return;
     OtevrenySoubor->setText(NeniOtevren());
     AktualizovatAkce();
 }
@@ -607,7 +637,13 @@ void THlavni::Akce_KonecExecute() { close(); }
 
 void THlavni::closeEvent(QCloseEvent* event)
 {
-    const bool written = plat::Application().Guard([this] { closeTable(); });
+    bool closed = true;
+    const bool written = plat::Application().Guard([&] { closed = closeTable(); });
+    if (written && !closed) {
+        // The user keeps the file to decide about it: the program stays.
+        event->ignore();
+        return;
+    }
     if (!written) {
         if (Dotaz(u8("Konec"), u8("Data se nepodařilo uložit. Chcete program přesto ukončit?"), 2) != plat::IDYES) {
             event->ignore();

@@ -144,8 +144,16 @@ private:
     void widenNumberColumn();
     void gridRowChanged(int row);
     // Closes the open table, writing it back; a failed write raises and
-    // leaves the table open.
-    void closeTable();
+    // leaves the table open. False when the user kept it open rather than
+    // write over a file another program changed.
+    bool closeTable();
+    // Before the table is written over its own file: when another program
+    // changed the file meanwhile the user chooses to write over it anyway
+    // (Go), to write the table to another file instead, or to write nothing.
+    enum class WriteOver { Go, SavedElsewhere, Stopped };
+    WriteOver askBeforeWritingOver();
+    // "Uložit jako...": a copy under a chosen name; true when written.
+    bool saveCopy();
 
     bool m_syncing = false;
     // The digits and width the number column was last fitted to.

@@ -1,5 +1,6 @@
 #include "zdDesignerModel.h"
 
+#include "ChangedFile.h"
 #include "DateUtils.h"
 #include "ErrorText.h"
 #include "Exceptions.h"
@@ -945,6 +946,12 @@ bool DesignerModel::Save(bool SaveAs)
             return notSaved();
         m_report->ReportOptions()->Compressed = result.filterIndex == 2;
         m_report->FileName = result.FileName();
+    } else {
+        switch (plat::AskOverwriteChanged(m_report->FileName, m_report->DiskStamp)) {
+        case plat::TOverwriteChoice::Overwrite: break;
+        case plat::TOverwriteChoice::SaveAs: notSaved(); return Save(true);
+        case plat::TOverwriteChoice::Cancel: return notSaved();
+        }
     }
     try {
         withLoadedBounds([&] { m_report->SaveToFile(m_report->FileName); });

@@ -203,6 +203,7 @@ void TClientDataSet::Open()
     if (m_fileName.isEmpty())
         databaseError(QStringLiteral("Missing data provider or data packet"));
     TDataPacket packet;
+    FileStamp stamp;
     // Read where the file lies mapped, without a copy of it.
     readFileView(m_fileName, [&](QByteArrayView bytes) {
         try {
@@ -210,8 +211,10 @@ void TClientDataSet::Open()
         } catch (const EDBClient& e) {
             throw EDBClient(QStringLiteral("%1\n%2").arg(m_fileName, e.message()));
         }
+        stamp = StampFile(m_fileName, bytes);
     });
     setFromPacket(std::move(packet.defs), std::move(packet.rows), packet.autoIncValue);
+    m_diskStamp = std::move(stamp);
 }
 
 void TClientDataSet::LoadFromBytes(const QByteArray& bytes)
@@ -248,6 +251,7 @@ void TClientDataSet::CloseWithoutWriteBack()
     m_cur = -1;
     m_bof = m_eof = true;
     m_modified = false;
+    m_diskStamp = {};
     notify([](TDataLink& l) { l.DataSetChanged(); });
 }
 
@@ -260,9 +264,12 @@ QByteArray TClientDataSet::SaveToBytes() const
 
 void TClientDataSet::SaveToFile(const QString& fileName)
 {
-    writeFileAtomic(fileName, SaveToBytes());
-    if (fileName == m_fileName)
+    const QByteArray bytes = SaveToBytes();
+    writeFileAtomic(fileName, bytes);
+    if (fileName == m_fileName) {
         m_modified = false;
+        m_diskStamp = StampFile(fileName, bytes);
+    }
 }
 
 TField& TClientDataSet::Fields(int index) const

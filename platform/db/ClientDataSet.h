@@ -16,6 +16,7 @@
 // rebuilt by Refresh, by switching the filter or by opening, so that the
 // next edit cannot land on another record.
 
+#include "Files.h"
 #include "Objects.h"
 #include "RecordStore.h"
 #include "TypeInfo.h"
@@ -169,6 +170,8 @@ public:
     void CloseWithoutWriteBack();
     // Data changed since the table was opened or last written to FileName.
     bool Modified() const { return m_modified; }
+    // What FileName held when the table read it or last wrote it there.
+    const FileStamp& DiskStamp() const { return m_diskStamp; }
 
     // Every record, whatever the filter, as the XML data packet; through a
     // temporary file and a rename.
@@ -287,6 +290,7 @@ private:
     qint64 m_autoInc = 1;
     TBookmark m_nextId = 1;
     bool m_modified = false;
+    FileStamp m_diskStamp;
     bool m_filtered = false;
     int m_disableCount = 0;
     std::vector<TDataLink*> m_links;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QSaveFile>
 
 #include <atomic>
@@ -392,6 +393,74 @@ void readFileView(const QString& fileName, const std::function<void(QByteArrayVi
     }
     const QByteArray bytes = readAllOf(file);
     use(QByteArrayView(bytes));
+}
+
+namespace {
+
+size_t contentDigest(QByteArrayView bytes) { return qHash(bytes, size_t(0x5eed)); }
+
+// The file's identity and times; false when it cannot be looked at.
+bool statFile(const QString& fileName, FileStamp& stamp)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(nativePath(fileName)).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    constexpr qint64 kNs = 1000000000;
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec;
+    stamp.inode = quint64(st.st_ino);
+    stamp.device = quint64(st.st_dev);
+    return true;
+}
+
+} // namespace
+
+FileStamp StampFile(const QString& fileName, QByteArrayView bytes)
+{
+    FileStamp stamp;
+    if (!statFile(fileName, stamp))
+        return {};
+    stamp.fileName = ExpandFileName(fileName);
+    stamp.digest = contentDigest(bytes);
+    return stamp;
+}
+
+FileStamp StampFile(const QString& fileName)
+{
+    try {
+        FileStamp stamp;
+        // Times first: a change while the file is read then shows later.
+        if (!statFile(fileName, stamp))
+            return {};
+        readFileView(fileName, [&](QByteArrayView bytes) { stamp.digest = contentDigest(bytes); });
+        stamp.fileName = ExpandFileName(fileName);
+        return stamp;
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+bool FileChangedSince(const QString& fileName, const FileStamp& stamp)
+{
+    if (stamp.fileName.isEmpty() || ExpandFileName(fileName) != stamp.fileName)
+        return false;
+    FileStamp now;
+    if (!statFile(fileName, now))
+        return false;
+    if (now.size == stamp.size && now.modifiedNs == stamp.modifiedNs && now.changedNs == stamp.changedNs &&
+        now.inode == stamp.inode && now.device == stamp.device)
+        return false;
+    if (now.size != stamp.size)
+        return true;
+    bool changed = false;
+    try {
+        readFileView(fileName, [&](QByteArrayView bytes) { changed = contentDigest(bytes) != stamp.digest; });
+    } catch (const Exception&) {
+        // What cannot be read here cannot be written either: the save says why.
+        return false;
+    }
+    return changed;
 }
 
 } // namespace plat

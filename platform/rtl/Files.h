@@ -86,4 +86,26 @@ std::optional<QByteArray> readRegularFile(const QString& fileName, qint64 maxByt
 // the call. Raises as readFileBytes does.
 void readFileView(const QString& fileName, const std::function<void(QByteArrayView)>& use);
 
+// What a file held when the program last read or wrote it, so that a save
+// can tell whether another program has changed the file since.
+struct FileStamp {
+    QString fileName; // absolute; empty when nothing is known
+    qint64 size = -1;
+    qint64 modifiedNs = -1;
+    qint64 changedNs = -1;
+    quint64 inode = 0;
+    quint64 device = 0;
+    size_t digest = 0; // of the content
+};
+// The stamp of bytes just read from or written to fileName, with the
+// file's times as they are now.
+FileStamp StampFile(const QString& fileName, QByteArrayView bytes);
+// The stamp of the file as it lies now; nothing known when it cannot be read.
+FileStamp StampFile(const QString& fileName);
+// Whether fileName now holds other bytes than stamp recorded of it. Times
+// alone do not count (a touch changes nothing). A file that is gone, a
+// stamp of another file and an empty stamp count as unchanged: there is
+// nothing of another program's to keep.
+bool FileChangedSince(const QString& fileName, const FileStamp& stamp);
+
 } // namespace plat

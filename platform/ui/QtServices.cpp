@@ -100,7 +100,7 @@ int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, cons
         QPushButton* b = box.addButton(QString::fromUtf8(s.caption), role);
         b->setObjectName(QString::fromUtf8(s.caption).remove(u'&'));
         buttons.push_back(b);
-        if (s.result == IDCANCEL)
+        if (s.cancels)
             escape = b;
     }
     if (defaultIndex < buttons.size())
@@ -160,6 +160,22 @@ int QtServices::MessageBox(const QString& text, const QString& caption, unsigned
     const int closeResult = specs.size() == 1 ? specs[0].result : IDCANCEL;
     return runBox(DialogParent(), iconOf(flags), caption.isEmpty() ? Application().Title() : caption, text, specs,
                   def, closeResult);
+}
+
+int QtServices::ChoiceBox(const QString& text, const QString& caption, unsigned flags, const QStringList& buttons,
+                          int defaultIndex, int cancelIndex)
+{
+    // The specs point into these captions while the box is shown.
+    std::vector<QByteArray> captions;
+    for (const QString& b : buttons)
+        captions.push_back(b.toUtf8());
+    std::vector<ButtonSpec> specs;
+    for (int i = 0; i < int(captions.size()); ++i)
+        specs.push_back({QMessageBox::NoButton, captions[size_t(i)].constData(), i, i == cancelIndex});
+    if (specs.empty())
+        specs.push_back(kOk);
+    return runBox(DialogParent(), iconOf(flags), caption.isEmpty() ? Application().Title() : caption, text, specs,
+                  size_t(std::max(0, defaultIndex)), cancelIndex);
 }
 
 TModalResult QtServices::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,

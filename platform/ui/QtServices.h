@@ -19,6 +19,8 @@ public:
     TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                             std::optional<TMsgDlgBtn> defaultButton = std::nullopt,
                             const QString& caption = {}) override;
+    int ChoiceBox(const QString& text, const QString& caption, unsigned flags, const QStringList& buttons,
+                  int defaultIndex, int cancelIndex) override;
     FileDialogResult FileDialog(const FileDialogRequest& request) override;
     std::optional<QString> FolderDialog(const QString& title, const QString& initialDir) override;
     std::optional<TColor> ColorDialog(TColor initial, TColorDialogOptions options) override;

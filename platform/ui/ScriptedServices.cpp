@@ -107,7 +107,8 @@ void ScriptedServices::Cancel(const QString& kind)
     QString key = kind;
     if (kind == QLatin1String("OpenDialog") || kind == QLatin1String("SaveDialog"))
         key = QStringLiteral("File");
-    else if (kind == QLatin1String("MessageBox") || kind == QLatin1String("MessageDlg"))
+    else if (kind == QLatin1String("MessageBox") || kind == QLatin1String("MessageDlg") ||
+             kind == QLatin1String("ChoiceBox"))
         key = QStringLiteral("Message");
     m_answers[key].push_back(a);
 }
@@ -215,6 +216,26 @@ TModalResult ScriptedServices::MessageDlg(const QString& text, TMsgDlgType type,
             valid |= buttons.contains(TMsgDlgBtn(b)) && ModalResultOf(TMsgDlgBtn(b)) == a.code;
         if (!valid)
             m_unexpected << QStringLiteral("MessageDlg has no button for answer %1: %2").arg(a.code).arg(text);
+        call.result = a.code;
+    }
+    return record(std::move(call)).result;
+}
+
+int ScriptedServices::ChoiceBox(const QString& text, const QString& caption, unsigned flags,
+                                const QStringList& buttons, int defaultIndex, int cancelIndex)
+{
+    ServiceCall call{QStringLiteral("ChoiceBox"), caption, text, flags, {}, {}, 0, {}};
+    for (int i = 0; i < buttons.size(); ++i)
+        call.buttons << QString(buttons[i]).remove(u'&') + (i == defaultIndex ? QStringLiteral("*") : QString());
+    Answer a;
+    if (!take(QStringLiteral("Message"), a)) {
+        m_unexpected << QStringLiteral("ChoiceBox without answer: %1").arg(text);
+        call.result = defaultIndex;
+    } else if (a.cancel) {
+        call.result = cancelIndex;
+    } else {
+        if (a.code < 0 || a.code >= buttons.size())
+            m_unexpected << QStringLiteral("ChoiceBox has no button %1: %2").arg(a.code).arg(text);
         call.result = a.code;
     }
     return record(std::move(call)).result;

@@ -26,7 +26,7 @@
 namespace plat {
 
 struct ServiceCall {
-    QString kind;      // "MessageBox", "MessageDlg", "OpenDialog", "SaveDialog", "FolderDialog",
+    QString kind;      // "MessageBox", "MessageDlg", "ChoiceBox", "OpenDialog", "SaveDialog", "FolderDialog",
                        // "ColorDialog", "FontDialog", "PrintDialog", "PrinterSetupDialog",
                        // "InputQuery", "ClipboardText", "SetClipboardText", "ClipboardData",
                        // "SetClipboardData", "ShellOpen", "Beep", "BusyCursor"
@@ -45,7 +45,7 @@ public:
     ~ScriptedServices() override;
 
     // --- the script (per kind of call, first in first out)
-    void AnswerMessage(int result);               // MessageBox IDs or MessageDlg modal results
+    void AnswerMessage(int result);               // MessageBox IDs, MessageDlg modal results, ChoiceBox indexes
     void AnswerFile(const QStringList& files, int filterIndex = 0); // 0: keep the request's index
     void AnswerFolder(const QString& folder);
     void AnswerColor(TColor color);
@@ -69,6 +69,8 @@ public:
     TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                             std::optional<TMsgDlgBtn> defaultButton = std::nullopt,
                             const QString& caption = {}) override;
+    int ChoiceBox(const QString& text, const QString& caption, unsigned flags, const QStringList& buttons,
+                  int defaultIndex, int cancelIndex) override;
     FileDialogResult FileDialog(const FileDialogRequest& request) override;
     std::optional<QString> FolderDialog(const QString& title, const QString& initialDir) override;
     std::optional<TColor> ColorDialog(TColor initial, TColorDialogOptions options) override;

@@ -169,6 +169,12 @@ public:
     virtual TModalResult MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                                     std::optional<TMsgDlgBtn> defaultButton = std::nullopt,
                                     const QString& caption = {}) = 0;
+    // A question whose buttons carry captions of their own, left to right
+    // ('&' marks a button's key), with the icon of the MessageBox flags:
+    // returns the index of the button pressed, cancelIndex when the box is
+    // closed or Escape pressed.
+    virtual int ChoiceBox(const QString& text, const QString& caption, unsigned flags, const QStringList& buttons,
+                          int defaultIndex, int cancelIndex) = 0;
 
     virtual FileDialogResult FileDialog(const FileDialogRequest& request) = 0;
     virtual std::optional<QString> FolderDialog(const QString& title, const QString& initialDir) = 0;

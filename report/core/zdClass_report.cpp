@@ -489,8 +489,10 @@ bool TzdReport::LoadFromFile(const QString& AFileName, bool ExceptionIfNotFound)
     Clear();
     FileName.clear();
     const bool exists = plat::FileExists(AFileName);
+    DiskStamp = {};
     if (exists || ExceptionIfNotFound) {
         plat::TFileStream file(AFileName, plat::fmOpenRead | plat::fmShareDenyWrite);
+        DiskStamp = plat::StampFile(AFileName);
         FileName = AFileName;
         LoadFromStream(file);
     }
@@ -678,6 +680,8 @@ void TzdReport::SaveToFile(const QString& AFileName)
     if (isDriveQualified(m_parentReport))
         m_parentReport = zd::windowsRelativePath(m_parentReport, AFileName);
     zd::writeFileAtomically(AFileName, [&](plat::TStream& stream) { SaveToStream(stream); });
+    if (AFileName == FileName)
+        DiskStamp = plat::StampFile(AFileName);
 }
 
 void TzdReport::SaveToStream(plat::TStream& Stream, bool SaveChildren, bool SaveDefaultValues, bool IgnoreAncestry)

@@ -8,6 +8,7 @@
 // and the messages go to ErrorList and out by EngineOptions.NewSilentMode
 // (a message box, nothing, or an exception).
 
+#include "Files.h"
 #include "zdClass.h"
 #include "zdClass_options.h"
 #include "zdClass_services.h"
@@ -93,6 +94,9 @@ public:
     void LoadFromStream(plat::TStream& Stream) override;
     // Written through a temporary file: a failed save keeps the old file.
     void SaveToFile(const QString& FileName);
+    // What FileName held when it was loaded or last saved here: a save over
+    // a file another program changed meanwhile asks first.
+    plat::FileStamp DiskStamp;
     void SaveToStream(plat::TStream& Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
                       bool IgnoreAncestry = false) override;
 

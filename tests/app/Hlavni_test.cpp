@@ -474,6 +474,136 @@ TEST_F(MainWindow, QuittingWritesBackUnsavedData)
     EXPECT_TRUE(readAll(path("q.xml")).contains("kod=\"bye\""));
 }
 
+namespace {
+
+// Another copy of the program on the same file: it opens the file, adds a
+// record and closes it, which writes the file back.
+void otherCopyAdds(const QString& file, const QString& code)
+{
+    TClientDataSet other(nullptr);
+    other.SetFileName(file);
+    other.Open();
+    other.Append();
+    other.FieldByName(QStringLiteral("kod")).SetAsString(code);
+    other.Post();
+    other.Close();
+}
+
+} // namespace
+
+// Two copies on one file: the other copy's write-back comes between this
+// copy's open and its write. Every road that would write over the file asks
+// first, and each answer does what it says: overwrite, write this copy's
+// records to another file and leave the other copy's file alone, or write
+// nothing and keep the table open (the program too).
+TEST_F(MainWindow, WritingOverAFileAnotherCopyChangedAsksFirst)
+{
+    enum Road { Close, Save, Quit };
+    enum Choice { Overwrite, SaveAs, Cancel, SaveAsCancelled };
+    const std::pair<Road, const char*> roads[] = {{Close, "Zavřít soubor"}, {Save, "Uložit soubor"}, {Quit, "Konec"}};
+    const std::pair<Choice, const char*> choices[] = {
+        {Overwrite, "Přepsat"}, {SaveAs, "Uložit jako..."}, {Cancel, "Zrušit"}, {SaveAsCancelled, "dialog zrušen"}};
+    int n = 0;
+    for (const auto& [road, roadName] : roads) {
+        for (const auto& [choice, choiceName] : choices) {
+            const QString what = u8("%1, %2").arg(u8(roadName), u8(choiceName));
+            const QString file = path("data%1.xml").arg(++n);
+            const QString copy = path("kopie%1.xml").arg(n);
+            newFile(file);
+            addRecord(QStringLiteral("nas"));
+            otherCopyAdds(file, QStringLiteral("jejich"));
+            ui.Reset();
+            ui.AnswerMessage(choice == SaveAsCancelled ? 1 : int(choice));
+            if (choice == SaveAs)
+                ui.AnswerFile({copy});
+            if (choice == SaveAsCancelled)
+                ui.Cancel(QStringLiteral("SaveDialog"));
+            bool closed = false;
+            switch (road) {
+            case Close: trigger("Akce_Zavrit"); break;
+            case Save: trigger("Akce_UlozitSoubor"); break;
+            case Quit: closed = window->close(); break;
+            }
+
+            const std::vector<ServiceCall> asked = ui.CallsOf(QStringLiteral("ChoiceBox"));
+            ASSERT_EQ(asked.size(), 1u) << what.toStdString();
+            EXPECT_EQ(asked[0].caption, u8("Varování"));
+            EXPECT_EQ(asked[0].flags, MB_ICONWARNING);
+            EXPECT_EQ(asked[0].text, u8("Soubor „%1“ byl od načtení nebo posledního uložení změněn jiným programem."
+                                        "\r\nPřepsáním se jeho změny ztratí. Chcete jej přesto přepsat?")
+                                         .arg(file));
+            EXPECT_EQ(asked[0].buttons, (QStringList{u8("Přepsat"), u8("Uložit jako..."), u8("Zrušit*")}));
+            EXPECT_TRUE(ui.Unexpected().isEmpty()) << what.toStdString();
+
+            const QByteArray onDisk = readAll(file);
+            EXPECT_EQ(onDisk.contains("kod=\"nas\""), choice == Overwrite) << what.toStdString();
+            EXPECT_EQ(onDisk.contains("kod=\"jejich\""), choice != Overwrite) << what.toStdString();
+            if (choice == SaveAs) {
+                EXPECT_TRUE(readAll(copy).contains("kod=\"nas\"")) << what.toStdString();
+                EXPECT_FALSE(readAll(copy).contains("kod=\"jejich\"")) << what.toStdString();
+            }
+            // Only a write over the file itself ends the table's life with
+            // it; after "Uložit soubor" the table stays open either way.
+            const bool written = choice == Overwrite || choice == SaveAs;
+            TClientDataSet& t = *window->ClientDataSet1;
+            EXPECT_EQ(t.Active(), road == Save || !written) << what.toStdString();
+            if (t.Active()) {
+                EXPECT_EQ(label("OtevrenySoubor"), file) << what.toStdString();
+                EXPECT_EQ(t.RecordCount(), 1) << what.toStdString();
+            }
+            if (road == Save)
+                EXPECT_EQ(action("Akce_UlozitSoubor")->isEnabled(), choice != Overwrite) << what.toStdString();
+            if (road == Quit)
+                EXPECT_EQ(closed, written) << what.toStdString();
+
+            // The next case starts from a window with nothing open.
+            t.CloseWithoutWriteBack();
+            window = std::make_unique<THlavni>(dir.path());
+            window->show();
+        }
+    }
+}
+
+// Only other bytes make a write ask: this copy's own saves, a file another
+// program touched without changing it, and a file that was deleted (the
+// write-back makes it again) are written without a question.
+TEST_F(MainWindow, OwnWritesTouchesAndADeletedFileAskNothing)
+{
+    const QString file = path("vlastni.xml");
+    newFile(file);
+    addRecord(QStringLiteral("1"));
+    trigger("Akce_UlozitSoubor");
+    addRecord(QStringLiteral("2"));
+    const QByteArray same = readAll(file);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(same);
+    }
+    trigger("Akce_UlozitSoubor");
+    addRecord(QStringLiteral("3"));
+    trigger("Akce_Zavrit");
+    EXPECT_TRUE(readAll(file).contains("kod=\"3\""));
+
+    openFile(file);
+    addRecord(QStringLiteral("4"));
+    QFile::remove(file);
+    trigger("Akce_Zavrit");
+    EXPECT_TRUE(readAll(file).contains("kod=\"4\""));
+    EXPECT_TRUE(ui.CallsOf(QStringLiteral("ChoiceBox")).empty());
+
+    // Once overwritten on request, the file is this copy's again.
+    openFile(file);
+    addRecord(QStringLiteral("5"));
+    otherCopyAdds(file, QStringLiteral("jejich"));
+    ui.AnswerMessage(0);
+    trigger("Akce_UlozitSoubor");
+    addRecord(QStringLiteral("6"));
+    trigger("Akce_Zavrit");
+    EXPECT_EQ(ui.CallsOf(QStringLiteral("ChoiceBox")).size(), 1u);
+    EXPECT_TRUE(readAll(file).contains("kod=\"6\""));
+}
+
 TEST_F(MainWindow, OpeningABadFileReportsItAndLeavesNothingOpen)
 {
     QFile bad(path("bad.xml"));

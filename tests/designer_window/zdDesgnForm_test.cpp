@@ -757,3 +757,105 @@ TEST_F(Window, MenuDialogsCancelledLeaveTheTemplateUnchanged)
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
 }
+
+// ---------------------------------------------------------------- a template changed by another program
+
+namespace {
+
+// Another program (another designer) adds a page to the template on disk.
+void otherProgramAddsAPage(const QString& file)
+{
+    TzdReport other;
+    ASSERT_TRUE(other.LoadFromFile(file));
+    auto* page = new TzdReportPage(&other);
+    page->SetName(QStringLiteral("JejichStrana"));
+    page->SetParent(&other);
+    other.SaveToFile(file);
+}
+
+} // namespace
+
+// Ctrl+S over a template that another program changed since it was loaded
+// asks first; each answer does what it says: overwrite, save under another
+// name (the template then goes on under it), or write nothing and keep the
+// changes unsaved. The same question stands in the way when closing with
+// "Yes" to the save question; "Zrušit" there keeps the window open.
+TEST_F(Window, SavingOverATemplateAnotherProgramChangedAsksFirst)
+{
+    enum Choice { Overwrite, SaveAs, Cancel, CloseCancel };
+    const std::pair<Choice, const char*> cases[] = {
+        {Overwrite, "Přepsat"}, {SaveAs, "Uložit jako..."}, {Cancel, "Zrušit"}, {CloseCancel, "zavření, Zrušit"}};
+    int n = 0;
+    for (const auto& [choice, what] : cases) {
+        const QString file = dir.filePath(QStringLiteral("sablona%1.zd3").arg(++n));
+        const QString copy = dir.filePath(QStringLiteral("kopie%1.zd3").arg(n));
+        form.reset();
+        report.Clear();
+        templatePages();
+        report.SaveToFile(file);
+        ASSERT_TRUE(report.LoadFromFile(file));
+        open();
+        ASSERT_NE(model().InsertObject(TzdMemoView::StaticClass(), 0, {20, 20, 100, 20}), nullptr);
+        form->syncFromModel();
+        otherProgramAddsAPage(file);
+        ui.Reset();
+        if (choice == CloseCancel)
+            ui.AnswerMessage(plat::IDYES); // "Uložit změny do ...?"
+        ui.AnswerMessage(choice == CloseCancel ? int(Cancel) : int(choice));
+        if (choice == SaveAs)
+            ui.AnswerFile({copy});
+        if (choice == CloseCancel) {
+            EXPECT_FALSE(form->close()) << what;
+            EXPECT_TRUE(form->isVisible()) << what;
+        } else {
+            QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        }
+
+        const std::vector<plat::ServiceCall> asked = ui.CallsOf(QStringLiteral("ChoiceBox"));
+        ASSERT_EQ(asked.size(), 1u) << what;
+        EXPECT_EQ(asked[0].text, QString::fromUtf8("Soubor „%1“ byl od načtení nebo posledního uložení změněn jiným "
+                                                   "programem.\r\nPřepsáním se jeho změny ztratí. Chcete jej přesto "
+                                                   "přepsat?")
+                                     .arg(file));
+        EXPECT_EQ(asked[0].buttons, (QStringList{QString::fromUtf8("Přepsat"), QString::fromUtf8("Uložit jako..."),
+                                                QString::fromUtf8("Zrušit*")}));
+        EXPECT_TRUE(ui.Unexpected().isEmpty()) << what << ": " << ui.Unexpected().join(u'\n').toStdString();
+
+        const QByteArray onDisk = fileBytes(file);
+        EXPECT_EQ(onDisk.contains("Memo1"), choice == Overwrite) << what;
+        EXPECT_EQ(onDisk.contains("JejichStrana"), choice != Overwrite) << what;
+        if (choice == SaveAs) {
+            EXPECT_TRUE(fileBytes(copy).contains("Memo1")) << what;
+            EXPECT_EQ(report.FileName, copy) << what;
+        } else {
+            EXPECT_EQ(report.FileName, file) << what;
+        }
+        EXPECT_EQ(model().Modified, choice == Cancel || choice == CloseCancel) << what;
+        EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("SaveCmd"))->isEnabled(), model().Modified) << what;
+        model().Modified = false;
+    }
+}
+
+// A template another program only touched, or this window's own last save,
+// is saved over without a question.
+TEST_F(Window, SavingOverATemplateOnlyTouchedOrSavedHereAsksNothing)
+{
+    const QString file = path("dotceny.zd3");
+    templatePages();
+    report.SaveToFile(file);
+    ASSERT_TRUE(report.LoadFromFile(file));
+    open();
+    for (const int top : {20, 60}) {
+        ASSERT_NE(model().InsertObject(TzdMemoView::StaticClass(), 0, {20, double(top), 100, 20}), nullptr);
+        form->syncFromModel();
+        const QByteArray same = fileBytes(file);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(same);
+        f.close();
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(model().Modified) << top;
+    }
+    EXPECT_TRUE(fileBytes(file).contains("Memo2"));
+    EXPECT_TRUE(ui.CallsOf(QStringLiteral("ChoiceBox")).empty());
+}

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,4 +299,97 @@ TEST(Files, AtomicWriteOntoAFullDiskKeepsTheOldFileAndSaysWhy)
         EXPECT_EQ(readFileBytes(name), "old") << size;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.xml"});
     }
+}
+
+namespace {
+
+// Writes bytes in place (same file, same inode), as an editor may.
+void overwriteInPlace(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Sets the file's modification time back or forth by seconds.
+void shiftModified(const QString& name, int seconds)
+{
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += seconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0), 0);
+}
+
+} // namespace
+
+// What another program may do to a file between this program's read and
+// its save, and whether that counts as a change the save must ask about:
+// only other bytes do; times, a new inode with the same bytes, a file that
+// is gone and a stamp of something else do not.
+TEST(Files, AFileCountsAsChangedOnlyWhenItHoldsOtherBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("data.xml");
+    const QString other = dir.filePath("other.xml");
+    const QByteArray content("<ROW kod=\"1\"/>");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changed;
+        bool stampOfOther = false;
+    };
+    const Case cases[] = {
+        {"left alone", [] {}, false},
+        {"touched", [&] { shiftModified(name, 10); }, false},
+        {"the same bytes written in place", [&] { overwriteInPlace(name, content); }, false},
+        {"the same bytes put in place by a rename", [&] { writeFileAtomic(name, content); }, false},
+        {"other bytes of the same size, the old time put back",
+         [&] {
+             struct stat st{};
+             ::stat(QFile::encodeName(name).constData(), &st);
+             overwriteInPlace(name, "<ROW kod=\"2\"/>");
+             timespec times[2] = {st.st_atim, st.st_mtim};
+             ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0);
+         },
+         true},
+        {"a record added", [&] { writeFileAtomic(name, content + "<ROW kod=\"2\"/>"); }, true},
+        {"emptied", [&] { overwriteInPlace(name, {}); }, true},
+        {"deleted", [&] { QFile::remove(name); }, false},
+        {"replaced by a folder", [&] { QFile::remove(name); QDir().mkdir(name); }, false},
+        {"changed, but the stamp is another file's", [&] { overwriteInPlace(name, "x"); }, false, true},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(name);
+        QDir().rmdir(name);
+        writeFileAtomic(name, content);
+        writeFileAtomic(other, content);
+        const FileStamp stamp = StampFile(c.stampOfOther ? other : name, content);
+        c.change();
+        EXPECT_EQ(FileChangedSince(name, stamp), c.changed) << c.what;
+    }
+    // Nothing known: nothing to keep.
+    EXPECT_FALSE(FileChangedSince(name, FileStamp{}));
+}
+
+// A stamp taken by reading the file is the stamp of the bytes it holds; a
+// file that cannot be read gives none.
+TEST(Files, AStampReadFromTheFileMatchesTheBytesWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("sablona.zd3");
+    const QByteArray content(5000, 'z');
+    writeFileAtomic(name, content);
+    const FileStamp read = StampFile(name);
+    const FileStamp written = StampFile(name, content);
+    EXPECT_EQ(read.fileName, QFileInfo(name).absoluteFilePath());
+    EXPECT_EQ(read.digest, written.digest);
+    EXPECT_EQ(read.size, qint64(content.size()));
+    overwriteInPlace(name, QByteArray(5000, 'y'));
+    EXPECT_TRUE(FileChangedSince(name, read));
+    // The same file named another way is the same file.
+    EXPECT_TRUE(FileChangedSince(dir.path() + QStringLiteral("/./sablona.zd3"), read));
+    EXPECT_TRUE(StampFile(dir.filePath("missing.zd3")).fileName.isEmpty());
 }

@@ -149,6 +149,48 @@ TEST(QtServices, YesAndNoAnswerToTheirLetters)
               mrNo);
 }
 
+// A question with buttons of its own: their captions in order, their
+// letters, Enter for the default and Escape for the cancelling one.
+TEST(QtServices, AChoiceBoxAnswersWithTheIndexOfItsButton)
+{
+    const QStringList captions{QString::fromUtf8("&Přepsat"), QString::fromUtf8("&Uložit jako..."),
+                               QString::fromUtf8("&Zrušit")};
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_P, Qt::AltModifier, 0},
+        {Qt::Key_U, Qt::AltModifier, 1},
+        {Qt::Key_Return, Qt::NoModifier, 2},
+        {Qt::Key_Escape, Qt::NoModifier, 2},
+    };
+    QtServices services;
+    for (const Case& c : cases) {
+        QStringList names;
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        ModalDriver driver([&](QWidget* w) {
+            auto* box = static_cast<QMessageBox*>(w);
+            for (QAbstractButton* b : box->buttons())
+                names << b->objectName();
+            title = box->windowTitle();
+            icon = box->icon();
+            QTest::keyClick(w, c.key, c.mods);
+        });
+        EXPECT_EQ(services.ChoiceBox(QStringLiteral("Přepsat?"), QString::fromUtf8("Varování"), MB_ICONWARNING,
+                                     captions, 2, 2),
+                  c.expected)
+            << c.key;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QString::fromUtf8("Přepsat"), QString::fromUtf8("Uložit jako..."),
+                                      QString::fromUtf8("Zrušit")}));
+        EXPECT_EQ(title, QString::fromUtf8("Varování"));
+        EXPECT_EQ(icon, QMessageBox::Warning);
+    }
+}
+
 TEST(QtServices, InputQueryReturnsTheEnteredText)
 {
     QtServices services;

@@ -1,0 +1,140 @@
+#!/bin/bash
+# Two copies of the program on one data file, on a desktop with a window
+# manager, driven with real keys. A opens the file, adds a record and
+# closes it (written back); B, which opened the file before, adds another
+# and closes: B is asked. "Zrušit" keeps B's table open and the file as A
+# wrote it; "Uložit jako..." writes B's records to another file and leaves
+# A's file alone. Then A changes the file again while B has it open with a
+# new record, and B quits: "Zrušit" keeps the program running, "Přepsat"
+# writes B's table over the file and ends it.
+# Usage: two_copies_session.sh SORVAMET. Exit 77 (skipped) without the tools,
+# except under CI (CI=true), where a missing tool fails the test.
+set -u
+SORVAMET=$1
+. "$(dirname "$0")/../tools/xvfb_session.sh" xdotool
+
+data="$work/kody.xml"
+copy="$work/kopie.xml"
+printf '%s' '<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS>'\
+'<FIELD attrname="id" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>'\
+'<FIELD attrname="kod" fieldtype="string" required="true" WIDTH="50"/>'\
+'<FIELD attrname="pole1" fieldtype="string" WIDTH="50"/><FIELD attrname="pole2" fieldtype="string" WIDTH="50"/>'\
+'<FIELD attrname="pole3" fieldtype="string" WIDTH="50"/><FIELD attrname="pole4" fieldtype="string" WIDTH="50"/>'\
+'</FIELDS><PARAMS AUTOINCVALUE="2"/></METADATA><ROWDATA><ROW id="1" kod="100"/></ROWDATA></DATAPACKET>' >"$data"
+
+"$SORVAMET" >"$work/a.log" 2>&1 &
+pidA=$!
+"$SORVAMET" >"$work/b.log" 2>&1 &
+pidB=$!
+# The session's own cleanup ends one program ($app); this ends the other.
+trap 'kill $pidA $pidB 2>/dev/null; cleanup' EXIT
+
+# window PID TITLE: the visible window of that program with that title.
+window() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1; }
+shown() { [ -n "$(window "$1" "$2")" ]; }
+gone() { [ -z "$(window "$1" "$2")" ]; }
+# Whether window ID is active; when not, asks the window manager for it
+# again (it may pass over a request that comes while it is busy).
+activated() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    xdotool windowactivate "$1" 2>/dev/null
+    return 1
+}
+# The program P's window TITLE, once shown, gets the keyboard.
+focus() {
+    local p=$1 title=$2 id
+    app=$p
+    wait_until "$title of $p" shown "$p" "$title"
+    id=$(window "$p" "$title")
+    wait_until "$title of $p active" activated "$id"
+}
+has() { grep -q "kod=\"$2\"" "$1"; }
+lacks() { ! grep -q "kod=\"$2\"" "$1"; }
+# A file dialog of program P titled TITLE answered with PATH by its button
+# of the letter KEY. Tab first: it takes the keys from the list of names
+# the dialog may be offering for what was typed, which would swallow them.
+answer_file() {
+    focus "$1" "$2"
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$3"
+    xdotool key Tab "alt+$4"
+    wait_until "$2 of $1 to close" gone "$1" "$2"
+}
+# Program P opens the data file.
+open_data() {
+    focus "$1" "Sorvamet Pro"
+    xdotool key ctrl+o
+    answer_file "$1" "Otevřít soubor" "$data" o
+}
+# Program P adds a record with CODE through the record dialog; the dialog
+# calls the record "Editace aktuálního záznamu" once it is stored.
+add_record() {
+    focus "$1" "Sorvamet Pro"
+    xdotool key Insert
+    focus "$1" "Nový záznam"
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+    wait_until "record $2 stored by $1" shown "$1" "Editace aktuálního záznamu"
+    xdotool key Escape
+    wait_until "the record dialog of $1 to close" gone "$1" "Editace aktuálního záznamu"
+}
+# Program P is asked about the changed file and answers with KEY.
+answer_question() {
+    focus "$1" "Varování"
+    xdotool key "$2"
+    wait_until "the question of $1 to close" gone "$1" "Varování"
+}
+
+open_data "$pidA"
+open_data "$pidB"
+add_record "$pidA" 201
+focus "$pidA" "Sorvamet Pro"
+xdotool key ctrl+w
+wait_until "A's record written back" has "$data" 201
+
+add_record "$pidB" 302
+focus "$pidB" "Sorvamet Pro"
+xdotool key ctrl+w
+answer_question "$pidB" alt+z
+has "$data" 201 || fail "A's record is gone after Zrušit"
+lacks "$data" 302 || fail "Zrušit wrote B's record"
+
+# The table stayed open: closing asks again.
+focus "$pidB" "Sorvamet Pro"
+xdotool key ctrl+w
+focus "$pidB" "Varování"
+xdotool key alt+u
+wait_until "the question of B to close" gone "$pidB" "Varování"
+answer_file "$pidB" "Uložit jako ..." "$copy" u
+wait_until "B's copy written" has "$copy" 302
+lacks "$copy" 201 || fail "the copy holds A's record"
+has "$data" 201 || fail "A's record is gone after Uložit jako"
+lacks "$data" 302 || fail "Uložit jako wrote over A's file"
+
+# B has the file open again with a new record when A changes it once more.
+open_data "$pidB"
+add_record "$pidB" 303
+open_data "$pidA"
+add_record "$pidA" 204
+focus "$pidA" "Sorvamet Pro"
+xdotool key ctrl+w
+wait_until "A's second record written back" has "$data" 204
+
+focus "$pidB" "Sorvamet Pro"
+xdotool key ctrl+q
+answer_question "$pidB" alt+z
+kill -0 "$pidB" 2>/dev/null || fail "B ended although the question was cancelled"
+has "$data" 204 || fail "A's second record is gone after Zrušit"
+focus "$pidB" "Sorvamet Pro"
+xdotool key ctrl+q
+answer_question "$pidB" alt+p
+app=$pidB
+wait_exit
+has "$data" 303 || fail "Přepsat did not write B's record"
+lacks "$data" 204 || fail "Přepsat kept A's record"
+
+focus "$pidA" "Sorvamet Pro"
+xdotool key ctrl+q
+app=$pidA
+wait_exit
+echo "ok"
