@@ -219,8 +219,12 @@ QWidget* TVlozeniDatExcel::createInputPage()
     gutter.setPixelSize(11);
     Memo1->SetGutterFont(gutter);
     Memo1->SetShowLineNumbers(true);
-    Memo1->SetOptions({eoAutoIndent, eoDragDropEditing, eoEnhanceEndKey, eoGroupUndo, eoScrollPastEol,
-                       eoShowScrollHint, eoShowSpecialChars, eoSmartTabDelete, eoSmartTabs, eoTabsToSpaces});
+    // The scroll width grows with the longest line: pasted rows are often
+    // far longer than the editor's first 1024 columns, and every character
+    // of them must be reachable, shown and typed after, not refused.
+    Memo1->SetOptions({eoAutoIndent, eoAutoSizeMaxScrollWidth, eoDragDropEditing, eoEnhanceEndKey, eoGroupUndo,
+                       eoScrollPastEol, eoShowScrollHint, eoShowSpecialChars, eoSmartTabDelete, eoSmartTabs,
+                       eoTabsToSpaces});
     inputLayout->addWidget(Memo1, 1);
     return input;
 }

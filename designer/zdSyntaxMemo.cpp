@@ -146,7 +146,7 @@ TzdSyntaxMemo::TzdSyntaxMemo(QWidget* parent) : TzdScrollWin(parent), m_model(st
     QFont font(QStringLiteral("Courier New"));
     font.setPointSize(10);
     SetEditorFont(font);
-    SetHorzRange(zd::SyntaxMemoModel::kMaxColumns);
+    SetHorzRange(m_model->MaxColumn());
 }
 
 TzdSyntaxMemo::~TzdSyntaxMemo()
@@ -186,7 +186,7 @@ void TzdSyntaxMemo::updateBars()
 {
     const zd::SyntaxMemoModel& m = *m_model;
     SetVertRange(m.LineCount());
-    SetHorzRange(zd::SyntaxMemoModel::kMaxColumns);
+    SetHorzRange(m.MaxColumn());
     SetVertPage(m.VisibleLines);
     SetHorzPage(m.VisibleColumns);
     SetLargeChange(std::max(1, m.VisibleLines));

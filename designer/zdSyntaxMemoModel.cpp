@@ -85,6 +85,7 @@ void SyntaxMemoModel::resetAfterWrite()
 {
     if (m_lines.isEmpty())
         m_lines.append(QString());
+    measureLines();
     m_exec.assign(size_t(m_lines.size()), 0);
     m_map.clear();
     m_undo.clear();
@@ -103,7 +104,15 @@ void SyntaxMemoModel::writeLines(const QStringList& Lines)
     m_lines = Lines;
     if (m_lines.isEmpty())
         m_lines.append(QString());
+    measureLines();
     m_exec.assign(size_t(m_lines.size()), 0);
+}
+
+void SyntaxMemoModel::measureLines()
+{
+    m_longest = 0;
+    for (const QString& line : m_lines)
+        m_longest = std::max(m_longest, int(line.size()));
 }
 
 void SyntaxMemoModel::changed(int Top)
@@ -147,7 +156,7 @@ void SyntaxMemoModel::SetView(int Columns, int Lines)
 
 void SyntaxMemoModel::ScrollTo(int Column, int Line)
 {
-    LeftColumn = std::clamp(Column, 0, kMaxColumns);
+    LeftColumn = std::clamp(Column, 0, MaxColumn());
     TopLine = std::clamp(Line, 0, LineCount());
     caretMoved();
     repaint();
@@ -159,7 +168,7 @@ void SyntaxMemoModel::SetCaretPos(int Column, int Line)
         m_message.clear();
         repaint();
     }
-    Column = std::max(1, std::min(Column, kMaxColumns));
+    Column = std::max(1, std::min(Column, MaxColumn()));
     Line = std::max(1, std::min(Line, LineCount()));
     m_caret = {Column, Line};
     if (VisibleColumns > 0 && VisibleLines > 0) {
@@ -583,11 +592,11 @@ void SyntaxMemoModel::shiftBlock(bool Indent)
         for (int l = from.line; l <= last; ++l)
             lines[l - 1].prepend(QString(kIndentStep, u' '));
     } else {
-        int smallest = kMaxColumns + 1;
+        int smallest = 0; // the least indentation of a line that is not blank
         for (int l = from.line; l <= last; ++l)
             if (const int f = firstNonBlank(l); f > 0)
-                smallest = std::min(smallest, f);
-        const int n = smallest > kMaxColumns ? 0 : std::min(kIndentStep, smallest - 1);
+                smallest = smallest == 0 ? f : std::min(smallest, f);
+        const int n = smallest == 0 ? 0 : std::min(kIndentStep, smallest - 1);
         for (int l = from.line; l <= last; ++l)
             if (firstNonBlank(l) > 0)
                 lines[l - 1].remove(0, n);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -38,8 +39,8 @@ struct MemoPos {
 
 class SyntaxMemoModel {
 public:
-    // The caret never goes past this column; it is also the width the
-    // horizontal scroll bar covers.
+    // The caret goes at least this far and the horizontal scroll bar covers
+    // at least this width; a longer line takes both to its end.
     static constexpr int kMaxColumns = 1024;
     static constexpr int kUndoLimit = 32;
     static constexpr int kBookmarkCount = 10;
@@ -56,6 +57,9 @@ public:
     QString Text() const;
     void SetText(const QString& Text);
     int LineCount() const { return int(m_lines.size()); }
+    // The last column the caret may stand in: kMaxColumns, or the column
+    // after the longest line.
+    int MaxColumn() const { return std::max(kMaxColumns, m_longest + 1); }
     QString Line(int Line) const;
 
     // --- caret and selection
@@ -156,6 +160,7 @@ private:
     void repaint();
     void saveUndo();
     void writeLines(const QStringList& Lines);
+    void measureLines();
     int trimmedLength(int Line) const;
     int firstNonBlank(int Line) const;
     void moveCaret(int Column, int Line);
@@ -173,6 +178,7 @@ private:
     void colourText(QString& Map, const QString& Text, int Start);
 
     QStringList m_lines;
+    int m_longest = 0; // characters of the longest line
     std::vector<char> m_exec;
     MemoPos m_caret;
     MemoPos m_anchor{0, 0};

@@ -610,6 +610,7 @@ private:
     void linesDeleted(int index, int count);
     void linesInserted(int index, int count);
     void linesPutted(int index, int count);
+    void growScrollWidth(int index, int count);
     void undoRedoAdded(TPlainEditUndoList* sender);
     void markListChanged();
     void gutterOptionChanged();

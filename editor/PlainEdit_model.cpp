@@ -272,11 +272,7 @@ void TCustomPlainEdit::linesInserted(int index, int count)
         m_wordWrap->NotifyLinesInserted(index, count);
     InvalidateLines(index + 1, std::numeric_limits<int>::max());
     InvalidateGutterLines(index + 1, std::numeric_limits<int>::max());
-    if (m_options.contains(eoAutoSizeMaxScrollWidth)) {
-        const int length = m_lines->ExpandedLength(index);
-        if (length > m_maxScrollWidth)
-            SetMaxScrollWidth(length);
-    }
+    growScrollWidth(index, count);
 }
 
 void TCustomPlainEdit::linesPutted(int index, int count)
@@ -288,11 +284,20 @@ void TCustomPlainEdit::linesPutted(int index, int count)
         InvalidateGutterLines(index + 1, last);
     }
     InvalidateLines(index + 1, last);
-    if (m_options.contains(eoAutoSizeMaxScrollWidth)) {
-        const int length = m_lines->ExpandedLength(index);
-        if (length > m_maxScrollWidth)
-            SetMaxScrollWidth(length);
-    }
+    growScrollWidth(index, count);
+}
+
+// Every line of the change counts, not only its first: a pasted text may
+// hold its longest line anywhere.
+void TCustomPlainEdit::growScrollWidth(int index, int count)
+{
+    if (!m_options.contains(eoAutoSizeMaxScrollWidth))
+        return;
+    int longest = 0;
+    for (int i = index; i < index + std::max(1, count); ++i)
+        longest = std::max(longest, m_lines->ExpandedLength(i));
+    if (longest > m_maxScrollWidth)
+        SetMaxScrollWidth(longest);
 }
 
 void TCustomPlainEdit::markListChanged() { InvalidateGutter(); }

@@ -5,6 +5,8 @@
 
 #include "PlainEditHighlighter.h"
 
+#include "CodePage.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -26,14 +28,32 @@ int bracketIndex(QChar c)
     return -1;
 }
 
+// Digits, A to Z, a to z, the underscore, the upper half but for the
+// multiplication and division signs, and every other letter of the code
+// page: a Czech word is one word, also with its š, ť and ž (154, 157, 158)
+// or its Š, Ť and Ž (138, 141, 142).
+TPlainCharSet codePageIdentChars()
+{
+    TPlainCharSet set({{48, 57}, {65, 90}, {95, 95}, {97, 122}, {192, 214}, {216, 246}, {248, 255}},
+                      TPlainCharSet::OutsideLettersDigits);
+    QByteArray bytes;
+    for (int b = 128; b < 256; ++b)
+        bytes.append(char(b));
+    const QString chars = plat::cp1250ToUnicode(bytes);
+    for (int i = 0; i < chars.size(); ++i)
+        if (chars.at(i).isLetter())
+            set.Include(128 + i);
+    return set;
+}
+
 } // namespace
 
 TPlainCharSet TCustomPlainEdit::IdentChars() const
 {
     if (m_highlighter)
         return m_highlighter->IdentifierCharacters();
-    return TPlainCharSet({{48, 57}, {65, 90}, {95, 95}, {97, 122}, {192, 214}, {216, 246}, {248, 255}},
-                         TPlainCharSet::OutsideLettersDigits);
+    static const TPlainCharSet letters = codePageIdentChars();
+    return letters;
 }
 
 TPlainCharSet TCustomPlainEdit::WordBreakChars() const

@@ -2347,10 +2347,47 @@ bool TCustomForm::widgetEvent(QEvent* event)
     case QEvent::Paint:
         guarded([this] { OnPaint(this); });
         break;
+    case QEvent::Resize:
+        if (event->spontaneous() && Widget()->isWindow() && Widget()->isVisible())
+            resizedByUser(static_cast<QResizeEvent*>(event)->oldSize());
+        break;
     default:
         break;
     }
     return TScrollingWinControl::widgetEvent(event);
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    TScrollingWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    m_sizeAsked = QSize(Width(), Height());
+}
+
+void TCustomForm::resizedByUser(const QSize& OldInside)
+{
+    const QSize now(Width(), Height());
+    if (!OnCanResize || now == m_sizeAsked)
+        return;
+    // The same size again right after the answer, three times: the window
+    // manager keeps the window so, and asking again would only go round.
+    constexpr int kRefusalsBeforeGivingUp = 3;
+    constexpr qint64 kRefusalWindowMs = 2000;
+    const bool refused = now == m_sizeRefused && m_answeredAt.isValid() && m_answeredAt.elapsed() < kRefusalWindowMs;
+    m_refusals = refused ? m_refusals + 1 : 0;
+    if (m_refusals >= kRefusalsBeforeGivingUp)
+        return;
+    int width = now.width();
+    int height = now.height();
+    bool resize = true;
+    guarded([&] { OnCanResize(this, width, height, resize); });
+    const QSize frame = now - Widget()->size();
+    const QSize answer = resize ? QSize(std::max(0, width), std::max(0, height)) : OldInside + frame;
+    m_sizeAsked = answer;
+    if (answer == now)
+        return;
+    m_sizeRefused = now;
+    m_answeredAt.start();
+    Widget()->resize((answer - frame).expandedTo(QSize(0, 0)));
 }
 
 TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}

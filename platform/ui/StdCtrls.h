@@ -19,6 +19,8 @@
 #include "StringList.h"
 #include "TypeInfo.h"
 
+#include <QElapsedTimer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -835,6 +837,8 @@ public:
     void Close();
     void Release();
     TCanvas* Canvas();
+    // The size asked for goes through OnCanResize, as every other one does.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     TNotifyEvent OnActivate;
     TCloseEvent OnClose;
@@ -858,6 +862,10 @@ protected:
     void fireOnDestroy();
     // Puts the form where Position says, before it is shown.
     void applyPosition();
+    // The window system has resized the window (the user, through the
+    // window manager): OnCanResize answers after the fact, and a size it
+    // does not take is put back.
+    void resizedByUser(const QSize& OldInside);
 
 private:
     friend class FormDialog;
@@ -871,6 +879,15 @@ private:
     bool m_checkQueued = false;
     bool m_destroyFired = false;
     std::unique_ptr<TCanvas> m_canvas;
+    // The outer size last set or answered, which the window system's
+    // resize to it does not ask about again; the size it was put back from,
+    // when, and how often in a row the window system has given that size
+    // again at once instead of the answer (a window manager that will not
+    // have it).
+    QSize m_sizeAsked;
+    QSize m_sizeRefused;
+    QElapsedTimer m_answeredAt;
+    int m_refusals = 0;
 };
 
 class TForm : public TCustomForm {

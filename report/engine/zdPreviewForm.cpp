@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Exceptions.h"
+#include "Handles.h"
 #include "SysUtils.h"
 #include "zdClass_band.h"
 #include "zdClass_report.h"
@@ -307,6 +308,7 @@ void TzdPreviewForm::guard(const std::function<void()>& body)
 void TzdPreviewForm::Init(TzdReport* Report, TzdCustomPreviewPages* Pages)
 {
     m_report = Report;
+    m_reportHandle = plat::ObjectToHandle(Report);
     m_preview->AttachReport(Report, Pages);
     TzdPreviewOptions defaults;
     TzdPreviewOptions* options = Report ? Report->PreviewOptions() : &defaults;
@@ -607,6 +609,9 @@ void TzdPreviewForm::closeEvent(QCloseEvent* event)
         m_preview->ReleaseReportLink();
     }
     QMainWindow::closeEvent(event);
+    if (plat::IsLiveObjectHandle(m_reportHandle))
+        if (auto* report = dynamic_cast<TzdReport*>(plat::HandleToObject(m_reportHandle)))
+            guard([&] { report->OnClosePreview(WindowRef()); });
 }
 
 void TzdPreviewForm::FullScreen(bool on)

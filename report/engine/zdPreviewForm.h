@@ -103,6 +103,8 @@ private:
     TzdPreview* m_preview;
     std::unique_ptr<plat::TComponent> m_windowRef;
     TzdReport* m_report = nullptr;
+    // The report by its weak handle: a modeless window may outlive it.
+    quint32 m_reportHandle = 0;
     QStatusBar* m_status;
     QLabel* m_panels[3];
     std::map<QString, QAction*> m_actions;

@@ -93,18 +93,28 @@ void zd::PreviewReportWindows::ShowPreviewWindow(plat::TComponent* Window, bool 
     layout->setContentsMargins(0, 0, 0, 0);
     form->setParent(&dialog, Qt::Widget);
     layout->addWidget(form);
+    // The dialog ends when the window closes; the window manager's close of
+    // the dialog is the window's close (refused while the report runs).
     struct CloseWatch : QObject {
         QDialog* dialog;
-        explicit CloseWatch(QDialog* d) : dialog(d) {}
-        bool eventFilter(QObject*, QEvent* event) override
+        TzdPreviewForm* form;
+        CloseWatch(QDialog* d, TzdPreviewForm* f) : dialog(d), form(f) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Hide && dialog->isVisible())
+            if (watched == form && event->type() == QEvent::Hide && dialog->isVisible())
                 dialog->done(QDialog::Rejected);
+            if (watched == dialog && event->type() == QEvent::Close) {
+                if (form->isVisible() && !form->close())
+                    event->ignore();
+                return true;
+            }
             return false;
         }
-    } watch(&dialog);
+    } watch(&dialog, form);
     form->installEventFilter(&watch);
+    dialog.installEventFilter(&watch);
     plat::ExecModal(dialog);
+    dialog.removeEventFilter(&watch);
     form->removeEventFilter(&watch);
     delete form;
 }

@@ -11,6 +11,7 @@
 #include "TypedData_fixture.h"
 #include "zdClass_report.h"
 #include "zdEngine.h"
+#include "zdPreviewForm.h"
 #include "zdPreviewPages.h"
 #include "zdProgress.h"
 #include "zdRes.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace dialogtest;
@@ -689,4 +691,50 @@ TEST_F(ReportList, AnAggregateOverValuesThatDoNotAddUpNamesTheMemoAndTheCall)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].contains(QStringLiteral("Souhrn: Chyba ve výrazu '") + call + QStringLiteral("': ")))
         << messages()[0].toStdString();
+}
+
+// Closing the preview of a report from the list fires the report's
+// OnClosePreview once, with the preview window as Sender: by the window's
+// Close button, by Escape and by the window's own close (the close box of
+// the window manager).
+TEST_F(ReportList, ClosingThePreviewFiresTheReportsOnClosePreviewWithTheWindow)
+{
+    newFile();
+    addRecord(QStringLiteral("A1"));
+    writeTemplate(QStringLiteral("kody.zd3"), QStringLiteral("Kody"));
+    zdSetReportWindows(&windows.Program); // the program's own preview window
+    const struct {
+        const char* how;
+        std::function<void(TzdPreviewForm&, QDialog&)> close;
+    } ways[] = {
+        {"Close", [](TzdPreviewForm& f, QDialog&) { QTest::mouseClick(f.Button(QStringLiteral("CancelB")), Qt::LeftButton); }},
+        {"Escape", [](TzdPreviewForm& f, QDialog&) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"close box", [](TzdPreviewForm&, QDialog& d) { d.close(); }},
+    };
+    auto d = list();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        std::vector<plat::TObject*> senders;
+        d->zdReport1->OnClosePreview =
+            TzdCloseViewEvent([&](plat::TObject* Sender) { senders.push_back(Sender); }, nullptr, nullptr);
+        plat::TComponent* window = nullptr;
+        bool closed = false;
+        onModal([&](QDialog& dialog) {
+            auto* form = dialog.findChild<TzdPreviewForm*>();
+            EXPECT_NE(form, nullptr);
+            if (!form)
+                return int(QDialog::Rejected);
+            window = form->WindowRef();
+            // The user waits for the pages.
+            EXPECT_TRUE(test::eventsUntil([&] { return form->Button(QStringLiteral("PrintB"))->isEnabled(); }));
+            EXPECT_TRUE(senders.empty());
+            way.close(*form, dialog);
+            closed = !dialog.isVisible();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(closed) << "the window is still open";
+        EXPECT_EQ(senders, std::vector<plat::TObject*>{window});
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -496,3 +497,135 @@ TEST_F(Paste, TheMemoDrawsEveryRowThatFitsItsWindow)
 }
 
 } // namespace
+
+namespace {
+
+// Whether anything is drawn in the text cell of a column of the first
+// visible row of a row (as the memo paints itself).
+bool cellInked(TPlainMemo& memo, int column, int row)
+{
+    const TPlainEdit& e = memo.Edit();
+    const QImage image = memo.Render();
+    const QRect cell(e.GutterExtent() + 2 + (column - e.LeftColumn()) * e.CellWidth(),
+                     (row - e.TopRow()) * e.RowHeight(), e.CellWidth(), e.RowHeight());
+    const QRgb background = image.pixel(cell.right(), cell.bottom());
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (image.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// A pasted line of 10,000 characters, ten times the memo's first scroll
+// width: End shows its last character with the caret after it, and what is
+// typed there is kept, whichever line of the text the long one is.
+TEST_F(Paste, TypingAfterTheEndOfAVeryLongLineIsKeptAndShown)
+{
+    const QString longLine = QString(9999, u'a') + u'Z';
+    const struct {
+        QStringList lines;
+        int row;
+    } cases[] = {
+        {{longLine}, 1},
+        {{QStringLiteral("x\ty"), longLine, QStringLiteral("z")}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        form([&](TVlozeniDatExcel& f) {
+            ui.SetClipboardText(c.lines.join(QStringLiteral("\r\n")));
+            f.Tl_Vlozit->click();
+            f.Memo1->setFocus();
+            const TPlainEdit& e = f.Memo1->Edit();
+            QTest::keyClick(f.Memo1, Qt::Key_Home, Qt::ControlModifier);
+            for (int i = 1; i < c.row; ++i)
+                QTest::keyClick(f.Memo1, Qt::Key_Down);
+            QTest::keyClick(f.Memo1, Qt::Key_End);
+            EXPECT_EQ(e.CaretPos().Char, 10001);
+            EXPECT_EQ(e.CaretPos().Line, c.row);
+            EXPECT_LE(e.LeftColumn(), 10000);
+            EXPECT_GT(e.LeftColumn() + e.ColumnsInView(), 10001) << "the caret's cell is in view";
+            const plat::TPoint caret = e.DisplayToPixel(e.BufferToDisplay(e.CaretPos()));
+            EXPECT_TRUE(f.Memo1->viewport()->rect().contains(caret.X, caret.Y)) << caret.X << "," << caret.Y;
+            EXPECT_TRUE(cellInked(*f.Memo1, 10000, c.row)) << "the last character is drawn";
+            QTest::keyClicks(f.Memo1, "bc");
+            const QString typed = f.Memo1->Lines().Strings(c.row - 1);
+            EXPECT_EQ(typed.size(), 10002);
+            EXPECT_TRUE(typed == longLine + QStringLiteral("bc")) << typed.right(5).toStdString();
+            EXPECT_EQ(e.CaretPos().Char, 10003);
+            EXPECT_TRUE(cellInked(*f.Memo1, 10002, c.row)) << "what was typed is drawn";
+        });
+    }
+}
+
+// Czech words are words to the word commands and the double click, also
+// with the letters š, ť, ž and Š, Ť, Ž (154, 157, 158, 138, 141, 142 in
+// code page 1250).
+TEST_F(Paste, CzechLettersStayInsideTheirWords)
+{
+    const QString line = u8("žluťoučký kůň");
+    const QString capitals = u8("ŠŤASTNÝ ŽLUŤOUČKÝ");
+    const struct {
+        const char* what;
+        QString text;
+        int caret; // the caret's character before the keys
+        std::function<void(QWidget*)> keys;
+        QString result;
+        int caretAfter;
+        QString selected;
+    } cases[] = {
+        {"Ctrl+Right", line, 1, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Right, Qt::ControlModifier); }, line, 11,
+         {}},
+        {"Ctrl+Right on capitals", capitals, 1,
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_Right, Qt::ControlModifier); }, capitals, 9, {}},
+        {"Ctrl+Left twice", line, 14,
+         [](QWidget* w) {
+             QTest::keyClick(w, Qt::Key_Left, Qt::ControlModifier);
+             QTest::keyClick(w, Qt::Key_Left, Qt::ControlModifier);
+         },
+         line, 1, {}},
+        {"Ctrl+Backspace", line, 10, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Backspace, Qt::ControlModifier); },
+         u8(" kůň"), 1, {}},
+        {"Ctrl+T", line, 1, [](QWidget* w) { QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier); }, u8("kůň"), 1, {}},
+        {"Ctrl+T on capitals", capitals, 9, [](QWidget* w) { QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier); },
+         u8("ŠŤASTNÝ "), 9, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form([&](TVlozeniDatExcel& f) {
+            f.Memo1->SetText(c.text);
+            f.Memo1->setFocus();
+            TPlainEdit& e = f.Memo1->Edit();
+            e.MoveCaretAndCollapse(TBufferCoord{c.caret, 1});
+            c.keys(f.Memo1);
+            EXPECT_EQ(f.Memo1->Text(), c.result);
+            EXPECT_EQ(e.CaretPos().Char, c.caretAfter);
+            EXPECT_EQ(e.SelectedText(), c.selected);
+        });
+    }
+    // A double click on the l of the word selects the whole word.
+    form([&](TVlozeniDatExcel& f) {
+        f.Memo1->SetText(line);
+        const TPlainEdit& e = f.Memo1->Edit();
+        QWidget* vp = f.Memo1->viewport();
+        const QPoint l(e.GutterExtent() + 2 + e.CellWidth() + e.CellWidth() / 2, e.RowHeight() / 2);
+        // What the window system sends for a double click, with the pointer
+        // there (the editor asks where it is).
+        const QPoint global = vp->mapToGlobal(l);
+        QCursor::setPos(global);
+        ASSERT_EQ(QCursor::pos(), global);
+        const struct {
+            QEvent::Type type;
+            Qt::MouseButtons buttons;
+        } events[] = {{QEvent::MouseButtonPress, Qt::LeftButton},
+                      {QEvent::MouseButtonRelease, Qt::NoButton},
+                      {QEvent::MouseButtonDblClick, Qt::LeftButton},
+                      {QEvent::MouseButtonRelease, Qt::NoButton}};
+        for (const auto& ev : events) {
+            QMouseEvent me(ev.type, l, global, Qt::LeftButton, ev.buttons, Qt::NoModifier);
+            QApplication::sendEvent(vp, &me);
+        }
+        EXPECT_EQ(e.SelectedText(), u8("žluťoučký"));
+    });
+}

@@ -181,3 +181,49 @@ TEST_F(CodePage, AKeyWithCtrlTypesNothingAndCtrlDigitsMoveTheCaretToBookmarks)
     QTest::keyClicks(memo(), QStringLiteral("x"));
     EXPECT_EQ(memo()->Lines(), (QStringList{QStringLiteral("xab"), QStringLiteral("@cd")}));
 }
+
+// A line of 10,000 characters, ten times the editor's first width: End
+// shows its end with the caret after it, the scroll bar reaches it, and
+// what is typed there is kept.
+TEST_F(CodePage, TypingAfterTheEndOfAVeryLongLineIsKeptAndShown)
+{
+    showPage();
+    const QString line = QString(9999, u'a') + u'Z';
+    memo()->SetLines({QStringLiteral("begin"), line, QStringLiteral("end.")});
+    editor().SetCaretPos(1, 2);
+    QTest::keyClick(memo(), Qt::Key_End);
+    EXPECT_EQ(editor().CaretPos(), (zd::MemoPos{10001, 2}));
+    // Column c is in view when LeftColumn < c <= LeftColumn + VisibleColumns.
+    EXPECT_LT(editor().LeftColumn, 10000);
+    EXPECT_GE(editor().LeftColumn + editor().VisibleColumns, 10001);
+    EXPECT_GE(memo()->HorzRange(), 10001);
+    const int g = memo()->GutterWidth(), w = memo()->CellWidth(), h = memo()->CellHeight();
+    // The last ten cells before the caret (the text is drawn as one run,
+    // a pixel or so narrower than the cells).
+    const QRect end(g + (10000 - 10 - editor().LeftColumn) * w, (2 - 1 - editor().TopLine) * h, 10 * w, h);
+    EXPECT_GT(coloursIn(shot(), end).size(), 1) << "the line's end is drawn";
+    QTest::keyClicks(memo(), "bc");
+    EXPECT_EQ(editor().Line(2).size(), 10002);
+    EXPECT_TRUE(editor().Line(2) == line + QStringLiteral("bc")) << editor().Line(2).right(5).toStdString();
+    EXPECT_EQ(editor().CaretPos(), (zd::MemoPos{10003, 2}));
+}
+
+// Czech words are words to the word moves, the double click and
+// Ctrl+Backspace, also with š, ť and ž.
+TEST_F(CodePage, CzechLettersStayInsideTheirWords)
+{
+    showPage();
+    const QString line = QString::fromUtf8("žluťoučký kůň");
+    memo()->SetLines({line});
+    editor().SetCaretPos(1, 1);
+    QTest::keyClick(memo(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(editor().CaretPos(), (zd::MemoPos{11, 1}));
+    QTest::keyClick(memo(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(editor().CaretPos(), (zd::MemoPos{1, 1}));
+    const int g = memo()->GutterWidth(), w = memo()->CellWidth(), h = memo()->CellHeight();
+    QTest::mouseDClick(memo()->viewport(), Qt::LeftButton, {}, QPoint(g + w + w / 2, h / 2));
+    EXPECT_EQ(editor().SelText(), QString::fromUtf8("žluťoučký"));
+    editor().ClickAt(zd::MemoPos{5, 1}, false);
+    QTest::keyClick(memo(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(editor().Line(1), QString::fromUtf8(" kůň"));
+}

@@ -121,6 +121,32 @@ TEST_F(MemoEditor, TypedTextIsStoredAndCancelLeavesTheTemplateAlone)
     EXPECT_TRUE(QString::fromUtf8(snapshot()).contains(QStringLiteral("Čeština ∑ 😀")));
 }
 
+// A line of 10,000 characters: End shows the caret after its last
+// character and what is typed there is stored.
+TEST_F(MemoEditor, TypingAfterTheEndOfAVeryLongLineIsKeptAndShown)
+{
+    const QString line = QString(9999, u'a') + u'Z';
+    memo->SetText(QStringLiteral("x\r\n") + line);
+    bool caretShown = false;
+    auto run = driveDialog(
+        [&](QDialog& d) {
+            auto* text = d.findChild<TUnicodeMemo*>();
+            text->setFocus();
+            QTest::keyClick(text, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(text, Qt::Key_Down);
+            QTest::keyClick(text, Qt::Key_End);
+            caretShown = text->viewport()->rect().contains(text->cursorRect());
+            QTest::keyClicks(text, "bc");
+        },
+        QStringLiteral("OkB"));
+    ASSERT_TRUE(edit());
+    EXPECT_TRUE(caretShown);
+    const QStringList lines = memo->Text().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(1).size(), 10002);
+    EXPECT_TRUE(lines.at(1) == line + QStringLiteral("bc")) << lines.at(1).right(5).toStdString();
+}
+
 TEST_F(MemoEditor, InsertedExpressionIsWrappedInTheObjectsDelimiters)
 {
     memo->ExpressionDelimiters = QStringLiteral("<%,%>");

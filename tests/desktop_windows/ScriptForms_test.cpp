@@ -54,29 +54,60 @@ QRect centred(const QRect& Area, const QSize& Size)
                  Size);
 }
 
+// The script runner on a script of the test's, its forms left to the
+// desktop's user; Out collects what the script prints.
+struct ScriptRun {
+    QTemporaryDir dir;
+    QProcess zsrun;
+    QString out;
+    explicit ScriptRun(const char* Script)
+    {
+        const QString file = dir.filePath(QStringLiteral("forms.pas"));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(Script);
+        f.close();
+        zsrun.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
+                    {QStringLiteral("PascalScript"), file, QStringLiteral("modal:user")});
+    }
+    void read() { out += QString::fromUtf8(zsrun.readAllStandardOutput()); }
+    // Until the output matches, or the runner has ended.
+    bool waitFor(const QRegularExpression& Printed)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                read();
+                return Printed.match(out).hasMatch() || zsrun.state() == QProcess::NotRunning;
+            },
+            test::kStateTimeoutMs) && Printed.match(out).hasMatch();
+    }
+    // The X window of the title.
+    static QString windowId(const QString& Title)
+    {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), u'^' + Title + u'$'})
+            .section(u'\n', 0, 0);
+    }
+    // The window manager's close on that window; the runner's end.
+    bool closeWithAltF4(const QString& Id)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), Id});
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+        const bool ended = zsrun.waitForFinished(-1);
+        read();
+        return ended;
+    }
+};
+
 } // namespace
 
 TEST(ScriptForms, PositionCentresTheFormsAScriptShowsAndAltF4EndsTheModalOne)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("forms.pas"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kScript);
-    }
-    QProcess zsrun;
-    zsrun.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
-                {QStringLiteral("PascalScript"), file, QStringLiteral("modal:user")});
+    ScriptRun script(kScript);
+    QProcess& zsrun = script.zsrun;
+    QString& out = script.out;
     ASSERT_TRUE(zsrun.waitForStarted());
-    QString out;
     // The modal form has the keyboard: both are on the screen.
-    const bool active = QTest::qWaitFor(
-        [&] {
-            out += QString::fromUtf8(zsrun.readAllStandardOutput());
-            return out.contains(QStringLiteral("active")) || zsrun.state() == QProcess::NotRunning;
-        },
-        60000);
+    const bool active = script.waitFor(QRegularExpression(QStringLiteral("active")));
     ASSERT_TRUE(active && out == QStringLiteral("active\n"))
         << out.toStdString() << zsrun.readAllStandardError().toStdString();
 
@@ -95,16 +126,77 @@ TEST(ScriptForms, PositionCentresTheFormsAScriptShowsAndAltF4EndsTheModalOne)
     }
 
     // The window manager's close on the modal form.
-    const QString id = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                                       QStringLiteral("^Screen centre$")})
-                           .section(u'\n', 0, 0);
+    const QString id = ScriptRun::windowId(QStringLiteral("Screen centre"));
     ASSERT_FALSE(id.isEmpty());
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
-    ASSERT_TRUE(zsrun.waitForFinished(-1));
-    out += QString::fromUtf8(zsrun.readAllStandardOutput());
+    ASSERT_TRUE(script.closeWithAltF4(id));
     EXPECT_EQ(zsrun.exitCode(), 0) << zsrun.readAllStandardError().toStdString();
     // The window manager may hand the keyboard back and forth meanwhile.
     out.remove(QStringLiteral("active\n"));
     EXPECT_EQ(out, QStringLiteral("2\ndestroyed TForm True\n"));
+}
+
+namespace {
+
+const char kCappedScript[] = R"(var f: TForm;
+
+procedure CanResize(Sender: TObject; var NewWidth, NewHeight: Integer; var Resize: Boolean);
+begin
+  Print('asked ' + IntToStr(NewWidth));
+  if NewWidth > 500 then
+    NewWidth := 500;
+end;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Capped width';
+  f.SetBounds(0, 0, 400, 300);
+  f.Position := poScreenCenter;
+  f.OnCanResize := 'CanResize';
+  f.OnActivate := 'Activated';
+  f.Width := 900;
+  Print('set ' + IntToStr(f.Width));
+  f.ShowModal;
+  Print('closed ' + IntToStr(f.Width));
+  f.Free;
+end.
+)";
+
+} // namespace
+
+// A form whose OnCanResize caps its width at 500: the user's resizing with
+// the window manager to 800 asks the handler too, and the window ends 500
+// wide, frame included, as it does when the script sets a larger width.
+TEST(ScriptForms, OnCanResizeHoldsWhenTheUserResizesTheWindow)
+{
+    ScriptRun script(kCappedScript);
+    ASSERT_TRUE(script.zsrun.waitForStarted());
+    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("active")))) << script.out.toStdString();
+    ASSERT_TRUE(script.out.startsWith(QStringLiteral("asked 900\nset 500\n"))) << script.out.toStdString();
+    const XWindow window{QStringLiteral("-name"), QStringLiteral("Capped width")};
+    ASSERT_EQ(settledOuter(window).value_or(QRect()).width(), 500);
+
+    // The window manager makes the inside 800 wide.
+    const QString id = ScriptRun::windowId(QStringLiteral("Capped width"));
+    ASSERT_FALSE(id.isEmpty());
+    script.out.clear();
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), id, QStringLiteral("800"), QStringLiteral("300")});
+    EXPECT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("asked (8\\d\\d|9\\d\\d)\n"))))
+        << "the handler was not asked for the user's size: " << script.out.toStdString();
+    std::optional<QRect> outer;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            outer = outerOnDesktop(window);
+            return outer && outer->width() == 500;
+        },
+        test::kStateTimeoutMs))
+        << "the window stays " << (outer ? outer->width() : -1) << " wide";
+
+    ASSERT_TRUE(script.closeWithAltF4(id));
+    EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
+    EXPECT_TRUE(script.out.endsWith(QStringLiteral("closed 500\n"))) << script.out.toStdString();
 }

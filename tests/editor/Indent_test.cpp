@@ -171,8 +171,8 @@ TEST(PlainEditCase, WordAndBlockCommands)
         {ecLowerCase, "ABC DEF", {6, 1}, "ABC def"},
         {ecToggleCase, "aBc", {1, 1}, "AbC"},
         {ecTitleCase, "hELLO", {3, 1}, "Hello"},
-        // ž and ť are no identifier characters of code page 1250: the word is "lu".
-        {ecUpperCase, QString::fromUtf8("žluť kůň"), {2, 1}, QString::fromUtf8("žLUť kůň")},
+        // ž and ť (158 and 157 in code page 1250) are letters of the word.
+        {ecUpperCase, QString::fromUtf8("žluť kůň"), {2, 1}, QString::fromUtf8("ŽLUŤ kůň")},
         {ecUpperCaseBlock, "abc", {2, 1}, "aBc"},
     };
     for (const Case& c : cases) {
@@ -216,7 +216,7 @@ TEST(PlainEditWords, MovesFromWordToWord)
     EXPECT_EQ(e->PrevWordPosEx({5, 2}), (TBufferCoord{3, 2}));
     EXPECT_EQ(e->WordStartEx({6, 1}), (TBufferCoord{5, 1}));
     EXPECT_EQ(e->WordEndEx({5, 1}), (TBufferCoord{8, 1}));
-    EXPECT_EQ(e->NextWordPosEx({1, 3}), (TBufferCoord{4, 3})) << "š (154) is no identifier character";
+    EXPECT_EQ(e->NextWordPosEx({1, 3}), (TBufferCoord{6, 3})) << "š (154) is a letter of the word";
     EXPECT_EQ(e->NextWordPosEx({1, 9}), (TBufferCoord{1, 9})) << "a line that does not exist";
 }
 
