@@ -37,12 +37,12 @@ struct Decimal {
     bool isZero() const { return digits.empty(); }
 };
 
-// The digits of a value as a person reads it. A value that is a double (all
-// that scripts and reports hold) reads as its shortest decimal form that
-// reads back as the same double: 2.675 is "2675", not the "267499999..." of
-// its binary value, so that its halves round up as the platform's extended
-// values do. A value beyond a double's precision keeps 18 significant
-// digits, correctly rounded.
+// The digits of a value as a person reads it. A value that is a double
+// (every value of a script, a dataset or an expression) reads as its
+// shortest decimal form that reads back as the same double: 2.675 is "2675",
+// not the "267499999..." of its binary value, so that its halves round up as
+// the platform's extended values do. A value beyond a double's precision
+// keeps 18 significant digits, correctly rounded.
 std::string readableDigits(long double value, int& exp10)
 {
     char buf[64];
