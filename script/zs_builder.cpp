@@ -362,25 +362,25 @@ TzsCustomVariable* Builder::createVariable(TzsXMLItem* v, TzsScript* s, bool byR
                 if (name(dim) != QLatin1String("dim"))
                     continue;
                 enter(dim);
-                std::vector<int> values;
+                std::vector<qint64> values;
                 for (int k = 0; k < dim->Count(); ++k) {
                     if (name(dim->Items(k)) != QLatin1String("expr"))
                         continue;
                     std::unique_ptr<TzsExpression> x(createExpression(dim->Items(k), s));
                     values.push_back(x->GetValue().toInteger());
                 }
-                plat::TVarArrayBound b;
+                // A count N gives the bounds 0..N-1, worked out in 64 bits:
+                // the count of -2147483648 is a bad bound, not an overflow.
+                qint64 low = 0;
+                qint64 high = 0;
                 if (values.size() == 1) {
-                    b.LowBound = 0;
-                    b.HighBound = values[0] - 1;
+                    high = values[0] - 1;
                 } else if (values.size() >= 2) {
-                    b.LowBound = values[0];
-                    b.HighBound = values[1];
+                    low = values[0];
+                    high = values[1];
                 }
-                const qint64 size = qint64(b.HighBound) - b.LowBound + 1;
-                if (size < 0)
-                    throw plat::Exception(QStringLiteral("Invalid array bounds %1..%2").arg(b.LowBound).arg(b.HighBound));
-                bounds.push_back(b);
+                zs::checkArrayRange(low, high);
+                bounds.push_back(plat::TVarArrayBound{int(low), int(high)});
                 // An array past the size of a script's value is a compile
                 // error rather than an allocation that takes the machine.
                 zs::checkArrayBounds(bounds);

@@ -3,6 +3,7 @@
 #include "Variant.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zs {
 
@@ -65,6 +66,14 @@ void checkArrayBounds(std::span<const plat::TVarArrayBound> bounds)
         elements *= std::max<qint64>(0, qint64(b.HighBound) - b.LowBound + 1);
         checkValueBytes(elements * qint64(sizeof(plat::Variant)));
     }
+}
+
+void checkArrayRange(qint64 low, qint64 high)
+{
+    constexpr qint64 kLowest = std::numeric_limits<int>::min();
+    constexpr qint64 kHighest = std::numeric_limits<int>::max();
+    if (high - low + 1 < 0 || low < kLowest || low > kHighest || high < kLowest || high > kHighest)
+        throw plat::Exception(QStringLiteral("Invalid array bounds %1..%2").arg(low).arg(high));
 }
 
 void checkValue(const plat::Variant& value)

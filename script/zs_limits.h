@@ -45,6 +45,9 @@ void checkValueBytes(qint64 bytes);
 void checkJoin(qint64 leftChars, qint64 rightChars);
 // The same for an array of these bounds, before it is made.
 void checkArrayBounds(std::span<const plat::TVarArrayBound> bounds);
+// Bounds a script gives, worked out in 64 bits: raises "Invalid array
+// bounds" when they hold fewer than no elements or pass 32 bits.
+void checkArrayRange(qint64 low, qint64 high);
 // The same for a value already made: a text or an array.
 void checkValue(const plat::Variant& value);
 

@@ -317,6 +317,9 @@ Variant TzsScript::CallFunctionVar(const QString& name, Variant& params, bool se
     if (!Parent)
         IsMainProgram = true;
     const int saved = proc->Executing ? proc->SaveLocals() : -1;
+    TzsScript* local = proc->LocalProgram;
+    ErrorPosition.clear();
+    local->ErrorPosition.clear();
     Variant result;
     try {
         for (int i = 0; i < count; ++i)
@@ -325,6 +328,9 @@ Variant TzsScript::CallFunctionVar(const QString& name, Variant& params, bool se
         for (int i = 0; i < count; ++i)
             plat::VarArrayPut(params, proc->GetParam(i)->Value, {low + i});
     } catch (...) {
+        // A host's call has no statement of this script to name: the error
+        // is where it happened in the procedure.
+        ErrorPosition = local->ErrorPosition;
         proc->RestoreLocals(saved, false, nullptr);
         throw;
     }

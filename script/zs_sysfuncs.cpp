@@ -370,11 +370,15 @@ Variant fnOrd(TzsMethodHelper* c)
     return Variant::fromInteger(quint8(bytes.at(0)), plat::varByte);
 }
 
-Variant resizedArray(const Variant& array, int highBound)
+// The new high bound comes from a script's length: it is worked out in 64
+// bits and a length below nothing leaves the array empty.
+Variant resizedArray(const Variant& array, qint64 newHigh)
 {
     const int dims = plat::VarArrayDimCount(array);
     const int low = plat::VarArrayLowBound(array, 1);
-    highBound = std::max(highBound, low - 1);
+    newHigh = std::max<qint64>(newHigh, qint64(low) - 1);
+    zs::checkArrayRange(low, newHigh);
+    const int highBound = int(newHigh);
     std::vector<plat::TVarArrayBound> bounds(static_cast<size_t>(dims));
     for (int d = 1; d <= dims; ++d)
         bounds[size_t(d - 1)] = {plat::VarArrayLowBound(array, d), plat::VarArrayHighBound(array, d)};
@@ -421,7 +425,7 @@ Variant fnSetLength(TzsMethodHelper* c)
     }
     if (!v.isArray())
         throw plat::EVariantInvalidArgError(QStringLiteral("Invalid argument"));
-    c->SetParam(0, resizedArray(v, length - 1));
+    c->SetParam(0, resizedArray(v, qint64(length) - 1));
     return plat::Null();
 }
 

@@ -37,30 +37,46 @@ struct Decimal {
     bool isZero() const { return digits.empty(); }
 };
 
-// 18 correctly rounded significant digits, then rounded half away from zero
-// to at most `precision` significant digits and `decimals` places after the
-// point (the platform's decimal rounding, so 0.125 with two places is 0.13).
-Decimal floatToDecimal(long double value, int precision, int decimals)
+// The digits of a value as a person reads it. A value that is a double
+// (every value of a script, a dataset or an expression) reads as its
+// shortest decimal form that reads back as the same double: 2.675 is "2675",
+// not the "267499999..." of its binary value, so that its halves round up as
+// the platform's extended values do. A value beyond a double's precision
+// keeps 18 significant digits, correctly rounded.
+std::string readableDigits(long double value, int& exp10)
 {
-    Decimal d;
-    d.negative = std::signbit(value);
-    if (value == 0 || !std::isfinite(value))
-        return d;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                   kMaxPrecision - 1);
+    const double asDouble = static_cast<double>(value);
+    const auto res = static_cast<long double>(asDouble) == value
+                         ? std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific)
+                         : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                         kMaxPrecision - 1);
     std::string mant;
     const char* p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p != '.')
             mant += *p;
-    int exp10 = 0;
+    exp10 = 0;
     if (p < res.ptr) {
         ++p;
         if (p < res.ptr && *p == '+')
             ++p;
         std::from_chars(p, res.ptr, exp10);
     }
+    return mant;
+}
+
+// The readable digits rounded half away from zero to at most `precision`
+// significant digits and `decimals` places after the point (the platform's
+// decimal rounding, so 0.125 with two places is 0.13).
+Decimal floatToDecimal(long double value, int precision, int decimals)
+{
+    Decimal d;
+    d.negative = std::signbit(value);
+    if (value == 0 || !std::isfinite(value))
+        return d;
+    int exp10 = 0;
+    std::string mant = readableDigits(std::fabs(value), exp10);
     d.exponent = exp10 + 1;
 
     const long long keep = std::min<long long>(precision, static_cast<long long>(d.exponent) + decimals);

@@ -505,6 +505,78 @@ TEST_F(ReportList, AScriptValuePastTheLimitStopsThePrintWithItsLine)
     EXPECT_EQ(CountingPages::Printed, 1);
 }
 
+// A handler of the template's code memo that divides by zero, printed from
+// the list in each language: the "Chyba" box names the line and column of
+// the statement inside the handler, as it does for the main block.
+TEST_F(ReportList, AnErrorInAnEventHandlerNamesItsLineAndColumn)
+{
+    struct Case {
+        const char* language;
+        const char* script;
+        const char* position;
+    };
+    const Case cases[] = {
+        {"PascalScript",
+         "procedure KodBefore(Sender: TObject);\n"
+         "var n: Integer;\n"
+         "begin\n"
+         "  n := 0;\n"
+         "  if n = 0 then\n"
+         "    n := 1 div n;\n"
+         "end;\n"
+         "begin\n"
+         "end.",
+         "6:5"},
+        {"C++Script",
+         "void KodBefore(TObject Sender)\n"
+         "{\n"
+         "  int n = 0;\n"
+         "  if (n == 0)\n"
+         "    n = 1 div n;\n"
+         "}\n"
+         "{\n"
+         "}",
+         "5:5"},
+        {"BasicScript",
+         "Sub KodBefore(Sender)\n"
+         "  Dim n\n"
+         "  n = 0\n"
+         "  If n = 0 Then\n"
+         "    n = 1 \\ n\n"
+         "  End If\n"
+         "End Sub",
+         "5:5"},
+        {"JScript",
+         "function KodBefore(Sender)\n"
+         "{\n"
+         "  var n = 0;\n"
+         "  if (n == 0)\n"
+         "    n = 1 div n;\n"
+         "}",
+         "5:5"},
+    };
+    newFile();
+    addRecord(QStringLiteral("K1"));
+    for (const Case& c : cases) {
+        writeTemplate(QStringLiteral("a.zd3"), QStringLiteral("Deleni"), false, {}, [&c](TzdReport& r) {
+            r.SetScriptLanguage(QLatin1String(c.language));
+            r.ScriptText()->SetText(QString::fromLatin1(c.script));
+            dynamic_cast<TzdMemoView&>(*r.FindObject(QStringLiteral("Kod"))).OnBeforePrint = QStringLiteral("KodBefore");
+        });
+        auto d = list();
+        d->show();
+        ok();
+        const qsizetype before = messages().size();
+        QTest::mouseClick(d->Tl_Tisk, Qt::LeftButton);
+        EXPECT_EQ(CountingPages::Printed, 0) << c.language;
+        ASSERT_EQ(messages().size(), before + 1) << c.language;
+        const plat::ServiceCall box = ui.CallsOf(QStringLiteral("MessageBox")).back();
+        EXPECT_EQ(box.caption, QStringLiteral("Chyba")) << c.language;
+        EXPECT_EQ(box.text, u8("Nastala(y) následující chyba(y):\r\nDivision by zero ") + QLatin1String(c.position))
+            << c.language;
+    }
+}
+
 // A file that cannot be written while a template prints (here its script
 // saves a list into a full disk, the file size limit standing for it) is
 // told in Czech with its cause, not in the platform's English.

@@ -4,6 +4,7 @@
 
 #include "Canvas.h"
 #include "zdBarcodeView.h"
+#include "zdClass_highlight.h"
 
 #include <QImage>
 #include <QProcess>
@@ -181,5 +182,37 @@ TEST(EngineFaults, SplitMemoWhoseTextAllFitsLeavesNoEmptyPart)
         ASSERT_EQ(band.size(), 1);
         EXPECT_LE(band[0].section(u' ', 5, 5).toDouble() + parts[0].section(u' ', 7, 7).toDouble(),
                   double(kPageHeight) + 0.01);
+    }
+}
+
+// Prices of half a cent printed through the memos' display formats come
+// out as a person rounds them, not a cent low from their binary values.
+TEST(EngineFaults, DisplayFormatsRoundHalfCentsUp)
+{
+    const plat::TFormatSettings saved = plat::FormatSettings();
+    plat::FormatSettings() = plat::TFormatSettings::english();
+    Fixture f;
+    auto* ds = new zdtool::RowsDataSet(&f.host, QStringLiteral("Ceny"));
+    f.report.DataSets()->AddDataSet(ds);
+    ds->Fields = {QStringLiteral("Cena")};
+    for (double price : {2.675, 1.005, 1234.565})
+        ds->Rows.push_back({QVariant(price)});
+    auto* data = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    data->SetDataSet(ds);
+    const char* formats[] = {"%2.2n", "%2.2f", "#,##0.00"};
+    for (int i = 0; i < 3; ++i) {
+        TzdMemoView* m = f.memo(data, QStringLiteral("Cena%1").arg(i), i * 100, 0, 100, 20,
+                                QStringLiteral("[Ceny.\"Cena\"]"));
+        m->DisplayFormat()->Kind = fkNumeric;
+        m->DisplayFormat()->FormatStr = QString::fromLatin1(formats[i]);
+    }
+    const QString dump = f.dump();
+    plat::FormatSettings() = saved;
+    const char* expected[] = {"2.68 1.01 1,234.57", "2.68 1.01 1234.57", "2.68 1.01 1,234.57"};
+    for (int i = 0; i < 3; ++i) {
+        QStringList printed;
+        for (const QString& l : objectLines(dump, 1, QStringLiteral("Cena%1").arg(i)))
+            printed << l.section(u'"', 1, 1);
+        EXPECT_EQ(printed.join(u' ').toStdString(), expected[i]) << formats[i];
     }
 }

@@ -155,6 +155,38 @@ TEST(ZdreportPrepare, AScriptMessageGoesToStandardError)
     EXPECT_TRUE(r.out.endsWith("pages: 1\n")) << r.out.toStdString();
 }
 
+// A band's handler that divides by zero fails the preparation with the
+// error and its line and column inside the handler.
+TEST(ZdreportPrepare, AnErrorInAHandlerNamesItsLineAndColumn)
+{
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("handler.zd3"));
+    const QString data = dir.filePath(QStringLiteral("data.xml"));
+    {
+        Fixture f;
+        auto* band = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 40, 30);
+        band->SetDataSetName(QStringLiteral("zdDBDataset1"));
+        band->OnBeforePrint = QStringLiteral("RowBefore");
+        f.memo(band, QStringLiteral("Code"), 0, 0, 200, 30, QStringLiteral("[zdDBDataset1.\"kod\"]"));
+        f.namesRecordTable();
+        f.report.SetScriptLanguage(QStringLiteral("JScript"));
+        f.report.ScriptText()->SetText(QStringLiteral("var rows = 0;\n"
+                                                      "function RowBefore(Sender)\n"
+                                                      "{\n"
+                                                      "  rows++;\n"
+                                                      "  if (rows == 2) rows = rows div (rows - 2);\n"
+                                                      "}"));
+        f.report.SaveToFile(templ);
+    }
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(packet(3));
+    file.close();
+    const ToolRun r = zdreport({templ, QStringLiteral("--data"), data, QStringLiteral("--dump"), QStringLiteral("-")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Division by zero 5:18")) << r.err.toStdString();
+}
+
 // One program per language over the report adapter's lists (data/probe),
 // run in a template prepared as the report list prepares it: every language
 // reaches the same constants, enumerations, classes and members, and the

@@ -6,11 +6,13 @@
 #include "RtlTestUtil.h"
 #include "SysUtils.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -269,6 +271,57 @@ TEST(Format, PrintfDirectivesAreNotInterpreted)
     EXPECT_EQ(Format(u"%s"_qs, {u"%n%s%x"_qs}, kEn), u"%n%s%x");
     EXPECT_EQ(errorOf([] { Format(u"%ls"_qs, {u"a"_qs}, kEn); }),
               u"Format '%ls' invalid or incompatible with argument");
+}
+
+// ---------------------------------------------------------------- rounding
+
+namespace {
+
+// One line of data/rounding.expected: kind|format|value|text.
+QString formatted(const QString& kind, const QString& format, double value)
+{
+    if (kind == u"P")
+        return FormatFloat(format, value, kEn);
+    if (kind == u"F")
+        return Format(format, {value}, kEn);
+    const QStringList parts = format.split(u' ');
+    const TFloatFormat floatFormat = parts[0] == u"fixed"      ? ffFixed
+                                     : parts[0] == u"number"   ? ffNumber
+                                     : parts[0] == u"exponent" ? ffExponent
+                                                               : ffGeneral;
+    return FloatToStrF(value, floatFormat, parts[1].toInt(), parts[2].toInt(), kEn);
+}
+
+} // namespace
+
+// A value's decimal form rounds as a person reads it, halves away from
+// zero (2.675 to two places is 2.68, not the 2.67 of its binary value), in
+// pictures, Format and FloatToStrF alike: the table is Free Pascal's output
+// over extended values (data/rounding.pas), the values here are doubles.
+TEST(FloatRounding, HalvesOfTheDecimalFormRoundAwayFromZeroAsFreePascalPrintsThem)
+{
+    QFile file(QStringLiteral(SORVAMET_TEST_DATA "/rounding.expected"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    int cases = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QStringList f = QString::fromUtf8(line).split(u'|');
+        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        const double value = std::strtod(f[2].toLatin1().constData(), nullptr);
+        EXPECT_EQ(formatted(f[0], f[1], value), f[3]) << line.toStdString();
+        ++cases;
+    }
+    EXPECT_EQ(cases, 288);
+}
+
+// Values that are no double keep their own 18 digits: an extended third
+// is not read as a shorter double's text.
+TEST(FloatRounding, ExtendedValuesKeepTheirEighteenDigits)
+{
+    EXPECT_EQ(FloatToStrF(2.0L / 3, ffFixed, 18, 17, kEn), u"0.66666666666666667");
+    EXPECT_EQ(FormatFloat(u"0.00"_qs, 2.675L, kEn), u"2.68");
+    EXPECT_EQ(FormatFloat(u"0.00"_qs, 2.67499999999999L, kEn), u"2.67");
 }
 
 // ---------------------------------------------------------------- integers

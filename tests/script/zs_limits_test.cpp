@@ -93,6 +93,38 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Paths, ValueLimit, ::testing::ValuesIn(kCases));
 
+// Bounds and counts at the ends of 32 bits, as each language gives them:
+// the script is refused or stops with the platform's message, and no
+// arithmetic on them overflows on the way.
+class ExtremeBounds : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ExtremeBounds, AreRefusedWithTheirMessage)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(zstest::runProgram(QString::fromLatin1(c.language), QString::fromUtf8(c.source)), c.expected) << c.what;
+}
+
+const Case kBoundCases[] = {
+    {"a Pascal array of -2147483648 elements", "PascalScript",
+     "var a: array[-2147483648] of Integer;\nbegin\nend.\n",
+     QStringLiteral("compile error 1:25: Invalid array bounds 0..-2147483649\n")},
+    {"a C++Script array of -2147483648 elements", "C++Script", "int a[-2147483648];\n{\n}\n",
+     QStringLiteral("compile error 1:18: Invalid array bounds 0..-2147483649\n")},
+    {"a BasicScript array of -2147483648 elements", "BasicScript", "dim a[-2147483648]\n",
+     QStringLiteral("compile error 1:18: Invalid array bounds 0..-2147483649\n")},
+    {"a JScript array of -2147483648 elements", "JScript", "var a[-2147483648];\n",
+     QStringLiteral("compile error 1:18: Invalid array bounds 0..-2147483649\n")},
+    {"an array given the length -2147483648 is empty", "JScript",
+     "var a = VarArrayCreate([0, 9], varVariant);\nSetLength(a, -2147483648);\nPrint(Length(a));\n",
+     QStringLiteral("0\n")},
+    {"a host's sum past 32 bits", "PascalScript", "begin\n  Print(Demo.Sum(2147483647, 1));\nend.\n",
+     QStringLiteral("EIntOverflow: Integer overflow\n")},
+    {"a host's var parameter doubled past 32 bits", "BasicScript",
+     "Dim n\nn = 2147483647\nDemo.Grow(n)\nPrint(n)\n", QStringLiteral("EIntOverflow: Integer overflow\n")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, ExtremeBounds, ::testing::ValuesIn(kBoundCases));
+
 TEST(ValueLimitRun, AStoppedScriptSaysWhereAndRunsAgain)
 {
     QString output;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <cmath>
+#include <limits>
 
 using plat::Variant;
 
@@ -159,6 +160,15 @@ TDemoItem* demo(plat::TObject* instance)
     return item;
 }
 
+// Script integers are 32 bits: a sum or product past them is the
+// platform's overflow error, as in the script's own arithmetic.
+Variant integerResult(qint64 value)
+{
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw plat::EIntOverflow(QStringLiteral("Integer overflow"));
+    return Variant(int(value));
+}
+
 } // namespace
 
 void registerDemoClasses(TzsScript& s, plat::TComponent* defaultOwner)
@@ -191,7 +201,8 @@ void registerDemoClasses(TzsScript& s, plat::TComponent* defaultOwner)
                         });
     cls->AddMethod(QStringLiteral("function Sum(a, b: Integer): Integer"),
                    [](plat::TObject* instance, const plat::TClass*, const QString&, TzsMethodHelper* c) {
-                       return Variant(demo(instance)->Count + c->GetParam(0).toInteger() + c->GetParam(1).toInteger());
+                       return integerResult(qint64(demo(instance)->Count) + c->GetParam(0).toInteger() +
+                                            c->GetParam(1).toInteger());
                    });
     cls->AddMethod(QStringLiteral("procedure Change"),
                    [](plat::TObject* instance, const plat::TClass*, const QString&, TzsMethodHelper*) {
@@ -201,7 +212,7 @@ void registerDemoClasses(TzsScript& s, plat::TComponent* defaultOwner)
                    });
     cls->AddMethod(QStringLiteral("procedure Grow(var n: Integer)"),
                    [](plat::TObject*, const plat::TClass*, const QString&, TzsMethodHelper* c) {
-                       c->SetParam(0, Variant(c->GetParam(0).toInteger() * 2));
+                       c->SetParam(0, integerResult(qint64(c->GetParam(0).toInteger()) * 2));
                        return Variant();
                    });
     cls->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("String"),
