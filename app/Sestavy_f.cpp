@@ -343,9 +343,20 @@ bool TSestavyZazaDuzudi::vybrano()
     return false;
 }
 
+// A template that did not load whole is read again for each command, so
+// that its password is asked and its errors are shown every time; one that
+// is refused again is not printed, shown or designed.
+bool TSestavyZazaDuzudi::nactena()
+{
+    if (zdReport1->LastLoad() != zd::TemplateLoad::Whole)
+        SeznamSestavChange();
+    const zd::TemplateLoad nacteni = zdReport1->LastLoad();
+    return nacteni == zd::TemplateLoad::Whole || nacteni == zd::TemplateLoad::Partly;
+}
+
 void TSestavyZazaDuzudi::Akce_TiskExecute()
 {
-    if (!vybrano())
+    if (!vybrano() || !nactena())
         return;
     // A cancelled or failed preparation prints nothing.
     if (zdReport1->Prepare(true) && !zdReport1->Terminated)
@@ -354,7 +365,7 @@ void TSestavyZazaDuzudi::Akce_TiskExecute()
 
 void TSestavyZazaDuzudi::Akce_NahledExecute()
 {
-    if (vybrano())
+    if (vybrano() && nactena())
         zdReport1->ShowReport(true);
 }
 
@@ -366,7 +377,8 @@ void TSestavyZazaDuzudi::Akce_EditaceExecute()
         ZpravaInfo(u8("Tato funkce zatím není k dispozici."));
         return;
     }
-    zdReport1->Design(true, false);
+    if (nactena())
+        zdReport1->Design(true, false);
 }
 
 void TSestavyZazaDuzudi::closeEvent(QCloseEvent* event)

@@ -112,6 +112,7 @@ private:
     void createControls();
     void vycistit();
     bool vybrano();
+    bool nactena();
     void povolit(bool Value);
 
     QString m_adresarProgramu;

@@ -929,6 +929,15 @@ bool DesignerModel::Save(bool SaveAs)
         recordSave(previousChange);
         return true;
     }
+    // Over a template read only in part, a save loses the rest of it: the
+    // user's choice, asked first, with "No" the default.
+    if (!SaveAs && !m_report->FileName.isEmpty() && m_report->LastLoad() == zd::TemplateLoad::Partly &&
+        plat::Services().MessageBox(QStringLiteral("Šablona %1 se při otevření nenačetla celá. Uložením se z ní "
+                                                   "ztratí vše, co se nenačetlo. Přesto ji uložit?")
+                                        .arg(Title()),
+                                    modelResText("mbConfirm"),
+                                    plat::MB_YESNO | plat::MB_ICONWARNING | plat::MB_DEFBUTTON2) != plat::IDYES)
+        return notSaved();
     const QString previousName = m_report->FileName;
     const bool previousCompressed = m_report->ReportOptions()->Compressed;
     if (SaveAs || m_report->FileName.isEmpty()) {

@@ -488,12 +488,25 @@ bool TzdReport::LoadFromFile(const QString& AFileName, bool ExceptionIfNotFound)
         return false;
     Clear();
     FileName.clear();
+    m_lastLoad = zd::TemplateLoad::None;
     const bool exists = plat::FileExists(AFileName);
     DiskStamp = {};
     if (exists || ExceptionIfNotFound) {
         plat::TFileStream file(AFileName, plat::fmOpenRead | plat::fmShareDenyWrite);
         DiskStamp = plat::StampFile(AFileName);
         FileName = AFileName;
+        m_lastRead = zd::TemplateLoad::Refused;
+        // Also when the error mode raises the load's errors: a template that
+        // did not load is not bound to its file, so no save can replace it.
+        struct Bind {
+            TzdReport& report;
+            ~Bind()
+            {
+                report.m_lastLoad = report.m_lastRead;
+                if (report.m_lastLoad == zd::TemplateLoad::Refused)
+                    report.FileName.clear();
+            }
+        } bind{*this};
         LoadFromStream(file);
     }
     return exists;
@@ -525,6 +538,7 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
                 source = &compressor->WorkStream();
         } catch (const plat::Exception&) {
             compressor.reset();
+            m_lastRead = zd::TemplateLoad::Refused;
             AddErrors({zdGetResources()->GetText(QStringLiteral("clDecompressError"))});
             reportErrors();
             return;
@@ -551,6 +565,7 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
             }
         } catch (const plat::Exception&) {
             crypter.reset();
+            m_lastRead = zd::TemplateLoad::Refused;
             AddErrors({zdGetResources()->GetText(QStringLiteral("clDecryptError"))});
             reportErrors();
             return;
@@ -603,14 +618,18 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
         m_preview = attachedPreview;
     };
 
+    // A read that broke off leaves what it read, which is not the template.
+    bool broken = true;
     try {
         ReadTemplateXML(*source);
+        broken = false;
     } catch (const plat::TzdInvalidXMLException& e) {
         wrongPassword = decrypted;
         AddErrors({decrypted ? zdGetResources()->GetText(QStringLiteral("Invalid password")) : plat::ErrorText(e)});
     } catch (const plat::Exception& e) {
         AddErrors({plat::ErrorText(e)});
     } catch (...) {
+        m_lastRead = zd::TemplateLoad::Refused;
         restore();
         throw;
     }
@@ -628,10 +647,14 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
         } catch (...) {
             // A refusal raised by the error mode must not leave the
             // protected template loaded.
+            m_lastRead = zd::TemplateLoad::Refused;
             Clear();
             throw;
         }
     }
+    m_lastRead = !usable || broken          ? zd::TemplateLoad::Refused
+                 : m_errorList.isEmpty() ? zd::TemplateLoad::Whole
+                                         : zd::TemplateLoad::Partly;
     if (usable)
         reportErrors();
     else
@@ -680,8 +703,11 @@ void TzdReport::SaveToFile(const QString& AFileName)
     if (isDriveQualified(m_parentReport))
         m_parentReport = zd::windowsRelativePath(m_parentReport, AFileName);
     zd::writeFileAtomically(AFileName, [&](plat::TStream& stream) { SaveToStream(stream); });
-    if (AFileName == FileName)
+    // The file holds all of the report now, as this copy wrote it.
+    if (AFileName == FileName) {
         DiskStamp = plat::StampFile(AFileName);
+        m_lastLoad = zd::TemplateLoad::Whole;
+    }
 }
 
 void TzdReport::SaveToStream(plat::TStream& Stream, bool SaveChildren, bool SaveDefaultValues, bool IgnoreAncestry)

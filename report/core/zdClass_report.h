@@ -78,6 +78,16 @@ private:
     std::map<QString, TzsCustomVariable*> m_compiled;
 };
 
+namespace zd {
+// How a report came out of its last LoadFromFile.
+enum class TemplateLoad {
+    None,    // nothing loaded from a file: a new report, a missing file
+    Whole,   // the template read without an error
+    Partly,  // read with errors (an unknown class, a bad value): what could be read
+    Refused, // no template (unreadable, damaged) or its password refused
+};
+} // namespace zd
+
 class TzdReport : public TzdComponent, public zd::ReportDocument {
     PLAT_CLASS(TzdReport, TzdComponent)
 public:
@@ -91,6 +101,11 @@ public:
 
     // False when the file does not exist (the report is then empty).
     bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = false);
+    // How the last LoadFromFile went. A refused template is not bound to its
+    // file (FileName stays empty), so that nothing saves over it; a partly
+    // read one is, and a save over it loses what was not read. Saved to
+    // FileName, the report is its file's whole content again.
+    zd::TemplateLoad LastLoad() const { return m_lastLoad; }
     void LoadFromStream(plat::TStream& Stream) override;
     // Written through a temporary file: a failed save keeps the old file.
     void SaveToFile(const QString& FileName);
@@ -374,6 +389,9 @@ private:
     TzdXMLSerializer* m_serializer = nullptr;
     // A parent template's copy keeps its own ParentReport as a name only.
     bool m_plainCopy = false;
+    zd::TemplateLoad m_lastLoad = zd::TemplateLoad::None;
+    // What the last LoadFromStream made of its stream.
+    zd::TemplateLoad m_lastRead = zd::TemplateLoad::None;
 };
 
 namespace zd {

@@ -5,7 +5,9 @@
 
 #include "Sestavy_f.h"
 
+#include "CupsSandbox.h"
 #include "Dialogs_fixture.h"
+#include "LabelTemplate_fixture.h"
 #include "zdBarcodeView.h"
 #include "zdClass_band.h"
 #include "zdClass_memo.h"
@@ -20,7 +22,10 @@
 #include "zdEngine.h"
 #include "zdReportWindows.h"
 #include "zdRes.h"
+#include "../EventWait.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -434,4 +439,200 @@ TEST_F(ReportListDesigner, AnUndoAfterCtrlSIsAskedAboutAndSaved)
                   .join(u'\n')
                   .toStdString(),
               "");
+}
+
+namespace {
+
+// The same road begun where a user begins it: Ctrl+P in the main window,
+// with the print tests' private scheduler as the installed printer (the
+// list opens only where there is one).
+class ReportListFromProgram : public ReportListDesigner {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        if (!printtest::StartSandbox(error)) {
+            if (qgetenv("CI") == "true")
+                FAIL() << "This test needs cupsd (cups-daemon): " << error.toStdString();
+            GTEST_SKIP() << "No private CUPS scheduler: " << error.toStdString();
+        }
+        ReportListDesigner::SetUp();
+        // Each window runs modal, as in the program, so that the keys go to
+        // the window last opened.
+        plat::SetModalRunner([this](QDialog& d) {
+            d.setWindowModality(Qt::ApplicationModal);
+            return runStep(d);
+        });
+        // Printing needs an open data file.
+        newFile();
+    }
+
+    // Ctrl+P; the windows the list opens, the list itself among them, run
+    // the steps queued before.
+    void openTheList()
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    }
+
+    // The "Heslo" box: Typed, then OK (or Storno).
+    Step password(const QString& Typed, bool Confirm = true)
+    {
+        return [this, Typed, Confirm](QDialog& d) {
+            ++passwordsAsked;
+            EXPECT_EQ(d.objectName(), QStringLiteral("zdPasswordForm"));
+            if (auto* edit = d.findChild<QLineEdit*>(QStringLiteral("PasswordE")))
+                QTest::keyClicks(edit, Typed);
+            if (auto* b = d.findChild<QPushButton*>(Confirm ? QStringLiteral("OkB") : QStringLiteral("CancelB")))
+                QTest::mouseClick(b, Qt::LeftButton);
+            return d.result();
+        };
+    }
+
+    // The list's step: Inside runs in the list, which is then closed.
+    Step inTheList(const std::function<void(TSestavyZazaDuzudi&)>& Inside)
+    {
+        return [Inside](QDialog& d) {
+            auto* list = dynamic_cast<TSestavyZazaDuzudi*>(&d);
+            EXPECT_NE(list, nullptr) << d.objectName().toStdString();
+            if (list)
+                Inside(*list);
+            return int(QDialog::Rejected);
+        };
+    }
+
+    // The designer's step: Inside runs in the designer window.
+    Step inTheDesigner(const std::function<void(QDialog&, TzdDesignerForm&)>& Inside)
+    {
+        return [Inside](QDialog& d) {
+            EXPECT_EQ(d.objectName(), QStringLiteral("zdDesignerDialog"));
+            auto* form = d.findChild<TzdDesignerForm*>();
+            EXPECT_NE(form, nullptr);
+            // Its shortcuts reach it once it is the active window.
+            EXPECT_TRUE(test::eventsUntil([&d] { return QApplication::activeWindow() == &d; }));
+            if (form)
+                Inside(d, *form);
+            return int(d.result());
+        };
+    }
+
+    QStringList messagesSince(qsizetype Count) const { return messages().mid(Count); }
+
+    int passwordsAsked = 0;
+};
+
+const char kErrors[] = "Nastala(y) následující chyba(y):\r\n";
+
+} // namespace
+
+// An encrypted template opened with a wrong password is not the list's to
+// print, preview or design: each of "Tisk", "Náhled" and "Editace" asks the
+// password again and, refused again, says so and opens nothing; the right
+// one opens the designer on the template under its own name. The file is
+// as it was.
+TEST_F(ReportListFromProgram, EveryCommandOnARefusedTemplateAsksItsPasswordAgain)
+{
+    const QString file = ses() + QStringLiteral("tajna.zd3");
+    writeLabelTemplate(file, QStringLiteral("Tajna"), true, QStringLiteral("heslo"));
+    const QByteArray before = readAll(file);
+    ASSERT_FALSE(before.isEmpty());
+    const QString refused = u8(kErrors) + u8("Neplatné heslo");
+    onModal(password(QStringLiteral("spatne")));
+    ok();
+    onModal(inTheList([&](TSestavyZazaDuzudi& list) {
+        EXPECT_EQ(messages(), QStringList{refused});
+        EXPECT_TRUE(list.La_Nazev->text().isEmpty());
+        const struct {
+            QPushButton* button;
+            QString typed;
+            bool confirm;
+        } refusals[] = {
+            {list.Tl_Tisk, QStringLiteral("spatne"), true},
+            {list.Tl_Nahled, QStringLiteral("spatne"), true},
+            {list.Tl_Editace, QStringLiteral("spatne"), true},
+            {list.Tl_Editace, QString(), false},
+        };
+        for (const auto& r : refusals) {
+            const int asked = passwordsAsked;
+            const qsizetype said = messages().size();
+            onModal(password(r.typed, r.confirm));
+            ok();
+            QTest::mouseClick(r.button, Qt::LeftButton);
+            EXPECT_EQ(passwordsAsked, asked + 1) << r.button->objectName().toStdString();
+            EXPECT_EQ(messagesSince(said), QStringList{refused}) << r.button->objectName().toStdString();
+        }
+        onModal(password(QStringLiteral("heslo")));
+        onModal(inTheDesigner([](QDialog& d, TzdDesignerForm& form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("ZazaDuzudi - tajna.zd3"));
+            EXPECT_NE(form.Model().report()->FindObject(QStringLiteral("MasterData1")), nullptr);
+            d.reject();
+        }));
+        QTest::mouseClick(list.Tl_Editace, Qt::LeftButton);
+        EXPECT_EQ(list.La_Nazev->text(), QStringLiteral("Tajna"));
+    }));
+    openTheList();
+    EXPECT_EQ(passwordsAsked, 6);
+    EXPECT_EQ(readAll(file), before);
+}
+
+// A template read only in part (an object of a class the program does not
+// know) says so at every "Editace", which opens what was read. Saving that
+// over the file is the user's choice: Ctrl+S asks first, "Ne" (the default)
+// leaves the file as it was, and only "Ano" writes it.
+TEST_F(ReportListFromProgram, APartlyReadTemplateIsSavedOverOnlyWhenTheUserSaysSo)
+{
+    writeTemplate(QStringLiteral("b_kody.zd3"), QStringLiteral("Kody"));
+    const QString file = ses() + QStringLiteral("b_kody.zd3");
+    QByteArray xml = readAll(file);
+    ASSERT_TRUE(xml.contains("</TzdReportPage>"));
+    xml.replace("</TzdReportPage>", "<TzdNeznamyObjekt Name=\"Cizi1\"/></TzdReportPage>");
+    ASSERT_TRUE(writeAll(file, xml));
+    const QString partly = u8(kErrors) + u8("Nelze nalézt třídu TzdNeznamyObjekt");
+    const QString overwrite = u8("Šablona b_kody.zd3 se při otevření nenačetla celá. Uložením se z ní ztratí vše, "
+                                 "co se nenačetlo. Přesto ji uložit?");
+    ok();
+    onModal(inTheList([&](TSestavyZazaDuzudi& list) {
+        EXPECT_EQ(messages(), QStringList{partly});
+        EXPECT_EQ(list.La_Nazev->text(), QStringLiteral("Kody"));
+        qsizetype said = messages().size();
+        ok(); // the errors again, as "Editace" reads the template again
+        onModal(inTheDesigner([&](QDialog& d, TzdDesignerForm& form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("ZazaDuzudi - b_kody.zd3"));
+            EXPECT_NE(form.Model().report()->FindObject(QStringLiteral("MasterData1")), nullptr);
+            moveOneUnitRight(form, QStringLiteral("Kod"));
+            // "Ne" to saving over the file, then "Ne" to the closing question.
+            ui.AnswerMessage(plat::IDNO);
+            QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(form.Model().Modified);
+            EXPECT_EQ(readAll(file), xml);
+            ui.AnswerMessage(plat::IDNO);
+            d.reject();
+        }));
+        QTest::mouseClick(list.Tl_Editace, Qt::LeftButton);
+        EXPECT_EQ(messagesSince(said), (QStringList{partly, overwrite, question()}));
+        const auto asked = ui.CallsOf(QStringLiteral("MessageBox"));
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_EQ(asked[asked.size() - 2].buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No*")}));
+        EXPECT_EQ(readAll(file), xml);
+        // The next time "Ano": the file holds what was read, and the change.
+        said = messages().size();
+        ok();
+        onModal(inTheDesigner([&](QDialog& d, TzdDesignerForm& form) {
+            EXPECT_DOUBLE_EQ(double(form.Model().report()->FindObject(QStringLiteral("Kod"))->Left()), 0);
+            moveOneUnitRight(form, QStringLiteral("Kod"));
+            ui.AnswerMessage(plat::IDYES);
+            QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(form.Model().Modified);
+            d.reject();
+        }));
+        QTest::mouseClick(list.Tl_Editace, Qt::LeftButton);
+        EXPECT_EQ(messagesSince(said), (QStringList{partly, overwrite}));
+    }));
+    openTheList();
+    TzdReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(file));
+    EXPECT_EQ(saved.LastLoad(), zd::TemplateLoad::Whole);
+    ASSERT_NE(saved.FindObject(QStringLiteral("Kod")), nullptr);
+    EXPECT_DOUBLE_EQ(double(saved.FindObject(QStringLiteral("Kod"))->Left()), 1);
 }

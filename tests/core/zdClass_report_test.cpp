@@ -362,6 +362,89 @@ TEST_F(ReportFiles, WrongPasswordClearsTheReportBeforeItRaises)
     EXPECT_TRUE(shown.ErrorList().contains(QString::fromUtf8("Neplatné heslo")));
 }
 
+// What a load made of a template decides whether the report stays bound to
+// its file: read whole or in part it is (a part is the user's to save over,
+// which LastLoad tells); refused, it is not, also when the error mode
+// raises, so that no save replaces the file. A save to the file makes the
+// report its whole content.
+TEST_F(ReportFiles, OnlyATemplateThatLoadedStaysBoundToItsFile)
+{
+    ServiceClasses classes(true, true);
+    const QString whole = path(QStringLiteral("whole.zd3"));
+    {
+        TzdReport report;
+        fillReport(report);
+        report.SaveToFile(whole);
+    }
+    const QByteArray xml = bytesOf(whole);
+    QByteArray unknownClass = xml;
+    unknownClass.replace("</TzdReportPage>", "<TzdNeznamy Name=\"X\"/></TzdReportPage>");
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString file = path(QString::fromLatin1(name));
+        EXPECT_TRUE(writeAll(file, bytes));
+        return file;
+    };
+    const auto encrypted = [&](const char* name, bool compressed) {
+        TzdReport report;
+        fillReport(report);
+        report.ReportOptions()->Password = QStringLiteral("right");
+        report.ReportOptions()->Compressed = compressed;
+        report.SaveToFile(path(QString::fromLatin1(name)));
+        return path(QString::fromLatin1(name));
+    };
+    QByteArray storedPassword = xml;
+    storedPassword.replace("<TzdReport ", "<TzdReport ReportOptions.Password=\"" +
+                                              zd::scramblePassword(QStringLiteral("right")).toLatin1() + "\" ");
+    const struct {
+        const char* what;
+        QString file;
+        QStringList passwords;
+        TzdSilentMode mode;
+        zd::TemplateLoad expected;
+    } cases[] = {
+        {"whole", whole, {}, simSilent, zd::TemplateLoad::Whole},
+        {"an unknown class", write("unknown.zd3", unknownClass), {}, simSilent, zd::TemplateLoad::Partly},
+        {"cut short", write("cut.zd3", xml.left(xml.size() / 2)), {}, simSilent, zd::TemplateLoad::Refused},
+        {"a damaged gzip member", write("gz.zd3", QByteArray("\x1f\x8b\x08\x00garbage", 12)), {}, simSilent,
+         zd::TemplateLoad::Refused},
+        {"encrypted, the right password", encrypted("e1.zd3", true), {QStringLiteral("right")}, simSilent,
+         zd::TemplateLoad::Whole},
+        {"encrypted, a wrong password", encrypted("e2.zd3", true), {QStringLiteral("wrong")}, simSilent,
+         zd::TemplateLoad::Refused},
+        {"encrypted, cancelled", encrypted("e3.zd3", false), {}, simSilent, zd::TemplateLoad::Refused},
+        {"encrypted, a wrong password raised", encrypted("e4.zd3", false), {QStringLiteral("wrong")}, simReThrow,
+         zd::TemplateLoad::Refused},
+        {"a stored password refused", write("stored.zd3", storedPassword), {QStringLiteral("wrong")}, simSilent,
+         zd::TemplateLoad::Refused},
+        {"a stored password refused, raised", write("stored2.zd3", storedPassword), {}, simReThrow,
+         zd::TemplateLoad::Refused},
+    };
+    for (const auto& c : cases) {
+        TzdReport report;
+        report.EngineOptions()->NewSilentMode = c.mode;
+        passwords = c.passwords;
+        try {
+            EXPECT_TRUE(report.LoadFromFile(c.file)) << c.what;
+        } catch (const plat::Exception&) {
+            EXPECT_EQ(c.mode, simReThrow) << c.what;
+        }
+        EXPECT_EQ(report.LastLoad(), c.expected) << c.what;
+        EXPECT_EQ(report.FileName, c.expected == zd::TemplateLoad::Refused ? QString() : c.file) << c.what;
+        EXPECT_TRUE(passwords.isEmpty()) << c.what;
+    }
+
+    // A part saved elsewhere leaves the file a part; saved over it, the
+    // report is all the file holds.
+    TzdReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    const QString partly = write("partly.zd3", unknownClass);
+    report.LoadFromFile(partly);
+    report.SaveToFile(path(QStringLiteral("copy.zd3")));
+    EXPECT_EQ(report.LastLoad(), zd::TemplateLoad::Partly);
+    report.SaveToFile(partly);
+    EXPECT_EQ(report.LastLoad(), zd::TemplateLoad::Whole);
+}
+
 // A template encrypted outside the program holds no password in its XML:
 // the password the user opened it with is the one its saves encrypt with,
 // compressed or not, and it opens again with that password. A wrong

@@ -100,6 +100,46 @@ TEST(ZdreportPrepare, ATemplateWithoutItsDatasetFailsAsInTheProgram)
     EXPECT_TRUE(bound.out.contains("\"K21\"")) << bound.out.toStdString();
 }
 
+// A template the program refuses as it loads is not prepared as an empty
+// report: "prepare" fails as "--pdf" does, with the reason, and writes
+// nothing.
+TEST(ZdreportPrepare, ARefusedTemplateFailsWithTheReason)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray xml;
+        QString reason;
+    } templates[] = {
+        {"long.zd3",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport><TzdReportPage Name=\"Page1\">"
+         "<TzdMemoView Name=\"Memo1\" Text=\"" + QByteArray(zd::kMaxTemplateTextBytes + 1, 'a') +
+             "\"/></TzdReportPage></TzdReport>",
+         QString::fromUtf8("Šablona obsahuje příliš mnoho textu (21 MB); načíst lze nejvýše 20 MB.")},
+        {"cut.zd3", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TzdReport><TzdReportPage Name=\"Page1\">",
+         QString::fromUtf8("Neplatný formát souboru")},
+    };
+    for (const auto& t : templates) {
+        const QString templ = dir.filePath(QString::fromLatin1(t.name));
+        QFile file(templ);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(t.xml);
+        file.close();
+        const QString out = dir.filePath(QStringLiteral("out"));
+        for (const QStringList& args : {QStringList{QStringLiteral("prepare"), templ, QStringLiteral("--zp3"), out},
+                                        QStringList{QStringLiteral("--pdf"), out, templ}}) {
+            QProcess p;
+            p.start(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"), args);
+            ASSERT_TRUE(p.waitForFinished(-1));
+            const QString said = QString::fromUtf8(p.readAllStandardError());
+            EXPECT_EQ(p.exitCode(), 1) << t.name << ' ' << args[0].toStdString();
+            EXPECT_TRUE(said.contains(t.reason)) << t.name << ' ' << said.toStdString();
+            EXPECT_FALSE(p.readAllStandardOutput().contains("pages:")) << t.name << ' ' << args[0].toStdString();
+            EXPECT_FALSE(QFile::exists(out)) << t.name << ' ' << args[0].toStdString();
+        }
+    }
+}
+
 TEST(ZdreportPrepare, MissingTemplateFailsWithAMessage)
 {
     const ToolRun r = zdreport({QStringLiteral("/nonexistent/x.zd3")});

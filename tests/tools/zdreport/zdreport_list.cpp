@@ -84,7 +84,14 @@ ListReport::~ListReport() = default;
 
 bool ListReport::Load(const QString& Template)
 {
-    return Report().LoadFromFile(Template, true);
+    return Report().LoadFromFile(Template, true) && Report().LastLoad() != zd::TemplateLoad::Refused;
+}
+
+MessagesToStandardError::~MessagesToStandardError()
+{
+    for (const plat::ServiceCall& call : m_ui.Calls())
+        if (call.kind == QLatin1String("MessageBox") || call.kind == QLatin1String("MessageDlg"))
+            std::fprintf(stderr, "zdreport: %s\n", qPrintable(call.text));
 }
 
 void ListReport::BindByName()
@@ -194,15 +201,7 @@ int prepareCommand(const ToolCommandLine& cl)
     // standard error: a shell tool never waits on one.
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
-    struct ReportMessages {
-        const plat::ScriptedServices& ui;
-        ~ReportMessages()
-        {
-            for (const plat::ServiceCall& call : ui.Calls())
-                if (call.kind == QLatin1String("MessageBox") || call.kind == QLatin1String("MessageDlg"))
-                    std::fprintf(stderr, "zdreport: %s\n", qPrintable(call.text));
-        }
-    } messages{ui};
+    const MessagesToStandardError messages(ui);
     ListReport list(cl.value(QStringLiteral("data")));
     const bool ok = loadAndPrepare(list, cl.positional[0], cl.value(QStringLiteral("clock")),
                                    cl.value(QStringLiteral("dialog")), cl.has(QStringLiteral("bind-by-name")));

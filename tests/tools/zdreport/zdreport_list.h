@@ -10,6 +10,7 @@
 #include <memory>
 
 namespace plat {
+class ScriptedServices;
 class TClientDataSet;
 } // namespace plat
 
@@ -28,7 +29,9 @@ public:
 
     TzdReport& Report() const { return *m_parts->zdReport1; }
     TKomponentySestav& Parts() const { return *m_parts; }
-    // Loads the template as the list does (errors go to the report's list).
+    // Loads the template as the list does (errors go to the report's list);
+    // false when the list would not print it: missing, or refused (not
+    // readable as a template, its password refused).
     bool Load(const QString& Template);
     // For tests of the engine with templates that do not name the record
     // table among their datasets: adds the adapter to the report's list and
@@ -39,6 +42,20 @@ public:
 private:
     std::unique_ptr<plat::TClientDataSet> m_table;
     std::unique_ptr<TKomponentySestav> m_parts;
+};
+
+// What the library put in message boxes (answered headless by the scripted
+// services), written to standard error when the command ends, however it
+// ends: a shell tool never waits on a window.
+class MessagesToStandardError {
+public:
+    explicit MessagesToStandardError(const plat::ScriptedServices& Ui) : m_ui(Ui) {}
+    ~MessagesToStandardError();
+    MessagesToStandardError(const MessagesToStandardError&) = delete;
+    MessagesToStandardError& operator=(const MessagesToStandardError&) = delete;
+
+private:
+    const plat::ScriptedServices& m_ui;
 };
 
 // The report library's units as the program starts them, once.

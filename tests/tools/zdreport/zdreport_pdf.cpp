@@ -58,6 +58,7 @@ int pdfCommand(const ToolCommandLine& cl)
     const QString input = cl.positional[0];
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
+    const MessagesToStandardError messages(ui);
     TzdPDFExport pdf(nullptr);
     pdf.ShowDialog = false;
     pdf.FileName = cl.value(QStringLiteral("pdf"));
@@ -83,9 +84,6 @@ int pdfCommand(const ToolCommandLine& cl)
     TzdReport& report = list.Report();
     const qsizetype errorsBefore = report.ErrorList().size();
     const bool exported = pages->Export(&pdf);
-    for (const plat::ServiceCall& call : ui.Calls())
-        if (call.kind == QLatin1String("MessageBox") || call.kind == QLatin1String("MessageDlg"))
-            std::fprintf(stderr, "zdreport: %s\n", qPrintable(call.text));
     // What the export said: in the report's list (the report is silent
     // here, so a failure is found there), and the filter's own notes.
     QStringList said = report.ErrorList().mid(errorsBefore);
