@@ -276,12 +276,7 @@ QString TzdBarcode2DView::layOut(plat::TCanvas* Canvas, long double ScaleX, long
     SetHeight(std::max<long double>(0, m_fitZoom * (h - v) + v) + shadow);
     SetWidth(std::max<long double>(0, m_fitZoom * (w - u) + u) + shadow);
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-    if (!m_dataError.isEmpty())
-        return m_dataError;
-    const QString error = m_symbol->ErrorText();
-    if (error.isEmpty() && shrunk() && !printable())
-        return zd::barcodeTooLongMessage();
-    return error;
+    return m_dataError.isEmpty() ? m_symbol->ErrorText() : m_dataError;
 }
 
 bool TzdBarcode2DView::shrunk() const
@@ -290,7 +285,7 @@ bool TzdBarcode2DView::shrunk() const
 }
 
 // A symbol made smaller to fit decodes while a module is at least one dot
-// of the printer.
+// of the printer it goes to.
 bool TzdBarcode2DView::printable() const
 {
     const TzdPrinterDefaults printer = zdCurrentPrinterDefaults();
@@ -298,20 +293,24 @@ bool TzdBarcode2DView::printable() const
     return module * std::min(printer.DpiX, printer.DpiY) / 96 >= 1 - kGeometryTolerance;
 }
 
-// The symbol as a smaller one draws at these scales: each module takes a
+// The symbol made smaller draws at these scales: each module takes a
 // whole number of the device's pixels, so that all keep one size; where a
 // module is smaller than a pixel (a screen at a small zoom) the symbol is
-// shrunk as one picture. Null when the symbol is drawn as it is.
+// shrunk as one picture. No symbol when it is drawn as it is, or (fits
+// false) when it cannot be printed: on a printer below a dot a module,
+// elsewhere below a dot of the current printer.
 TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long double ScaleX, long double ScaleY) const
 {
     if (!shrunk())
         return {};
-    Fitted out{m_symbol->DrawingCopy(), ScaleX, ScaleY};
-    TzdBarcode2DBase* copy = out.symbol.get();
     const bool turned = !upright(m_symbol->Rotation());
     const long double along = turned ? ScaleY : ScaleX, across = turned ? ScaleX : ScaleY;
     const int kw = int(std::floor(m_symbol->PixelWidth() * m_fitZoom * along + kGeometryTolerance));
     const int kh = int(std::floor(m_symbol->PixelHeight() * m_fitZoom * across + kGeometryTolerance));
+    if (Printer ? (kw < 1 || kh < 1) : !printable())
+        return {nullptr, 1, 1, false};
+    Fitted out{m_symbol->DrawingCopy(), ScaleX, ScaleY};
+    TzdBarcode2DBase* copy = out.symbol.get();
     if (kw < 1 || kh < 1) {
         copy->SetZoom(m_fitZoom);
         return out;
@@ -331,42 +330,47 @@ TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long doubl
 void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                             long double OffsetY)
 {
-    const QString error = layOut(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    QString error = layOut(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (!Canvas)
         return;
+    // QR Code and Data Matrix encode an empty text as a symbol that still
+    // scans: an empty code prints none.
+    Fitted fitted;
+    if (error.isEmpty() && !m_symbol->Text().isEmpty())
+        fitted = fittedSymbol(Canvas->IsPrinterCanvas(), ScaleX, ScaleY);
+    if (!fitted.fits)
+        error = zd::barcodeTooLongMessage();
     if (!error.isEmpty()) {
         zd::drawBarcodeError(*Canvas, error, PixX, PixY, PixX1, PixY1, ScaleY);
         return;
     }
     DrawBackground();
-    // QR Code and Data Matrix encode an empty text as a symbol that still
-    // scans: an empty code prints none.
-    if (!m_symbol->Text().isEmpty()) {
-        if (const Fitted fitted = fittedSymbol(Canvas->IsPrinterCanvas(), ScaleX, ScaleY); fitted.symbol)
-            fitted.symbol->Draw(*Canvas, PixX, fitted.scaleX, fitted.scaleY, PixY);
-        else
-            m_symbol->Draw(*Canvas, PixX, ScaleX, ScaleY, PixY);
-    }
+    if (fitted.symbol)
+        fitted.symbol->Draw(*Canvas, PixX, fitted.scaleX, fitted.scaleY, PixY);
+    else if (!m_symbol->Text().isEmpty())
+        m_symbol->Draw(*Canvas, PixX, ScaleX, ScaleY, PixY);
     DrawFrame();
 }
 
 zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
                                             long double OffsetX, long double OffsetY)
 {
-    const QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
     const plat::TRect box(PixX, PixY, PixX1, PixY1);
+    // As Draw: an empty code prints no symbol.
+    Fitted fitted;
+    if (error.isEmpty() && !m_symbol->Text().isEmpty()) {
+        fitted = fittedSymbol(Canvas.IsPrinterCanvas(), ScaleX, ScaleY);
+        if (fitted.fits && !fitted.symbol)
+            fitted = {m_symbol->DrawingCopy(), ScaleX, ScaleY};
+    }
+    if (!fitted.fits)
+        error = zd::barcodeTooLongMessage();
     if (!error.isEmpty())
         return [error, box, ScaleY](plat::TCanvas& c) {
             zd::drawBarcodeError(c, error, box.Left, box.Top, box.Right, box.Bottom, ScaleY);
         };
-    // As Draw: an empty code prints no symbol.
-    Fitted fitted;
-    if (!m_symbol->Text().isEmpty()) {
-        fitted = fittedSymbol(Canvas.IsPrinterCanvas(), ScaleX, ScaleY);
-        if (!fitted.symbol)
-            fitted = {m_symbol->DrawingCopy(), ScaleX, ScaleY};
-    }
     return [background = BackgroundPainting(), fitted, box, frame = FramePainting()](plat::TCanvas& c) {
         background(c);
         if (fitted.symbol)

@@ -142,6 +142,7 @@ private:
     struct Fitted {
         std::shared_ptr<TzdBarcode2DBase> symbol;
         long double scaleX = 1, scaleY = 1;
+        bool fits = true;
     };
     bool shrunk() const;
     bool printable() const;
