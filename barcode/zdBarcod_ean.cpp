@@ -125,16 +125,17 @@ QString LinearSymbol::encodeEAN8()
 
 QString LinearSymbol::encodeEAN13()
 {
-    if (Checksum && !Text.isEmpty()) {
-        // Twelve digits are the number and get their check digit; thirteen
-        // bring their own, which must be right. A check digit put right, or a
-        // number cut or padded to fit, would scan as another article. An
-        // empty code is no article: it is padded as ever, and the object
-        // draws nothing for it.
-        if (Text.size() == 12)
-            Text += checkChar(Text);
-        else if (Text.size() == 13 && Text[12] != checkChar(QStringView(Text).left(12)))
+    if (Checksum && Text.size() == 13) {
+        // Thirteen digits bring their own check digit, which must be right:
+        // put right, it would scan as another article.
+        if (Text[12] != checkChar(QStringView(Text).left(12)))
             raiseCheckDigit("EAN13");
+    } else if (Checksum && Text.size() < 13) {
+        // A shorter number is padded with zeros and gets its check digit, as
+        // EAN-8 and UPC-A do. An empty code comes out as zeros, for which
+        // the object draws nothing.
+        const QString body = pad(Text, 13).mid(1);
+        Text = body + checkChar(body);
     } else if (Text.size() != 13) {
         Text = pad(Text, 13);
     }

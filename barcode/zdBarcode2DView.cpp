@@ -6,6 +6,7 @@
 #include "zdBarcodeView.h"
 #include "zdClass_services.h"
 #include "zdDataSets.h"
+#include "zdPrinterLink.h"
 #include "zdRes.h"
 
 #include <QImage>
@@ -169,6 +170,17 @@ bool upright(int rotation)
     return rotation != 90 && rotation != 270;
 }
 
+constexpr long double kGeometryTolerance = 0.0001L;
+
+// The largest zoom at which Size (at zoom Zoom, Fixed of it not zoomed)
+// takes no more than Room; Zoom itself when it fits or nothing limits it.
+long double zoomToFit(long double Zoom, long double Size, long double Fixed, long double Room)
+{
+    if (Room <= 0 || Size <= Room + kGeometryTolerance || Size - Fixed <= 0)
+        return Zoom;
+    return Zoom * (Room - Fixed) / (Size - Fixed);
+}
+
 } // namespace
 
 TzdBarcode2DView::TzdBarcode2DView(plat::TComponent* AOwner) : TzdStretcheable(AOwner)
@@ -239,8 +251,7 @@ QString TzdBarcode2DView::layOut(plat::TCanvas* Canvas, long double ScaleX, long
 {
     const int rotation = zd::snapRotation(m_symbol->Rotation());
     m_symbol->SetRotation(rotation);
-    const long double zoom = m_symbol->Zoom();
-    if (!std::isfinite(zoom) || zoom <= 0 || zoom > 1e6L)
+    if (const long double z = m_symbol->Zoom(); !std::isfinite(z) || z <= 0 || z > 1e6L)
         m_symbol->SetZoom(1);
     m_symbol->SetFont(Font());
     m_symbol->SetColor(Color() == plat::clNone ? plat::clWhite : Color());
@@ -255,32 +266,88 @@ QString TzdBarcode2DView::layOut(plat::TCanvas* Canvas, long double ScaleX, long
     }
     if (!upright(rotation))
         std::swap(w, h);
-    long double height = m_symbol->Zoom() * (h - v) + v;
-    long double width = m_symbol->Zoom() * (w - u) + u;
-    if (Frame()->DropShadow) {
-        height += std::nearbyint(Frame()->ShadowWidth);
-        width += std::nearbyint(Frame()->ShadowWidth);
-    }
-    SetHeight(height);
-    SetWidth(width);
+    const long double zoom = m_symbol->Zoom();
+    const long double shadow = Frame()->DropShadow ? std::nearbyint(Frame()->ShadowWidth) : 0;
+    // A symbol larger than its label is drawn smaller inside it: it would
+    // run over the neighbouring label or off the page.
+    const long double roomW = zd::barcodeRoom(*this, true, Width(), haLeft) - shadow;
+    const long double roomH = zd::barcodeRoom(*this, false, Height(), haLeft) - shadow;
+    m_fitZoom = std::min(zoomToFit(zoom, zoom * (w - u) + u, u, roomW), zoomToFit(zoom, zoom * (h - v) + v, v, roomH));
+    SetHeight(std::max<long double>(0, m_fitZoom * (h - v) + v) + shadow);
+    SetWidth(std::max<long double>(0, m_fitZoom * (w - u) + u) + shadow);
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     return m_dataError.isEmpty() ? m_symbol->ErrorText() : m_dataError;
+}
+
+bool TzdBarcode2DView::shrunk() const
+{
+    return m_fitZoom < m_symbol->Zoom() - kGeometryTolerance;
+}
+
+// A symbol made smaller to fit decodes while a module is at least one dot
+// of the printer it goes to.
+bool TzdBarcode2DView::printable() const
+{
+    const TzdPrinterDefaults printer = zdCurrentPrinterDefaults();
+    const long double module = std::min(m_symbol->PixelWidth(), m_symbol->PixelHeight()) * m_fitZoom;
+    return module * std::min(printer.DpiX, printer.DpiY) / 96 >= 1 - kGeometryTolerance;
+}
+
+// The symbol made smaller draws at these scales: each module takes a
+// whole number of the device's pixels, so that all keep one size; where a
+// module is smaller than a pixel (a screen at a small zoom) the symbol is
+// shrunk as one picture. No symbol when it is drawn as it is, or (fits
+// false) when it cannot be printed: on a printer below a dot a module,
+// elsewhere below a dot of the current printer.
+TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long double ScaleX, long double ScaleY) const
+{
+    if (!shrunk())
+        return {};
+    const bool turned = !upright(m_symbol->Rotation());
+    const long double along = turned ? ScaleY : ScaleX, across = turned ? ScaleX : ScaleY;
+    const int kw = int(std::floor(m_symbol->PixelWidth() * m_fitZoom * along + kGeometryTolerance));
+    const int kh = int(std::floor(m_symbol->PixelHeight() * m_fitZoom * across + kGeometryTolerance));
+    if (Printer ? (kw < 1 || kh < 1) : !printable())
+        return {nullptr, 1, 1, false};
+    Fitted out{m_symbol->DrawingCopy(), ScaleX, ScaleY};
+    TzdBarcode2DBase* copy = out.symbol.get();
+    if (kw < 1 || kh < 1) {
+        copy->SetZoom(m_fitZoom);
+        return out;
+    }
+    // Drawn at scale 1 in device pixels; the text keeps the size it has at
+    // the fitted zoom.
+    copy->SetPixelWidth(kw);
+    copy->SetPixelHeight(kh);
+    copy->SetQuietZone(int(std::nearbyint(m_symbol->QuietZone() * m_fitZoom * ScaleX)));
+    copy->SetZoom(1);
+    const long double text = (Printer ? 1 : ScaleY) * (m_symbol->FontScaled() ? m_fitZoom : 1);
+    copy->Font()->SetSize(std::max(1, int(std::nearbyint(m_symbol->Font()->Size() * text))));
+    out.scaleX = out.scaleY = 1;
+    return out;
 }
 
 void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                             long double OffsetY)
 {
-    const QString error = layOut(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    QString error = layOut(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (!Canvas)
         return;
+    // QR Code and Data Matrix encode an empty text as a symbol that still
+    // scans: an empty code prints none.
+    Fitted fitted;
+    if (error.isEmpty() && !m_symbol->Text().isEmpty())
+        fitted = fittedSymbol(Canvas->IsPrinterCanvas(), ScaleX, ScaleY);
+    if (!fitted.fits)
+        error = zd::barcodeTooLongMessage();
     if (!error.isEmpty()) {
         zd::drawBarcodeError(*Canvas, error, PixX, PixY, PixX1, PixY1, ScaleY);
         return;
     }
     DrawBackground();
-    // QR Code and Data Matrix encode an empty text as a symbol that still
-    // scans: an empty code prints none.
-    if (!m_symbol->Text().isEmpty())
+    if (fitted.symbol)
+        fitted.symbol->Draw(*Canvas, PixX, fitted.scaleX, fitted.scaleY, PixY);
+    else if (!m_symbol->Text().isEmpty())
         m_symbol->Draw(*Canvas, PixX, ScaleX, ScaleY, PixY);
     DrawFrame();
 }
@@ -288,21 +355,26 @@ void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long doub
 zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
                                             long double OffsetX, long double OffsetY)
 {
-    const QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
     const plat::TRect box(PixX, PixY, PixX1, PixY1);
+    // As Draw: an empty code prints no symbol.
+    Fitted fitted;
+    if (error.isEmpty() && !m_symbol->Text().isEmpty()) {
+        fitted = fittedSymbol(Canvas.IsPrinterCanvas(), ScaleX, ScaleY);
+        if (fitted.fits && !fitted.symbol)
+            fitted = {m_symbol->DrawingCopy(), ScaleX, ScaleY};
+    }
+    if (!fitted.fits)
+        error = zd::barcodeTooLongMessage();
     if (!error.isEmpty())
         return [error, box, ScaleY](plat::TCanvas& c) {
             zd::drawBarcodeError(c, error, box.Left, box.Top, box.Right, box.Bottom, ScaleY);
         };
-    // As Draw: an empty code prints no symbol.
-    std::shared_ptr<TzdBarcode2DBase> symbol;
-    if (!m_symbol->Text().isEmpty())
-        symbol = m_symbol->DrawingCopy();
-    return [background = BackgroundPainting(), symbol, box, ScaleX, ScaleY, frame = FramePainting()](plat::TCanvas& c) {
+    return [background = BackgroundPainting(), fitted, box, frame = FramePainting()](plat::TCanvas& c) {
         background(c);
-        if (symbol)
-            symbol->Draw(c, box.Left, ScaleX, ScaleY, box.Top);
+        if (fitted.symbol)
+            fitted.symbol->Draw(c, box.Left, fitted.scaleX, fitted.scaleY, box.Top);
         if (frame)
             frame(c);
     };

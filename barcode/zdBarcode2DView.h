@@ -138,8 +138,21 @@ private:
     QString layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                    long double OffsetY);
 
+    // A symbol made smaller to fit its label, and the scales to draw it at.
+    struct Fitted {
+        std::shared_ptr<TzdBarcode2DBase> symbol;
+        long double scaleX = 1, scaleY = 1;
+        bool fits = true;
+    };
+    bool shrunk() const;
+    bool printable() const;
+    Fitted fittedSymbol(bool Printer, long double ScaleX, long double ScaleY) const;
+
     std::unique_ptr<TzdBarcode2DBase> m_symbol;
     std::unique_ptr<TzdBarcode2DProperties> m_properties;
+    // The zoom the symbol is drawn at: below its Zoom when it was made
+    // smaller to stay in its label.
+    long double m_fitZoom = 1;
     TzdBarcode2DType m_barType = bcCodePDF417;
     QString m_dataError;
 };

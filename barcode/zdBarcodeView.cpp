@@ -60,9 +60,6 @@ bool upright(int rotation)
     return rotation != 90 && rotation != 270;
 }
 
-// Shown instead of a code whose bars would be narrower than a printer dot.
-const QString kTooLong = QStringLiteral("Kód je příliš dlouhý a nevejde se.");
-
 } // namespace
 
 namespace zd {
@@ -212,7 +209,7 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
     long double size = (modules + extraLeft + extraRight) * Zoom;
     m_modules = modules;
     m_fitZoom = Zoom;
-    const long double room = roomInBand(oldWidth);
+    const long double room = zd::barcodeRoom(*this, upright(Rotation), oldWidth, HAlign);
     if (room > 0 && size > room + kGeometryTolerance) {
         m_fitZoom = Zoom * room / size;
         size = room;
@@ -225,35 +222,6 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
         SetLeft(Left() + oldWidth - Width());
     else if (HAlign == haCenter)
         SetLeft(Left() + (oldWidth - Width()) / 2);
-}
-
-// The length a code may take in its band (its column, for a band of
-// labels) from where it stands: a code longer than that would run over the
-// neighbouring label or off the page.
-// Nothing limits an object that is not in a band, stands outside its band
-// or (turned) in a band that grows to hold it.
-long double TzdBarCodeView::roomInBand(long double oldWidth) const
-{
-    auto* band = dynamic_cast<TzdBand*>(Parent());
-    if (!band || dynamic_cast<TzdNullBand*>(band))
-        return 0;
-    if (!upright(Rotation))
-        return band->Stretched ? 0 : band->Height() - Top();
-    // A band of several columns reaches to the page's edge; one label is a
-    // column of it.
-    long double width = band->Width();
-    if (auto* data = dynamic_cast<TzdDataBand*>(band); data && data->Columns > 1 && data->ColumnWidth > 0)
-        width = std::min(width, data->ColumnWidth);
-    switch (HAlign) {
-    case haRight:
-        return std::min(Left() + oldWidth, width);
-    case haCenter: {
-        const long double centre = Left() + oldWidth / 2;
-        return 2 * std::min(centre, width - centre);
-    }
-    default:
-        return width - Left();
-    }
 }
 
 // What Draw paints between the background and the frame, from values only:
@@ -363,7 +331,7 @@ bool TzdBarCodeView::paintContent(plat::TCanvas& Canvas, const Content& C, TzdBa
         return true;
     plat::TRect bars = C.bars;
     if (C.shrunk && !fitShrunkBars(Canvas, C, bars)) {
-        Error = kTooLong;
+        Error = zd::barcodeTooLongMessage();
         zd::drawBarcodeError(Canvas, Error, C.x, C.y, C.x1, C.y1, C.scaleY);
         return false;
     }
@@ -470,6 +438,39 @@ TzdExtRect TzdBarCodeView::GetRealBounds()
     }
     return r;
 }
+
+namespace zd {
+
+QString barcodeTooLongMessage()
+{
+    return QStringLiteral("Kód je příliš dlouhý a nevejde se.");
+}
+
+// A band of several columns reaches to the page's edge; one label is a
+// column of it. A band that grows to hold its objects limits none downwards.
+long double barcodeRoom(const TzdView& View, bool Across, long double Width, TzdHAlign Align)
+{
+    auto* band = dynamic_cast<TzdBand*>(View.Parent());
+    if (!band || dynamic_cast<TzdNullBand*>(band))
+        return 0;
+    if (!Across)
+        return band->Stretched ? 0 : band->Height() - View.Top();
+    long double width = band->Width();
+    if (auto* data = dynamic_cast<TzdDataBand*>(band); data && data->Columns > 1 && data->ColumnWidth > 0)
+        width = std::min(width, data->ColumnWidth);
+    switch (Align) {
+    case haRight:
+        return std::min(View.Left() + Width, width);
+    case haCenter: {
+        const long double centre = View.Left() + Width / 2;
+        return 2 * std::min(centre, width - centre);
+    }
+    default:
+        return width - View.Left();
+    }
+}
+
+} // namespace zd
 
 // ---------------------------------------------------------------------------
 // Palette

@@ -59,7 +59,6 @@ protected:
 private:
     struct Content;
     void measure(int& extraLeft, int& extraRight);
-    long double roomInBand(long double oldWidth) const;
     Content layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                    long double OffsetY);
     static bool paintContent(plat::TCanvas& Canvas, const Content& C, TzdBarcode& Barcode, QString& Error);
@@ -78,6 +77,16 @@ private:
 namespace zd {
 // The extra module units EAN and UPC print outside their bars.
 void barcodeTextExtras(TzdBarcodeType Type, int& Left, int& Right);
+// Shown instead of a code whose modules would be narrower than a dot of
+// the printer where it has to fit its label.
+QString barcodeTooLongMessage();
+// The length a barcode object may take in its band (its column, for a band
+// of labels) from where it stands, across the band or down it, anchored as
+// Align says (Width its width before it was measured again): a code longer
+// than that would run over the neighbouring label or off the page. 0 when
+// nothing limits it: an object in no band or outside its band, or downwards
+// in a band that grows to hold it.
+long double barcodeRoom(const TzdView& View, bool Across, long double Width, TzdHAlign Align);
 // A failure message in red Arial of ScaleY x 8 points, wrapped in the box.
 void drawBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int Y, int X1, int Y1,
                       long double ScaleY);

@@ -329,8 +329,11 @@ void TCanvas::cosmeticLine(QPainter& p, TPoint a, TPoint b)
     // line millions of pixels long costs only what is visible.
     const long long dx = std::llabs(qint64(b.X) - a.X), dy = std::llabs(qint64(b.Y) - a.Y);
     const long long steps = std::max(dx, dy);
-    const int phase0 = m_dashPhase;
-    m_dashPhase = int((phase0 + steps) % 0x40000000);
+    // The pattern runs along the line, as a pen of any direction draws it:
+    // a diagonal step is longer than one pixel.
+    const double stepLength = steps == 0 ? 0 : std::hypot(double(dx), double(dy)) / double(steps);
+    const double phase0 = m_dashPhase;
+    m_dashPhase = std::fmod(phase0 + double(steps) * stepLength, double(0x40000000));
     if (steps == 0)
         return;
     const bool xMajor = dx >= dy;
@@ -365,7 +368,8 @@ void TCanvas::cosmeticLine(QPainter& p, TPoint a, TPoint b)
         const long long minor = aMin + sMin * ((2 * i * dMin + steps) / (2 * steps));
         bool lit = true;
         if (period > 0) {
-            int pos = int((phase0 + i) % period);
+            // Where the pixel's step starts along the line.
+            int pos = int(std::fmod(phase0 + double(i) * stepLength, double(period)));
             for (size_t k = 0; k < pattern.size(); ++k) {
                 if (pos < pattern[k]) {
                     lit = (k % 2) == 0;

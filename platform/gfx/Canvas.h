@@ -390,7 +390,9 @@ private:
     std::vector<std::pair<bool, QRegion>> m_clipStack;
     std::vector<std::unique_ptr<SavedState>> m_saved;
     int m_lockCount = 0;
-    int m_dashPhase = 0; // carried across connected LineTo calls
+    // Where along its pattern the pen is, in pixels along the line drawn:
+    // carried across connected LineTo calls.
+    double m_dashPhase = 0;
     const FontFace* m_face = nullptr;
     int m_faceKey = -1;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <climits>
 
 PLAT_DEFINE_ENUM(TzdFillType, "ftBrush", "ftGradient", "ftGlass")
 PLAT_DEFINE_ENUM(TzdGradientStyle, "gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle", "gsVertCenter",
@@ -310,10 +311,16 @@ std::pair<qint64, qint64> visibleOffsets(qint64 a0, qint64 b0, qint64 a1, qint64
 
 void drawThickLine(plat::TCanvas& Canvas, int X, int Y, int X1, int Y1, int Width)
 {
-    const int w = Width == 0 ? 1 : Width;
-    if (w < 0)
+    if (Width < 0)
         return;
     const bool horizontal = std::abs(qint64(Y1) - Y) < std::abs(qint64(X1) - X);
+    // The pixel lines are stacked across the minor axis: as many as make the
+    // line Width thick across its own direction, as a pen's stroke is (a
+    // diagonal of Width lines would be thinner by its slope).
+    const long double dx = std::abs(qint64(X1) - X), dy = std::abs(qint64(Y1) - Y);
+    const long double major = horizontal ? dx : dy;
+    const long double across = major > 0 ? std::hypot(dx, dy) / major : 1;
+    const qint64 w = std::clamp<qint64>(std::llround((Width == 0 ? 1 : Width) * across), 1, INT_MAX);
     const plat::TRect v = drawableRect(Canvas);
     const auto [from, to] = horizontal ? visibleOffsets(X, Y, X1, Y1, v.Left, v.Right, v.Top, v.Bottom)
                                        : visibleOffsets(Y, X, Y1, X1, v.Top, v.Bottom, v.Left, v.Right);

@@ -8,6 +8,7 @@
 #include "CupsSandbox.h"
 #include "Dialogs_fixture.h"
 #include "LabelTemplate_fixture.h"
+#include "zdBarcodeEditorForm.h"
 #include "zdBarcodeView.h"
 #include "zdClass_band.h"
 #include "zdClass_memo.h"
@@ -26,6 +27,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include "../core/zdToolRunner.h"
+
+#include <QComboBox>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -635,4 +640,54 @@ TEST_F(ReportListFromProgram, APartlyReadTemplateIsSavedOverOnlyWhenTheUserSaysS
     EXPECT_EQ(saved.LastLoad(), zd::TemplateLoad::Whole);
     ASSERT_NE(saved.FindObject(QStringLiteral("Kod")), nullptr);
     EXPECT_DOUBLE_EQ(double(saved.FindObject(QStringLiteral("Kod"))->Left()), 1);
+}
+
+// The shipped EAN-13 template opened from the list and its code
+// double-clicked: the barcode editor's sample of "12345678", with the
+// check digit computed as the template has it, is that number padded to
+// thirteen digits with its check digit, and both readers read it so.
+TEST_F(ReportListDesigner, TheBarcodeEditorsSampleOfAShortEan13CodeReads)
+{
+    for (const char* reader : {"zbarimg", "ZXingReader"})
+        if (!zdtest::toolAvailable(QString::fromLatin1(reader))) {
+            if (qgetenv("CI") == "true")
+                FAIL() << reader << " is missing";
+            GTEST_SKIP() << reader << " is missing";
+        }
+    copyShippedTemplates();
+    const QString sample = path("sample.png");
+    editTemplate(QStringLiteral("EAN13.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        TzdComponent* code = form.Model().report()->FindObject(QStringLiteral("Kod"));
+        ASSERT_NE(code, nullptr);
+        bool edited = false;
+        onModal([&](QDialog& e) {
+            edited = true;
+            auto* editor = dynamic_cast<TzdBarcodeEditorForm*>(&e);
+            EXPECT_NE(editor, nullptr) << e.objectName().toStdString();
+            if (editor) {
+                EXPECT_EQ(editor->TypeCB->currentText(), QStringLiteral("EAN13"));
+                EXPECT_TRUE(editor->CalcCheckSumCB->isChecked());
+                EXPECT_TRUE(editor->ExamplePB->pixmap().toImage().save(sample));
+            }
+            return int(QDialog::Rejected);
+        });
+        const long double s = form.Model().Scale();
+        const QPoint middle(int(std::lround(double((code->GetAbsLeft() + code->Width() / 2) * s))),
+                            int(std::lround(double((code->GetAbsTop() + code->Height() / 2) * s))));
+        QTest::mouseClick(form.Workspace(), Qt::LeftButton, {}, middle);
+        ASSERT_EQ(form.Model().Selection, std::vector<TzdComponent*>{code})
+            << double(code->GetAbsLeft()) << " " << double(code->GetAbsTop()) << " " << double(code->Width());
+        QTest::mouseDClick(form.Workspace(), Qt::LeftButton, {}, middle);
+        EXPECT_TRUE(edited);
+        d.reject();
+    });
+    ASSERT_TRUE(QFile::exists(sample));
+    // A reader may give an EAN-13 that starts with 0 as the UPC-A without it.
+    auto thirteen = [](QString read) { return read.trimmed().rightJustified(13, u'0'); };
+    const zdtest::ToolResult zbar =
+        zdtest::runTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), sample});
+    EXPECT_EQ(thirteen(QString::fromUtf8(zbar.out)), QStringLiteral("0000123456784"));
+    const zdtest::ToolResult zxing = zdtest::runTool(QStringLiteral("ZXingReader"), {QStringLiteral("-1"), sample});
+    const QString line = QString::fromUtf8(zxing.out).trimmed();
+    EXPECT_EQ(thirteen(line.section(u'"', 1, 1)), QStringLiteral("0000123456784")) << line.toStdString();
 }

@@ -484,9 +484,9 @@ TEST(Ean13, TextRules)
     EXPECT_EQ(encodeError(bcCodeEAN13, "40063813339312"), "Exception: Invalid Text len (EAN13)");
 }
 
-// With the check digit computed, a code is printed as the number it is or
-// not at all: its check digit is never put right, nor the number cut or
-// padded into another article's.
+// With the check digit computed, a shorter number is padded with zeros and
+// gets its check digit; thirteen digits must bring the right one, and a
+// longer code is not cut: either would scan as another article.
 TEST(Ean13, CheckDigitOptionPrintsTheCodeOrItsMessage)
 {
     struct Case {
@@ -499,8 +499,9 @@ TEST(Ean13, CheckDigitOptionPrintsTheCodeOrItsMessage)
         {"8594001234560", "Exception: Chybná kontrolní číslice (EAN13)"},
         {"4006381333938", "Exception: Chybná kontrolní číslice (EAN13)"},
         {"12345678901234", "Exception: Invalid Text len (EAN13)"},
-        {"12345678901", "Exception: Invalid Text len (EAN13)"},
-        {"12345", "Exception: Invalid Text len (EAN13)"},
+        {"12345678901", "0123456789012"},
+        {"12345678", "0000123456784"},
+        {"12345", "0000000123457"},
         {"", "0000000000000"}, // no code: the object draws nothing
     };
     for (const Case& c : cases) {

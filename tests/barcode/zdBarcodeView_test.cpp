@@ -640,3 +640,94 @@ TEST(Barcode2DView, AQrCodeSetUpSettingBySettingIsEncodedOnce)
     EXPECT_EQ(zd::qrEncodeCount() - before, 2);
     EXPECT_EQ(view.Symbol()->Rows(), 25 + 2 * 4); // level H needs version 2
 }
+
+namespace {
+
+// A QR Code of a 28-character link at 4 pixels a module (100 pixels wide)
+// 4 pixels into a label Width pixels wide and 100 high.
+struct SmallLabel {
+    TzdMasterData band{nullptr};
+    TzdBarcode2DView* code = nullptr;
+    static QString link() { return QStringLiteral("https://sorvamet.cz/p/000001"); }
+
+    explicit SmallLabel(long double Width)
+    {
+        startUnits();
+        band.SetBounds(0, 0, Width, 100);
+        code = new TzdBarcode2DView(&band);
+        code->SetParent(&band);
+        code->SetBarType(bcCodeQR);
+        static_cast<TzdQRProperties*>(code->BarProperties())->SetPixelSize(4);
+        code->SetShowText(false);
+        code->SetBounds(4, 4, 84, 84);
+        code->SetText(link());
+    }
+};
+
+// The object drawn at dpi on a printer's canvas or the screen's, with
+// kQuiet white pixels on every side.
+QImage symbolAt(TzdView& view, int dpi, bool printer)
+{
+    const long double scale = dpi / 96.0L;
+    view.GetRealBounds();
+    QImage image(int(view.Width() * scale) + 2 * kQuiet, int(view.Height() * scale) + 2 * kQuiet, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::unique_ptr<plat::TCanvas> canvas;
+    if (printer) {
+        canvas = std::make_unique<plat::TPrinterCanvas>();
+        canvas->SetImage(&image);
+        canvas->SetDeviceDPI(dpi, dpi);
+    } else {
+        canvas = std::make_unique<plat::TCanvas>(&image);
+    }
+    view.DrawingForPrinter = printer;
+    view.Draw(canvas.get(), scale, scale, kQuiet - view.Left() * scale, kQuiet - view.Top() * scale);
+    view.DrawingForPrinter = false;
+    return image;
+}
+
+} // namespace
+
+// A 2D symbol larger than its label is drawn smaller inside it, each module
+// whole pixels of the screen or dots of the printer, and reads; below one
+// dot of the printer a module, it says that it does not fit.
+TEST(Barcode2DView, ASymbolLargerThanItsLabelIsDrawnSmallerInsideIt)
+{
+    QTemporaryDir dir;
+    struct Case {
+        long double label;
+        int dpi;
+        bool printer;
+        bool reads; // else the message
+    } cases[] = {
+        {200, 96, false, true}, // fits: 4 pixels a module
+        {92, 96, false, true},  // 3 pixels a module on the screen
+        {92, 600, true, true},
+        {92, 203, true, true},
+        {20, 300, true, true},  // 0.64 pixels a module: 2 dots at 300 dpi
+        {20, 96, true, false},  // under a dot of this printer
+        {10, 300, true, false}, // 0.24 pixels a module
+        {10, 96, false, false}, // under a dot of the current printer too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(double(c.label)) + " pixels at " + std::to_string(c.dpi) + " dpi" +
+                     (c.printer ? " on a printer" : ""));
+        SmallLabel label(c.label);
+        TzdBarcode2DView& code = *label.code;
+        const TzdExtRect real = code.GetRealBounds();
+        EXPECT_LE(double(real.Right), double(std::max(c.label, 104.0L)) + 1e-6);
+        EXPECT_EQ(double(code.Left()), 4.0);
+        const QImage image = symbolAt(code, c.dpi, c.printer);
+        const long double scale = c.dpi / 96.0L;
+        const QStringList read = readBoth(image, dir, QStringLiteral("label"));
+        if (c.reads) {
+            EXPECT_EQ(inkedColumnsOutside(image, kQuiet, kQuiet + int(std::ceil(code.Width() * scale))), 0);
+            EXPECT_EQ(read, (QStringList{QStringLiteral("zbar:") + SmallLabel::link(),
+                                         QStringLiteral("zxing:") + SmallLabel::link()}));
+            EXPECT_EQ(redPixels(image), 0);
+        } else {
+            EXPECT_EQ(read, QStringList());
+            EXPECT_GT(redPixels(image), 10);
+        }
+    }
+}

@@ -105,8 +105,11 @@ QString edgeReadAs(const QString& file, const QString& code)
         return code;
     }
     if (file == u"EAN13.zd3") {
-        if (allDigits(code, 12))
-            return code + edgeEanCheck(code);
+        // Up to twelve digits are padded with zeros and get their check digit.
+        if (code.size() <= 12 && allDigits(code, code.size())) {
+            const QString twelve = code.rightJustified(12, u'0');
+            return twelve + edgeEanCheck(twelve);
+        }
         if (allDigits(code, 13) && code[12] == edgeEanCheck(QStringView(code).left(12)))
             return code;
         return {};
@@ -224,8 +227,9 @@ TEST_P(EdgeCodes, EveryLabelReadsAsItsOwnCodeOrNothingAndStaysInItsCell)
             zdtest::runTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), labels[n]});
         for (const QString& line : QString::fromUtf8(z.out).split(u'\n', Qt::SkipEmptyParts))
             read << QStringLiteral("zbar: ") + line;
+        // zxing-cpp gives an EAN-13 that starts with 0 as the UPC-A without it.
         for (const zdtest::ReadSymbol& symbol : zxing[size_t(n)])
-            read << QStringLiteral("zxing: ") + symbol.text;
+            read << QStringLiteral("zxing: ") + (symbol.format == "UPC-A" ? u'0' + symbol.text : symbol.text);
         const QString expected = edgeReadAs(file, code);
         const QStringList wanted = expected.isEmpty()
                                        ? QStringList()

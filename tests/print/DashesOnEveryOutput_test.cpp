@@ -7,6 +7,7 @@
 #include "EveryOutput.h"
 
 #include "Canvas.h"
+#include "zdClass_shape.h"
 #include "zdPrinter.h"
 
 #include <cmath>
@@ -126,6 +127,76 @@ Measured measure(const QImage& image, int top, int dpi)
 
 class DashesOnEveryOutput : public SandboxTest {};
 
+// What a rendering holds along a straight line from A to B (device pixels).
+struct AlongTheLine {
+    double period = 0;    // millimetres from a dash's start to the next
+    double longest = 0;   // millimetres of the median dash
+    double thickness = 0; // millimetres across the line: its ink over its length
+    int dashes = 0;
+};
+
+AlongTheLine measureAlong(const QImage& image, QPointF a, QPointF b, int dpi)
+{
+    auto dark = [&](double x, double y) {
+        const int ix = int(std::floor(x)), iy = int(std::floor(y));
+        if (!image.valid(ix, iy))
+            return 0.0;
+        const QRgb p = image.pixel(ix, iy);
+        return 1.0 - std::min({qRed(p), qGreen(p), qBlue(p)}) / 255.0;
+    };
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    const QPointF dir = d / length, across(-dir.y(), dir.x());
+    const double reach = std::max(3.0, 0.5 * dpi / 25.4); // half a millimetre either side
+    const double from = length * 0.05, to = length * 0.95, step = 0.25;
+    // Where along the line ink lies, and the runs of it.
+    std::vector<std::pair<double, double>> runs;
+    for (double t = from; t <= to; t += step) {
+        double most = 0;
+        for (double o = -reach; o <= reach; o += 0.5) {
+            const QPointF p = a + dir * t + across * o;
+            most = std::max(most, dark(p.x(), p.y()));
+        }
+        if (most < 0.5)
+            continue;
+        if (!runs.empty() && runs.back().second + step * 1.5 >= t)
+            runs.back().second = t;
+        else
+            runs.push_back({t, t});
+    }
+    AlongTheLine m;
+    if (runs.size() < 4)
+        return m;
+    runs.erase(runs.begin());
+    runs.pop_back();
+    // The ink of the pixels over the whole runs, over their length.
+    double inked = 0, ink = 0;
+    for (const auto& r : runs)
+        inked += r.second - r.first + step;
+    const QRectF box = QRectF(a, b).normalized().adjusted(-reach - 2, -reach - 2, reach + 2, reach + 2);
+    for (int y = int(box.top()); y <= int(box.bottom()); ++y)
+        for (int x = int(box.left()); x <= int(box.right()); ++x) {
+            const QPointF c = QPointF(x + 0.5, y + 0.5) - a;
+            const double t = c.x() * dir.x() + c.y() * dir.y(), o = c.x() * across.x() + c.y() * across.y();
+            if (std::abs(o) > reach)
+                continue;
+            for (const auto& r : runs)
+                if (t >= r.first - step / 2 && t <= r.second + step / 2) {
+                    ink += dark(x, y);
+                    break;
+                }
+        }
+    std::vector<double> lengths;
+    for (const auto& r : runs)
+        lengths.push_back(r.second - r.first + step);
+    std::sort(lengths.begin(), lengths.end());
+    m.dashes = int(runs.size());
+    m.period = mm((runs.back().first - runs.front().first) / double(runs.size() - 1), dpi);
+    m.longest = mm(lengths[lengths.size() / 2], dpi);
+    m.thickness = mm(ink / inked, dpi);
+    return m;
+}
+
 } // namespace
 
 TEST_F(DashesOnEveryOutput, DashesAreAsLongInMillimetresAtEveryResolution)
@@ -184,5 +255,62 @@ TEST_F(DashesOnEveryOutput, DashesAreAsLongInMillimetresAtEveryResolution)
             EXPECT_NEAR(m.period, mm(period, 96), 0.12);
             EXPECT_NEAR(m.longest, mm(longest, 96), mm(1.5, r.dpi) + 0.05);
         }
+    }
+}
+
+// A dashed diagonal at 45 degrees, one pixel wide: its dashes are as long
+// along the line, and the line as thick, on the screen, on paper and in
+// the PDF.
+TEST_F(DashesOnEveryOutput, ADashedDiagonalIsTheSameOnEveryOutput)
+{
+    if (!printtest::HavePoppler())
+        GTEST_SKIP() << "pdftoppm is missing";
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    printtest::UseQueue("ZdA4");
+    EveryOutput page;
+    constexpr int kLeft = 40, kTop = 40, kSide = 400;
+    auto* line = new TzdLineView(page.band);
+    line->SetName(QStringLiteral("Line1"));
+    line->SetBounds(kLeft, kTop, kSide, kSide);
+    line->Diagonal = true;
+    line->Frame()->SetStyle(fsDash);
+    line->Frame()->SetWidth(1);
+    page.Finish();
+    auto form = page.Preview();
+
+    constexpr int kDpi = 600;
+    const int side = (kLeft + kSide + 20) * kDpi / 96;
+    struct Rendering {
+        std::string output;
+        int dpi;
+        QImage image;
+    };
+    const std::vector<Rendering> renderings = {
+        {"preview", 96, EveryOutput::Shown(*form)},
+        {"printer", kDpi, page.Printed(*form, QStringLiteral("ZdA4"), kDpi, side, side)},
+        {"PDF", kDpi, page.Exported(*form, ui, kDpi, side, side)},
+    };
+    std::vector<AlongTheLine> measured;
+    for (const Rendering& r : renderings) {
+        SCOPED_TRACE(r.output);
+        ASSERT_FALSE(r.image.isNull());
+        const double k = r.dpi / 96.0;
+        measured.push_back(measureAlong(r.image, QPointF(kLeft * k, kTop * k),
+                                        QPointF((kLeft + kSide) * k, (kTop + kSide) * k), r.dpi));
+    }
+    const AlongTheLine& pdf = measured[2];
+    // The pen's pattern runs along the line, as a line of any direction.
+    const std::vector<int>& pattern = plat::PenDashPattern(plat::psDash);
+    EXPECT_NEAR(pdf.period, mm(pattern[0] + pattern[1], 96), 0.12);
+    EXPECT_NEAR(pdf.longest, mm(pattern[0], 96), 0.15);
+    for (size_t i = 0; i < renderings.size(); ++i) {
+        const Rendering& r = renderings[i];
+        SCOPED_TRACE(r.output + " against the PDF");
+        ASSERT_GE(measured[i].dashes, 5);
+        EXPECT_NEAR(measured[i].period, pdf.period, 0.12);
+        EXPECT_NEAR(measured[i].longest, pdf.longest, mm(1.5, r.dpi) + 0.1);
+        // A pixel's worth either way at the rendering's resolution.
+        EXPECT_NEAR(measured[i].thickness, pdf.thickness, mm(1, r.dpi) + 0.03);
     }
 }
