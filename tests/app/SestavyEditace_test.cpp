@@ -24,13 +24,12 @@
 #include "zdReportWindows.h"
 #include "zdRes.h"
 #include "../EventWait.h"
-
-#include <QApplication>
-#include <QLineEdit>
 #include "../core/zdToolRunner.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
