@@ -652,9 +652,13 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
             throw;
         }
     }
-    m_lastRead = !usable || broken          ? zd::TemplateLoad::Refused
-                 : m_errorList.isEmpty() ? zd::TemplateLoad::Whole
-                                         : zd::TemplateLoad::Partly;
+    // A reference to an object the host has not made keeps its name in the
+    // template: only errors that dropped something make the load partial.
+    const bool lostSomething = std::any_of(m_errorList.begin(), m_errorList.end(),
+                                           [](const QString& e) { return !IsUnresolvedReferenceError(e); });
+    m_lastRead = !usable || broken ? zd::TemplateLoad::Refused
+                 : lostSomething   ? zd::TemplateLoad::Partly
+                                   : zd::TemplateLoad::Whole;
     if (usable)
         reportErrors();
     else

@@ -787,6 +787,16 @@ void TzdXMLSerializer::ReadPersistent(TzdComponent* Root, plat::TPersistent* Obj
 // ---------------------------------------------------------------------------
 // References
 
+namespace {
+const QString kUnresolvedReference = QStringLiteral("Nelze nalézt objekt %1 (%2)");
+} // namespace
+
+bool IsUnresolvedReferenceError(const QString& Error)
+{
+    const QString head = kUnresolvedReference.section(u'%', 0, 0);
+    return Error.startsWith(head) && Error.endsWith(u')');
+}
+
 void TzdXMLSerializer::AddFixup(plat::TPersistent* Obj, const plat::TPropInfo* Property, const QString& Name)
 {
     m_fixups.push_back(TzdFixupItem{Obj, Property, Name});
@@ -812,8 +822,7 @@ void TzdXMLSerializer::ResolveFixups()
         }
         if (!found) {
             // Unresolved references are reported, not dropped in silence.
-            m_errors.Add(QStringLiteral("Nelze nalézt objekt %1 (%2)")
-                             .arg(fixup.Value, propertyPath(fixup.Obj, fixup.Property)));
+            m_errors.Add(kUnresolvedReference.arg(fixup.Value, propertyPath(fixup.Obj, fixup.Property)));
             continue;
         }
         try {

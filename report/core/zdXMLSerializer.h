@@ -32,6 +32,11 @@ struct TzdFixupItem {
     QString Value; // the referenced object's name
 };
 
+// Whether a reading error only names an object the report could not find
+// (a dataset its host has not made, say): the reference is kept as written,
+// so nothing of the template is lost by it.
+bool IsUnresolvedReferenceError(const QString& Error);
+
 class TzdXMLSerializer {
 public:
     // The stream may be nullptr for in-memory use (attribute texts only).

@@ -379,6 +379,12 @@ TEST_F(ReportFiles, OnlyATemplateThatLoadedStaysBoundToItsFile)
     const QByteArray xml = bytesOf(whole);
     QByteArray unknownClass = xml;
     unknownClass.replace("</TzdReportPage>", "<TzdNeznamy Name=\"X\"/></TzdReportPage>");
+    // A dataset the host makes (the program's record table), not made here:
+    // its name stays in the template, which is still whole.
+    QByteArray hostDataset = xml;
+    hostDataset.replace("<TzdReportPage ",
+                        "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>"
+                        "<TzdReportPage ");
     const auto write = [&](const char* name, const QByteArray& bytes) {
         const QString file = path(QString::fromLatin1(name));
         EXPECT_TRUE(writeAll(file, bytes));
@@ -404,6 +410,7 @@ TEST_F(ReportFiles, OnlyATemplateThatLoadedStaysBoundToItsFile)
     } cases[] = {
         {"whole", whole, {}, simSilent, zd::TemplateLoad::Whole},
         {"an unknown class", write("unknown.zd3", unknownClass), {}, simSilent, zd::TemplateLoad::Partly},
+        {"a dataset of the host's", write("host.zd3", hostDataset), {}, simSilent, zd::TemplateLoad::Whole},
         {"cut short", write("cut.zd3", xml.left(xml.size() / 2)), {}, simSilent, zd::TemplateLoad::Refused},
         {"a damaged gzip member", write("gz.zd3", QByteArray("\x1f\x8b\x08\x00garbage", 12)), {}, simSilent,
          zd::TemplateLoad::Refused},
