@@ -33,10 +33,13 @@ trap 'kill $pidA $pidB 2>/dev/null; cleanup' EXIT
 window() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1; }
 shown() { [ -n "$(window "$1" "$2")" ]; }
 gone() { [ -z "$(window "$1" "$2")" ]; }
-# Whether window ID is active; when not, asks the window manager for it
+# Whether window ID is active and has the keyboard (a busy window manager
+# marks a window active before it moves the input focus, and keys typed in
+# between go to the window before); when not, asks the window manager for it
 # again (it may pass over a request that comes while it is busy).
 activated() {
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] &&
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
     xdotool windowactivate "$1" 2>/dev/null
     return 1
 }
