@@ -515,7 +515,7 @@ TRasterGraphic::~TRasterGraphic() = default;
 void TRasterGraphic::Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const
 {
     if (!Empty())
-        canvas.DrawImage(TRect(x1, y1, x2, y2), m_image, TRect(0, 0, Width(), Height()));
+        canvas.DrawImage(TRect(x1, y1, x2, y2), m_image, TRect(0, 0, m_image.width(), m_image.height()));
 }
 
 void TRasterGraphic::Assign(TPersistent* source)
@@ -524,6 +524,7 @@ void TRasterGraphic::Assign(TPersistent* source)
         if (g != this && std::string_view(g->GraphicClassName()) == GraphicClassName()) {
             m_image = g->m_image;
             m_bytes = g->m_bytes;
+            m_size = g->m_size;
             SetTransparent(g->Transparent());
             Changed();
             return;

@@ -361,17 +361,21 @@ class TRasterGraphic : public TGraphic {
     PLAT_CLASS(TRasterGraphic, TGraphic)
 public:
     ~TRasterGraphic() override;
-    int Width() const override { return m_image.width(); }
-    int Height() const override { return m_image.height(); }
+    // The picture's own size, also where it was read smaller (m_image).
+    int Width() const override { return m_size.isValid() ? m_size.width() : m_image.width(); }
+    int Height() const override { return m_size.isValid() ? m_size.height() : m_image.height(); }
     bool Empty() const override { return m_image.isNull(); }
     QByteArray SaveToBytes() const override { return m_bytes; }
     void Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const override;
+    // The pixels as read: fewer than Width x Height for a picture beyond the
+    // reader's limit.
     QImage ToImage() const override { return m_image; }
     void Assign(TPersistent* source) override;
 
 protected:
     QImage m_image;
     QByteArray m_bytes;
+    QSize m_size; // invalid: the image's own
 };
 
 class TJPEGImage : public TRasterGraphic {

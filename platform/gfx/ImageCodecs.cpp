@@ -7,8 +7,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "JpegCodec.h"
 
@@ -156,7 +158,127 @@ bool encodeJpegInto(const QImage& image, int quality, unsigned char** buffer, un
 
 // ---------------------------------------------------------------- PNG
 
-QImage decodePng(const QByteArray& bytes)
+// ---------------------------------------------------------------- large PNG
+
+// A PNG of more pixels than the limit, read row by row and shrunk as it is
+// read: each block of Factor x Factor pixels becomes the average of its
+// colours. Kept free of C++ objects with destructors between setjmp and
+// longjmp; the caller owns every buffer.
+struct LargePng {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const png_byte* data = nullptr;
+    size_t size = 0;
+    size_t at = 0;
+    char message[200] = {};
+};
+
+void largePngRead(png_structp png, png_bytep out, size_t length)
+{
+    auto* r = static_cast<LargePng*>(png_get_io_ptr(png));
+    if (length > r->size - r->at)
+        png_error(png, "Read Error");
+    std::memcpy(out, r->data + r->at, length);
+    r->at += length;
+}
+
+void largePngError(png_structp png, png_const_charp message)
+{
+    auto* r = static_cast<LargePng*>(png_get_error_ptr(png));
+    std::snprintf(r->message, sizeof r->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void largePngWarning(png_structp, png_const_charp) {}
+
+// The header, with the transformations to 8-bit BGRA set; false (and the
+// message) when it cannot be read.
+bool largePngHeader(LargePng& r, png_uint_32* width, png_uint_32* height, int* interlace)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_set_read_fn(r.png, &r, largePngRead);
+    png_read_info(r.png, r.info);
+    int depth = 0, color = 0;
+    png_get_IHDR(r.png, r.info, width, height, &depth, &color, interlace, nullptr, nullptr);
+    png_set_expand(r.png);
+    png_set_strip_16(r.png);
+    png_set_gray_to_rgb(r.png);
+    if (!(color & PNG_COLOR_MASK_ALPHA) && !png_get_valid(r.png, r.info, PNG_INFO_tRNS))
+        png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(r.png);
+    png_read_update_info(r.png, r.info);
+    return png_get_rowbytes(r.png, r.info) == size_t(*width) * 4;
+}
+
+// Reads every row into Row and adds it to the sums of its block row; each
+// full block row is written as averages into the output's scan line.
+bool largePngRows(LargePng& r, png_uint_32 width, png_uint_32 height, unsigned factor, png_bytep row,
+                  quint32* sums, unsigned char* out, qsizetype outStride, unsigned outWidth)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(r.png, row, nullptr);
+        for (png_uint_32 x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                sums[(x / factor) * 4 + c] += row[x * 4 + c];
+        if ((y + 1) % factor != 0 && y + 1 != height)
+            continue;
+        const unsigned rows = y % factor + 1;
+        unsigned char* line = out + qsizetype(y / factor) * outStride;
+        for (unsigned ox = 0; ox < outWidth; ++ox) {
+            const unsigned columns = std::min<png_uint_32>(factor, width - ox * factor);
+            for (int c = 0; c < 4; ++c) {
+                line[ox * 4 + c] = (unsigned char)((sums[ox * 4 + c] + rows * columns / 2) / (rows * columns));
+                sums[ox * 4 + c] = 0;
+            }
+        }
+    }
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+// A picture beyond the limit is read at a whole fraction of its size that
+// fits within it: no output needs more of it (16000 pixels a side is over
+// 600 dpi across a sheet of A3), and it keeps its own size to be placed by.
+// An interlaced picture needs all of its rows at once and is refused.
+QImage decodeLargePng(const QByteArray& bytes, quint32 width, quint32 height)
+{
+    LargePng r;
+    r.data = reinterpret_cast<const png_byte*>(bytes.constData());
+    r.size = size_t(bytes.size());
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, largePngError, largePngWarning);
+    if (!r.png)
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    r.info = png_create_info_struct(r.png);
+    struct Free {
+        LargePng& r;
+        ~Free() { png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr); }
+    } free{r};
+    if (!r.info)
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    png_uint_32 w = 0, h = 0;
+    int interlace = 0;
+    if (!largePngHeader(r, &w, &h, &interlace))
+        throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(QString::fromLatin1(r.message)));
+    if (w != width || h != height || interlace != PNG_INTERLACE_NONE)
+        throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
+    unsigned factor = 2;
+    while (!plausibleSize((w + factor - 1) / factor, (h + factor - 1) / factor))
+        ++factor;
+    const unsigned outWidth = (w + factor - 1) / factor, outHeight = (h + factor - 1) / factor;
+    QImage out(int(outWidth), int(outHeight), QImage::Format_ARGB32);
+    if (out.isNull())
+        throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
+    std::vector<png_byte> row(size_t(w) * 4);
+    std::vector<quint32> sums(size_t(outWidth) * 4, 0);
+    if (!largePngRows(r, w, h, factor, row.data(), sums.data(), out.bits(), out.bytesPerLine(), outWidth))
+        throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(QString::fromLatin1(r.message)));
+    return out;
+}
+
+QImage decodePng(const QByteArray& bytes, QSize* size = nullptr)
 {
     png_image img;
     std::memset(&img, 0, sizeof img);
@@ -166,9 +288,14 @@ QImage decodePng(const QByteArray& bytes)
         png_image_free(&img);
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(msg));
     }
+    if (size)
+        *size = QSize(int(img.width), int(img.height));
     if (!plausibleSize(img.width, img.height)) {
+        const quint32 width = img.width, height = img.height;
         png_image_free(&img);
-        throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
+        if (!size || width > quint32(INT_MAX) || height > quint32(INT_MAX))
+            throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
+        return decodeLargePng(bytes, width, height);
     }
     img.format = PNG_FORMAT_BGRA; // the memory order of QImage::Format_ARGB32 on little-endian machines
     QImage out(int(img.width), int(img.height), QImage::Format_ARGB32);
@@ -347,8 +474,10 @@ void TJPEGImage::CompressFrom(const QImage& image, int quality)
 
 void TPngImage::LoadFromBytes(const QByteArray& bytes)
 {
-    QImage img = decodePng(bytes);
+    QSize size;
+    QImage img = decodePng(bytes, &size);
     m_image = img;
+    m_size = size;
     m_bytes = bytes;
     Changed();
 }
