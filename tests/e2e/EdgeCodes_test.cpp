@@ -157,24 +157,7 @@ protected:
     // white with room around it for the readers' quiet zones.
     QString renderLabel(const QString& pdf, int n)
     {
-        const QRect cell = edgeCellOf(GetParam(), n, kLabelDpi).toAlignedRect();
-        const QString base = dir.filePath(QStringLiteral("label%1").arg(n + 1, 2, 10, QChar(u'0')));
-        const zdtest::ToolResult r = zdtest::runTool(
-            QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QString::number(kLabelDpi), QStringLiteral("-gray"), QStringLiteral("-png"),
-             QStringLiteral("-singlefile"), QStringLiteral("-x"), QString::number(cell.x()), QStringLiteral("-y"),
-             QString::number(cell.y()), QStringLiteral("-W"), QString::number(cell.width()), QStringLiteral("-H"),
-             QString::number(cell.height()), pdf, base});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const QImage alone(base + QStringLiteral(".png"));
-        EXPECT_FALSE(alone.isNull()) << n;
-        QImage label(cell.width() + 400, cell.height() + 400, QImage::Format_Grayscale8);
-        label.fill(Qt::white);
-        QPainter p(&label);
-        p.drawImage(QPoint(200, 200), alone);
-        p.end();
-        EXPECT_TRUE(label.save(base + QStringLiteral(".png")));
-        return base + QStringLiteral(".png");
+        return renderCellAlone(pdf, edgeCellOf(GetParam(), n, kLabelDpi).toAlignedRect(), kLabelDpi, n);
     }
 
     // Inked pixels of the page outside the labels' cells (less the strips at
@@ -188,18 +171,7 @@ protected:
         for (int n = 0; n < int(std::size(kEdgeCodes)); ++n)
             inside << edgeCellOf(s, n, kPageDpi)
                           .adjusted(double(edgeDots(s.inkLeft, kPageDpi)) - 1, double(edgeDots(s.inkTop, kPageDpi)) - 1, 0, 0);
-        QStringList found;
-        for (int y = 0; y < page.height() && found.size() < 5; ++y) {
-            const uchar* line = page.constScanLine(y);
-            for (int x = 0; x < page.width() && found.size() < 5; ++x) {
-                if (line[x] >= 200)
-                    continue;
-                const QPointF at(x + 0.5, y + 0.5);
-                if (std::none_of(inside.begin(), inside.end(), [&](const QRectF& r) { return r.contains(at); }))
-                    found << QStringLiteral("%1,%2").arg(x).arg(y);
-            }
-        }
-        return found;
+        return inkOutside(page, inside);
     }
 };
 

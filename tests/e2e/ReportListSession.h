@@ -13,6 +13,8 @@
 #include "zdToolRunner.h"
 #include "../EventWait.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -235,6 +237,48 @@ protected:
     QString templateFolder() const { return QStringLiteral(SORVAMET_BIN_DIR "/Ses"); }
 
     TSestavyZazaDuzudi* shownList = nullptr;
+
+    // The cell (in dots at dpi) of a printed job alone, rendered by poppler
+    // and put on white with room around it for the readers' quiet zones, as
+    // "labelNN.png" for label n (0-based).
+    QString renderCellAlone(const QString& pdf, const QRect& cell, int dpi, int n)
+    {
+        const QString base = dir.filePath(QStringLiteral("label%1").arg(n + 1, 2, 10, QChar(u'0')));
+        const zdtest::ToolResult r = zdtest::runTool(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), QStringLiteral("-x"), QString::number(cell.x()), QStringLiteral("-y"),
+             QString::number(cell.y()), QStringLiteral("-W"), QString::number(cell.width()), QStringLiteral("-H"),
+             QString::number(cell.height()), pdf, base});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QImage alone(base + QStringLiteral(".png"));
+        EXPECT_FALSE(alone.isNull()) << n;
+        QImage label(cell.width() + 400, cell.height() + 400, QImage::Format_Grayscale8);
+        label.fill(Qt::white);
+        QPainter p(&label);
+        p.drawImage(QPoint(200, 200), alone);
+        p.end();
+        EXPECT_TRUE(label.save(base + QStringLiteral(".png")));
+        return base + QStringLiteral(".png");
+    }
 };
+
+// Inked pixels of a grey page outside every one of the cells, as "x,y" of
+// the first few. Thin bars are grey at a page's resolution: any grey counts.
+inline QStringList inkOutside(const QImage& page, const QList<QRectF>& cells)
+{
+    QStringList found;
+    for (int y = 0; y < page.height() && found.size() < 5; ++y) {
+        const uchar* line = page.constScanLine(y);
+        for (int x = 0; x < page.width() && found.size() < 5; ++x) {
+            if (line[x] >= 200)
+                continue;
+            const QPointF at(x + 0.5, y + 0.5);
+            if (std::none_of(cells.begin(), cells.end(), [&](const QRectF& r) { return r.contains(at); }))
+                found << QStringLiteral("%1,%2").arg(x).arg(y);
+        }
+    }
+    return found;
+}
 
 } // namespace e2etest

@@ -85,24 +85,7 @@ protected:
     // Label n of the job alone at 600 dpi, on white with room around it.
     QString renderLabel(const QString& pdf, int n)
     {
-        const QRect cell = sheetCellOf(n, kSheetLabelDpi).toAlignedRect();
-        const QString base = dir.filePath(QStringLiteral("label%1").arg(n + 1, 2, 10, QChar(u'0')));
-        const zdtest::ToolResult r = zdtest::runTool(
-            QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QString::number(kSheetLabelDpi), QStringLiteral("-gray"), QStringLiteral("-png"),
-             QStringLiteral("-singlefile"), QStringLiteral("-x"), QString::number(cell.x()), QStringLiteral("-y"),
-             QString::number(cell.y()), QStringLiteral("-W"), QString::number(cell.width()), QStringLiteral("-H"),
-             QString::number(cell.height()), pdf, base});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const QImage alone(base + QStringLiteral(".png"));
-        EXPECT_FALSE(alone.isNull()) << n;
-        QImage label(cell.width() + 400, cell.height() + 400, QImage::Format_Grayscale8);
-        label.fill(Qt::white);
-        QPainter p(&label);
-        p.drawImage(QPoint(200, 200), alone);
-        p.end();
-        EXPECT_TRUE(label.save(base + QStringLiteral(".png")));
-        return base + QStringLiteral(".png");
+        return renderCellAlone(pdf, sheetCellOf(n, kSheetLabelDpi).toAlignedRect(), kSheetLabelDpi, n);
     }
 };
 
@@ -112,18 +95,7 @@ QStringList sheetInkOutsideTheCells(const QImage& page)
     QList<QRectF> cells;
     for (int n = 0; n < kSheetLabels; ++n)
         cells << sheetCellOf(n, kSheetPageDpi);
-    QStringList found;
-    for (int y = 0; y < page.height() && found.size() < 5; ++y) {
-        const uchar* line = page.constScanLine(y);
-        for (int x = 0; x < page.width() && found.size() < 5; ++x) {
-            if (line[x] >= 200)
-                continue;
-            const QPointF at(x + 0.5, y + 0.5);
-            if (std::none_of(cells.begin(), cells.end(), [&](const QRectF& r) { return r.contains(at); }))
-                found << QStringLiteral("%1,%2").arg(x).arg(y);
-        }
-    }
-    return found;
+    return inkOutside(page, cells);
 }
 
 } // namespace
