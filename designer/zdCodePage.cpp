@@ -56,7 +56,7 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
     m_toolbar->setObjectName(QStringLiteral("CodeTB"));
     auto* bar = new QHBoxLayout(m_toolbar);
     bar->setContentsMargins(2, 2, 2, 2);
-    m_langLabel = new QLabel(zdGetResText(2306), m_toolbar);
+    m_langLabel = new QLabel(m_toolbar);
     m_langLabel->setObjectName(QStringLiteral("LangL"));
     bar->addWidget(m_langLabel);
     m_lang = new QComboBox(m_toolbar);
@@ -136,8 +136,21 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
     };
     m_memo->installEventFilter(this);
     connect(m_lang, &QComboBox::activated, this, [this](int Index) { ChangeLanguage(m_lang->itemText(Index)); });
+    Localize();
     LoadFromReport();
     UpdateControls();
+}
+
+void TzdCodePage::Localize()
+{
+    m_langLabel->setText(zdGetResText(2306));
+    for (QToolButton* b : m_toolbar->findChildren<QToolButton*>()) {
+        const QVariant key = b->property("hintKey");
+        if (!key.isValid())
+            continue;
+        b->setToolTip(zdGetResText(key.toInt()));
+        b->setText(b->toolTip());
+    }
 }
 
 TzdCodePage::~TzdCodePage()
@@ -150,8 +163,7 @@ QToolButton* TzdCodePage::addButton(const char* Name, int Hint, const std::funct
 {
     auto* b = new QToolButton(m_toolbar);
     b->setObjectName(QString::fromLatin1(Name));
-    b->setToolTip(zdGetResText(Hint));
-    b->setText(zdGetResText(Hint));
+    b->setProperty("hintKey", Hint);
     b->setIcon(zd::designerIcon(zd::designerImageOf(b->objectName())));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
@@ -244,7 +256,7 @@ void TzdCodePage::OpenScript()
 {
     plat::FileDialogRequest request;
     request.kind = plat::FileDialogRequest::Open;
-    request.filter = zdGetResText(2473);
+    request.filter = zdGetResText(2472);
     request.filterIndex = m_filterIndex;
     request.defaultExt = m_defaultExt;
     const plat::FileDialogResult result = plat::Services().FileDialog(request);

@@ -55,6 +55,9 @@ public:
     // stored watch comes back enabled.
     QString WatchListText() const;
     void SetWatchListText(const QString& CommaText);
+    // The label and the buttons' hints from the resources (again after a
+    // language change).
+    void Localize();
     // Enables the toolbar's controls by the designer's state.
     void UpdateControls();
 

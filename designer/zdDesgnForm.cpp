@@ -524,9 +524,9 @@ QToolButton* TzdDesignerForm::addActionButton(QToolBar* Bar, const QString& Name
     auto* b = new QToolButton(Bar);
     b->setObjectName(Name);
     b->setAutoRaise(true);
+    m_actions[ActionName]->setProperty("hintKey", HintKey);
     b->setDefaultAction(m_actions[ActionName]);
     Bar->addWidget(b);
-    m_hints.emplace_back(b, HintKey);
     return b;
 }
 
@@ -1574,7 +1574,11 @@ void TzdDesignerForm::Localize()
     m_classDisplayNames.clear();
     for (auto& [name, action] : m_actions) {
         action->setText(resText(action->property("captionKey").toString()));
-        action->setToolTip(action->text().remove(u'&'));
+        // A command's button shows the action's tool tip: the button's hint
+        // where it has one (a button refreshes it whenever the command is
+        // enabled or disabled).
+        const QString hintKey = action->property("hintKey").toString();
+        action->setToolTip(hintKey.isEmpty() ? action->text().remove(u'&') : resText(hintKey));
     }
     for (auto& [name, menu] : m_menus)
         menu->setTitle(resText(menu->property("captionKey").toString()));
@@ -1614,6 +1618,8 @@ void TzdDesignerForm::Localize()
     for (auto& [name, dock] : m_toolWindows)
         dock->setWindowTitle(resText(dock->property("captionKey").toString()));
     m_langL->setText(resText(QStringLiteral("2306")));
+    if (m_codePage)
+        m_codePage->Localize();
     m_scaleCB->blockSignals(true);
     m_scaleCB->clear();
     for (const char* z : kZoomItems)

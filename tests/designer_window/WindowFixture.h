@@ -4,6 +4,7 @@
 // window's tests.
 
 #include "../DesignerTestUnits.h"
+#include "../EventWait.h"
 #include "Canvas.h"
 #include "Metafile.h"
 #include "Modal.h"
@@ -24,6 +25,8 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +37,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace windowtest {
 
@@ -96,6 +100,24 @@ struct Window : ::testing::Test {
         QTest::qWaitForWindowActive(form.get());
     }
     zd::DesignerModel& model() { return form->Model(); }
+    // Clicks through the menus as a user does: the first item is a menu of
+    // the menu bar, each next one an item of the menu that opened before it
+    // (a submenu opens, a command runs).
+    void clickMenus(const std::vector<QAction*>& Path)
+    {
+        QWidget* from = form->menuBar();
+        for (QAction* item : Path) {
+            ASSERT_NE(item, nullptr);
+            auto* bar = qobject_cast<QMenuBar*>(from);
+            const QRect place = bar ? bar->actionGeometry(item) : static_cast<QMenu*>(from)->actionGeometry(item);
+            ASSERT_TRUE(from->isVisible() && place.isValid()) << qPrintable(item->objectName());
+            QTest::mouseClick(from, Qt::LeftButton, {}, place.center());
+            if (QMenu* sub = item->menu()) {
+                ASSERT_TRUE(test::eventsUntil([sub] { return sub->isVisible(); })) << qPrintable(sub->objectName());
+                from = sub;
+            }
+        }
+    }
     QList<plat::ServiceCall> messageBoxes() const
     {
         QList<plat::ServiceCall> boxes;
