@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QToolBar>
@@ -63,6 +64,12 @@ bool parseInteger(const QString& Text, int& Value, QString* Error)
 void showError(const QString& Message) { zdErrorMessage(Message); }
 
 bool guard(const std::function<void()>& Handler) { return plat::Application().Guard(Handler); }
+
+bool isCtrlEnter(const QKeyEvent* Event)
+{
+    return (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+           Event->modifiers().testFlag(Qt::ControlModifier);
+}
 
 namespace {
 

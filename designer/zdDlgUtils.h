@@ -17,6 +17,7 @@ class TCanvas;
 
 class QAction;
 class QCheckBox;
+class QKeyEvent;
 class QLineEdit;
 class QComboBox;
 class QDialog;
@@ -45,6 +46,9 @@ void showError(const QString& Message);
 
 // Runs Handler and shows any error it raises; false when one was shown.
 bool guard(const std::function<void()>& Handler);
+
+// Ctrl with either Enter key: confirms an editor dialog from any of its boxes.
+bool isCtrlEnter(const QKeyEvent* Event);
 
 // Binds a number field: every edit that parses calls Apply with the value;
 // an edit that does not keeps the previous value silently. On leaving the

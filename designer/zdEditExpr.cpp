@@ -105,8 +105,7 @@ void TzdExprEditorForm::keyPressEvent(QKeyEvent* Event)
         return;
     }
     // Ctrl+Enter confirms, as in the designer's other text editors.
-    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
-        Event->modifiers().testFlag(Qt::ControlModifier)) {
+    if (zd::dlg::isCtrlEnter(Event)) {
         accept();
         return;
     }

@@ -162,7 +162,7 @@ bool TzdMemoEditorForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == m_memo && Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
         const bool ctrl = key->modifiers().testFlag(Qt::ControlModifier);
-        if (ctrl && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        if (zd::dlg::isCtrlEnter(key)) {
             accept();
             return true;
         }

@@ -71,8 +71,7 @@ bool TzdStringsEditorForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == m_memo && Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers().testFlag(Qt::ControlModifier)) {
+        if (zd::dlg::isCtrlEnter(key)) {
             accept();
             return true;
         }

@@ -12,6 +12,7 @@
 #include "zdEditStrings.h"
 #include "zdVariables.h"
 
+#include <QAbstractItemDelegate>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -507,8 +508,21 @@ void TzdVarEditorForm::done(int Result)
     QDialog::done(Result);
 }
 
+void TzdVarEditorForm::keyPressEvent(QKeyEvent* Event)
+{
+    if (zd::dlg::isCtrlEnter(Event)) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
 void TzdVarEditorForm::accept()
 {
+    // A name still being typed over a node is taken first, as leaving its
+    // box would take it.
+    if (QWidget* label = m_tree->indexWidget(m_tree->currentIndex()))
+        emit m_tree->itemDelegate()->commitData(label);
     commitValue(m_tree->currentItem());
     m_model.Commit(m_report);
     QDialog::accept();
@@ -531,7 +545,9 @@ bool TzdVarEditorForm::eventFilter(QObject* Watched, QEvent* Event)
         case Qt::Key_F2:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (k->modifiers().testFlag(Qt::ControlModifier)) {
+            // The tree keeps Return for itself while a name is typed over a
+            // node: Ctrl+Enter is taken here, not left to the dialog.
+            if (zd::dlg::isCtrlEnter(k)) {
                 accept();
                 return true;
             }

@@ -93,6 +93,8 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Ctrl+Enter is OK wherever the focus is.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void rebuild();

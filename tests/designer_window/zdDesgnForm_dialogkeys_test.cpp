@@ -1,7 +1,9 @@
 // Dialogs the designer window opens, as a user meets them: Ctrl+Enter
-// confirms the expression editor; the style and variables editors keep OK
-// and Cancel on their tool bar however narrow the window; the picture
-// editor's buttons show their images.
+// confirms the expression editor, and the variables editor from its tree
+// or its expression box with the value typed there, which a save then
+// writes; the style and variables editors keep OK and Cancel on their tool
+// bar however narrow the window; the picture editor's buttons show their
+// images.
 
 #include "WindowFixture.h"
 
@@ -12,11 +14,17 @@
 #include "zdEditStyle.h"
 #include "zdEditVariables.h"
 #include "zdUnicodeCtrls.h"
+#include "zdVariables.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <string_view>
 
 namespace {
 
@@ -72,6 +80,119 @@ TEST_F(DialogKeys, CtrlEnterConfirmsTheExpressionEditor)
     });
     action("EditCmd")->trigger();
     EXPECT_EQ(inserted, QStringLiteral("[1 + 2]"));
+}
+
+TEST_F(DialogKeys, CtrlEnterConfirmsTheVariablesEditorWithTheValueBeingTyped)
+{
+    templatePages();
+    for (const char* name : {" Totals", "Sum"}) {
+        TzdVariable* v = report.Variables()->Add();
+        v->SetName(QString::fromLatin1(name));
+        v->SetValue(plat::Variant(QStringLiteral("1")));
+    }
+    report.FileName = path("variables.zd3");
+    open();
+    // Where the key is pressed, which key, the value typed into the box,
+    // and whether the dialog takes it.
+    struct Case {
+        const char* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+        bool accepted;
+    };
+    // (Escape first: the report is unmodified until a value is taken.)
+    const Case cases[] = {
+        {"ExprMemo", Qt::Key_Escape, Qt::NoModifier, "[Cena] * 5", false},
+        {"ExprMemo", Qt::Key_Return, Qt::ControlModifier, "[Cena] * 2", true},
+        {"ExprMemo", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, "[Cena] * 3", true},
+        {"VarTree", Qt::Key_Return, Qt::ControlModifier, "[Cena] * 4", true},
+    };
+    QString stored = QStringLiteral("1");
+    for (const Case& c : cases) {
+        bool shown = false, closed = false;
+        plat::ScopedModalRunner runner([&](QDialog& d) {
+            auto* editor = dynamic_cast<TzdVarEditorForm*>(&d);
+            if (!editor)
+                return int(QDialog::Rejected);
+            d.show();
+            d.activateWindow();
+            shown = QTest::qWaitForWindowActive(&d);
+            QTreeWidget* tree = editor->Tree();
+            const QList<QTreeWidgetItem*> found =
+                tree->findItems(QStringLiteral("Sum"), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!shown || found.isEmpty())
+                return int(QDialog::Rejected);
+            // The variable clicked in the tree, its value typed into the box.
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+            QPlainTextEdit* box = editor->ExprMemo();
+            QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            QWidget* target = c.from == std::string_view("VarTree") ? static_cast<QWidget*>(tree) : box;
+            target->setFocus();
+            QTest::keyClick(target, c.key, c.modifiers);
+            closed = !d.isVisible();
+            if (!closed)
+                d.reject();
+            return d.result();
+        });
+        clickMenus({child<QMenu>("ReportMenu")->menuAction(), action("VariablesCmd")});
+        ASSERT_TRUE(shown) << c.typed;
+        EXPECT_TRUE(closed) << c.from << " " << c.typed;
+        if (c.accepted)
+            stored = QString::fromLatin1(c.typed);
+        EXPECT_EQ(report.Variables()->GetVariables(QStringLiteral("Sum")).toString(), stored) << c.typed;
+        EXPECT_EQ(model().Modified, stored != u"1") << c.typed;
+    }
+    // Saved, the template holds the value confirmed last.
+    clickMenus({child<QMenu>("FileMenu")->menuAction(), action("SaveCmd")});
+    QFile saved(report.FileName);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray xml = saved.readAll();
+    EXPECT_TRUE(xml.contains("[Cena] * 4")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("[Cena] * 5"));
+}
+
+TEST_F(DialogKeys, CtrlEnterWhileRenamingAVariableKeepsTheNewName)
+{
+    templatePages();
+    for (const char* name : {" Totals", "Sum"})
+        report.Variables()->Add()->SetName(QString::fromLatin1(name));
+    open();
+    bool renaming = false;
+    plat::ScopedModalRunner runner([&](QDialog& d) {
+        auto* editor = dynamic_cast<TzdVarEditorForm*>(&d);
+        if (!editor)
+            return int(QDialog::Rejected);
+        d.show();
+        d.activateWindow();
+        if (!QTest::qWaitForWindowActive(&d))
+            return int(QDialog::Rejected);
+        QTreeWidget* tree = editor->Tree();
+        const QList<QTreeWidgetItem*> found =
+            tree->findItems(QStringLiteral("Sum"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.isEmpty())
+            return int(QDialog::Rejected);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        QTest::keyClick(tree, Qt::Key_F2);
+        // The label's edit box, over the node.
+        auto* label = tree->viewport()->findChild<QLineEdit*>();
+        renaming = label && label->isVisible();
+        if (!renaming)
+            return int(QDialog::Rejected);
+        label->selectAll();
+        QTest::keyClicks(label, QStringLiteral("Celkem"));
+        QTest::keyClick(label, Qt::Key_Return, Qt::ControlModifier);
+        if (d.isVisible())
+            d.reject();
+        return d.result();
+    });
+    clickMenus({child<QMenu>("ReportMenu")->menuAction(), action("VariablesCmd")});
+    ASSERT_TRUE(renaming);
+    EXPECT_EQ(report.Variables()->IndexOf(QStringLiteral("Celkem")), 1);
+    EXPECT_EQ(report.Variables()->IndexOf(QStringLiteral("Sum")), -1);
+    EXPECT_TRUE(model().Modified);
 }
 
 TEST_F(DialogKeys, StyleAndVariablesEditorsKeepOkAndCancelOnTheirToolBar)
