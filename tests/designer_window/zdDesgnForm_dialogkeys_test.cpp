@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -47,6 +48,38 @@ struct DialogKeys : windowtest::Window {
                 return false;
         }
         return true;
+    }
+    struct EditorRun {
+        bool shown = false;
+        bool closed = false;
+    };
+    // The variables editor opened from the Report menu: once it is shown and
+    // active, the variable Sum is clicked in its tree and Act runs; whatever
+    // Act leaves open is cancelled.
+    EditorRun inVariablesEditor(const std::function<void(TzdVarEditorForm&)>& Act)
+    {
+        EditorRun run;
+        plat::ScopedModalRunner runner([&](QDialog& d) {
+            auto* editor = dynamic_cast<TzdVarEditorForm*>(&d);
+            if (!editor)
+                return int(QDialog::Rejected);
+            d.show();
+            d.activateWindow();
+            QTreeWidget* tree = editor->Tree();
+            const QList<QTreeWidgetItem*> found =
+                tree->findItems(QStringLiteral("Sum"), Qt::MatchExactly | Qt::MatchRecursive);
+            run.shown = QTest::qWaitForWindowActive(&d) && !found.isEmpty();
+            if (!run.shown)
+                return int(QDialog::Rejected);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+            Act(*editor);
+            run.closed = !d.isVisible();
+            if (!run.closed)
+                d.reject();
+            return d.result();
+        });
+        clickMenus({child<QMenu>("ReportMenu")->menuAction(), action("VariablesCmd")});
+        return run;
     }
 };
 
@@ -110,36 +143,18 @@ TEST_F(DialogKeys, CtrlEnterConfirmsTheVariablesEditorWithTheValueBeingTyped)
     };
     QString stored = QStringLiteral("1");
     for (const Case& c : cases) {
-        bool shown = false, closed = false;
-        plat::ScopedModalRunner runner([&](QDialog& d) {
-            auto* editor = dynamic_cast<TzdVarEditorForm*>(&d);
-            if (!editor)
-                return int(QDialog::Rejected);
-            d.show();
-            d.activateWindow();
-            shown = QTest::qWaitForWindowActive(&d);
-            QTreeWidget* tree = editor->Tree();
-            const QList<QTreeWidgetItem*> found =
-                tree->findItems(QStringLiteral("Sum"), Qt::MatchExactly | Qt::MatchRecursive);
-            if (!shown || found.isEmpty())
-                return int(QDialog::Rejected);
-            // The variable clicked in the tree, its value typed into the box.
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
-            QPlainTextEdit* box = editor->ExprMemo();
+        const EditorRun run = inVariablesEditor([&](TzdVarEditorForm& Editor) {
+            // The value typed into the box, the key pressed where the case says.
+            QPlainTextEdit* box = Editor.ExprMemo();
             QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(box, QString::fromLatin1(c.typed));
-            QWidget* target = c.from == std::string_view("VarTree") ? static_cast<QWidget*>(tree) : box;
+            QWidget* target = c.from == std::string_view("VarTree") ? static_cast<QWidget*>(Editor.Tree()) : box;
             target->setFocus();
             QTest::keyClick(target, c.key, c.modifiers);
-            closed = !d.isVisible();
-            if (!closed)
-                d.reject();
-            return d.result();
         });
-        clickMenus({child<QMenu>("ReportMenu")->menuAction(), action("VariablesCmd")});
-        ASSERT_TRUE(shown) << c.typed;
-        EXPECT_TRUE(closed) << c.from << " " << c.typed;
+        ASSERT_TRUE(run.shown) << c.typed;
+        EXPECT_TRUE(run.closed) << c.from << " " << c.typed;
         if (c.accepted)
             stored = QString::fromLatin1(c.typed);
         EXPECT_EQ(report.Variables()->GetVariables(QStringLiteral("Sum")).toString(), stored) << c.typed;
@@ -161,35 +176,20 @@ TEST_F(DialogKeys, CtrlEnterWhileRenamingAVariableKeepsTheNewName)
         report.Variables()->Add()->SetName(QString::fromLatin1(name));
     open();
     bool renaming = false;
-    plat::ScopedModalRunner runner([&](QDialog& d) {
-        auto* editor = dynamic_cast<TzdVarEditorForm*>(&d);
-        if (!editor)
-            return int(QDialog::Rejected);
-        d.show();
-        d.activateWindow();
-        if (!QTest::qWaitForWindowActive(&d))
-            return int(QDialog::Rejected);
-        QTreeWidget* tree = editor->Tree();
-        const QList<QTreeWidgetItem*> found =
-            tree->findItems(QStringLiteral("Sum"), Qt::MatchExactly | Qt::MatchRecursive);
-        if (found.isEmpty())
-            return int(QDialog::Rejected);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
-        QTest::keyClick(tree, Qt::Key_F2);
+    const EditorRun run = inVariablesEditor([&](TzdVarEditorForm& Editor) {
+        QTest::keyClick(Editor.Tree(), Qt::Key_F2);
         // The label's edit box, over the node.
-        auto* label = tree->viewport()->findChild<QLineEdit*>();
+        auto* label = Editor.Tree()->viewport()->findChild<QLineEdit*>();
         renaming = label && label->isVisible();
         if (!renaming)
-            return int(QDialog::Rejected);
+            return;
         label->selectAll();
         QTest::keyClicks(label, QStringLiteral("Celkem"));
         QTest::keyClick(label, Qt::Key_Return, Qt::ControlModifier);
-        if (d.isVisible())
-            d.reject();
-        return d.result();
     });
-    clickMenus({child<QMenu>("ReportMenu")->menuAction(), action("VariablesCmd")});
+    ASSERT_TRUE(run.shown);
     ASSERT_TRUE(renaming);
+    EXPECT_TRUE(run.closed);
     EXPECT_EQ(report.Variables()->IndexOf(QStringLiteral("Celkem")), 1);
     EXPECT_EQ(report.Variables()->IndexOf(QStringLiteral("Sum")), -1);
     EXPECT_TRUE(model().Modified);

@@ -218,6 +218,7 @@ constexpr Place kPlaces[] = {
     {"2375", Shows::Hint, "TextToolB"},
     {"2376", Shows::Hint, "FormatToolB"},
     {"2377", Shows::Hint, "BandsB"},
+    {"obText", Shows::Hint, "Obj_TzdMemoView"}, // an object's own description
     // The code page's toolbar.
     {"2306", Shows::Label, "LangL"},
     {"2300", Shows::Hint, "OpenScriptB"},
