@@ -13,7 +13,9 @@
 // - the memo and expression editors open centred on the window they are
 //   opened from;
 // - the page dialog's "Pozice" box pastes nothing from a clipboard that no
-//   program owns.
+//   program owns;
+// - the variables editor, opened from the Report menu, takes the value
+//   typed into its expression box on Ctrl+Enter, and Ctrl+S saves it.
 
 #include "../designer_code/CodeTestUtil.h"
 #include "Dialogs_fixture.h"
@@ -26,10 +28,12 @@
 #include "zdDesgnForm.h"
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerModel.h"
+#include "zdEditVariables.h"
 #include "zdInspector.h"
 #include "zdPreviewForm.h"
 #include "zdScriptDebugger.h"
 #include "zdSyntaxMemo.h"
+#include "zdVariables.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -37,6 +41,8 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -295,8 +301,9 @@ protected:
     }
     void TearDown() override { window.reset(); }
 
-    // The template of the report list: a title holding Memo1, and Script.
-    void writeTemplate(const LanguageScript& Script)
+    // The template of the report list: a title holding Memo1, and Script;
+    // Extra adds to it.
+    void writeTemplate(const LanguageScript& Script, const std::function<void(TzdReport&)>& Extra = {})
     {
         TzdReport r;
         r.ReportOptions()->Name = QStringLiteral("Skript");
@@ -316,6 +323,8 @@ protected:
         memo->SetName(QStringLiteral("Memo1"));
         memo->SetBounds(10, 5, 200, 22);
         memo->SetText(QStringLiteral("Memo"));
+        if (Extra)
+            Extra(r);
         QDir().mkpath(dir.filePath(QStringLiteral("Ses")));
         r.SaveToFile(dir.filePath(QStringLiteral("Ses/skript.zd3")));
     }
@@ -825,5 +834,73 @@ TEST_F(ProgramDesigner, ThePageDialogsPositionsPasteNothingFromAnEmptyClipboardA
     const QString failed = design(s);
     EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
     EXPECT_EQ(pasted, QStringLiteral("1212"));
+    EXPECT_EQ(form(), nullptr);
+}
+
+// The variables editor with real keys: the value typed into "Výraz" is
+// taken by Ctrl+Enter there (it was not: only the tree took the key), and
+// the designer saves it into the template.
+TEST_F(ProgramDesigner, CtrlEnterInTheVariablesExpressionBoxTakesTheTypedValueIntoTheSavedTemplate)
+{
+    writeTemplate(languageScripts().front(), [](TzdReport& R) {
+        for (const char* name : {" Totals", "Sum"}) {
+            TzdVariable* v = R.Variables()->Add();
+            v->SetName(QString::fromLatin1(name));
+            v->SetValue(plat::Variant(QStringLiteral("1")));
+        }
+    });
+    const auto editor = []() -> TzdVarEditorForm* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = dynamic_cast<TzdVarEditorForm*>(w); e && e->isVisible())
+                return e;
+        return nullptr;
+    };
+    const auto sumNode = [&editor]() -> QTreeWidgetItem* {
+        const QList<QTreeWidgetItem*> found =
+            editor()->Tree()->findItems(QStringLiteral("Sum"), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.value(0);
+    };
+    QString stored;
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [this] {
+        QMenuBar* bar = form()->menuBar();
+        auto* menu = form()->findChild<QMenu*>(QStringLiteral("ReportMenu"));
+        click(bar, bar->actionGeometry(menu->menuAction()).center());
+    });
+    s.then("the Report menu", [this] {
+        auto* menu = form()->findChild<QMenu*>(QStringLiteral("ReportMenu"));
+        return menu && menu->isVisible();
+    }, [this] {
+        auto* menu = form()->findChild<QMenu*>(QStringLiteral("ReportMenu"));
+        click(menu, menu->actionGeometry(form()->findChild<QAction*>(QStringLiteral("VariablesCmd"))).center());
+    });
+    s.then("the variables editor, with the keyboard",
+           [&] { return editor() && QApplication::activeWindow() == editor() && sumNode(); }, [&] {
+        QTreeWidget* tree = editor()->Tree();
+        click(tree->viewport(), tree->visualItemRect(sumNode()).center());
+    });
+    s.then("Sum chosen", [&] { return editor() && editor()->Tree()->currentItem() == sumNode(); }, [&] {
+        click(editor()->ExprMemo()->viewport(), QPoint(5, 5));
+    });
+    s.then("the expression box with the keyboard",
+           [&] { return editor() && QApplication::focusWidget() == editor()->ExprMemo(); }, [] {
+        key("ctrl+a");
+        xdotool({QStringLiteral("type"), QStringLiteral("Cena 2")});
+        key("ctrl+Return");
+    });
+    s.then("the editor closed with the value", [&, this] {
+        return !editor() && designerActive() &&
+               report()->Variables()->GetVariables(QStringLiteral("Sum")).toString() == u"Cena 2";
+    }, [&, this] {
+        stored = report()->Variables()->GetVariables(QStringLiteral("Sum")).toString();
+        key("ctrl+s");
+    });
+    s.then("saved", [this] { return designerActive() && !form()->Model().Modified; }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(stored, QStringLiteral("Cena 2"));
+    TzdReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(dir.filePath(QStringLiteral("Ses/skript.zd3"))));
+    EXPECT_EQ(saved.Variables()->GetVariables(QStringLiteral("Sum")).toString(), QStringLiteral("Cena 2"));
     EXPECT_EQ(form(), nullptr);
 }
