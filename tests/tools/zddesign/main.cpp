@@ -9,7 +9,8 @@
 // w h" per line; a menu bar's entry is named after its menu), so that a
 // script can click named controls; the object inspector adds the value
 // cell of each of its rows ("Inspector.Left ...") and the object it shows
-// ("Inspected.Button1 ...", the rectangle of its object list).
+// ("Inspected.Button1 ...", the rectangle of its object list), and the
+// widget with the keyboard is named once more ("Focus.Edit1 ...").
 // --dump-code FILE keeps FILE up to date
 // with the state of the code page (codestate.h). --window-size puts the
 // window at the screen's corner with that size (for screenshots compared
@@ -315,6 +316,8 @@ QString geometryText()
     const auto line = [&out](const QString& Name, const QRect& R) {
         out << Name << u' ' << R.x() << u' ' << R.y() << u' ' << R.width() << u' ' << R.height() << u'\n';
     };
+    if (QWidget* focus = QApplication::focusWidget(); focus && !focus->objectName().isEmpty())
+        line(QStringLiteral("Focus.") + focus->objectName(), QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size()));
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible())
             continue;
