@@ -369,7 +369,9 @@ TEST_F(PendingValue, AnEnteredValueUndoneAndRedoneInTheInspectorIsUndoneEverywhe
 
 // Typed but not entered, Ctrl+Z takes the typing back in the box and
 // leaves the object alone; once nothing typed is left, Ctrl+Z undoes the
-// designer's last change (the move) and the redo key does it again.
+// designer's last change (the move) and the redo key does it again. The
+// toolbar's Undo, pressed with a value typed, takes the value first and
+// then undoes it: Redo brings it back.
 TEST_F(PendingValue, CtrlZTakesBackTheTypingFirstAndThenTheLastChange)
 {
     QLineEdit* box = moveAndType(QStringLiteral("33"));
@@ -391,6 +393,14 @@ TEST_F(PendingValue, CtrlZTakesBackTheTypingFirstAndThenTheLastChange)
               QStringLiteral("10"));
     EXPECT_EQ(attributeInFile(path("dialog.zd3"), QStringLiteral("Button1"), QStringLiteral("Top")),
               QStringLiteral("101"));
+
+    clickPage(kButtonLeft + 20, kButtonTop + 10);
+    typeLeft(QStringLiteral("44"));
+    QTest::mouseClick(child<QToolButton>("UndoB"), Qt::LeftButton);
+    EXPECT_EQ(button()->Left(), kButtonLeft);
+    EXPECT_EQ(edit()->text(), inspector()->RowValue(inspector()->ItemIndex()));
+    QTest::mouseClick(child<QToolButton>("RedoB"), Qt::LeftButton);
+    EXPECT_EQ(button()->Left(), 44);
 }
 
 // From the inspector the designer's keys act as from the page (Ctrl+A
