@@ -618,7 +618,8 @@ TEST_F(ProgramDesigner, AValueTypedInTheInspectorIsSavedByCtrlSAndUndoneByCtrlZT
     QString savedField;
     bool undoneShown = false;
     Steps s;
-    s.then("the dialog page", [this] { return designerActive() && dynamic_cast<TzdDialogPage*>(form()->Model().CurrentPage); },
+    s.then("the dialog page",
+           [this] { return designerActive() && dynamic_cast<TzdDialogPage*>(form()->Model().CurrentPage); },
            [this, button] {
                TzdComponent* b = button();
                const long double sc = form()->Model().Scale();
@@ -663,7 +664,8 @@ TEST_F(ProgramDesigner, AValueTypedInTheInspectorIsSavedByCtrlSAndUndoneByCtrlZT
     QXmlStreamReader xml(&f);
     QString left, top;
     while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().value(QStringLiteral("Name")) == u"Button1") {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.attributes().value(QStringLiteral("Name")) == u"Button1") {
             left = xml.attributes().value(QStringLiteral("Left")).toString();
             top = xml.attributes().value(QStringLiteral("Top")).toString();
         }
