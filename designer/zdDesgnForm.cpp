@@ -261,21 +261,8 @@ void TzdDesignerForm::createActions()
         {QStringLiteral("NewPageCmd"), [m] { m->NewPage(); }},
         {QStringLiteral("NewDialogCmd"), [m] { m->NewDialog(); }},
         {QStringLiteral("OpenCmd"), [m] { m->Open(); }},
-        {QStringLiteral("SaveCmd"),
-         [this, m] {
-             // A paused run's report is not written (nor its code taken).
-             if (!m->LockedByScriptRun(QStringLiteral("SaveCmd"))) {
-                 commitCode();
-                 m->Save(false);
-             }
-         }},
-        {QStringLiteral("SaveAsCmd"),
-         [this, m] {
-             if (!m->LockedByScriptRun(QStringLiteral("SaveAsCmd"))) {
-                 commitCode();
-                 m->Save(true);
-             }
-         }},
+        {QStringLiteral("SaveCmd"), [m] { m->Save(false); }},
+        {QStringLiteral("SaveAsCmd"), [m] { m->Save(true); }},
         {QStringLiteral("PreviewCmd"), [this] { previewCmd(); }},
         {QStringLiteral("NewItemCmd"), [this] { newItemCmd(); }},
         {QStringLiteral("PageSettingsCmd"), [this] { pageSettingsCmd(); }},
@@ -1038,12 +1025,30 @@ void TzdDesignerForm::runCommand(const std::function<void()>& Command)
 {
     // No exception leaves a handler: it is shown as the default handler would.
     try {
-        Command();
+        // A refused value stops the command: the user reads why first.
+        if (commitPendingEdits())
+            Command();
     } catch (const std::exception& e) {
         plat::Services().MessageBox(plat::ErrorText(e), resText(QStringLiteral("mbError")),
                                     plat::MB_OK | plat::MB_ICONERROR);
     }
     syncFromModel();
+}
+
+bool TzdDesignerForm::commitPendingEdits()
+{
+    // A paused run's report takes nothing: the run gives the template back
+    // as it was when it ends.
+    if (m_model->ScriptRunning)
+        return true;
+    if (m_inspector && !m_inspector->CommitEdit())
+        return false;
+    if (m_workspace)
+        m_workspace->EndEdit(true);
+    // The code is typed on the code page, and taken when it is left.
+    if (m_model->CurrentTab() == 0)
+        commitCode();
+    return true;
 }
 
 void TzdDesignerForm::commitCode()
@@ -1071,8 +1076,6 @@ void TzdDesignerForm::tabChanged(int Index)
         // again); its script stays as the run took it.
         if (m_model->ScriptRunning)
             return;
-        if (m_model->CurrentTab() == 0)
-            commitCode();
         // The scroll position of the tab left behind stays with it.
         m_tabs->setTabData(m_model->CurrentTab(), QPoint(m_scrollBox->horizontalScrollBar()->value(),
                                                          m_scrollBox->verticalScrollBar()->value()));
@@ -1951,8 +1954,7 @@ void TzdDesignerForm::closeEvent(QCloseEvent* event)
     }
     bool canClose = true;
     try {
-        commitCode();
-        canClose = m_model->CloseQuery();
+        canClose = commitPendingEdits() && m_model->CloseQuery();
     } catch (const std::exception& e) {
         plat::Services().MessageBox(plat::ErrorText(e), resText(QStringLiteral("mbError")),
                                     plat::MB_OK | plat::MB_ICONERROR);

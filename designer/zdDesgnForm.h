@@ -175,6 +175,10 @@ private:
     void updateFormatControls();
     void updateStatus();
     void showBounds(long double L, long double T, long double W, long double H);
+    // What is still being typed goes into the report before a command
+    // reads or writes it: the inspector's value, a memo edited on the page,
+    // the code page's lines. False when the inspector refused its value.
+    bool commitPendingEdits();
     void commitCode();
     void objectButtonClicked(int Item);
     void showBandsMenu();

@@ -74,6 +74,16 @@ void TzdDesignerForm::attachTools()
         m_workspace->update();
         inspectorChanged();
     };
+    // A key typed in the inspector that no shortcut of the window took: a
+    // redo key with nothing typed left to redo redoes the designer's last
+    // undone change, as Ctrl+Z there undoes it.
+    m_inspector->OnKeyPreview = [this](int Key, Qt::KeyboardModifiers Modifiers) {
+        if (!TzdObjectInspector::IsRedoKey(Key, Modifiers))
+            return false;
+        if (QAction* redo = m_actions["RedoCmd"]; redo->isEnabled())
+            redo->trigger();
+        return true;
+    };
     m_inspector->OnSelectionChange = [this] {
         if (m_reportTree)
             m_reportTree->SelectDesignerSelection();
@@ -121,10 +131,8 @@ void TzdDesignerForm::attachTools()
     m_codePage->OnModified = [this] { updateToolbars(); };
     m_codePage->OnRunStateChanged = [this] { updateToolbars(); };
     m_codePage->OnStatusText = [this](const QString& Text) { m_statusPos->setText(Text); };
-    m_codePage->Debugger().Preview = [this] {
-        commitCode();
-        m_model->Preview();
-    };
+    m_codePage->Debugger().BeforeRun = [this] { return commitPendingEdits(); };
+    m_codePage->Debugger().Preview = [this] { m_model->Preview(); };
     // The code page brings its own language choice.
     if (auto* codeTB = m_codePanel->findChild<QToolBar*>(QStringLiteral("CodeTB")))
         codeTB->hide();
@@ -303,7 +311,6 @@ void TzdDesignerForm::previewCmd()
         m_codePage->Debugger().Run();
         return;
     }
-    commitCode();
     m_model->Preview();
 }
 

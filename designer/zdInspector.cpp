@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -74,6 +75,8 @@ void guarded(F&& Work)
         zdErrorMessage(errorText(e));
     }
 }
+
+bool isRedoKey(const QKeyEvent& E) { return TzdObjectInspector::IsRedoKey(E.key(), E.modifiers()); }
 
 // The indent unit: none at 96 dots per inch, 2 pixels above.
 int indentUnit(const QWidget* W) { return W->logicalDpiX() > 96 ? 2 : 0; }
@@ -134,11 +137,27 @@ public:
     QElapsedTimer RowClick;
 
 protected:
+    bool event(QEvent* E) override
+    {
+        // The designer's shortcuts come first: the box holds back only the
+        // keys it keeps (the line edit would take Ctrl+Z, Ctrl+A, ... for
+        // itself); a key no shortcut takes still comes to keyPressEvent.
+        if (E->type() == QEvent::ShortcutOverride && !m_insp->keepsKey(*static_cast<QKeyEvent*>(E))) {
+            E->ignore();
+            return true;
+        }
+        return QLineEdit::event(E);
+    }
     void keyPressEvent(QKeyEvent* E) override
     {
         bool taken = false;
         guarded([&] {
-            taken = (m_insp->OnKeyPreview && m_insp->OnKeyPreview(E->key(), E->modifiers())) ||
+            if (isRedoKey(*E) && isRedoAvailable()) {
+                redo();
+                taken = true;
+                return;
+            }
+            taken = (!m_insp->keepsKey(*E) && m_insp->OnKeyPreview && m_insp->OnKeyPreview(E->key(), E->modifiers())) ||
                     m_insp->editKey(E->key(), E->modifiers());
         });
         if (!taken)
@@ -454,7 +473,13 @@ void TzdObjectInspector::SetSelectedObjects(const std::vector<TzdComponent*>& Se
     updateComboEntry();
     m_current = -1;
     rebuildRows();
-    layoutGrid();
+    {
+        // The editing line stays as it is until its row is chosen again:
+        // hidden meanwhile, it would lose the keyboard of a user typing
+        // there (a command typed in the inspector fills it anew).
+        const QScopedValueRollback keepEditor(m_keepEditor, true);
+        layoutGrid();
+    }
     if (RowCount() > 0) {
         const int same = FindRow(m_lastName);
         if (same >= 0) {
@@ -532,7 +557,7 @@ void TzdObjectInspector::selectRow(int Index)
 
 void TzdObjectInspector::layoutEditors()
 {
-    if (m_disabled)
+    if (m_disabled || m_keepEditor)
         return;
     if (m_current < 0) {
         m_edit->hide();
@@ -566,14 +591,15 @@ void TzdObjectInspector::layoutEditors()
 
 // ---------------------------------------------------------------- committing
 
-void TzdObjectInspector::commitText(int Row, const QString& Text)
+bool TzdObjectInspector::commitText(int Row, const QString& Text)
 {
     TzdPropertyItem* item = RowItem(Row);
     // One commit at a time: a failing commit's message box takes the focus,
     // and the focus loss must not commit (and fail) again.
     if (!item || m_committing)
-        return;
+        return true;
     m_committing = true;
+    bool taken = true;
     try {
         item->Editor->SetValue(Text);
         m_edit->setModified(false);
@@ -581,10 +607,16 @@ void TzdObjectInspector::commitText(int Row, const QString& Text)
     } catch (const std::exception& e) {
         m_edit->setModified(false);
         zdErrorMessage(errorText(e));
+        taken = false;
+    }
+    // The box shows the value as the object now holds it, and what was
+    // typed is no longer the box's to undo (Ctrl+Z is the designer's).
+    if (Row == m_current) {
         m_edit->setText(RowValue(Row));
-        m_edit->setModified(false);
+        m_edit->selectAll();
     }
     m_committing = false;
+    return taken;
 }
 
 void TzdObjectInspector::afterChange(TzdPropertyItem*)
@@ -595,10 +627,29 @@ void TzdObjectInspector::afterChange(TzdPropertyItem*)
     m_grid->update();
 }
 
-void TzdObjectInspector::CommitEdit()
+bool TzdObjectInspector::CommitEdit()
 {
-    if (m_current >= 0 && m_edit->isModified())
-        commitText(m_current, m_edit->text());
+    return m_current < 0 || !m_edit->isModified() || commitText(m_current, m_edit->text());
+}
+
+bool TzdObjectInspector::IsRedoKey(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    const QKeySequence typed(QKeyCombination(Modifiers & ~Qt::KeypadModifier, Qt::Key(Key)));
+    return typed == QKeySequence(Qt::CTRL | Qt::Key_Y) || QKeySequence::keyBindings(QKeySequence::Redo).contains(typed);
+}
+
+bool TzdObjectInspector::keepsKey(const QKeyEvent& Key) const
+{
+    // The clipboard keys, and what is typed can still be taken back.
+    if (Key.matches(QKeySequence::Cut) || Key.matches(QKeySequence::Copy) || Key.matches(QKeySequence::Paste))
+        return true;
+    if (Key.matches(QKeySequence::Undo))
+        return m_edit->isUndoAvailable();
+    if (isRedoKey(Key))
+        return m_edit->isRedoAvailable();
+    // Typing and moving in the text; the keys of the grid (Escape, the
+    // arrows, paging, Enter).
+    return (Key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
 }
 
 void TzdObjectInspector::FocusLost()

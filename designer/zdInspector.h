@@ -20,6 +20,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -56,8 +57,9 @@ public:
 
     std::function<void()> OnModify;
     std::function<void()> OnSelectionChange;
-    // Every key pressed in the inspector goes here first (the designer's
-    // shortcuts); true when it was taken.
+    // Every key pressed in the editing line that the line does not keep
+    // for itself (keepsKey) and no shortcut of the designer took goes here
+    // before the line sees it; true when it was taken.
     std::function<bool(int Key, Qt::KeyboardModifiers Modifiers)> OnKeyPreview;
 
     // --- rows of the shown list (properties or events, by tab)
@@ -77,8 +79,18 @@ public:
     void SetActiveTab(int Index);
 
     // --- what the controls do
-    // Commits the typed text of the current row when it was modified.
-    void CommitEdit();
+    // Commits the typed text of the current row when it was modified;
+    // false when the property refused it (its message was shown and the
+    // row shows the object's value again).
+    bool CommitEdit();
+    // The keys the editing line keeps for itself: its clipboard keys,
+    // Ctrl+Z and the redo keys while there is typing to take back or
+    // bring back, typing and the grid's keys. Every other key goes to the
+    // designer first.
+    bool keepsKey(const QKeyEvent& Key) const;
+    // The redo keys of the editing line: the platform's, and Ctrl+Y, which
+    // redoes wherever the designer takes keys.
+    static bool IsRedoKey(int Key, Qt::KeyboardModifiers Modifiers);
     // The window lost the focus: the current row is selected again, which
     // commits a modified text.
     void FocusLost();
@@ -108,7 +120,7 @@ private:
     void layoutGrid();
     void layoutEditors();
     void selectRow(int Index);
-    void commitText(int Row, const QString& Text);
+    bool commitText(int Row, const QString& Text);
     void afterChange(TzdPropertyItem* Item);
     void updateComboEntry();
     QString comboText(TzdComponent* Obj) const;
@@ -131,6 +143,7 @@ private:
     int m_divider = 0;
     bool m_dividerSet = false;
     bool m_disabled = false;
+    bool m_keepEditor = false;
     bool m_fillingCombo = false;
     // The objects the combo was last filled with, as given (text and
     // handle), and whether an entry was added since: the same list again

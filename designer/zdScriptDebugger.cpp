@@ -257,7 +257,8 @@ void ScriptDebugger::Run()
         resume();
         return;
     }
-    startRun(m_editor.HasBreakpoints());
+    if (mayStart())
+        startRun(m_editor.HasBreakpoints());
 }
 
 void ScriptDebugger::Step()
@@ -269,12 +270,16 @@ void ScriptDebugger::Step()
         resume();
         return;
     }
+    if (!mayStart())
+        return;
     m_stepMode = true;
     startRun(true);
 }
 
 void ScriptDebugger::RunToCursor()
 {
+    if (!m_running && !mayStart())
+        return;
     m_editor.AddBreakpoint(m_editor.CaretPos().line, QString::fromLatin1(kRunToCursorTag));
     if (m_running) {
         if (!m_paused)
@@ -299,6 +304,8 @@ void ScriptDebugger::Stop()
 }
 
 void ScriptDebugger::ToggleBreakpoint() { m_editor.ToggleBreakpoint(m_editor.CaretPos().line, QString()); }
+
+bool ScriptDebugger::mayStart() const { return !BeforeRun || BeforeRun(); }
 
 void ScriptDebugger::startRun(bool AttachHandler)
 {

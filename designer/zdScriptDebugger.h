@@ -49,6 +49,10 @@ public:
     // error the editor shows it at its place and nothing runs) and shows
     // the report; the designer's own Preview command may take its place.
     std::function<void()> Preview;
+    // Asked before a new run starts (not when a paused one goes on): the
+    // window takes what is still being typed into the report; false keeps
+    // the run from starting.
+    std::function<bool()> BeforeRun;
     // The window shows the code page (a stop at a line).
     std::function<void()> OnShowCodePage;
     // The designer window is enabled (paused) or disabled (running on).
@@ -59,6 +63,7 @@ public:
     std::function<void()> OnRefreshWatches;
 
 private:
+    bool mayStart() const;
     void startRun(bool AttachHandler);
     void attach();
     void detach();

@@ -21,13 +21,16 @@
 #include "zdDesignerModel.h"
 #include "zdEditors.h"
 #include "zdEngine.h"
+#include "zdInspector.h"
 #include "zdReportWindows.h"
 #include "zdRes.h"
+#include "../DialogPageTemplate.h"
 #include "../EventWait.h"
 #include "../core/zdToolRunner.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -270,9 +273,9 @@ QStringList differences(const TemplateObjects& Before, const TemplateObjects& Af
     return out;
 }
 
-// The object named Name clicked on the workspace and moved one unit to the
-// right with Ctrl+Right.
-void moveOneUnitRight(TzdDesignerForm& Form, const QString& Name)
+// The object named Name clicked on the workspace and moved one unit with
+// Ctrl and the arrow key (to the right unless said).
+void moveOneUnit(TzdDesignerForm& Form, const QString& Name, Qt::Key Arrow = Qt::Key_Right)
 {
     TzdComponent* obj = Form.Model().report()->FindObject(Name);
     ASSERT_NE(obj, nullptr);
@@ -281,7 +284,7 @@ void moveOneUnitRight(TzdDesignerForm& Form, const QString& Name)
                       QPoint(int(std::lround(double((obj->GetAbsLeft() + obj->Width() / 2) * s))),
                              int(std::lround(double((obj->GetAbsTop() + obj->Height() / 2) * s)))));
     ASSERT_EQ(Form.Model().Selection, std::vector<TzdComponent*>{obj});
-    QTest::keyClick(Form.Workspace(), Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(Form.Workspace(), Arrow, Qt::ControlModifier);
 }
 
 void insertPageHeader(TzdDesignerForm& Form)
@@ -374,7 +377,7 @@ TEST_F(ReportListDesigner, SavingAfterOneChangeChangesOnlyThat)
     const QString file = ses() + QStringLiteral("Code128.zd3");
     const QByteArray original = readAll(file);
     editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
-        moveOneUnitRight(form, QStringLiteral("Pole1"));
+        moveOneUnit(form, QStringLiteral("Pole1"));
         form.Workspace()->grab();
         ui.AnswerMessage(plat::IDYES);
         d.reject();
@@ -399,7 +402,7 @@ TEST_F(ReportListDesigner, SavingWritesNoValueOfTheReportListsRuns)
     const QString file = ses() + QStringLiteral("Code128.zd3");
     const QByteArray original = readAll(file);
     editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
-        moveOneUnitRight(form, QStringLiteral("Pole1"));
+        moveOneUnit(form, QStringLiteral("Pole1"));
         QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(form.Model().Modified);
         d.reject();
@@ -422,7 +425,7 @@ TEST_F(ReportListDesigner, AnUndoAfterCtrlSIsAskedAboutAndSaved)
     const QString file = ses() + QStringLiteral("Code128.zd3");
     const QByteArray original = readAll(file);
     editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
-        moveOneUnitRight(form, QStringLiteral("Pole1"));
+        moveOneUnit(form, QStringLiteral("Pole1"));
         QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(differences(templateObjects(original), templateObjects(readAll(file)), false)
                       .join(u'\n')
@@ -443,6 +446,65 @@ TEST_F(ReportListDesigner, AnUndoAfterCtrlSIsAskedAboutAndSaved)
                   .join(u'\n')
                   .toStdString(),
               "");
+}
+
+// A template whose dialog page holds Button1 (Left 10, Top 100) in the
+// list's folder: Button1 clicked on its page and moved down with
+// Ctrl+Down, then 33 typed into its Left in the object inspector, not
+// entered. Ctrl+S saves the 33 with the move, and so does "Ano" to the
+// question of Alt+X; the file differs from what was shipped in these two
+// values alone.
+TEST_F(ReportListDesigner, AValueStillTypedInTheInspectorIsSavedWithTheTemplate)
+{
+    const QString file = ses() + QStringLiteral("dialog.zd3");
+    {
+        TzdReport r;
+        r.ReportOptions()->Name = QStringLiteral("Dialog");
+        dialogtemplate::addDialogPage(r);
+        QDir().mkpath(ses());
+        r.SaveToFile(file);
+    }
+    const QByteArray original = readAll(file);
+    for (const bool byQuestion : {false, true}) {
+        SCOPED_TRACE(byQuestion ? "Alt+X, Ano" : "Ctrl+S");
+        QFile::remove(file);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
+        const qsizetype asked = messages().size();
+        editTemplate(QStringLiteral("dialog.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+            ASSERT_NE(dynamic_cast<TzdDialogPage*>(form.Model().CurrentPage), nullptr);
+            moveOneUnit(form, QStringLiteral("Button1"), Qt::Key_Down);
+            auto* dock = form.findChild<QDockWidget*>(QStringLiteral("ObjectInspector"));
+            auto* insp = dock ? dynamic_cast<TzdObjectInspector*>(dock->widget()) : nullptr;
+            ASSERT_NE(insp, nullptr);
+            const int row = insp->FindRow(QStringLiteral("Left"));
+            ASSERT_GE(row, 0);
+            QTest::mouseClick(insp->findChild<QWidget*>(QStringLiteral("PB")), Qt::LeftButton, {},
+                              QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
+            auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+            ASSERT_TRUE(edit->hasFocus());
+            QTest::keyClicks(edit, QStringLiteral("33"));
+            if (byQuestion) {
+                ui.AnswerMessage(plat::IDYES);
+                QTest::keyClick(edit, Qt::Key_X, Qt::AltModifier);
+                EXPECT_FALSE(d.isVisible() && form.isVisible());
+                return;
+            }
+            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(form.Model().Modified);
+            EXPECT_EQ(edit->text(), QStringLiteral("33"));
+            d.reject();
+        });
+        EXPECT_EQ(messages().mid(asked),
+                  byQuestion ? QStringList{QString::fromUtf8("Uložit změny do dialog.zd3?")} : QStringList());
+        EXPECT_EQ(differences(templateObjects(original), templateObjects(readAll(file)), false)
+                      .join(u'\n')
+                      .toStdString(),
+                  "Button1.Left: 10 -> 33\nButton1.Top: 100 -> 101");
+    }
 }
 
 namespace {
@@ -604,7 +666,7 @@ TEST_F(ReportListFromProgram, APartlyReadTemplateIsSavedOverOnlyWhenTheUserSaysS
         onModal(inTheDesigner([&](QDialog& d, TzdDesignerForm& form) {
             EXPECT_EQ(form.windowTitle(), QStringLiteral("ZazaDuzudi - b_kody.zd3"));
             EXPECT_NE(form.Model().report()->FindObject(QStringLiteral("MasterData1")), nullptr);
-            moveOneUnitRight(form, QStringLiteral("Kod"));
+            moveOneUnit(form, QStringLiteral("Kod"));
             // "Ne" to saving over the file, then "Ne" to the closing question.
             ui.AnswerMessage(plat::IDNO);
             QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
@@ -624,7 +686,7 @@ TEST_F(ReportListFromProgram, APartlyReadTemplateIsSavedOverOnlyWhenTheUserSaysS
         ok();
         onModal(inTheDesigner([&](QDialog& d, TzdDesignerForm& form) {
             EXPECT_DOUBLE_EQ(double(form.Model().report()->FindObject(QStringLiteral("Kod"))->Left()), 0);
-            moveOneUnitRight(form, QStringLiteral("Kod"));
+            moveOneUnit(form, QStringLiteral("Kod"));
             ui.AnswerMessage(plat::IDYES);
             QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
             EXPECT_FALSE(form.Model().Modified);

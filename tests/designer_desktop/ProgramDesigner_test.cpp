@@ -9,7 +9,8 @@
 //   above the run's preview;
 // - in the object inspector, a double click on an event's value and Enter
 //   on another make their handlers, and a double click on an enumeration
-//   steps it;
+//   steps it; a value typed there is saved by Ctrl+S pressed there, and
+//   Ctrl+Z there undoes an entered one in the object as in the inspector;
 // - the memo and expression editors open centred on the window they are
 //   opened from;
 // - the page dialog's "Pozice" box pastes nothing from a clipboard that no
@@ -17,6 +18,7 @@
 // - the variables editor, opened from the Report menu, takes the value
 //   typed into its expression box on Ctrl+Enter, and Ctrl+S saves it.
 
+#include "../DialogPageTemplate.h"
 #include "../designer_code/CodeTestUtil.h"
 #include "Dialogs_fixture.h"
 #include "Sestavy_f.h"
@@ -54,6 +56,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <csignal>
@@ -593,6 +596,90 @@ TEST_F(ProgramDesigner, ADoubleClickOrEnterOnAnEventMakesItsHandlerAndADoubleCli
     EXPECT_TRUE(handlers.contains(QStringLiteral("procedure Memo1OnAfterPrint(Sender: TzdComponent);")))
         << qPrintable(handlers);
     EXPECT_EQ(form(), nullptr);
+}
+
+// A template whose dialog page holds Button1: clicked on the page and moved
+// down with Ctrl+Down, then 33 typed into its Left in the object inspector
+// and Ctrl+S pressed there, all with real keys: the file holds 33 and the
+// move, and so does the inspector. Then 25 entered there and Ctrl+Z
+// pressed there: the button and (after another Ctrl+S there) the file are
+// back at 33, and the inspector, which keeps the keyboard, shows the page
+// an undo chooses with the page's own value. Alt+X closes without a
+// question.
+TEST_F(ProgramDesigner, AValueTypedInTheInspectorIsSavedByCtrlSAndUndoneByCtrlZThere)
+{
+    const QString file = dir.filePath(QStringLiteral("Ses/dialog.zd3"));
+    {
+        TzdReport r;
+        r.ReportOptions()->Name = QStringLiteral("Dialog");
+        dialogtemplate::addDialogPage(r);
+        QDir().mkpath(dir.filePath(QStringLiteral("Ses")));
+        r.SaveToFile(file);
+    }
+    const auto button = [this] { return report() ? report()->FindObject(QStringLiteral("Button1")) : nullptr; };
+    const auto edit = [this] { return inspector()->findChild<QLineEdit*>(QStringLiteral("Edit1")); };
+    // The inspector's line has the keyboard and shows Text.
+    const auto editing = [this, edit](const char* Text) {
+        return [this, edit, Text] {
+            return designerActive() && QApplication::focusWidget() == edit() && edit()->text() == QLatin1String(Text);
+        };
+    };
+    QString savedField;
+    bool undoneShown = false;
+    Steps s;
+    s.then("the dialog page",
+           [this] { return designerActive() && dynamic_cast<TzdDialogPage*>(form()->Model().CurrentPage); },
+           [this, button] {
+               TzdComponent* b = button();
+               const long double sc = form()->Model().Scale();
+               click(form()->Workspace(),
+                     QPoint(int((b->GetAbsLeft() + 20) * sc), int((b->GetAbsTop() + 10) * sc)));
+           });
+    s.then("Button1 chosen",
+           [this, button] { return form()->Model().Selection == std::vector<TzdComponent*>{button()}; },
+           [] { key("ctrl+Down"); });
+    s.then("the move, Save lit", [this, button] { return button()->Top() == 101 && form()->Model().Modified; },
+           [this] {
+               TzdObjectInspector* insp = inspector();
+               const int row = insp->FindRow(QStringLiteral("Left"));
+               click(insp->findChild<QWidget*>(QStringLiteral("PB")),
+                     QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
+           });
+    s.then("Left with the keyboard", editing("10"), [] { xdotool({QStringLiteral("type"), QStringLiteral("33")}); });
+    s.then("33 typed", editing("33"), [] { key("ctrl+s"); });
+    s.then("saved", [this] { return !form()->Model().Modified; }, [&, edit] {
+        savedField = edit()->text();
+        xdotool({QStringLiteral("type"), QStringLiteral("25")});
+    });
+    s.then("25 typed", editing("25"), [] { key("Return"); });
+    s.then("25 entered", [this, button] { return button()->Left() == 25 && form()->Model().Modified; },
+           [] { key("ctrl+z"); });
+    s.then("undone", [button] { return button()->Left() == 33; }, [&, this, edit] {
+        TzdObjectInspector* insp = inspector();
+        undoneShown = form()->Model().Selection == std::vector<TzdComponent*>{form()->Model().CurrentPage} &&
+                      edit()->text() == insp->RowValue(insp->ItemIndex()) && QApplication::focusWidget() == edit();
+        key("ctrl+s");
+    });
+    s.then("saved again", [this] { return !form()->Model().Modified; }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(savedField, QStringLiteral("33"));
+    EXPECT_TRUE(undoneShown);
+    EXPECT_TRUE(ui.CallsOf(QStringLiteral("MessageBox")).empty());
+    EXPECT_EQ(form(), nullptr);
+    // The file as a second parser reads it.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    QString left, top;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.attributes().value(QStringLiteral("Name")) == u"Button1") {
+            left = xml.attributes().value(QStringLiteral("Left")).toString();
+            top = xml.attributes().value(QStringLiteral("Top")).toString();
+        }
+    EXPECT_EQ(left, QStringLiteral("33"));
+    EXPECT_EQ(top, QStringLiteral("101"));
 }
 
 // The run's preview appears on the screen only after the run's first stop

@@ -7,7 +7,11 @@
 // the screen rectangle of every named, visible widget of the open windows
 // (the designer, its dialogs) and of every item of an open menu ("name x y
 // w h" per line; a menu bar's entry is named after its menu), so that a
-// script can click named controls. --dump-code FILE keeps FILE up to date
+// script can click named controls; the object inspector adds the value
+// cell of each of its rows ("Inspector.Left ...") and the object it shows
+// ("Inspected.Button1 ...", the rectangle of its object list), and the
+// widget with the keyboard is named once more ("Focus.Edit1 ...").
+// --dump-code FILE keeps FILE up to date
 // with the state of the code page (codestate.h). --window-size puts the
 // window at the screen's corner with that size (for screenshots compared
 // with references).
@@ -59,12 +63,14 @@
 #include "zdDCtrl.h"
 #include "zdEditors.h"
 #include "zdFormatting.h"
+#include "zdInspector.h"
 #include "zdUndo.h"
 #include "zdZLib.h"
 #include "codestate.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -283,6 +289,24 @@ int runSession(const QString& sessionFile, const QString& templateFile, bool pre
     return 0;
 }
 
+// The inspector's rows (their value cells, where the editing line goes)
+// and the object it shows, for Line(name, screen rectangle).
+template <class LineFn>
+void inspectorLines(TzdObjectInspector& Insp, const LineFn& Line)
+{
+    auto* grid = Insp.findChild<QWidget*>(QStringLiteral("PB"));
+    auto* objects = Insp.findChild<QComboBox*>(QStringLiteral("ObjectsCB"));
+    if (!grid || !objects)
+        return;
+    const int h = Insp.RowHeight(), divider = Insp.DividerOffset();
+    for (int i = 0; i < Insp.RowCount(); ++i)
+        Line(QStringLiteral("Inspector.") + Insp.RowName(i),
+             QRect(grid->mapToGlobal(QPoint(divider + 2, i * h + 1)), QSize(grid->width() - divider - 2, h - 2)));
+    if (!objects->currentText().isEmpty())
+        Line(QStringLiteral("Inspected.") + objects->currentText().section(u':', 0, 0),
+             QRect(objects->mapToGlobal(QPoint(0, 0)), objects->size()));
+}
+
 // Every named, visible widget of the open windows, and every item of an
 // open menu, with its screen rectangle.
 QString geometryText()
@@ -292,6 +316,8 @@ QString geometryText()
     const auto line = [&out](const QString& Name, const QRect& R) {
         out << Name << u' ' << R.x() << u' ' << R.y() << u' ' << R.width() << u' ' << R.height() << u'\n';
     };
+    if (QWidget* focus = QApplication::focusWidget(); focus && !focus->objectName().isEmpty())
+        line(QStringLiteral("Focus.") + focus->objectName(), QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size()));
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible())
             continue;
@@ -302,6 +328,8 @@ QString geometryText()
                 continue;
             if (!w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_"))
                 line(w->objectName(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+            if (auto* insp = dynamic_cast<TzdObjectInspector*>(w))
+                inspectorLines(*insp, line);
             if (auto* bar = qobject_cast<QMenuBar*>(w))
                 for (QAction* a : bar->actions())
                     if (a->menu() && !a->menu()->objectName().isEmpty())
