@@ -376,17 +376,6 @@ TEST(Picture, MutatedFilesLoadOrAreRefusedKeepingThePicture)
 
 namespace {
 
-quint32 crc32Of(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void putBig(QByteArray& b, qsizetype at, quint32 v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -396,11 +385,7 @@ void putBig(QByteArray& b, qsizetype at, quint32 v, int bytes)
 // A PNG whose header claims width x height, with a valid checksum.
 QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    QByteArray b = readFile(data("pic.png"));
-    putBig(b, 16, width, 4);
-    putBig(b, 20, height, 4);
-    putBig(b, 29, crc32Of(b.mid(12, 17)), 4);
-    return b;
+    return testpictures::claimingPng(readFile(data("pic.png")), width, height);
 }
 
 // pic.jpg with its frame header claiming width x height; a progressive
