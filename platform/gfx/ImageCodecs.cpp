@@ -102,24 +102,29 @@ public:
                     std::memcpy(line + size_t(i) * step * 4, bgra + size_t(i) * 4, 4);
             return;
         }
-        quint32* sums = m_sums.get() + (m_allRows ? size_t(y / m_factor) * m_outWidth * 4 : 0);
+        quint32* s = m_sums.get() + (m_allRows ? size_t(y / m_factor) * m_outWidth * 4 : 0) +
+                     size_t(x0 / m_factor) * 4;
+        quint32 edge = (x0 / m_factor + 1) * m_factor; // where the next block starts
         // The pixels of one block are summed apart and added to its sums at once.
-        quint32 i = 0, x = x0;
-        while (i < count) {
-            const quint32 block = x / m_factor, edge = (block + 1) * m_factor;
+        const uchar* p = bgra;
+        const uchar* const end = bgra + size_t(count) * 4;
+        quint32 x = x0;
+        while (p != end) {
             quint32 b = 0, g = 0, r = 0, a = 0;
-            for (; i < count && x < edge; ++i, x += step) {
-                const uchar* p = bgra + size_t(i) * 4;
+            for (; p != end && x < edge; p += 4, x += step) {
                 b += p[0];
                 g += p[1];
                 r += p[2];
                 a += p[3];
             }
-            quint32* s = sums + size_t(block) * 4;
             s[0] += b;
             s[1] += g;
             s[2] += r;
             s[3] += a;
+            while (x >= edge) {
+                edge += m_factor;
+                s += 4;
+            }
         }
     }
 

@@ -27,13 +27,17 @@ struct Placed {
     QByteArray file;
 };
 
-// The pictures of the suite, made once: the large ones take seconds.
+// The pictures of the suite, made once: the large ones take seconds. The
+// large ones are just over the reader's limit of 64 million pixels: each is
+// decoded several times on the way to the outputs, which takes minutes
+// under the sanitizers (the pictures' own tests read 12000 x 9000 and
+// 16000 x 16000).
 std::vector<Placed> validPictures()
 {
     static const std::vector<Placed> pictures{
-        {"Jpeg", 0, 0, 240, 180, squareJpeg(12000, 9000)},
+        {"Jpeg", 0, 0, 240, 180, squareJpeg(9600, 7200)},
         {"ProgressiveJpeg", 260, 0, 180, 180, squareJpeg(8200, 8200, true)},
-        {"InterlacedPng", 460, 0, 180, 180, squarePng(16000, 16000, true)},
+        {"InterlacedPng", 460, 0, 180, 180, squarePng(8200, 8200, true)},
         // Strips one pixel high, stretched to their boxes.
         {"WidePng", 0, 220, 600, 12, squarePng(65501, 1)},
         {"WiderPng", 0, 260, 600, 12, squarePng(1000000, 1)},

@@ -39,10 +39,13 @@ const QByteArray& largePng()
     return png;
 }
 
+// The valid pictures just over the limit of 64 million pixels (their
+// decoding under the sanitizers takes its time; the report list's tests
+// have pictures of 12000 x 9000 and 16000 x 16000).
 const PictureCase kCases[] = {
-    {"Jpeg", [] { return squareJpeg(12000, 9000); }, 12000, 9000, false},
+    {"Jpeg", [] { return squareJpeg(10000, 6800); }, 10000, 6800, false},
     {"ProgressiveJpeg", [] { return squareJpeg(8200, 8200, true); }, 8200, 8200, false},
-    {"InterlacedPng", [] { return squarePng(16000, 16000, true); }, 16000, 16000, false},
+    {"InterlacedPng", [] { return squarePng(8200, 8200, true); }, 8200, 8200, false},
     {"Truncated", [] { return truncatedPng(largePng()); }, 0, 0, true},
     {"BadChecksum", [] { return badChecksumPng(largePng()); }, 0, 0, true},
     {"ClaimsMore", [] { return claimingPng(squarePng(16000, 1000), 16000, 16000); }, 0, 0, true},
