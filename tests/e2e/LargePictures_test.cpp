@@ -28,7 +28,7 @@ struct Placed {
 };
 
 // The pictures of the suite, made once: the large ones take seconds. The
-// large ones are just over the reader's limit of 64 million pixels: each is
+// large ones are just over the reader's limit of 67 million pixels: each is
 // decoded several times on the way to the outputs, which takes minutes
 // under the sanitizers (the pictures' own tests read 12000 x 9000 and
 // 16000 x 16000).

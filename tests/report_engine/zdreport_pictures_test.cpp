@@ -39,7 +39,7 @@ const QByteArray& largePng()
     return png;
 }
 
-// The valid pictures just over the limit of 64 million pixels (their
+// The valid pictures just over the limit of 67 million pixels (their
 // decoding under the sanitizers takes its time; the report list's tests
 // have pictures of 12000 x 9000 and 16000 x 16000).
 const PictureCase kCases[] = {
