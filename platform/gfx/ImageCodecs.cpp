@@ -304,7 +304,8 @@ bool decodeJpegInto(const QByteArray& bytes, QImage* out, QSize* size, char* mes
     }
     if (!jpegRows(cinfo, jerr, rows, message)) {
         if (jerr.mgr.msg_code == JERR_NO_BACKING_STORE)
-            std::snprintf(message, JMSG_LENGTH_MAX, "picture too large (a progressive picture needs over %ld MB to read)",
+            std::snprintf(message, JMSG_LENGTH_MAX,
+                          "picture too large (a progressive picture needs over %ld MB to read)",
                           kMaxJpegWorkBytes / (1024 * 1024));
         return false;
     }
