@@ -229,6 +229,26 @@ QByteArray jpegOf(const QImage& image, int quality)
     return plat::EncodeJpeg(image, std::min(quality, 100));
 }
 
+// A bitmap longer than a JPEG may be (a picture of 65501 x 1 pixels drawn
+// at its own size) is made as long as one may be, in proportion: its
+// placement on the page stays the same. A colour-keyed one keeps its
+// pixels unblended, so that its key colour stays whole.
+void fitJpeg(TzdPDFImageJob& j)
+{
+    const QSize size = plat::FitJpegSize(QSize(j.width, j.height));
+    if (size == QSize(j.width, j.height))
+        return;
+    QImage fitted = j.image.scaled(size, Qt::IgnoreAspectRatio,
+                                   j.colorKey ? Qt::FastTransformation : Qt::SmoothTransformation);
+    if (fitted.isNull())
+        throw std::bad_alloc();
+    if (fitted.format() != QImage::Format_ARGB32)
+        fitted.convertTo(QImage::Format_ARGB32);
+    j.image = std::move(fitted);
+    j.width = size.width();
+    j.height = size.height();
+}
+
 // The pixels of a lossless image, deflated: one bit of grey a pixel when
 // they are black and white, which needs no palette; otherwise indices into
 // the colours they use, as few bits each as the count of colours allows
@@ -576,6 +596,8 @@ void encode(TzdPDFImageJob& j, TzdPDFImageWorkers* workers) noexcept
                 j.image.reinterpretAsFormat(QImage::Format_ARGB32);
             else if (j.image.format() != QImage::Format_ARGB32)
                 j.image.convertTo(QImage::Format_ARGB32);
+            if (!j.lossless)
+                fitJpeg(j);
             if (j.alpha) {
                 j.alphaBytes = alphaOf(j.image, j.key, j.colorKey);
                 j.maskDigest = zd::md5(j.alphaBytes);

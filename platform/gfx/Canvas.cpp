@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FontEngine.h"
+#include "JpegCodec.h"
 #include "TextShaping.h"
 
 #include <QGuiApplication>
@@ -856,6 +857,21 @@ void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic)
         graphic.Draw(*this, rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
+namespace {
+
+// The image a painter draws into, when the canvas can read its pixels back:
+// an image, or what a widget's painter is redirected to.
+const QImage* readableTarget(QPainter& p)
+{
+    const QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : p.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<const QImage*>(device);
+}
+
+} // namespace
+
 void TCanvas::DrawImage(const TRect& dest, const QImage& image, const TRect& src)
 {
     if (image.isNull() || dest.Width() == 0 || dest.Height() == 0)
@@ -874,6 +890,13 @@ void TCanvas::DrawImage(const TRect& dest, const QImage& image, const TRect& src
         drawRasterOp(p, d, source, s);
         return;
     }
+    // A document's page (a printer's PDF) holds a picture as a JPEG: one
+    // longer than a JPEG may be is handed over that long, in proportion.
+    // The writer would write it empty, and readers stop drawing the page at it.
+    if (const QSize fit = FitJpegSize(s.size()); fit != s.size() && !readableTarget(p)) {
+        source = source.copy(s).scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        s = source.rect();
+    }
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::SmoothPixmapTransform, m_stretchMode == HALFTONE);
@@ -882,17 +905,6 @@ void TCanvas::DrawImage(const TRect& dest, const QImage& image, const TRect& src
 }
 
 namespace {
-
-// The image a painter draws into, when the canvas can read its pixels back:
-// an image, or what a widget's painter is redirected to.
-const QImage* readableTarget(QPainter& p)
-{
-    const QPaintEngine* engine = p.paintEngine();
-    QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : p.device();
-    if (!device || device->devType() != QInternal::Image)
-        return nullptr;
-    return static_cast<const QImage*>(device);
-}
 
 // The brush as the pattern of a raster operation, at device pixel (x, y);
 // hatch lines in the brush colour over the background colour.

@@ -5,9 +5,12 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,11 +29,147 @@ namespace {
 // the limit Qt's own image reader keeps (BMP and icon colour parts go there).
 constexpr qint64 kMaxPictureBytes = 256LL * 1024 * 1024;
 
+constexpr quint32 kMaxPictureSide = 65535;
+
+// Whether a picture of that size fits the limit, each of its pixels
+// costing BytesPerPixel while it is read.
+bool fitsLimit(quint64 width, quint64 height, quint64 bytesPerPixel = 4)
+{
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide
+           && width * height * bytesPerPixel <= quint64(kMaxPictureBytes);
+}
+
 bool plausibleSize(quint32 width, quint32 height)
 {
-    return width > 0 && height > 0 && width <= 65535 && height <= 65535
-           && qint64(width) * qint64(height) * 4 <= kMaxPictureBytes;
+    return fitsLimit(width, height);
 }
+
+// The least whole factor from First up by which a picture of that size,
+// shrunk, fits the limit.
+unsigned reductionFor(quint64 width, quint64 height, quint64 bytesPerPixel, unsigned first = 2)
+{
+    unsigned factor = std::max(first, 1u);
+    while (!fitsLimit((width + factor - 1) / factor, (height + factor - 1) / factor, bytesPerPixel))
+        ++factor;
+    return factor;
+}
+
+// ---------------------------------------------------------------- reduced reading
+
+// A picture beyond the limit is read at a whole fraction of its size that
+// fits within it: no output needs more of it (16000 pixels a side is over
+// 600 dpi across a sheet of A3), and it keeps its own size to be placed by.
+// Its rows come one by one, each block of Factor x Factor pixels becoming
+// the average of its colours. The sums are kept for one row of blocks at a
+// time, or for all of them when the rows come in passes over the whole
+// picture (an interlaced PNG). Kept apart from the readers' setjmp frames,
+// which only call it.
+class BlockAverage {
+public:
+    BlockAverage(quint32 width, quint32 height, unsigned factor, bool allRows)
+        : m_width(width), m_height(height), m_factor(factor), m_allRows(allRows),
+          m_outWidth((width + factor - 1) / factor), m_outHeight((height + factor - 1) / factor)
+    {
+    }
+
+    // False when there is no memory for it.
+    bool start(QImage::Format format)
+    {
+        m_out = QImage(int(m_outWidth), int(m_outHeight), format);
+        if (m_out.isNull())
+            return false;
+        if (m_factor > 1) {
+            // Zeroed by the allocator: the pages of a large block come zeroed.
+            const size_t count = size_t(m_outWidth) * 4 * (m_allRows ? m_outHeight : 1);
+            m_sums.reset(static_cast<quint32*>(std::calloc(count, sizeof(quint32))));
+            if (!m_sums) {
+                m_out = QImage();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Count 8-bit BGRA pixels of row Y, at columns X0, X0 + Step, ...
+    void add(quint32 y, const uchar* bgra, quint32 count, quint32 x0 = 0, quint32 step = 1)
+    {
+        if (m_factor == 1) {
+            uchar* line = m_out.scanLine(int(y)) + size_t(x0) * 4;
+            if (step == 1)
+                std::memcpy(line, bgra, size_t(count) * 4);
+            else
+                for (quint32 i = 0; i < count; ++i)
+                    std::memcpy(line + size_t(i) * step * 4, bgra + size_t(i) * 4, 4);
+            return;
+        }
+        quint32* s = m_sums.get() + (m_allRows ? size_t(y / m_factor) * m_outWidth * 4 : 0) +
+                     size_t(x0 / m_factor) * 4;
+        quint32 edge = (x0 / m_factor + 1) * m_factor; // where the next block starts
+        // The pixels of one block are summed apart and added to its sums at once.
+        const uchar* p = bgra;
+        const uchar* const end = bgra + size_t(count) * 4;
+        quint32 x = x0;
+        while (p != end) {
+            quint32 b = 0, g = 0, r = 0, a = 0;
+            for (; p != end && x < edge; p += 4, x += step) {
+                b += p[0];
+                g += p[1];
+                r += p[2];
+                a += p[3];
+            }
+            s[0] += b;
+            s[1] += g;
+            s[2] += r;
+            s[3] += a;
+            while (x >= edge) {
+                edge += m_factor;
+                s += 4;
+            }
+        }
+    }
+
+    // Row Y is complete: the row of blocks it ends is written.
+    void rowDone(quint32 y)
+    {
+        if (m_factor > 1 && !m_allRows && ((y + 1) % m_factor == 0 || y + 1 == m_height))
+            write(y / m_factor, m_sums.get());
+    }
+
+    // Every row is in: the blocks not yet written are.
+    QImage finish()
+    {
+        if (m_factor > 1 && m_allRows)
+            for (quint32 oy = 0; oy < m_outHeight; ++oy)
+                write(oy, m_sums.get() + size_t(oy) * m_outWidth * 4);
+        m_sums.reset();
+        return std::move(m_out);
+    }
+
+private:
+    void write(quint32 oy, quint32* sums)
+    {
+        const quint32 rows = std::min<quint32>(m_factor, m_height - oy * m_factor);
+        uchar* line = m_out.scanLine(int(oy));
+        for (quint32 ox = 0; ox < m_outWidth; ++ox) {
+            const quint32 n = rows * std::min<quint32>(m_factor, m_width - ox * m_factor);
+            for (int c = 0; c < 4; ++c) {
+                quint32& sum = sums[size_t(ox) * 4 + c];
+                line[size_t(ox) * 4 + c] = uchar((sum + n / 2) / n);
+                sum = 0;
+            }
+        }
+    }
+
+    quint32 m_width, m_height;
+    unsigned m_factor;
+    bool m_allRows;
+    quint32 m_outWidth, m_outHeight;
+    struct Free {
+        void operator()(quint32* p) const { std::free(p); }
+    };
+    std::unique_ptr<quint32[], Free> m_sums;
+    QImage m_out;
+};
 
 // ---------------------------------------------------------------- JPEG
 
@@ -39,6 +178,7 @@ struct JpegError {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool truncated;
+    char truncation[JMSG_LENGTH_MAX];
 };
 
 void jpegErrorExit(j_common_ptr cinfo)
@@ -50,77 +190,131 @@ void jpegErrorExit(j_common_ptr cinfo)
 
 void jpegSilence(j_common_ptr, int) {}
 
-// A picture cut short decodes as grey: report it as damaged instead.
+// A picture cut short decodes as grey: report it as damaged instead. So is
+// one whose data ends before the rows its frame claims.
 void jpegWarning(j_common_ptr cinfo, int level)
 {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && !err->truncated) {
         err->truncated = true;
+        (*cinfo->err->format_message)(cinfo, err->truncation);
+    }
 }
 
-// Kept free of C++ objects with destructors between setjmp and longjmp.
-bool decodeJpegInto(const QByteArray& bytes, QImage* out, char* message)
+// A progressive picture keeps all of its coefficients while it is read, at
+// whatever scale (two bytes for each pixel of each component): beyond this
+// the library refuses it rather than taking the machine's memory.
+constexpr long kMaxJpegWorkBytes = 4 * long(kMaxPictureBytes);
+
+// The steps of reading are kept free of C++ objects with destructors
+// between setjmp and longjmp: the caller owns the library's structures and
+// the rows' receiver.
+
+// The header, and the scale the library decodes at: the whole picture, or
+// a half, a quarter or an eighth of it for one beyond the limit.
+bool jpegHeader(jpeg_decompress_struct& cinfo, JpegError& jerr, const QByteArray& bytes, char* message)
+{
+    if (setjmp(jerr.jump)) {
+        std::memcpy(message, jerr.message, sizeof jerr.message);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxJpegWorkBytes;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    jpeg_calc_output_dimensions(&cinfo);
+    for (const unsigned denominator : {2u, 4u, 8u}) {
+        if (plausibleSize(cinfo.output_width, cinfo.output_height))
+            break;
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = denominator;
+        jpeg_calc_output_dimensions(&cinfo);
+    }
+    return true;
+}
+
+// Every row, as 8-bit BGRA, to Out.
+bool jpegRows(jpeg_decompress_struct& cinfo, JpegError& jerr, BlockAverage& out, char* message)
+{
+    if (setjmp(jerr.jump)) {
+        std::memcpy(message, jerr.message, sizeof jerr.message);
+        return false;
+    }
+    const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width != width || cinfo.output_height != height || cinfo.output_components != 4) {
+        std::strcpy(message, "bad size");
+        return false;
+    }
+    // Allocated by libjpeg, so that an error's longjmp leaks nothing.
+    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, 1);
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    JSAMPARRAY bgra = cmyk ? (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, 1) : row;
+    while (cinfo.output_scanline < height) {
+        const quint32 y = cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, row, 1);
+        if (cmyk) {
+            const unsigned char* in = row[0];
+            unsigned char* p = bgra[0];
+            for (JDIMENSION x = 0; x < width; ++x, in += 4, p += 4) {
+                // Adobe writes inverted CMYK.
+                const int k = in[3];
+                p[0] = uchar(in[2] * k / 255);
+                p[1] = uchar(in[1] * k / 255);
+                p[2] = uchar(in[0] * k / 255);
+                p[3] = 0xFF;
+            }
+        }
+        out.add(y, bgra[0], width);
+        out.rowDone(y);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+// A picture beyond the limit is decoded by the library at an eighth of its
+// size at the least and averaged further while that is still too large;
+// Size is the picture's own.
+bool decodeJpegInto(const QByteArray& bytes, QImage* out, QSize* size, char* message)
 {
     jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = jpegErrorExit;
     jerr.mgr.emit_message = jpegWarning;
     jerr.message[0] = 0;
     jerr.truncated = false;
-    if (setjmp(jerr.jump)) {
-        std::memcpy(message, jerr.message, sizeof jerr.message);
-        jpeg_destroy_decompress(&cinfo);
+    struct Destroy {
+        jpeg_decompress_struct& cinfo;
+        ~Destroy() { jpeg_destroy_decompress(&cinfo); }
+    } destroy{cinfo};
+    if (!jpegHeader(cinfo, jerr, bytes, message))
         return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
-    jpeg_read_header(&cinfo, TRUE);
-    // Before decompressing: a progressive picture buffers all of itself at the start.
-    if (!plausibleSize(cinfo.image_width, cinfo.image_height)) {
+    const quint32 width = cinfo.output_width, height = cinfo.output_height;
+    const unsigned factor = plausibleSize(width, height) ? 1 : reductionFor(width, height, 4);
+    BlockAverage rows(width, height, factor, false);
+    if (!rows.start(QImage::Format_RGB32)) {
         std::strcpy(message, "picture too large");
-        jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > 65535
-        || cinfo.output_height > 65535) {
-        std::strcpy(message, "bad size");
-        jpeg_destroy_decompress(&cinfo);
+    if (!jpegRows(cinfo, jerr, rows, message)) {
+        if (jerr.mgr.msg_code == JERR_NO_BACKING_STORE)
+            std::snprintf(message, JMSG_LENGTH_MAX,
+                          "picture too large (a progressive picture needs over %ld MB to read)",
+                          kMaxJpegWorkBytes / (1024 * 1024));
         return false;
     }
-    *out = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    if (out->isNull()) {
-        std::strcpy(message, "picture too large");
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    // Allocated by libjpeg, so that an error's longjmp leaks nothing.
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const int y = int(cinfo.output_scanline);
-        unsigned char* rp = row[0];
-        jpeg_read_scanlines(&cinfo, row, 1);
-        auto* dst = reinterpret_cast<QRgb*>(out->scanLine(y));
-        for (unsigned x = 0; x < cinfo.output_width; ++x) {
-            if (cmyk) {
-                // Adobe writes inverted CMYK.
-                const int c = rp[x * 4], m = rp[x * 4 + 1], yy = rp[x * 4 + 2], k = rp[x * 4 + 3];
-                dst[x] = qRgb(c * k / 255, m * k / 255, yy * k / 255);
-            } else {
-                dst[x] = qRgb(rp[x * 3], rp[x * 3 + 1], rp[x * 3 + 2]);
-            }
-        }
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
     if (jerr.truncated) {
-        std::strcpy(message, "Premature end of JPEG file");
+        std::memcpy(message, jerr.truncation, sizeof jerr.truncation);
         return false;
     }
+    *out = rows.finish();
+    *size = QSize(int(cinfo.image_width), int(cinfo.image_height));
     return true;
 }
 
@@ -158,12 +352,9 @@ bool encodeJpegInto(const QImage& image, int quality, unsigned char** buffer, un
 
 // ---------------------------------------------------------------- PNG
 
-// ---------------------------------------------------------------- large PNG
-
-// A PNG of more pixels than the limit, read row by row and shrunk as it is
-// read: each block of Factor x Factor pixels becomes the average of its
-// colours. Kept free of C++ objects with destructors between setjmp and
-// longjmp; the caller owns every buffer.
+// A PNG of more pixels than the limit, read row by row into a BlockAverage.
+// The reading steps are kept free of C++ objects with destructors between
+// setjmp and longjmp; the caller owns every buffer.
 struct LargePng {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -211,27 +402,29 @@ bool largePngHeader(LargePng& r, png_uint_32* width, png_uint_32* height, int* i
     return png_get_rowbytes(r.png, r.info) == size_t(*width) * 4;
 }
 
-// Reads every row into Row and adds it to the sums of its block row; each
-// full block row is written as averages into the output's scan line.
-bool largePngRows(LargePng& r, png_uint_32 width, png_uint_32 height, unsigned factor, png_bytep row,
-                  quint32* sums, unsigned char* out, qsizetype outStride, unsigned outWidth)
+// Reads every row into Row and hands it to Out. An interlaced picture's
+// seven passes are reduced pictures of their own, each a grid of its
+// pixels, read as they are: together they hold each pixel once.
+bool largePngRows(LargePng& r, png_uint_32 width, png_uint_32 height, bool interlaced, png_bytep row,
+                  BlockAverage& out)
 {
     if (setjmp(png_jmpbuf(r.png)))
         return false;
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(r.png, row, nullptr);
-        for (png_uint_32 x = 0; x < width; ++x)
-            for (int c = 0; c < 4; ++c)
-                sums[(x / factor) * 4 + c] += row[x * 4 + c];
-        if ((y + 1) % factor != 0 && y + 1 != height)
-            continue;
-        const unsigned rows = y % factor + 1;
-        unsigned char* line = out + qsizetype(y / factor) * outStride;
-        for (unsigned ox = 0; ox < outWidth; ++ox) {
-            const unsigned columns = std::min<png_uint_32>(factor, width - ox * factor);
-            for (int c = 0; c < 4; ++c) {
-                line[ox * 4 + c] = (unsigned char)((sums[ox * 4 + c] + rows * columns / 2) / (rows * columns));
-                sums[ox * 4 + c] = 0;
+    if (!interlaced) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(r.png, row, nullptr);
+            out.add(y, row, width);
+            out.rowDone(y);
+        }
+    } else {
+        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+            const png_uint_32 columns = PNG_PASS_COLS(width, pass), rows = PNG_PASS_ROWS(height, pass);
+            if (columns == 0 || rows == 0)
+                continue; // the library skips an empty pass
+            for (png_uint_32 i = 0; i < rows; ++i) {
+                png_read_row(r.png, row, nullptr);
+                out.add(PNG_ROW_FROM_PASS_ROW(i, pass), row, columns, PNG_PASS_START_COL(pass),
+                        1u << PNG_PASS_COL_SHIFT(pass));
             }
         }
     }
@@ -239,10 +432,10 @@ bool largePngRows(LargePng& r, png_uint_32 width, png_uint_32 height, unsigned f
     return true;
 }
 
-// A picture beyond the limit is read at a whole fraction of its size that
-// fits within it: no output needs more of it (16000 pixels a side is over
-// 600 dpi across a sheet of A3), and it keeps its own size to be placed by.
-// An interlaced picture needs all of its rows at once and is refused.
+// An interlaced picture's sums are kept for all of its blocks at once (four
+// 32-bit sums a pixel of the reduced picture), within half the limit: it is
+// reduced further than one read a row of blocks at a time (a 16000 x 16000
+// picture to 2667 x 2667, over 300 dpi across a sheet of A4).
 QImage decodeLargePng(const QByteArray& bytes, quint32 width, quint32 height)
 {
     LargePng r;
@@ -262,20 +455,17 @@ QImage decodeLargePng(const QByteArray& bytes, quint32 width, quint32 height)
     int interlace = 0;
     if (!largePngHeader(r, &w, &h, &interlace))
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(QString::fromLatin1(r.message)));
-    if (w != width || h != height || interlace != PNG_INTERLACE_NONE)
+    const bool interlaced = interlace != PNG_INTERLACE_NONE;
+    if (w != width || h != height)
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
-    unsigned factor = 2;
-    while (!plausibleSize((w + factor - 1) / factor, (h + factor - 1) / factor))
-        ++factor;
-    const unsigned outWidth = (w + factor - 1) / factor, outHeight = (h + factor - 1) / factor;
-    QImage out(int(outWidth), int(outHeight), QImage::Format_ARGB32);
-    if (out.isNull())
+    constexpr quint64 kSumBytes = 2 * 4 * sizeof(quint32);
+    BlockAverage out(w, h, reductionFor(w, h, interlaced ? kSumBytes : 4), interlaced);
+    if (!out.start(QImage::Format_ARGB32))
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
     std::vector<png_byte> row(size_t(w) * 4);
-    std::vector<quint32> sums(size_t(outWidth) * 4, 0);
-    if (!largePngRows(r, w, h, factor, row.data(), sums.data(), out.bits(), out.bytesPerLine(), outWidth))
+    if (!largePngRows(r, w, h, interlaced, row.data(), out))
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(QString::fromLatin1(r.message)));
-    return out;
+    return out.finish();
 }
 
 QImage decodePng(const QByteArray& bytes, QSize* size = nullptr)
@@ -443,10 +633,12 @@ QImage decodeIcon(const QByteArray& bytes)
 void TJPEGImage::LoadFromBytes(const QByteArray& bytes)
 {
     QImage img;
+    QSize size;
     char message[JMSG_LENGTH_MAX] = {};
-    if (bytes.size() < 4 || !decodeJpegInto(bytes, &img, message))
+    if (bytes.size() < 4 || !decodeJpegInto(bytes, &img, &size, message))
         throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
     m_image = img;
+    m_size = size;
     m_bytes = bytes;
     Changed();
 }
@@ -465,6 +657,15 @@ QByteArray EncodeJpeg(const QImage& image, int quality)
     if (!ok)
         throw EInvalidGraphicOperation(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
     return bytes;
+}
+
+QSize FitJpegSize(const QSize& size)
+{
+    if (size.width() <= kMaxJpegSide && size.height() <= kMaxJpegSide)
+        return size;
+    const double scale = std::min(double(kMaxJpegSide) / size.width(), double(kMaxJpegSide) / size.height());
+    return QSize(std::clamp(int(std::lround(size.width() * scale)), 1, kMaxJpegSide),
+                 std::clamp(int(std::lround(size.height() * scale)), 1, kMaxJpegSide));
 }
 
 void TJPEGImage::CompressFrom(const QImage& image, int quality)

@@ -48,6 +48,7 @@ namespace {
 const QByteArray kInherited = QByteArrayLiteral("inherited");
 const QByteArray kCustomData = QByteArrayLiteral("ZdCustomData");
 const QByteArray kPropData = QByteArrayLiteral("PropData");
+const QString kUnreadData = QStringLiteral("Nelze načíst %1: %2");
 constexpr long double kFloatTolerance = 1e-6L;
 
 // Marks a report object as being written for the duration of one
@@ -553,7 +554,13 @@ void TzdXMLSerializer::setProperty(plat::TPersistent* obj, const QByteArray& ful
         }
     }
     if (name == QLatin1String(kPropData)) {
-        replayPropData(current, value);
+        // The object and the property whose data it is ("Picture1.Picture").
+        QString owner = obj->GetNamePath();
+        if (fullName.size() > kPropData.size()) {
+            const QString property = QString::fromUtf8(fullName.left(fullName.size() - kPropData.size() - 1));
+            owner = owner.isEmpty() ? property : owner + u'.' + property;
+        }
+        replayPropData(current, value, owner);
         return;
     }
     if (name == u"Name" && zd::isReportDocument(current))
@@ -593,7 +600,7 @@ void TzdXMLSerializer::setProperty(plat::TPersistent* obj, const QByteArray& ful
     }
 }
 
-void TzdXMLSerializer::replayPropData(plat::TPersistent* obj, const QByteArray& hex)
+void TzdXMLSerializer::replayPropData(plat::TPersistent* obj, const QByteArray& hex, const QString& owner)
 {
     // Every record starts from an empty stream: a shorter record must not
     // see the tail of a longer one before it.
@@ -603,8 +610,10 @@ void TzdXMLSerializer::replayPropData(plat::TPersistent* obj, const QByteArray& 
         m_replay.SetPosition(0);
         while (m_replay.Position() < m_replay.Size())
             m_reader->ReadProperty(obj);
-    } catch (const plat::Exception&) {
-        // A damaged record ends its own replay; the rest of the element reads on.
+    } catch (const plat::Exception& e) {
+        // A damaged record (a damaged picture) ends its own replay and the
+        // rest of the element reads on; what it held is lost, so it is told.
+        m_errors.Add(kUnreadData.arg(owner, e.message()));
     }
 }
 

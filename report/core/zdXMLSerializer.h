@@ -93,7 +93,8 @@ private:
                         const QByteArray& prefix, plat::TPersistent* ancestor);
     QByteArray customData(plat::TPersistent* obj);
     void setProperty(plat::TPersistent* obj, const QByteArray& name, const QByteArray& value);
-    void replayPropData(plat::TPersistent* obj, const QByteArray& hex);
+    // Owner names the object and property whose data it is, for an error.
+    void replayPropData(plat::TPersistent* obj, const QByteArray& hex, const QString& owner);
 
     plat::TStream* m_stream;
     plat::TStringList m_errors;

@@ -10,6 +10,7 @@
 #include "zdClass_band.h"
 #include "zdClass_memo.h"
 #include "zdClass_page.h"
+#include "zdClass_picture.h"
 #include "zdClass_report.h"
 #include "zdClass_services.h"
 #include "zdClass_shape.h"
@@ -22,6 +23,7 @@
 #include "zdVariables.h"
 #include "Graphics.h"
 #include "zdZLib.h"
+#include "../TestPictures.h"
 #include "../TestUtil.h"
 
 #include <QDir>
@@ -385,6 +387,12 @@ TEST_F(ReportFiles, OnlyATemplateThatLoadedStaysBoundToItsFile)
     hostDataset.replace("<TzdReportPage ",
                         "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>"
                         "<TzdReportPage ");
+    // A picture whose data is damaged is left out (and named).
+    QByteArray damagedPicture = xml;
+    damagedPicture.replace("</TzdReportPage>", "<TzdPictureView Name=\"Picture1\" Picture.PropData=\"" +
+                                                   testpictures::picturePropData(testpictures::truncatedPng(
+                                                       testpictures::squarePng(40, 40))) +
+                                                   "\"/></TzdReportPage>");
     const auto write = [&](const char* name, const QByteArray& bytes) {
         const QString file = path(QString::fromLatin1(name));
         EXPECT_TRUE(writeAll(file, bytes));
@@ -411,6 +419,7 @@ TEST_F(ReportFiles, OnlyATemplateThatLoadedStaysBoundToItsFile)
         {"whole", whole, {}, simSilent, zd::TemplateLoad::Whole},
         {"an unknown class", write("unknown.zd3", unknownClass), {}, simSilent, zd::TemplateLoad::Partly},
         {"a dataset of the host's", write("host.zd3", hostDataset), {}, simSilent, zd::TemplateLoad::Whole},
+        {"a damaged picture", write("picture.zd3", damagedPicture), {}, simSilent, zd::TemplateLoad::Partly},
         {"cut short", write("cut.zd3", xml.left(xml.size() / 2)), {}, simSilent, zd::TemplateLoad::Refused},
         {"a damaged gzip member", write("gz.zd3", QByteArray("\x1f\x8b\x08\x00garbage", 12)), {}, simSilent,
          zd::TemplateLoad::Refused},
@@ -438,6 +447,19 @@ TEST_F(ReportFiles, OnlyATemplateThatLoadedStaysBoundToItsFile)
         EXPECT_EQ(report.LastLoad(), c.expected) << c.what;
         EXPECT_EQ(report.FileName, c.expected == zd::TemplateLoad::Refused ? QString() : c.file) << c.what;
         EXPECT_TRUE(passwords.isEmpty()) << c.what;
+    }
+
+    // The damaged picture is named with its cause, the rest of the page read.
+    {
+        TzdReport report;
+        report.EngineOptions()->NewSilentMode = simSilent;
+        report.LoadFromFile(path(QStringLiteral("picture.zd3")));
+        EXPECT_TRUE(report.ErrorList().join(u'\n').startsWith(
+            QStringLiteral("Nelze načíst Picture1.Picture: PNG image is not valid: ")))
+            << report.ErrorList().join(u'\n').toStdString();
+        auto* picture = dynamic_cast<TzdPictureView*>(report.FindObject(QStringLiteral("Picture1")));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->Picture()->Empty());
     }
 
     // A part saved elsewhere leaves the file a part; saved over it, the

@@ -1,6 +1,5 @@
 // The images of a PDF export are encoded on worker threads: the file is the
-// same byte for byte with any number of them, a failed encoding fails the
-// export as it does on the exporting thread, and nothing a worker does
+// same byte for byte with any number of them, and nothing a worker does
 // depends on the report's objects once they are written.
 #include "PdfCheck.h"
 #include "PdfExportFixture.h"
@@ -358,10 +357,12 @@ TEST(PdfImageThreads, PreparedLabelsAreTheSameFileWithAnyNumberOfWorkers)
         checkPdf(dir.filePath(QStringLiteral("threaded.pdf")));
 }
 
-// libjpeg refuses images wider than 65,500 pixels; the failure comes back
-// to the exporting thread with its class and message, fails the export
-// once more at its end, and the previous file stays.
-TEST(PdfImageThreads, AFailedEncodingFailsTheExportAndKeepsThePreviousFile)
+// libjpeg refuses images wider than 65,500 pixels: a picture drawn wider
+// (centred, at its box's width of 70,000 pixels) is written as wide as a
+// JPEG may be, among barcodes encoded before and after it, on the
+// exporting thread as on the workers; the export ends and replaces the
+// previous file (it once failed the whole export).
+TEST(PdfImageThreads, AnImageWiderThanAJpegIsWrittenAsWideAsOneMayBe)
 {
     startUnits();
     std::vector<std::unique_ptr<TzdView>> views;
@@ -376,35 +377,36 @@ TEST(PdfImageThreads, AFailedEncodingFailsTheExportAndKeepsThePreviousFile)
     for (int i = 0; i < 5; ++i)
         views.push_back(code128(QStringLiteral("B-%1").arg(i), 400, 20 + i * 70));
 
+    QByteArray serial;
     for (int workers : {0, 2}) {
         SCOPED_TRACE(workers);
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("kept.pdf"));
+        const QString file = dir.filePath(QStringLiteral("replaced.pdf"));
         {
             QFile previous(file);
             ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
             previous.write("previous");
         }
         TzdPDFExport pdf(nullptr);
+        fixIdAndClock(pdf);
         pdf.state().imageWorkers = workers;
         pdf.FileName = file;
         ASSERT_TRUE(pdf.StartExport());
         pdf.OpenPageInfo(a4(), 0);
-        // As the engine does: the page is closed on every path.
-        QString failure = pdfRaised([&] {
+        const QString failure = pdfRaised([&] {
             for (auto& v : views)
                 pdf.WriteObject(v.get());
+            pdf.ClosePage(nullptr, 0);
+            pdf.FinishExport();
         });
-        const QString atPage = pdfRaised([&] { pdf.ClosePage(nullptr, 0); });
-        if (failure.isEmpty())
-            failure = atPage;
-        const QString atEnd = pdfRaised([&] { pdf.FinishExport(); });
-        EXPECT_TRUE(failure.startsWith(QStringLiteral("EInvalidGraphicOperation: JPEG error: ")))
-            << failure.toStdString();
-        EXPECT_TRUE(failure.contains(QStringLiteral("65500"))) << failure.toStdString();
-        EXPECT_EQ(atEnd, failure);
-        EXPECT_EQ(fileBytes(file), "previous");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const QByteArray bytes = fileBytes(file);
+        EXPECT_TRUE(bytes.contains("/Filter /DCTDecode\r\n/Width 65500\r\n/Height 1\r\n"));
+        EXPECT_EQ(bytes.count("/Filter /FlateDecode"), 10);
+        if (workers == 0)
+            serial = bytes;
+        else
+            EXPECT_TRUE(bytes == serial);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "JpegCodec.h"
 #include "Metafile.h"
 #include "../MutationTestUtil.h"
+#include "../TestPictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -375,17 +376,6 @@ TEST(Picture, MutatedFilesLoadOrAreRefusedKeepingThePicture)
 
 namespace {
 
-quint32 crc32Of(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void putBig(QByteArray& b, qsizetype at, quint32 v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -395,11 +385,7 @@ void putBig(QByteArray& b, qsizetype at, quint32 v, int bytes)
 // A PNG whose header claims width x height, with a valid checksum.
 QByteArray pngClaiming(quint32 width, quint32 height)
 {
-    QByteArray b = readFile(data("pic.png"));
-    putBig(b, 16, width, 4);
-    putBig(b, 20, height, 4);
-    putBig(b, 29, crc32Of(b.mid(12, 17)), 4);
-    return b;
+    return testpictures::claimingPng(readFile(data("pic.png")), width, height);
 }
 
 // pic.jpg with its frame header claiming width x height; a progressive
@@ -429,10 +415,109 @@ TEST(Picture, DamagedPicturesThatOnceDidHarm)
         {"PNG header claiming 60000 x 1200", pngClaiming(60000, 1200)},
         {"JPEG frame claiming 65535 x 65535", jpegClaiming(65535, 65535, false)},
         {"progressive JPEG frame claiming 65535 x 65535", jpegClaiming(65535, 65535, true)},
+        // Read reduced, the data runs out.
+        {"JPEG frame claiming 30000 x 30000", jpegClaiming(30000, 30000, false)},
+        // Its coefficients alone would take gigabytes.
+        {"progressive JPEG frame claiming 30000 x 30000", jpegClaiming(30000, 30000, true)},
+        {"interlaced PNG header claiming 60000 x 60000",
+         testpictures::claimingPng(testpictures::squarePng(16000, 1000, true), 60000, 60000)},
     };
     for (const Case& c : cases) {
         TPicture pic;
         EXPECT_THROW(pic.LoadFromBytes(c.bytes), EInvalidGraphic) << c.name;
         EXPECT_EQ(pic.Graphic(), nullptr) << c.name;
+    }
+}
+
+namespace {
+
+// A picture's own size, the size it was read at, and whether its middle is
+// dark and its corners light, as the square pictures of the tests are.
+struct ReadPicture {
+    QSize own, read;
+    bool square = false;
+};
+
+ReadPicture readBack(const QByteArray& bytes)
+{
+    TPicture pic;
+    pic.LoadFromBytes(bytes);
+    const QImage image = pic.Graphic()->ToImage();
+    const auto gray = [&](double fx, double fy) {
+        return qGray(image.pixel(int(fx * (image.width() - 1)), int(fy * (image.height() - 1))));
+    };
+    // A strip one pixel high is dark over the middle third of its length.
+    const bool square = gray(0.5, 0.5) < 30 && gray(0.1, 0.1) > 225 && gray(0.9, 0.9) > 225;
+    return {QSize(pic.Width(), pic.Height()), image.size(), square};
+}
+
+} // namespace
+
+// A picture of more pixels than the reader holds keeps its own size and is
+// read at a whole fraction of it: a JPEG at the scale libjpeg decodes it at
+// (a half), an interlaced PNG from its seven passes to within half the
+// limit, a PNG too long for the reader at a sixteenth. One that fits is
+// read whole (a strip as long as the reader takes).
+TEST(Picture, PicturesBeyondTheReadersLimitAreReadReducedKeepingTheirSize)
+{
+    using namespace testpictures;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize own, read;
+    } cases[] = {
+        {"JPEG 12000 x 9000", squareJpeg(12000, 9000), QSize(12000, 9000), QSize(6000, 4500)},
+        {"interlaced PNG 16000 x 16000", squarePng(16000, 16000, true), QSize(16000, 16000), QSize(2667, 2667)},
+        {"PNG 1,000,000 x 1", squarePng(1000000, 1), QSize(1000000, 1), QSize(62500, 1)},
+        // Passes without a row or a column are left out.
+        {"interlaced PNG 1,000,000 x 1", squarePng(1000000, 1, true), QSize(1000000, 1), QSize(62500, 1)},
+        {"PNG 65535 x 1", squarePng(65535, 1), QSize(65535, 1), QSize(65535, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadPicture r;
+        ASSERT_NO_THROW(r = readBack(c.bytes));
+        EXPECT_EQ(r.own, c.own);
+        EXPECT_EQ(r.read, c.read);
+        EXPECT_TRUE(r.square);
+    }
+}
+
+// Each pixel of a reduced picture is the average of its block of the
+// picture's own pixels: the stripes of a picture just over the limit
+// (black where the row and the column are even) give each block the grey of
+// its share of white, in the blocks of a plain picture as in those of an
+// interlaced one, whose passes each hold a grid of its pixels.
+TEST(Picture, AReducedPixelIsTheAverageOfItsBlock)
+{
+    constexpr quint32 kWidth = 65535, kHeight = 1025; // 268.7 million bytes of pixels
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        TPicture pic;
+        ASSERT_NO_THROW(pic.LoadFromBytes(testpictures::stripesPng(kWidth, kHeight, interlaced)));
+        const QImage image = pic.Graphic()->ToImage();
+        const quint32 factor = interlaced ? 3 : 2;
+        ASSERT_EQ(image.size(), QSize(int((kWidth + factor - 1) / factor), int((kHeight + factor - 1) / factor)));
+        // The first blocks, and those of the last row and column (cut short).
+        std::vector<QPoint> blocks;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x)
+                blocks.push_back(QPoint(x, y));
+        for (int i = 0; i < 7; ++i) {
+            blocks.push_back(QPoint(image.width() - 1, i));
+            blocks.push_back(QPoint(i, image.height() - 1));
+        }
+        blocks.push_back(QPoint(image.width() - 1, image.height() - 1));
+        for (const QPoint& b : blocks) {
+            int white = 0, all = 0;
+            for (quint32 y = b.y() * factor; y < std::min(kHeight, (b.y() + 1) * factor); ++y)
+                for (quint32 x = b.x() * factor; x < std::min(kWidth, (b.x() + 1) * factor); ++x) {
+                    ++all;
+                    white += (y % 2 == 1 || x % 2 == 1) ? 1 : 0;
+                }
+            const int expected = (255 * white + all / 2) / all;
+            EXPECT_EQ(qGray(image.pixel(b)), expected) << b.x() << "," << b.y();
+            EXPECT_EQ(qAlpha(image.pixel(b)), 255) << b.x() << "," << b.y();
+        }
     }
 }

@@ -1,0 +1,230 @@
+#pragma once
+// Pictures of any size made at test time (libpng, libjpeg), row by row so
+// that none is ever held whole: white, black over the middle third of both
+// sides (a square, or the middle of a strip one pixel high), so that any
+// reduced copy of them still shows where it is drawn. The ways such a file
+// is damaged, and a picture as a template holds it.
+
+#include <QByteArray>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
+
+namespace testpictures {
+
+// The middle third of a side of N pixels: all of a side of one or two.
+struct Third {
+    quint32 from, to; // to is past the last
+    bool contains(quint32 i) const { return i >= from && i < to; }
+};
+inline Third middleThird(quint32 n)
+{
+    return {n / 3, n - n / 3};
+}
+
+namespace detail {
+
+inline void pngWrite(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+inline void pngFlush(png_structp) {}
+
+// The one-bit row Y of a picture Width x Height (a set bit is white).
+using RowFill = void (*)(quint32 y, quint32 width, quint32 height, std::vector<png_byte>& row);
+
+inline void squareRow(quint32 y, quint32 width, quint32 height, std::vector<png_byte>& row)
+{
+    std::fill(row.begin(), row.end(), png_byte(0xFF));
+    if (!middleThird(height).contains(y))
+        return;
+    const Third across = middleThird(width);
+    for (quint32 x = across.from; x < across.to; ++x)
+        row[x / 8] &= png_byte(~(0x80u >> (x % 8)));
+}
+
+inline void stripesRow(quint32 y, quint32, quint32, std::vector<png_byte>& row)
+{
+    std::fill(row.begin(), row.end(), png_byte(y % 2 == 0 ? 0x55 : 0xFF));
+}
+
+// Free of C++ objects between setjmp and longjmp; a writer's error ends
+// the test program, since no test can go on without its picture.
+inline void writePng(png_structp png, png_infop info, QByteArray* out, quint32 width, quint32 height,
+                     bool interlaced, RowFill fill, std::vector<png_byte>* row)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        std::fprintf(stderr, "testpictures: libpng could not write a picture\n");
+        std::abort();
+    }
+    png_set_write_fn(png, out, pngWrite, pngFlush);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 6);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (quint32 y = 0; y < height; ++y) {
+            fill(y, width, height, *row);
+            png_write_row(png, row->data());
+        }
+    png_write_end(png, info);
+}
+
+inline QByteArray onebitPng(quint32 width, quint32 height, bool interlaced, RowFill fill)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_byte> row((size_t(width) + 7) / 8);
+    writePng(png, info, &out, width, height, interlaced, fill, &row);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+inline void jpegFail(j_common_ptr cinfo)
+{
+    (*cinfo->err->output_message)(cinfo);
+    std::abort();
+}
+
+} // namespace detail
+
+// A PNG of Width x Height one-bit grey pixels, Adam7-interlaced when asked.
+inline QByteArray squarePng(quint32 width, quint32 height, bool interlaced = false)
+{
+    return detail::onebitPng(width, height, interlaced, detail::squareRow);
+}
+
+// The same of stripes: black where both the row and the column are even,
+// white elsewhere.
+inline QByteArray stripesPng(quint32 width, quint32 height, bool interlaced = false)
+{
+    return detail::onebitPng(width, height, interlaced, detail::stripesRow);
+}
+
+// A JPEG of Width x Height grey pixels, baseline or progressive.
+inline QByteArray squareJpeg(int width, int height, bool progressive = false)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    err.error_exit = detail::jpegFail;
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 75, TRUE);
+    // Two scans, the least a progressive picture has: the library's usual
+    // script takes many times as long to write a picture of this size.
+    static const jpeg_scan_info kScans[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    if (progressive) {
+        cinfo.scan_info = kScans;
+        cinfo.num_scans = 2;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width));
+    const Third across = middleThird(quint32(width)), down = middleThird(quint32(height));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const bool middle = down.contains(cinfo.next_scanline);
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = middle && across.contains(quint32(x)) ? 0 : 255;
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+// ---------------------------------------------------------------- damage
+
+inline quint32 bigEndian(const QByteArray& b, qsizetype at)
+{
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 |
+           quint32(quint8(b[at + 3]));
+}
+
+inline void putBigEndian(QByteArray& b, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char(v >> (8 * (3 - i)));
+}
+
+// Where the data of a PNG's first IDAT chunk starts, and its length.
+inline qsizetype firstImageData(const QByteArray& png, quint32* length)
+{
+    const qsizetype at = png.indexOf("IDAT");
+    *length = at >= 4 ? bigEndian(png, at - 4) : 0;
+    return at + 4;
+}
+
+// Cut off halfway through its first image data.
+inline QByteArray truncatedPng(const QByteArray& png)
+{
+    quint32 length = 0;
+    const qsizetype data = firstImageData(png, &length);
+    return png.left(data + qsizetype(length / 2));
+}
+
+// A byte of its first image data changed, the chunk's checksum left.
+inline QByteArray badChecksumPng(QByteArray png)
+{
+    quint32 length = 0;
+    const qsizetype data = firstImageData(png, &length);
+    png[data + qsizetype(length / 2)] = char(png[data + qsizetype(length / 2)] ^ 0x5A);
+    return png;
+}
+
+// Its header made to claim Width x Height, with a valid checksum: the
+// data then holds fewer pixels than the header says.
+inline QByteArray claimingPng(QByteArray png, quint32 width, quint32 height)
+{
+    putBigEndian(png, 16, width);
+    putBigEndian(png, 20, height);
+    const QByteArray ihdr = png.mid(12, 17);
+    putBigEndian(png, 29, quint32(crc32(0, reinterpret_cast<const Bytef*>(ihdr.constData()), uInt(ihdr.size()))));
+    return png;
+}
+
+// ---------------------------------------------------------------- templates
+
+inline QByteArray littleEndian32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (8 * i));
+    return b;
+}
+
+// The value of a picture object's Picture.PropData, as the designer saves
+// the picture in a template: the record "Data" of binary value, holding the
+// graphic's class name and the file's bytes (a JPEG's after their length).
+inline QByteArray picturePropData(const QByteArray& file)
+{
+    const bool jpeg = file.startsWith("\xFF\xD8");
+    const QByteArray className = jpeg ? QByteArrayLiteral("TJPEGImage") : QByteArrayLiteral("TPngImage");
+    QByteArray data = char(className.size()) + className;
+    if (jpeg)
+        data += littleEndian32(quint32(file.size()));
+    data += file;
+    return (QByteArrayLiteral("\x04" "Data" "\x0A") + littleEndian32(quint32(data.size())) + data).toHex().toUpper();
+}
+
+} // namespace testpictures
