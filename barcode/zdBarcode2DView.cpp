@@ -284,13 +284,22 @@ bool TzdBarcode2DView::shrunk() const
     return m_fitZoom < m_symbol->Zoom() - kGeometryTolerance;
 }
 
+long double TzdBarcode2DView::moduleSize() const
+{
+    return std::min(m_symbol->PixelWidth(), m_symbol->PixelHeight()) * m_fitZoom;
+}
+
+long double TzdBarcode2DView::ShrunkModule() const
+{
+    return shrunk() && printable() ? moduleSize() : 0;
+}
+
 // A symbol made smaller to fit decodes while a module is at least one dot
 // of the printer it goes to.
 bool TzdBarcode2DView::printable() const
 {
     const TzdPrinterDefaults printer = zdCurrentPrinterDefaults();
-    const long double module = std::min(m_symbol->PixelWidth(), m_symbol->PixelHeight()) * m_fitZoom;
-    return module * std::min(printer.DpiX, printer.DpiY) / 96 >= 1 - kGeometryTolerance;
+    return moduleSize() * std::min(printer.DpiX, printer.DpiY) / 96 >= 1 - kGeometryTolerance;
 }
 
 // The symbol made smaller draws at these scales: each module takes a

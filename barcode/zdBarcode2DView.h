@@ -128,6 +128,11 @@ public:
     void SetErrorText(const QString& Value) { m_symbol->SetErrorText(Value); }
     int QuietZone() const { return m_symbol->QuietZone(); }
     void SetQuietZone(int Value) { m_symbol->SetQuietZone(Value); }
+    // The narrower side of a module in report pixels where the symbol is
+    // drawn smaller to fit its label, as the last drawing or measuring
+    // found it; 0 when the symbol is drawn at its own size, or is too
+    // small to print and shows the message instead.
+    long double ShrunkModule() const;
 
     QString Expression;
     TzdHAlign HAlign = haLeft;
@@ -145,6 +150,8 @@ private:
         bool fits = true;
     };
     bool shrunk() const;
+    // The narrower side of a module in report pixels, at the fitted zoom.
+    long double moduleSize() const;
     bool printable() const;
     Fitted fittedSymbol(bool Printer, long double ScaleX, long double ScaleY) const;
 
