@@ -374,6 +374,21 @@ protected:
         return inks;
     }
 
+    // "Náhled" in the report list, then in the preview the page drawn, the
+    // PDF exported and the report printed: the printed job's file.
+    QString previewExportAndPrint()
+    {
+        onModal(pickAndPress(QStringLiteral("mensi.zd3"), "Tl_Nahled"));
+        onModal(drawExportAndPrint());
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        EXPECT_EQ(jobs.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(pdf()));
+        EXPECT_FALSE(shown.isNull());
+        return jobs.size() == 1 && QFileInfo::exists(pdf()) && !shown.isNull() ? jobs[0].dataFile : QString();
+    }
+
     QString pdf() const { return path("stitky.pdf"); }
     QImage shown; // the top of the page as the preview draws it
 };
@@ -382,18 +397,11 @@ protected:
 
 TEST_P(SmallerSymbols, EveryLabelReadsAloneOnEveryOutput)
 {
-    onModal(pickAndPress(QStringLiteral("mensi.zd3"), "Tl_Nahled"));
-    onModal(drawExportAndPrint());
-    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
-    ASSERT_EQ(jobs.size(), 1);
-    ASSERT_TRUE(QFileInfo::exists(pdf()));
-    ASSERT_FALSE(shown.isNull());
-
+    const QString job = previewExportAndPrint();
+    ASSERT_FALSE(job.isEmpty());
     const std::pair<QString, QImage> outputs[] = {{QStringLiteral("preview"), shown},
                                                   {QStringLiteral("pdf"), renderedTop(pdf(), QStringLiteral("pdf"))},
-                                                  {QStringLiteral("job"), renderedTop(jobs[0].dataFile, QStringLiteral("job"))}};
+                                                  {QStringLiteral("job"), renderedTop(job, QStringLiteral("job"))}};
     QStringList labels;
     for (const auto& [output, picture] : outputs) {
         SCOPED_TRACE(output.toStdString());
@@ -440,3 +448,72 @@ std::string smallerCaseName(const ::testing::TestParamInfo<SmallerCase>& info)
 INSTANTIATE_TEST_SUITE_P(Qr, SmallerSymbols, ::testing::ValuesIn(kSmallerQr), smallerCaseName);
 INSTANTIATE_TEST_SUITE_P(DataMatrix, SmallerSymbols, ::testing::ValuesIn(kSmallerDataMatrix), smallerCaseName);
 INSTANTIATE_TEST_SUITE_P(Pdf417, SmallerSymbols, ::testing::ValuesIn(kSmallerPdf417), smallerCaseName);
+
+namespace {
+
+// A symbol whose modules would be narrower than a dot of the printer shows
+// that it does not fit, in red lines wrapped in its box.
+const SmallerCase kTooSmall[] = {
+    // 579 columns of modules and 8 rows of 30 pixels in 80 pixels across:
+    // 0.14 pixels a module, under a dot at 600 dpi.
+    {"Pdf417", "bcCodePDF417",
+     "BarProperties.Columns=\"30\" BarProperties.Rows=\"8\" BarProperties.PixelWidth=\"1\" "
+     "BarProperties.PixelHeight=\"30\"",
+     0, smallLeftFor(80), 8},
+};
+
+using SymbolTooSmall = SmallerSymbols;
+
+// The text of a PDF file as pdftotext reads it, its lines trimmed.
+QStringList pdfText(const QString& file)
+{
+    const zdtest::ToolResult r = zdtest::runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(r.out).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
+}
+
+} // namespace
+
+// The message's lines in the PDF are text, broken as on the printout, and
+// stand where the printout has them; no reader finds a symbol anywhere.
+TEST_P(SymbolTooSmall, TheMessageWrapsInThePdfAsOnThePrintout)
+{
+    const QString job = previewExportAndPrint();
+    ASSERT_FALSE(job.isEmpty());
+    const QStringList message{QStringLiteral("Kód je příliš"), QStringLiteral("dlouhý a"), QStringLiteral("nevejde se.")};
+    QStringList everyLabel;
+    for (int n = 0; n < kSmallLabels; ++n)
+        everyLabel << message;
+    EXPECT_EQ(pdfText(job), everyLabel);
+    EXPECT_EQ(pdfText(pdf()), everyLabel);
+
+    const QImage printed = renderedTop(job, QStringLiteral("job"));
+    const QImage exported = renderedTop(pdf(), QStringLiteral("pdf"));
+    const std::pair<QString, const QImage*> outputs[] = {
+        {QStringLiteral("preview"), &shown}, {QStringLiteral("pdf"), &exported}, {QStringLiteral("job"), &printed}};
+    QStringList labels;
+    for (const auto& [output, picture] : outputs)
+        labels << labelsOf(*picture, output, output == u"pdf");
+    for (int n = 0; n < kSmallLabels; ++n) {
+        SCOPED_TRACE(n + 1);
+        // Where the PDF has the page, a little right and down.
+        const QRect onPaper = smallCellOf(n).toAlignedRect(), inPdf = smallCellOf(n, true).toAlignedRect();
+        const QRect paperInk = outputs::inkBox(printed.convertToFormat(QImage::Format_RGB32), onPaper);
+        const QRect pdfInk = outputs::inkBox(exported.convertToFormat(QImage::Format_RGB32), inPdf);
+        ASSERT_FALSE(paperInk.isNull());
+        EXPECT_TRUE(outputs::closeBoxes(paperInk.translated(-onPaper.topLeft()), pdfInk.translated(-inPdf.topLeft()), 2))
+            << "printout " << outputs::describe(paperInk) << ", PDF " << outputs::describe(pdfInk);
+        EXPECT_LT(outputs::inkDistance(printed, paperInk, exported, pdfInk), 0.3);
+    }
+    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(labels);
+    for (int k = 0; k < labels.size(); ++k) {
+        SCOPED_TRACE(labels[k].toStdString());
+        QStringList required;
+        EXPECT_EQ(readLabel(labels[k], zxing[size_t(k)], required), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Message, SymbolTooSmall, ::testing::ValuesIn(kTooSmall), smallerCaseName);
