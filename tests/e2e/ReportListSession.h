@@ -97,6 +97,16 @@ protected:
         ASSERT_TRUE(table().Active());
     }
 
+    // A data file of the program written with these bytes, then opened.
+    void openPacket(const char* name, const QByteArray& packet)
+    {
+        QFile data(path(name));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write(packet);
+        data.close();
+        openDataFile(path(name));
+    }
+
     // In the report list: a click on the template's node, then on button.
     Step pickAndPress(const QString& file, const char* button)
     {

@@ -78,11 +78,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         writeTemplate(QStringLiteral("male.zd3"), sheetTemplate());
-        QFile data(path("odkazy.xml"));
-        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-        data.write(sheetPacket());
-        data.close();
-        openDataFile(path("odkazy.xml"));
+        openPacket("odkazy.xml", sheetPacket());
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(table().RecordCount(), kSheetLabels);
     }
 
@@ -253,11 +251,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         writeTemplate(QStringLiteral("mensi.zd3"), smallerTemplate(GetParam()));
-        QFile data(path("odkazy.xml"));
-        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-        data.write(smallerPacket());
-        data.close();
-        openDataFile(path("odkazy.xml"));
+        openPacket("odkazy.xml", smallerPacket());
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(table().RecordCount(), kSmallLabels);
     }
 
