@@ -321,7 +321,8 @@ protected:
         } else if (type == "bcCodeDataMatrix") {
             required = {QStringLiteral("dmtx")};
             other = zdtest::runTool(QStringLiteral("dmtxread"),
-                                    {QStringLiteral("-n"), QStringLiteral("-m"), QStringLiteral("3000"), file});
+                                    {QStringLiteral("-n"), QStringLiteral("-N"), QStringLiteral("1"), QStringLiteral("-m"),
+                                     QStringLiteral("3000"), file});
         }
         for (const QString& line : QString::fromUtf8(other.out).split(u'\n', Qt::SkipEmptyParts))
             read << (type == "bcCodeQR" ? QStringLiteral("zbar: ") : QStringLiteral("dmtx: ")) + line;
