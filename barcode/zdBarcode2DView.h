@@ -107,7 +107,7 @@ public:
     zd::ViewPainting Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                               long double OffsetY) override;
     // The message the object shows instead of its symbol, laid out as Draw
-    // would draw it on the canvas (which keeps the message's font); no lines
+    // would draw it on the canvas (which keeps the message's font); no Text
     // when it shows the symbol.
     zd::BarcodeMessage Message(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                                long double OffsetY);
