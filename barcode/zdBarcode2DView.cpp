@@ -284,13 +284,22 @@ bool TzdBarcode2DView::shrunk() const
     return m_fitZoom < m_symbol->Zoom() - kGeometryTolerance;
 }
 
+long double TzdBarcode2DView::moduleSize() const
+{
+    return std::min(m_symbol->PixelWidth(), m_symbol->PixelHeight()) * m_fitZoom;
+}
+
+long double TzdBarcode2DView::ShrunkModule() const
+{
+    return shrunk() && printable() ? moduleSize() : 0;
+}
+
 // A symbol made smaller to fit decodes while a module is at least one dot
 // of the printer it goes to.
 bool TzdBarcode2DView::printable() const
 {
     const TzdPrinterDefaults printer = zdCurrentPrinterDefaults();
-    const long double module = std::min(m_symbol->PixelWidth(), m_symbol->PixelHeight()) * m_fitZoom;
-    return module * std::min(printer.DpiX, printer.DpiY) / 96 >= 1 - kGeometryTolerance;
+    return moduleSize() * std::min(printer.DpiX, printer.DpiY) / 96 >= 1 - kGeometryTolerance;
 }
 
 // The symbol made smaller draws at these scales: each module takes a
@@ -327,26 +336,36 @@ TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long doubl
     return out;
 }
 
+// What the object shows on the canvas it was laid out for: the message, or
+// the symbol (drawn smaller when fitted holds one). QR Code and Data Matrix
+// encode an empty text as a symbol that still scans: an empty code prints
+// none.
+TzdBarcode2DView::Shown TzdBarcode2DView::shown(QString Error, bool Printer, long double ScaleX,
+                                                long double ScaleY) const
+{
+    Shown out;
+    out.message = std::move(Error);
+    if (out.message.isEmpty() && !m_symbol->Text().isEmpty())
+        out.fitted = fittedSymbol(Printer, ScaleX, ScaleY);
+    if (!out.fitted.fits)
+        out.message = zd::barcodeTooLongMessage();
+    return out;
+}
+
 void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                             long double OffsetY)
 {
     QString error = layOut(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (!Canvas)
         return;
-    // QR Code and Data Matrix encode an empty text as a symbol that still
-    // scans: an empty code prints none.
-    Fitted fitted;
-    if (error.isEmpty() && !m_symbol->Text().isEmpty())
-        fitted = fittedSymbol(Canvas->IsPrinterCanvas(), ScaleX, ScaleY);
-    if (!fitted.fits)
-        error = zd::barcodeTooLongMessage();
-    if (!error.isEmpty()) {
-        zd::drawBarcodeError(*Canvas, error, PixX, PixY, PixX1, PixY1, ScaleY);
+    const Shown s = shown(std::move(error), Canvas->IsPrinterCanvas(), ScaleX, ScaleY);
+    if (!s.message.isEmpty()) {
+        zd::drawBarcodeError(*Canvas, s.message, PixX, PixY, PixX1, PixY1, ScaleY);
         return;
     }
     DrawBackground();
-    if (fitted.symbol)
-        fitted.symbol->Draw(*Canvas, PixX, fitted.scaleX, fitted.scaleY, PixY);
+    if (s.fitted.symbol)
+        s.fitted.symbol->Draw(*Canvas, PixX, s.fitted.scaleX, s.fitted.scaleY, PixY);
     else if (!m_symbol->Text().isEmpty())
         m_symbol->Draw(*Canvas, PixX, ScaleX, ScaleY, PixY);
     DrawFrame();
@@ -358,19 +377,14 @@ zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double S
     QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
     const plat::TRect box(PixX, PixY, PixX1, PixY1);
-    // As Draw: an empty code prints no symbol.
-    Fitted fitted;
-    if (error.isEmpty() && !m_symbol->Text().isEmpty()) {
-        fitted = fittedSymbol(Canvas.IsPrinterCanvas(), ScaleX, ScaleY);
-        if (fitted.fits && !fitted.symbol)
-            fitted = {m_symbol->DrawingCopy(), ScaleX, ScaleY};
-    }
-    if (!fitted.fits)
-        error = zd::barcodeTooLongMessage();
-    if (!error.isEmpty())
-        return [error, box, ScaleY](plat::TCanvas& c) {
+    Shown s = shown(std::move(error), Canvas.IsPrinterCanvas(), ScaleX, ScaleY);
+    if (!s.message.isEmpty())
+        return [error = s.message, box, ScaleY](plat::TCanvas& c) {
             zd::drawBarcodeError(c, error, box.Left, box.Top, box.Right, box.Bottom, ScaleY);
         };
+    Fitted fitted = std::move(s.fitted);
+    if (!fitted.symbol && !m_symbol->Text().isEmpty())
+        fitted = {m_symbol->DrawingCopy(), ScaleX, ScaleY};
     return [background = BackgroundPainting(), fitted, box, frame = FramePainting()](plat::TCanvas& c) {
         background(c);
         if (fitted.symbol)
@@ -378,6 +392,17 @@ zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double S
         if (frame)
             frame(c);
     };
+}
+
+zd::BarcodeMessage TzdBarcode2DView::Message(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
+                                             long double OffsetX, long double OffsetY)
+{
+    QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawCanvas = nullptr; // laid out on, not drawn on
+    const Shown s = shown(std::move(error), Canvas.IsPrinterCanvas(), ScaleX, ScaleY);
+    if (s.message.isEmpty())
+        return {};
+    return zd::layOutBarcodeError(Canvas, s.message, PixX, PixY, PixX1, PixY1, ScaleY);
 }
 
 TzdExtRect TzdBarcode2DView::GetRealBounds()

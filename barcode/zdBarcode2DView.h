@@ -10,6 +10,10 @@
 #include "zdClass_view.h"
 #include "zdDrawText.h"
 
+namespace zd {
+struct BarcodeMessage;
+}
+
 enum TzdBarcode2DType { bcCodePDF417, bcCodeDataMatrix, bcCodeQR };
 PLAT_DECLARE_ENUM(TzdBarcode2DType)
 
@@ -102,6 +106,11 @@ public:
               long double OffsetY) override;
     zd::ViewPainting Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
                               long double OffsetY) override;
+    // The message the object shows instead of its symbol, laid out as Draw
+    // would draw it on the canvas (which keeps the message's font); no Text
+    // when it shows the symbol.
+    zd::BarcodeMessage Message(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                               long double OffsetY);
     void GetData() override;
     TzdExtRect GetRealBounds() override;
     long double CalcHeight() override;
@@ -128,6 +137,11 @@ public:
     void SetErrorText(const QString& Value) { m_symbol->SetErrorText(Value); }
     int QuietZone() const { return m_symbol->QuietZone(); }
     void SetQuietZone(int Value) { m_symbol->SetQuietZone(Value); }
+    // The narrower side of a module in report pixels where the symbol is
+    // drawn smaller to fit its label, as the last drawing or measuring
+    // found it; 0 when the symbol is drawn at its own size, or is too
+    // small to print and shows the message instead.
+    long double ShrunkModule() const;
 
     QString Expression;
     TzdHAlign HAlign = haLeft;
@@ -144,7 +158,14 @@ private:
         long double scaleX = 1, scaleY = 1;
         bool fits = true;
     };
+    struct Shown {
+        QString message; // shown instead of the symbol
+        Fitted fitted;
+    };
+    Shown shown(QString Error, bool Printer, long double ScaleX, long double ScaleY) const;
     bool shrunk() const;
+    // The narrower side of a module in report pixels, at the fitted zoom.
+    long double moduleSize() const;
     bool printable() const;
     Fitted fittedSymbol(bool Printer, long double ScaleX, long double ScaleY) const;
 

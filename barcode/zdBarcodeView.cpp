@@ -84,8 +84,8 @@ void barcodeTextExtras(TzdBarcodeType Type, int& Left, int& Right)
     }
 }
 
-void drawBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int Y, int X1, int Y1,
-                      long double ScaleY)
+BarcodeMessage layOutBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int Y, int X1, int Y1,
+                                  long double ScaleY)
 {
     // Eight points at the drawing's scale, in the canvas's own pixels (the
     // scale already holds a printer's resolution): the font keeps that
@@ -97,15 +97,19 @@ void drawBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int 
     font.SetPixelsPerInch(Canvas.FontPixelsPerInch());
     font.SetColor(plat::clRed);
     Canvas.SetFont(font);
-    Canvas.Brush().SetStyle(plat::bsClear);
+    BarcodeMessage out;
+    out.Text = Message;
+    out.Left = X + 2;
+    out.Top = Y + 2;
+    out.LineHeight = Canvas.TextHeight(QStringLiteral("Wg"));
+    out.Ascent = Canvas.GetTextMetrics().tmAscent;
     const int width = X1 - X - 2;
-    const int lineHeight = Canvas.TextHeight(QStringLiteral("Wg"));
-    int y = Y + 2;
+    int y = out.Top;
     QString line;
     auto flush = [&] {
         if (!line.isEmpty() && y < Y1)
-            Canvas.TextOut(X + 2, y, line);
-        y += lineHeight;
+            out.Lines << line;
+        y += out.LineHeight;
         line.clear();
     };
     for (const QString& word : Message.split(u' ', Qt::SkipEmptyParts)) {
@@ -115,6 +119,16 @@ void drawBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int 
         line = line.isEmpty() ? word : line + u' ' + word;
     }
     flush();
+    return out;
+}
+
+void drawBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int Y, int X1, int Y1,
+                      long double ScaleY)
+{
+    const BarcodeMessage message = layOutBarcodeError(Canvas, Message, X, Y, X1, Y1, ScaleY);
+    Canvas.Brush().SetStyle(plat::bsClear);
+    for (int i = 0; i < message.Lines.size(); ++i)
+        Canvas.TextOut(message.Left, message.Top + i * message.LineHeight, message.Lines[i]);
 }
 
 bool barcodeTextOf(const plat::Variant& Value, QString& Text, QString& Message)

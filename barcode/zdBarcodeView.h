@@ -87,7 +87,19 @@ QString barcodeTooLongMessage();
 // nothing limits it: an object in no band or outside its band, or downwards
 // in a band that grows to hold it.
 long double barcodeRoom(const TzdView& View, bool Across, long double Width, TzdHAlign Align);
-// A failure message in red Arial of ScaleY x 8 points, wrapped in the box.
+// A failure message as it stands in its box: its lines, each below the one
+// before from the top left, in the font the canvas keeps after laying it out.
+struct BarcodeMessage {
+    QString Text;      // the whole message; empty when there is none
+    QStringList Lines; // those that start inside the box
+    int Left = 0, Top = 0; // the first line's top left, in the canvas's pixels
+    int LineHeight = 0;
+    int Ascent = 0; // of the font: from a line's top to its baseline
+};
+// A failure message in red Arial of ScaleY x 8 points, wrapped in the box:
+// laid out (the canvas takes its font), or drawn.
+BarcodeMessage layOutBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int Y, int X1, int Y1,
+                                  long double ScaleY);
 void drawBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int Y, int X1, int Y1,
                       long double ScaleY);
 // The value of a data field or expression as barcode text; false (and the

@@ -178,6 +178,9 @@ private:
     // Resolution factor of an object's image.
     int rasterScale(TzdView* View) const;
     void writeText(const TzdPDFTextParams& Params);
+    // The message a 2D symbol shows instead of itself, as text; false when
+    // the object shows its symbol.
+    bool writeBarcodeMessage(TzdView* View);
     void writeFonts();
     void writePageTree();
     void writeInfo();

@@ -29,6 +29,7 @@
 #include "zdClass_fill.h"
 #include "zdClass_memo.h"
 #include "zdClass_picture.h"
+#include "zdBarcode2DView.h"
 #include "zdBarcodeView.h"
 #include "zdClass_view.h"
 #include "zdUtils.h"
@@ -193,6 +194,26 @@ long double linearRasterScale(TzdView* View)
     if (!(module > 0) || !std::isfinite(module))
         return kLeastModulePixels;
     return std::max(kLeastModulePixels, std::ceil(kLeastModulePixels * module - 0.0001L)) / module;
+}
+
+// The bitmap scale of a 2D symbol made smaller to fit its label, whose
+// modules would take fewer than eight pixels at the object's own scale F:
+// drawn at the label's size each module takes a whole number of pixels
+// (the same rule as on the screen and the printer), but below one pixel of
+// the report that is none, and the symbol was a picture of itself shrunk
+// into the label. PDF viewers (poppler among them) smooth an image they
+// enlarge less than four times: modules of two or four pixels shown at
+// 300 dpi blurred into each other until readers failed; eight pixels blur
+// an eighth of a module. The bitmap (W x H report pixels) stays well within
+// what an image may hold.
+long double shrunkSymbolScale(const TzdBarcode2DView& Symbol, long double F, long double W, long double H)
+{
+    constexpr long double kModulePixels = 8;
+    const long double module = Symbol.ShrunkModule();
+    if (!(module > 0) || module * F >= kModulePixels)
+        return F;
+    const long double most = std::sqrt(kMaxImagePixels / 4.0L / std::max(1.0L, W * H));
+    return std::max(F, std::min(kModulePixels / module, most));
 }
 
 // The shift between the real bounds and the object's own box on one axis.
@@ -993,9 +1014,11 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     r.rh = rh;
     r.f = rasterScale(View);
     // Whole pixels for the linear code's modules; a 2D symbol's modules are
-    // whole pixels already.
+    // whole pixels already, unless it was made smaller to fit its label.
     if (linear && !PrintOptimized)
         r.f = linearRasterScale(View);
+    else if (const auto* symbol = dynamic_cast<const TzdBarcode2DView*>(View))
+        r.f = shrunkSymbolScale(*symbol, r.f, rw, rh);
     if (barcode)
         r.margin = kBarcodeMargin;
     const bool ownScale = picture && ((picture->Transparent() && Transparency) || picture->Center);

@@ -8,6 +8,8 @@
 #include "Canvas.h"
 #include "FontEngine.h"
 #include "Graphics.h"
+#include "zdBarcode2DView.h"
+#include "zdBarcodeView.h"
 #include "zdClass_fill.h"
 #include "zdClass_highlight.h"
 #include "zdClass_memo.h"
@@ -374,4 +376,45 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
                   " m\r\n" + pdfNum(wpx * 0.75L + x) + ' ' + pdfNum(y + 0.28L * z) + " l\r\nS\r\n");
     }
     s.line("Q");
+}
+
+// A 2D symbol whose data does not fit it, or that cannot be printed as
+// small as its label needs, shows a message in its place: it is written as
+// text, broken into the lines a printer of 600 dpi breaks it into, and
+// searchable. As a picture at the report's resolution its lines broke
+// elsewhere than on the printout and the last of them was lost.
+bool TzdPDFExport::writeBarcodeMessage(TzdView* View)
+{
+    auto* symbol = dynamic_cast<TzdBarcode2DView*>(View);
+    if (!symbol)
+        return false;
+    State& s = *d;
+    constexpr long double kScale = 600 / 96.0L;
+    plat::TCanvas& canvas = s.layoutCanvas();
+    const zd::BarcodeMessage message = symbol->Message(canvas, kScale, kScale, 0, 0);
+    if (message.Text.isEmpty())
+        return false;
+    if (message.Lines.isEmpty())
+        return true; // no room for a line: nothing shows, as on the screen
+    const plat::TFont& font = canvas.Font();
+    TzdDrawText::Locker layoutLock(zdSharedDrawText());
+    QMutexLocker ownLock(&pdfLock());
+    TzdPDFFont* pdfFont = FindPdfFont(font);
+    TzdPDFFont* current = pdfFont;
+    const TzdPDFFont::FallbackSource fallback = [this](const plat::FontFace& face, bool bold, bool italic) {
+        return fallbackFont(face, bold, italic);
+    };
+    const QByteArray fontSize = pdfNum(std::abs(font.Height()) * 72.0L / font.PixelsPerInch() / kScale);
+    s.line("q");
+    s.put(pdfFont->ResourceName + ' ' + fontSize + " Tf\r\n" + s.colorText(font.Color()) + " rg\r\n");
+    for (int i = 0; i < message.Lines.size(); ++i) {
+        const QString& text = message.Lines[i];
+        const long double x = s.X(message.Left / kScale);
+        const long double y = s.Y((message.Top + i * message.LineHeight + message.Ascent) / kScale);
+        s.put("BT\r\n" + pdfNum(x) + ' ' + pdfNum(y) + " Td\r\n");
+        s.put(glyphOperators(pdfFont->ShapeLine(text, false, fallback), text, false, 0, current, fontSize));
+        s.put("ET\r\n");
+    }
+    s.line("Q");
+    return true;
 }

@@ -97,6 +97,16 @@ protected:
         ASSERT_TRUE(table().Active());
     }
 
+    // A data file of the program written with these bytes, then opened.
+    void openPacket(const char* name, const QByteArray& packet)
+    {
+        QFile data(path(name));
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write(packet);
+        data.close();
+        openDataFile(path(name));
+    }
+
     // In the report list: a click on the template's node, then on button.
     Step pickAndPress(const QString& file, const char* button)
     {
@@ -253,7 +263,14 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QImage alone(base + QStringLiteral(".png"));
         EXPECT_FALSE(alone.isNull()) << n;
-        QImage label(cell.width() + 400, cell.height() + 400, QImage::Format_Grayscale8);
+        return saveCellAlone(alone, base);
+    }
+
+    // A cell cut out of a picture, put on white with room around it for
+    // the readers' quiet zones, saved as base + ".png".
+    static QString saveCellAlone(const QImage& alone, const QString& base)
+    {
+        QImage label(alone.width() + 400, alone.height() + 400, QImage::Format_Grayscale8);
         label.fill(Qt::white);
         QPainter p(&label);
         p.drawImage(QPoint(200, 200), alone);
@@ -264,14 +281,15 @@ protected:
 };
 
 // Inked pixels of a grey page outside every one of the cells, as "x,y" of
-// the first few. Thin bars are grey at a page's resolution: any grey counts.
-inline QStringList inkOutside(const QImage& page, const QList<QRectF>& cells)
+// the first few. Thin bars are grey at a page's resolution: any grey counts
+// (darker than Paper).
+inline QStringList inkOutside(const QImage& page, const QList<QRectF>& cells, int Paper = 200)
 {
     QStringList found;
     for (int y = 0; y < page.height() && found.size() < 5; ++y) {
         const uchar* line = page.constScanLine(y);
         for (int x = 0; x < page.width() && found.size() < 5; ++x) {
-            if (line[x] >= 200)
+            if (line[x] >= Paper)
                 continue;
             const QPointF at(x + 0.5, y + 0.5);
             if (std::none_of(cells.begin(), cells.end(), [&](const QRectF& r) { return r.contains(at); }))

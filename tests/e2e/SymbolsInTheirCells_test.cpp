@@ -7,9 +7,13 @@
 
 #include "ReportListSession.h"
 #include "../Decoders.h"
+#include "../tools/RenderedOutputs.h"
+#include "zdPreviewPages.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QToolButton>
 
 using namespace e2etest;
 
@@ -74,11 +78,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         writeTemplate(QStringLiteral("male.zd3"), sheetTemplate());
-        QFile data(path("odkazy.xml"));
-        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
-        data.write(sheetPacket());
-        data.close();
-        openDataFile(path("odkazy.xml"));
+        openPacket("odkazy.xml", sheetPacket());
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(table().RecordCount(), kSheetLabels);
     }
 
@@ -126,3 +128,389 @@ TEST_F(SymbolsInTheirCells, AQrCodeWiderThanItsLabelPrintsSmallerInsideItAndRead
                   (QStringLiteral("zbar: ") + sheetLinkOf(n + 1) + QStringLiteral("|zxing: ") + sheetLinkOf(n + 1)).toStdString());
     }
 }
+
+// Sheets of 3 x 7 labels whose 2D symbol stands so near the label's edge
+// that it is drawn smaller, each module less than a pixel of the report:
+// previewed from the report list ("Náhled"), exported with the preview's
+// PDF button and printed with its "Tisk". On each output (the page as the
+// preview draws it, the PDF and the printed job rendered by poppler, all
+// at 300 dpi) no ink lies outside the labels' cells, and every label is
+// cut out and read alone.
+
+namespace {
+
+constexpr int kSmallLabels = 6; // the sheet's first two rows: its three columns
+constexpr int kSmallColumns = 3;
+constexpr long double kSmallMarginMm = 5;
+constexpr long double kSmallWidth = 200 / 3.0L * 96 / 25.4L; // report pixels
+constexpr long double kSmallHeight = 41 * 96 / 25.4L;
+constexpr int kSmallDpi = 300;
+
+struct SmallerCase {
+    const char* name;
+    const char* barType;
+    const char* settings; // the symbol's own (BarProperties), as the template stores them
+    int rotation;
+    long double left, top; // in the label (report pixels)
+};
+
+void PrintTo(const SmallerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The left of a symbol that may take that many report pixels across its label.
+constexpr long double smallLeftFor(long double room)
+{
+    return kSmallWidth - room;
+}
+
+// The symbols of a 28-character link: QR Code 25 modules square, Data
+// Matrix 22, PDF417 103 columns of modules by 14 rows. Each stands so
+// near the label's edge that a module takes 0.8 to 1.1 report pixels.
+const SmallerCase kSmallerQr[] = {
+    {"Size2Upright", "bcCodeQR", "BarProperties.PixelSize=\"2\"", 0, smallLeftFor(20), 8},
+    {"Size6Turned90", "bcCodeQR", "BarProperties.PixelSize=\"6\"", 90, smallLeftFor(20), 8},
+};
+const SmallerCase kSmallerDataMatrix[] = {
+    {"Size3Turned180", "bcCodeDataMatrix", "BarProperties.PixelSize=\"3\"", 180, smallLeftFor(18), 8},
+    // 1.1 pixels a module: one pixel of the PDF's image at the report's scale.
+    {"Size4Turned270", "bcCodeDataMatrix", "BarProperties.PixelSize=\"4\"", 270, smallLeftFor(24), 8},
+};
+const SmallerCase kSmallerPdf417[] = {
+    {"Width1Upright", "bcCodePDF417", "BarProperties.PixelWidth=\"1\" BarProperties.PixelHeight=\"4\"", 0,
+     smallLeftFor(80), 8},
+    // Turned, the symbol's length lies down the label: 95 pixels of it.
+    {"Width3Turned90", "bcCodePDF417", "BarProperties.PixelWidth=\"3\" BarProperties.PixelHeight=\"9\"", 90, 8, 60},
+    {"Width6Turned180", "bcCodePDF417", "BarProperties.PixelWidth=\"6\" BarProperties.PixelHeight=\"18\"", 180,
+     smallLeftFor(82), 8},
+    {"Width2Turned270", "bcCodePDF417", "BarProperties.PixelWidth=\"2\" BarProperties.PixelHeight=\"8\"", 270, 8, 60},
+};
+
+QString smallerTemplate(const SmallerCase& c)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<TzdReport ScriptLanguage=\"PascalScript\" ReportOptions.Name=\"Štítky 3 x 7\">\n"
+               "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>\n"
+               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
+               "LeftMargin=\"%1\" RightMargin=\"%1\" TopMargin=\"%1\" BottomMargin=\"%1\">\n"
+               "<TzdMasterData Name=\"MasterData1\" Left=\"0\" Top=\"0\" Width=\"%2\" Height=\"%3\" Columns=\"%4\" "
+               "ColumnWidth=\"%2\" DataSetName=\"zdDBDataset1\" RowCount=\"0\">\n"
+               "<TzdBarcode2DView Name=\"Kod\" Left=\"%5\" Top=\"%6\" Width=\"10\" Height=\"10\" BarType=\"%7\" %8 "
+               "Rotation=\"%9\" Expression=\"&lt;zdDBDataset1.&#34;kod&#34;&gt;\" ShowText=\"False\"/>\n"
+               "</TzdMasterData>\n</TzdReportPage>\n</TzdReport>\n")
+        .arg(double(kSmallMarginMm))
+        .arg(double(kSmallWidth), 0, 'f', 4)
+        .arg(double(kSmallHeight), 0, 'f', 4)
+        .arg(kSmallColumns)
+        .arg(double(c.left), 0, 'f', 4)
+        .arg(double(c.top), 0, 'f', 4)
+        .arg(QLatin1String(c.barType), QLatin1String(c.settings))
+        .arg(c.rotation);
+}
+
+QByteArray smallerPacket()
+{
+    QString rows;
+    for (int n = 1; n <= kSmallLabels; ++n)
+        rows += QStringLiteral("<ROW id=\"%1\" kod=\"%2\"/>").arg(n).arg(sheetLinkOf(n));
+    return dataPacket(rows, kSmallLabels);
+}
+
+// Label n (0-based) in dots at kSmallDpi. The PDF export places the whole
+// page a little right and down, 0.05 point a millimetre of margin: so are
+// its labels there (Shifted).
+QRectF smallCellOf(int n, bool Shifted = false)
+{
+    const long double margin = kSmallMarginMm * kSmallDpi / 25.4L;
+    const long double shift = Shifted ? kSmallMarginMm * 0.05L * kSmallDpi / 72 : 0;
+    return QRectF(double(margin + shift + sheetDots((n % kSmallColumns) * kSmallWidth, kSmallDpi)),
+                  double(margin + shift + sheetDots((n / kSmallColumns) * kSmallHeight, kSmallDpi)),
+                  double(sheetDots(kSmallWidth, kSmallDpi)), double(sheetDots(kSmallHeight, kSmallDpi)));
+}
+
+// The top left of the page, to a little right of and below the labels, in dots.
+QSize smallPageTop()
+{
+    const QRectF last = smallCellOf(kSmallLabels - 1);
+    return QSize(int(std::ceil(last.right())) + 30, int(std::ceil(last.bottom())) + 30);
+}
+
+class SmallerSymbols : public ReportListSession, public ::testing::WithParamInterface<SmallerCase> {
+protected:
+    QStringList readers() const override
+    {
+        return ReportListSession::readers() << QStringLiteral("dmtxread") << QStringLiteral("pdfimages")
+                                            << QStringLiteral("pdfinfo") << QStringLiteral("qpdf");
+    }
+
+    void SetUp() override
+    {
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        writeTemplate(QStringLiteral("mensi.zd3"), smallerTemplate(GetParam()));
+        openPacket("odkazy.xml", smallerPacket());
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(table().RecordCount(), kSmallLabels);
+    }
+
+    // In the preview, once the pages are there: the top of the page as the
+    // preview draws it, then the PDF button, and "Tisk" with OK.
+    Step drawExportAndPrint()
+    {
+        return [this](QDialog& d) -> int {
+            QToolButton* pdfButton = waitForPreparedPreview(d);
+            auto* pages = dynamic_cast<TzdPreviewPages*>(shownList->zdReport1->ActivePreviewPages());
+            EXPECT_NE(pages, nullptr);
+            if (!pages)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(pages->GetPageCount(), 1);
+            QImage image(smallPageTop(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            plat::TCanvas canvas(&image);
+            EXPECT_TRUE(pages->DrawPage(0, &canvas, kSmallDpi / 96.0L, kSmallDpi / 96.0L, 0, 0));
+            shown = image.convertToFormat(QImage::Format_Grayscale8);
+            exportPdf(pdfButton, pdf());
+            onModal(clickOk());
+            QTest::mouseClick(child<QToolButton>(d, "PrintB"), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        };
+    }
+
+    // The top of a PDF's page, rendered in grey by poppler.
+    QImage renderedTop(const QString& file, const QString& output)
+    {
+        const QSize size = smallPageTop();
+        const QString base = dir.filePath(output);
+        const zdtest::ToolResult r = zdtest::runTool(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(kSmallDpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), QStringLiteral("-W"), QString::number(size.width()), QStringLiteral("-H"),
+             QString::number(size.height()), file, base});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    }
+
+    // The labels of an output's picture, each alone, as "<output>NN.png".
+    QStringList labelsOf(const QImage& picture, const QString& output, bool shifted)
+    {
+        QStringList files;
+        for (int n = 0; n < kSmallLabels; ++n)
+            files << saveCellAlone(picture.copy(smallCellOf(n, shifted).toAlignedRect()),
+                                   dir.filePath(output + QStringLiteral("%1").arg(n + 1, 2, 10, QChar(u'0'))));
+        return files;
+    }
+
+    // What the readers made of one label alone, "reader: text" each; the
+    // readers that must read it first. ZXing passes over some Data Matrix
+    // symbols of two or three dots a module that dmtxread reads.
+    QStringList readLabel(const QString& file, const zdtest::ReadSymbols& zxing, QStringList& required) const
+    {
+        QStringList read;
+        const QByteArray type = GetParam().barType;
+        required = {QStringLiteral("zxing")};
+        for (const zdtest::ReadSymbol& symbol : zxing)
+            read << QStringLiteral("zxing: ") + symbol.text;
+        zdtest::ToolResult other;
+        if (type == "bcCodeQR") {
+            required << QStringLiteral("zbar");
+            other = zdtest::runTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), file});
+        } else if (type == "bcCodeDataMatrix") {
+            required = {QStringLiteral("dmtx")};
+            other = zdtest::runTool(QStringLiteral("dmtxread"),
+                                    {QStringLiteral("-n"), QStringLiteral("-N"), QStringLiteral("1"), QStringLiteral("-m"),
+                                     QStringLiteral("3000"), file});
+        }
+        for (const QString& line : QString::fromUtf8(other.out).split(u'\n', Qt::SkipEmptyParts))
+            read << (type == "bcCodeQR" ? QStringLiteral("zbar: ") : QStringLiteral("dmtx: ")) + line;
+        return read;
+    }
+
+    // The ink of each image on the PDF's page, in dots from the page's top
+    // left: the ink of the image's own pixels (pdfimages) carried through
+    // the matrix that places it (qpdf), so that no rasteriser moves its
+    // edges to whole pixels of its own.
+    QList<QRectF> pdfImageInk(const QString& file)
+    {
+        const zdtest::ToolResult info = zdtest::runTool(QStringLiteral("pdfinfo"), {file});
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+) pts")).match(QString::fromUtf8(info.out));
+        EXPECT_TRUE(size.hasMatch()) << info.out.toStdString();
+        const double pageHeight = size.captured(2).toDouble();
+        const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+        zdtest::runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, plain});
+        QFile content(plain);
+        EXPECT_TRUE(content.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(content.readAll());
+        const QString root = dir.filePath(QStringLiteral("image"));
+        EXPECT_EQ(zdtest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), file, root}).exitCode, 0);
+        // Images are listed in the order they are drawn, as their matrices stand.
+        QRegularExpressionMatchIterator placed =
+            QRegularExpression(QStringLiteral("([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm\\s+/Im[0-9]+ Do"))
+                .globalMatch(text);
+        const double dot = kSmallDpi / 72.0;
+        QList<QRectF> inks;
+        for (int k = 0; placed.hasNext(); ++k) {
+            const QRegularExpressionMatch m = placed.next();
+            const QImage image = QImage(root + QStringLiteral("-%1.png").arg(k, 3, 10, QChar(u'0')))
+                                     .convertToFormat(QImage::Format_Grayscale8);
+            EXPECT_FALSE(image.isNull()) << k;
+            const QRect ink = outputs::boxOf(image, image.rect(), [](QRgb p) { return qGray(p) < 128; });
+            if (image.isNull() || ink.isNull())
+                continue;
+            const double a = m.captured(1).toDouble(), d = m.captured(2).toDouble();
+            const double e = m.captured(3).toDouble(), f = m.captured(4).toDouble();
+            const double left = e + a * ink.left() / image.width(), right = e + a * (ink.right() + 1) / image.width();
+            const double top = pageHeight - (f + d) + d * ink.top() / image.height();
+            const double bottom = pageHeight - (f + d) + d * (ink.bottom() + 1) / image.height();
+            inks << QRectF(QPointF(left * dot, top * dot), QPointF(right * dot, bottom * dot));
+        }
+        return inks;
+    }
+
+    // "Náhled" in the report list, then in the preview the page drawn, the
+    // PDF exported and the report printed: the printed job's file.
+    QString previewExportAndPrint()
+    {
+        onModal(pickAndPress(QStringLiteral("mensi.zd3"), "Tl_Nahled"));
+        onModal(drawExportAndPrint());
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        EXPECT_EQ(jobs.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(pdf()));
+        EXPECT_FALSE(shown.isNull());
+        return jobs.size() == 1 && QFileInfo::exists(pdf()) && !shown.isNull() ? jobs[0].dataFile : QString();
+    }
+
+    QString pdf() const { return path("stitky.pdf"); }
+    QImage shown; // the top of the page as the preview draws it
+};
+
+} // namespace
+
+TEST_P(SmallerSymbols, EveryLabelReadsAloneOnEveryOutput)
+{
+    const QString job = previewExportAndPrint();
+    ASSERT_FALSE(job.isEmpty());
+    const std::pair<QString, QImage> outputs[] = {{QStringLiteral("preview"), shown},
+                                                  {QStringLiteral("pdf"), renderedTop(pdf(), QStringLiteral("pdf"))},
+                                                  {QStringLiteral("job"), renderedTop(job, QStringLiteral("job"))}};
+    QStringList labels;
+    for (const auto& [output, picture] : outputs) {
+        SCOPED_TRACE(output.toStdString());
+        ASSERT_EQ(picture.size(), smallPageTop());
+        const bool shifted = output == u"pdf";
+        QList<QRectF> cells;
+        for (int n = 0; n < kSmallLabels; ++n)
+            cells << smallCellOf(n, shifted);
+        // A symbol of the PDF may take its room to the edge of its label,
+        // where poppler draws its image to whole pixels: its ink is measured
+        // in the file instead.
+        if (!shifted)
+            EXPECT_EQ(inkOutside(picture, cells), QStringList());
+        labels << labelsOf(picture, output, shifted);
+    }
+    const QList<QRectF> inks = pdfImageInk(pdf());
+    ASSERT_EQ(inks.size(), kSmallLabels);
+    for (int n = 0; n < kSmallLabels; ++n) {
+        constexpr double kRounding = 0.05; // dots: the file's positions have two decimals of a point
+        const QRectF cell = smallCellOf(n, true).adjusted(-kRounding, -kRounding, kRounding, kRounding);
+        EXPECT_TRUE(cell.contains(inks[n])) << "label " << n + 1 << ": ink " << inks[n].left() << ',' << inks[n].top()
+                                            << " - " << inks[n].right() << ',' << inks[n].bottom() << ", cell "
+                                            << cell.right() << ',' << cell.bottom();
+    }
+    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(labels);
+    for (int k = 0; k < labels.size(); ++k) {
+        const int n = k % kSmallLabels;
+        SCOPED_TRACE((outputs[k / kSmallLabels].first + QStringLiteral(", label %1").arg(n + 1)).toStdString());
+        QStringList required;
+        const QStringList read = readLabel(labels[k], zxing[size_t(k)], required);
+        for (const QString& reader : required)
+            EXPECT_TRUE(read.contains(reader + QStringLiteral(": ") + sheetLinkOf(n + 1))) << read.join(u'|').toStdString();
+        for (const QString& r : read)
+            EXPECT_EQ(r.section(QStringLiteral(": "), 1).toStdString(), sheetLinkOf(n + 1).toStdString());
+    }
+}
+
+std::string smallerCaseName(const ::testing::TestParamInfo<SmallerCase>& info)
+{
+    return info.param.name;
+}
+
+// A suite a symbology: CTest runs them side by side.
+INSTANTIATE_TEST_SUITE_P(Qr, SmallerSymbols, ::testing::ValuesIn(kSmallerQr), smallerCaseName);
+INSTANTIATE_TEST_SUITE_P(DataMatrix, SmallerSymbols, ::testing::ValuesIn(kSmallerDataMatrix), smallerCaseName);
+INSTANTIATE_TEST_SUITE_P(Pdf417, SmallerSymbols, ::testing::ValuesIn(kSmallerPdf417), smallerCaseName);
+
+namespace {
+
+// A symbol whose modules would be narrower than a dot of the printer shows
+// that it does not fit, in red lines wrapped in its box.
+const SmallerCase kTooSmall[] = {
+    // 579 columns of modules and 8 rows of 30 pixels in 80 pixels across:
+    // 0.14 pixels a module, under a dot at 600 dpi.
+    {"Pdf417", "bcCodePDF417",
+     "BarProperties.Columns=\"30\" BarProperties.Rows=\"8\" BarProperties.PixelWidth=\"1\" "
+     "BarProperties.PixelHeight=\"30\"",
+     0, smallLeftFor(80), 8},
+};
+
+using SymbolTooSmall = SmallerSymbols;
+
+// The text of a PDF file as pdftotext reads it, its lines trimmed.
+QStringList pdfText(const QString& file)
+{
+    const zdtest::ToolResult r = zdtest::runTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(r.out).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
+}
+
+} // namespace
+
+// The message's lines in the PDF are text, broken as on the printout, and
+// stand where the printout has them; no reader finds a symbol anywhere.
+TEST_P(SymbolTooSmall, TheMessageWrapsInThePdfAsOnThePrintout)
+{
+    const QString job = previewExportAndPrint();
+    ASSERT_FALSE(job.isEmpty());
+    const QStringList message{QStringLiteral("Kód je příliš"), QStringLiteral("dlouhý a"), QStringLiteral("nevejde se.")};
+    QStringList everyLabel;
+    for (int n = 0; n < kSmallLabels; ++n)
+        everyLabel << message;
+    EXPECT_EQ(pdfText(job), everyLabel);
+    EXPECT_EQ(pdfText(pdf()), everyLabel);
+
+    const QImage printed = renderedTop(job, QStringLiteral("job"));
+    const QImage exported = renderedTop(pdf(), QStringLiteral("pdf"));
+    const std::pair<QString, const QImage*> outputs[] = {
+        {QStringLiteral("preview"), &shown}, {QStringLiteral("pdf"), &exported}, {QStringLiteral("job"), &printed}};
+    QStringList labels;
+    for (const auto& [output, picture] : outputs)
+        labels << labelsOf(*picture, output, output == u"pdf");
+    for (int n = 0; n < kSmallLabels; ++n) {
+        SCOPED_TRACE(n + 1);
+        // Where the PDF has the page, a little right and down.
+        const QRect onPaper = smallCellOf(n).toAlignedRect(), inPdf = smallCellOf(n, true).toAlignedRect();
+        const QRect paperInk = outputs::inkBox(printed.convertToFormat(QImage::Format_RGB32), onPaper);
+        const QRect pdfInk = outputs::inkBox(exported.convertToFormat(QImage::Format_RGB32), inPdf);
+        ASSERT_FALSE(paperInk.isNull());
+        EXPECT_TRUE(outputs::closeBoxes(paperInk.translated(-onPaper.topLeft()), pdfInk.translated(-inPdf.topLeft()), 2))
+            << "printout " << outputs::describe(paperInk) << ", PDF " << outputs::describe(pdfInk);
+        EXPECT_LT(outputs::inkDistance(printed, paperInk, exported, pdfInk), 0.3);
+    }
+    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(labels);
+    for (int k = 0; k < labels.size(); ++k) {
+        SCOPED_TRACE(labels[k].toStdString());
+        QStringList required;
+        EXPECT_EQ(readLabel(labels[k], zxing[size_t(k)], required), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Message, SymbolTooSmall, ::testing::ValuesIn(kTooSmall), smallerCaseName);

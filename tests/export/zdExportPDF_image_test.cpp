@@ -280,6 +280,41 @@ TEST(PdfImages, BarcodesGetTheResolutionOfTheirKindAndABlockOfMargin)
     }
 }
 
+// A 2D symbol made smaller to fit its label (0.8 report pixels a module)
+// takes eight pixels a module of its image, plain or print-optimised, with
+// the margin of eight pixels around it.
+TEST(PdfImages, ASymbolDrawnSmallerTakesEightPixelsAModule)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    TzdMasterData band(nullptr);
+    band.SetBounds(0, 0, 60, 100);
+    auto* qr = new TzdBarcode2DView(&band);
+    qr->SetParent(&band);
+    qr->SetBarType(bcCodeQR);
+    static_cast<TzdQRProperties*>(qr->BarProperties())->SetPixelSize(4);
+    qr->SetShowText(false);
+    qr->SetBounds(40, 4, 10, 10); // 20 pixels of room for 25 modules
+    qr->SetText(QStringLiteral("https://sorvamet.cz/p/000001"));
+    ASSERT_EQ(qr->Symbol()->Columns(), 25);
+    for (bool optimized : {false, true}) {
+        SCOPED_TRACE(optimized ? "print-optimised" : "plain");
+        QTemporaryDir dir;
+        TzdPDFExport pdf(nullptr);
+        pdf.PrintOptimized = optimized;
+        const QString file = exportPages(pdf, dir, QStringLiteral("smaller"), {{qr}});
+        const Tool t = runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), file});
+        const QList<QByteArray> rows = t.out.split('\n').mid(2);
+        ASSERT_FALSE(rows.isEmpty());
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi
+        const QList<QByteArray> row = rows[0].simplified().split(' ');
+        EXPECT_EQ(row.mid(3, 2).join(' '), QByteArray("216 216")); // 8 x 25 and the margins
+        EXPECT_EQ(row.mid(12, 2).join(' '), QByteArray("960 960"));
+        EXPECT_EQ(row.mid(5, 3).join(' '), QByteArray("gray 1 1"));
+    }
+}
+
 TEST(PdfImages, IdenticalBarcodesShareAnImageWithinAPageOnly)
 {
     if (!haveTools())
