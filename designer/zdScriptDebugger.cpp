@@ -382,6 +382,18 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
                 m_editor.SetExecutableLine(i, script->IsExecutableLine(i));
         m_firstStop = false;
     }
+    // Opened from the report list, the designer and the run's preview stay
+    // on top. A window manager raises the modal designer only together with
+    // the windows it belongs to, from the main window at their root, which
+    // does not stay on top: the designer, and every window it opens during
+    // the pause, would stay under the preview. So the preview leaves the
+    // windows on top until the run goes on.
+    QPointer<QWidget> steppedBack;
+    if (TzdPreviewForm* f = TzdPreviewForm::FromWindowRef(report->PreviewWindow);
+        f && f->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        steppedBack = f->window();
+        plat::SetStaysOnTop(*steppedBack, false);
+    }
     if (OnEnableWindow)
         OnEnableWindow(true);
     if (OnShowCodePage)
@@ -422,6 +434,8 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
         Stop();
     m_pausedScript = nullptr;
     m_pausedLine = 0;
+    if (steppedBack)
+        plat::SetStaysOnTop(*steppedBack, true);
     if (m_running && OnEnableWindow)
         OnEnableWindow(false);
     // The run goes on in its preview: the user follows it there (and closes

@@ -18,13 +18,47 @@ ModalRunner& modalRunner()
 }
 
 // Whether window is modal itself or one of the modal window's own windows
-// (a floating tool window of the designer): a modal window blocks the rest.
+// (a floating tool window of the designer, a window shown as belonging to it
+// such as a script run's preview): a modal window blocks the rest.
 bool usableBeside(QWidget* window, QWidget* modal)
 {
     for (QWidget* w = window; w; w = w->parentWidget())
         if (w == modal)
             return true;
+    const QWindow* modalWindow = modal->windowHandle();
+    for (const QWindow* w = window->window()->windowHandle(); w && modalWindow; w = w->transientParent())
+        if (w == modalWindow)
+            return true;
     return false;
+}
+
+// The window the program last asked to be the active one, until Qt learns
+// where the keyboard went: the window system answers later, and a window
+// opened meanwhile (a script's message as its run goes on in the preview)
+// belongs to the window the program made active, not to the one before.
+QPointer<QWidget>& requestedActive()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+void noteRequestedActive(QWidget* window)
+{
+    static QPointer<QGuiApplication> watched;
+    if (qGuiApp && watched != qGuiApp) {
+        watched = qGuiApp;
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
+                         [] { requestedActive() = nullptr; });
+    }
+    // Where Qt has it already, no change of Qt's would end the request.
+    requestedActive() = QApplication::activeWindow() == window ? nullptr : window;
+}
+
+// The program's active window: the one it asked for last, or Qt's.
+QWidget* activeWindow()
+{
+    QWidget* requested = requestedActive().data();
+    return requested && requested->isVisible() ? requested : QApplication::activeWindow();
 }
 
 QWidget* openerOf(QWidget& window)
@@ -71,6 +105,7 @@ void ActivateWindow(QWidget* window)
     if (!window || !window->isVisible())
         return;
     window = window->window();
+    noteRequestedActive(window);
     QWindow* native = window->windowHandle();
     if (!native) {
         window->activateWindow();
@@ -93,7 +128,7 @@ void BringToFront(QWidget* window)
 QWidget* ActiveOpener()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = activeWindow();
     if (active && (!modal || usableBeside(active, modal)))
         return active;
     if (modal)
@@ -101,23 +136,29 @@ QWidget* ActiveOpener()
     return HasServices() ? Services().MainWindow() : nullptr;
 }
 
+void SetStaysOnTop(QWidget& window, bool onTop)
+{
+    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const Qt::WindowFlags flags = window.windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (QWindow* native = window.windowHandle()) {
+        // A window made already (a maximized one is, a shown one too) keeps
+        // its native window: setting the flag on the widget would make a new
+        // one, hidden.
+        window.overrideWindowFlags(flags);
+        native->setFlags(flags);
+    } else {
+        window.setWindowFlags(flags);
+    }
+}
+
 void PlaceAboveOpener(QWidget& window)
 {
     QWidget* opener = openerOf(window);
     if (!opener)
         return;
-    if (opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
-        !window.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        const Qt::WindowFlags flags = window.windowFlags() | Qt::WindowStaysOnTopHint;
-        if (QWindow* native = window.windowHandle()) {
-            // A window made already (a maximized one is) keeps its native
-            // window: setting the flag on the widget would make a new one.
-            window.overrideWindowFlags(flags);
-            native->setFlags(flags);
-        } else {
-            window.setWindowFlags(flags);
-        }
-    }
+    if (opener->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        SetStaysOnTop(window, true);
     if (window.parentWidget())
         return;
     // The native windows exist from here on; the window manager keeps a

@@ -27,6 +27,10 @@ QWidget* ActiveOpener();
 // does (the report list does). Called before the window shows.
 void PlaceAboveOpener(QWidget& window);
 
+// Puts a window into the layer of the windows that stay on top of the
+// others, or takes it out of it, also while it is shown.
+void SetStaysOnTop(QWidget& window, bool onTop);
+
 // Makes the window that opened another one the active window again, once
 // that one is gone, unless a modal window now blocks it. Without a window
 // manager nobody else would: the keyboard focus would stay on no window and

@@ -219,6 +219,13 @@ void User::closeEverything()
             modal->done(QDialog::Rejected);
             return;
         }
+        // Then a window beside them whose loop the ones below wait for (a
+        // script run's preview).
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* beside = qobject_cast<QDialog*>(w); beside && beside->isVisible()) {
+                beside->done(QDialog::Rejected);
+                return;
+            }
         closer->deleteLater();
     });
     closer->start();

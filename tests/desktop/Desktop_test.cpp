@@ -10,12 +10,21 @@
 #include "Desktop.h"
 #include "Hlavni_f.h"
 #include "TestUtil.h"
+#include "zdClass_report.h"
+#include "zdCodePage.h"
+#include "zdDesgnForm.h"
+#include "zdDesignerModel.h"
+#include "zdScriptDebugger.h"
+#include "zdSyntaxMemo.h"
+#include "zdSyntaxMemoModel.h"
 
 #include <QAction>
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -551,6 +560,198 @@ TEST_F(Desktop, WithoutAWindowManagerTheDesignerHasItsKeysBackAfterEachEditor)
     s.press(QStringLiteral("Escape"));
     s.focusBack(QStringLiteral("the main window"), [this] { return mainWindow(); });
     ASSERT_TRUE(user.Run()) << user.Failure().toStdString();
+}
+
+
+// A script run of the designer paused at a breakpoint, on the program's
+// road (Ctrl+P, "Editace", a breakpoint, F9). At the stop the designer
+// stands above the run's preview with the keyboard; every window opened
+// while the run waits there, or as it steps on, stands above the preview
+// and has the keyboard: the evaluate window (an expression typed and
+// evaluated), the watch window's dialog, the script's message, the
+// script's own modal form and a dialog of the designer. F9 lets the run go
+// on to its end: the preview, active before the stop, is in front again
+// with the keyboard.
+class PausedRun : public Desktop {
+protected:
+    // Lines of the template's script.
+    static constexpr int kBreakLine = 5;    // X := X + 1;
+    static constexpr int kMessageLine = 6;  // ShowMessage('Ahoj');
+    static constexpr int kFormLine = 9;     // F.ShowModal;
+    static constexpr int kLastLine = 10;    // F.Free;
+
+    void SetUp() override
+    {
+        Desktop::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The designer's debugging session of zddesign runs the same template.
+        ASSERT_TRUE(writeAll(dir.filePath(QStringLiteral("Ses/skript.zd3")),
+                             fileBytes(QStringLiteral(SORVAMET_SOURCE_DIR "/tests/designer_code/data/paused_run.zd3"))));
+    }
+
+    static TzdCodePage* codePage()
+    {
+        QWidget* d = designer();
+        return d ? dynamic_cast<TzdCodePage*>(d->findChild<QWidget*>(QStringLiteral("CodePage"))) : nullptr;
+    }
+    static zd::ScriptDebugger* debugger() { return codePage() ? &codePage()->Debugger() : nullptr; }
+    // The run went on to its end, and its preview shows the pages (Escape
+    // closes it only then).
+    static bool runOver()
+    {
+        QWidget* d = designer();
+        auto* f = d ? dynamic_cast<TzdDesignerForm*>(d->findChild<QWidget*>(QStringLiteral("zdDesignerForm"))) : nullptr;
+        TzdReport* report = f ? f->Model().report() : nullptr;
+        if (!report || !debugger()->Running() || debugger()->Paused() || report->EngineRunning())
+            return false;
+        TzdCustomPreviewPages* pages = report->ActivePreviewPages();
+        return pages && pages->GetPageCount() > 0;
+    }
+    static bool pausedAt(int line)
+    {
+        zd::ScriptDebugger* d = debugger();
+        return d && d->Paused() && d->PausedLine() == line;
+    }
+    // The designer with the keyboard in its code editor, above everything,
+    // the run's preview included.
+    static bool codeHasKeyboard()
+    {
+        TzdCodePage* page = codePage();
+        return page && QApplication::focusWidget() == page->CodeWindow() && IsOnTopAndActive(designer(), preview());
+    }
+    static QWidget* evaluateWindow() { return named("zdEvaluateForm"); }
+    static QWidget* scriptForm()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == u"Formular skriptu")
+                return w;
+        return nullptr;
+    }
+
+    // A pause at line, the designer in front with the keyboard in its code.
+    void pauseAt(int line)
+    {
+        s.until(QStringLiteral("the pause at line %1, the designer above the preview with the keyboard").arg(line),
+                [line] { return pausedAt(line) && codeHasKeyboard(); }, 30000);
+    }
+    // F8 until the run waits at line.
+    void stepTo(int from, int line)
+    {
+        for (int at = from + 1; at <= line; ++at) {
+            s.press(QStringLiteral("F8"));
+            pauseAt(at);
+        }
+    }
+};
+
+TEST_F(PausedRun, EveryWindowOfAPausedRunStandsAboveItsPreviewWithTheKeyboard)
+{
+    QString result, watch, message;
+    openDataFile();
+    openList();
+    s.until(QStringLiteral("click the template \"Skript\""), [] {
+        auto* tree = inside<QTreeWidget>(list(), "SeznamSestav");
+        QTreeWidgetItem* group = tree ? tree->topLevelItem(0) : nullptr;
+        for (int i = 0; group && i < group->childCount(); ++i)
+            if (group->child(i)->text(0) == u"Skript") {
+                Click(tree->viewport(), tree->visualItemRect(group->child(i)).center());
+                return true;
+            }
+        return false;
+    });
+    s.until(QStringLiteral("the template chosen"), [] {
+        auto* tree = inside<QTreeWidget>(list(), "SeznamSestav");
+        return tree && tree->currentItem() && tree->currentItem()->text(0) == u"Skript";
+    });
+    openDesigner();
+    s.press(QStringLiteral("ctrl+e"));
+    s.until(QStringLiteral("the code page with the keyboard"), [] { return codeHasKeyboard(); });
+    s.press(QStringLiteral("ctrl+Home") + QStringLiteral(" Down").repeated(kBreakLine - 1) + QStringLiteral(" F5"));
+    s.until(QStringLiteral("the breakpoint"), [] { return codePage()->CodeWindow()->Model().IsBreakpoint(kBreakLine); });
+    s.press(QStringLiteral("F9"));
+    pauseAt(kBreakLine);
+
+    // Ctrl+F7: the expression typed goes into the evaluate window.
+    s.press(QStringLiteral("ctrl+F7"));
+    s.onTop(QStringLiteral("the evaluate window"), evaluateWindow, preview);
+    s.until(QStringLiteral("the keyboard in the expression"),
+            [] { return QApplication::focusWidget() == inside(evaluateWindow(), "ExpressionE"); });
+    s.press(QStringLiteral("ctrl+a"));
+    s.type(QStringLiteral("X * 2"));
+    s.press(QStringLiteral("Return"));
+    s.until(QStringLiteral("the result"), [&result] {
+        auto* memo = inside<QPlainTextEdit>(evaluateWindow(), "ResultM");
+        result = memo ? memo->toPlainText() : QString();
+        return !result.isEmpty();
+    });
+    s.press(QStringLiteral("Escape"));
+    pauseAt(kBreakLine);
+
+    // The watch window's "Add Watch".
+    s.click(QStringLiteral("Add Watch"), [] { return inside(designer(), "AddB"); });
+    s.onTop(QStringLiteral("the watch's evaluate window"), evaluateWindow, preview);
+    s.until(QStringLiteral("the keyboard in the watch's expression"),
+            [] { return QApplication::focusWidget() == inside(evaluateWindow(), "ExpressionE"); });
+    s.type(QStringLiteral("X"));
+    s.press(QStringLiteral("Return"));
+    s.until(QStringLiteral("the watch shown"), [&watch] {
+        auto* watches = inside<QListWidget>(designer(), "WatchLB");
+        watch = watches && watches->count() > 0 ? watches->item(0)->text() : QString();
+        return !evaluateWindow() && !watch.isEmpty();
+    });
+    s.act(QStringLiteral("the code editor takes the keyboard"), [] { Click(codePage()->CodeWindow()); });
+    pauseAt(kBreakLine);
+
+    // A dialog of the designer and its message.
+    s.press(QStringLiteral("ctrl+f"));
+    s.onTop(QStringLiteral("the find dialog"), [] { return named("zdSearchDialog"); }, preview);
+    s.type(QStringLiteral("nikde"));
+    s.press(QStringLiteral("Return"));
+    s.onTop(QStringLiteral("the designer's message"), messageBox, preview);
+    s.press(QStringLiteral("Return"));
+    pauseAt(kBreakLine);
+
+    // The script's message, as the run steps over it.
+    stepTo(kBreakLine, kMessageLine);
+    s.press(QStringLiteral("F8"));
+    s.onTop(QStringLiteral("the script's message"), messageBox, preview);
+    s.until(QStringLiteral("read the message"), [&message] {
+        if (auto* box = qobject_cast<QMessageBox*>(messageBox()))
+            message = box->text();
+        return true;
+    });
+    s.press(QStringLiteral("Return"));
+    pauseAt(kMessageLine + 1);
+
+    // The script's own modal form.
+    stepTo(kMessageLine + 1, kFormLine);
+    s.press(QStringLiteral("F8"));
+    s.onTop(QStringLiteral("the script's form"), scriptForm, preview);
+    s.press(QStringLiteral("alt+F4"));
+    pauseAt(kLastLine);
+
+    // The run goes on to its end in its preview, which has the keyboard
+    // again, in front of the designer.
+    s.press(QStringLiteral("F9"));
+    s.until(QStringLiteral("the run over"), [] { return runOver(); });
+    s.onTop(QStringLiteral("the preview after the run"), preview, designer);
+    s.press(QStringLiteral("Escape"));
+    s.focusBack(QStringLiteral("the designer"), designer);
+    s.until(QStringLiteral("the run ended"), [] { return debugger() && !debugger()->Running(); });
+    s.press(QStringLiteral("alt+x"));
+    s.until(QStringLiteral("the designer closed"), [] {
+        if (QWidget* no = inside(messageBox(), "Ne"))
+            Click(no);
+        return !designer();
+    });
+    s.focusBack(QStringLiteral("the report list"), list);
+    s.press(QStringLiteral("Escape"));
+    s.focusBack(QStringLiteral("the main window"), [this] { return mainWindow(); });
+    ASSERT_TRUE(user.Run()) << user.Failure().toStdString();
+    EXPECT_EQ(result, QStringLiteral("82"));
+    EXPECT_EQ(watch, QStringLiteral("X: 41"));
+    EXPECT_EQ(message, QStringLiteral("Ahoj"));
 }
 
 } // namespace

@@ -1,11 +1,21 @@
 #include "codestate.h"
 
+#include "zdClass_report.h"
+#include "zdCodePage.h"
 #include "zdDataTree.h"
 #include "zdDesgnForm.h"
+#include "zdDesignerModel.h"
+#include "zdEvaluate.h"
+#include "zdScriptDebugger.h"
 #include "zdSyntaxMemo.h"
+#include "zdWatches.h"
+
+#include <QApplication>
 
 #include <QFile>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTabBar>
 #include <QTextStream>
@@ -61,6 +71,40 @@ void dataTreeState(QWidget* Window, QTextStream& out)
     }
 }
 
+// The debugger's run, the watches, and the windows shown while it runs.
+void debugState(QWidget* Window, QTextStream& out)
+{
+    auto* form = dynamic_cast<TzdDesignerForm*>(Window);
+    if (auto* page = findWidget<TzdCodePage>(Window)) {
+        const zd::ScriptDebugger& d = page->Debugger();
+        out << "debug ";
+        TzdReport* report = form ? form->Model().report() : nullptr;
+        TzdCustomPreviewPages* pages = report ? report->ActivePreviewPages() : nullptr;
+        if (d.Paused())
+            out << "paused " << d.PausedLine();
+        else if (!d.Running())
+            out << "idle";
+        else if (report && !report->EngineRunning() && pages && pages->GetPageCount() > 0)
+            out << "shown";
+        else
+            out << "running";
+        out << '\n';
+        QListWidget* watches = page->WatchForm()->WatchLB();
+        for (int i = 0; i < watches->count(); ++i)
+            out << "watch " << watches->item(i)->text() << '\n';
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        const QString name = top->objectName().isEmpty() ? QStringLiteral("-") : top->objectName();
+        out << "window " << top->winId() << ' ' << name << ' ' << top->windowTitle() << '\n';
+        if (auto* evaluate = dynamic_cast<TzdEvaluateForm*>(top))
+            out << "result " << evaluate->ResultM()->toPlainText() << '\n';
+        if (auto* box = qobject_cast<QMessageBox*>(top))
+            out << "message " << box->text() << '\n';
+    }
+}
+
 QString codeState(QWidget* Window)
 {
     QString text;
@@ -68,6 +112,7 @@ QString codeState(QWidget* Window)
     if (auto* form = dynamic_cast<TzdDesignerForm*>(Window))
         out << "tab " << form->PageTabs()->currentIndex() << '\n';
     dataTreeState(Window, out);
+    debugState(Window, out);
     auto* memo = findWidget<TzdSyntaxMemo>(Window);
     if (!memo)
         return text;

@@ -22,6 +22,14 @@ namespace zddesign {
 //   bookmarks N:LINE ...        the bookmarks set, by number
 //   completion shown|hidden [X Y W H]
 //   item TEXT                   one per entry of the completion list
+//   debug idle|running|paused LINE|shown
+//                               the designer's script run (shown: over,
+//                               its preview showing the pages)
+//   watch TEXT                  the watch window's lines
+//   window XID NAME [TITLE]     the program's shown windows (NAME "-"
+//                               when the window has none), in no order
+//   result TEXT                 the evaluate window's result, while shown
+//   message TEXT                a message box's text, while shown
 void watchCodeState(QWidget* Window, const QString& FileName);
 
 } // namespace zddesign
