@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -104,10 +105,20 @@ int main(int argc, char** argv)
             if (!form)
                 continue;
             QObject::connect(form, &QDialog::finished, form, [form] { printGrid(*form); });
-            QTimer::singleShot(300, form, [form, geometry] {
-                if (!geometry.isEmpty())
-                    writeGeometry(*form, geometry);
+            if (geometry.isEmpty())
+                continue;
+            // The places are written once the form can take clicks and keys:
+            // shown, placed by the window manager and active. A script clicks
+            // and types as soon as it reads them.
+            auto* ready = new QTimer(form);
+            QObject::connect(ready, &QTimer::timeout, form, [form, geometry, ready] {
+                const QWindow* native = form->windowHandle();
+                if (!native || !native->isExposed() || QApplication::activeWindow() != form)
+                    return;
+                ready->stop();
+                writeGeometry(*form, geometry);
             });
+            ready->start(50);
         }
     });
     ShowVlozeniDatExcel(&window);
