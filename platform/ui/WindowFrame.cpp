@@ -109,12 +109,20 @@ void place(QWidget* w, const Placement& p, const QMargins& m)
     w->setGeometry(inner.x(), inner.y(), std::max(1, inner.width()), std::max(1, inner.height()));
 }
 
-// Whether the window is on the screen: a busy window manager grants the
-// request to show a window only seconds later.
+// Whether the window manager has put the window on the screen. A busy one
+// does so seconds after the request to show it, and may tell the frame
+// before. A move asked for meanwhile reaches it after that request: openbox
+// then shows the window where it stood and keeps only the new size.
 bool onScreen(const QWidget* w)
 {
     const QWindow* handle = w->windowHandle();
     return handle && handle->isExposed();
+}
+
+// The frame, once the window manager has framed the window and shown it.
+std::optional<QMargins> settledFrame(const QWidget* w)
+{
+    return onScreen(w) ? liveFrame(w) : std::nullopt;
 }
 
 // Waits, while the window is shown, for the window manager's frame, then
@@ -177,7 +185,7 @@ private:
     {
         if (!m_poll.isActive())
             return;
-        const std::optional<QMargins> frame = liveFrame(m_window);
+        const std::optional<QMargins> frame = settledFrame(m_window);
         if (!frame) {
             // The wait counts from the moment the window is on the screen,
             // not from the request to show it.
@@ -240,7 +248,7 @@ namespace {
 
 void placeWindow(QWidget* window, const Placement& placement)
 {
-    const bool known = !hasFrame(window) || liveFrame(window).has_value();
+    const bool known = !hasFrame(window) || settledFrame(window).has_value();
     place(window, placement, WindowFrameMargins(window));
     FrameWatch* watch = watchOf(window);
     if (known) {

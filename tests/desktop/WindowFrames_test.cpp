@@ -30,17 +30,20 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace desktop;
 
 namespace {
 
 // A reparenting window manager on a connection and a thread of its own. It
-// takes a window's request to be shown after MapHold, and frames it in two
-// steps: into a frame of one pixel at once, and only after Hold the frame
-// sized around the window, its sides Frame, which it then gives as the
-// window's frame extents. Meanwhile it reads no requests, as a busy manager
-// does not.
+// frames each window it maps in two steps: into a frame of one pixel at
+// once, and only after Hold the frame sized around the window, its sides
+// Frame, which it then gives as the window's frame extents. Meanwhile it
+// reads no requests, as a busy manager does not. With a MapHold it is busy
+// as long before it shows a window: it tells the window its frame at once,
+// and of what the window asks for meanwhile it takes only the size, as
+// openbox under load does.
 class SlowFramer {
 public:
     static constexpr QMargins kFrame{1, 20, 1, 5};
@@ -134,8 +137,8 @@ private:
     {
         switch (event->response_type & 0x7f) {
         case XCB_MAP_REQUEST: {
-            std::this_thread::sleep_for(m_mapHold);
             const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t*>(event)->window;
+            const std::vector<xcb_generic_event_t*> later = busyBeforeShowing(window);
             std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(
                 xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr), &free);
             if (!g)
@@ -154,6 +157,10 @@ private:
             client.sizeAt = std::chrono::steady_clock::now() + m_hold;
             m_clients[window] = client;
             xcb_flush(m_conn);
+            for (xcb_generic_event_t* e : later) {
+                handle(e);
+                free(e);
+            }
             return;
         }
         case XCB_CONFIGURE_REQUEST: {
@@ -197,6 +204,37 @@ private:
         }
     }
 
+    // Busy for MapHold before it shows the window: the window learns its
+    // frame at once; of its requests meanwhile only the sizes are taken.
+    // What else came meanwhile is handled once the window is shown.
+    std::vector<xcb_generic_event_t*> busyBeforeShowing(xcb_window_t Window)
+    {
+        std::vector<xcb_generic_event_t*> later;
+        if (m_mapHold.count() == 0)
+            return later;
+        setExtents(Window);
+        xcb_flush(m_conn);
+        std::this_thread::sleep_for(m_mapHold);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
+            const auto* r = reinterpret_cast<xcb_configure_request_event_t*>(e);
+            if ((e->response_type & 0x7f) != XCB_CONFIGURE_REQUEST || r->window != Window) {
+                later.push_back(e);
+                continue;
+            }
+            const uint32_t size[] = {r->width, r->height};
+            xcb_configure_window(m_conn, Window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            free(e);
+        }
+        return later;
+    }
+
+    void setExtents(xcb_window_t Window)
+    {
+        const uint32_t extents[] = {uint32_t(m_frame.left()), uint32_t(m_frame.right()), uint32_t(m_frame.top()),
+                                    uint32_t(m_frame.bottom())};
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, Window, m_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
+    }
+
     xcb_atom_t atom(const char* Name)
     {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
@@ -207,9 +245,7 @@ private:
     // The frame sized around the window, the window inside it.
     void place(xcb_window_t Window, const Client& C)
     {
-        const uint32_t extents[] = {uint32_t(m_frame.left()), uint32_t(m_frame.right()), uint32_t(m_frame.top()),
-                                    uint32_t(m_frame.bottom())};
-        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, Window, m_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
+        setExtents(Window);
         const QRect outer = C.inner.marginsAdded(m_frame);
         const uint32_t frame[] = {uint32_t(outer.x()), uint32_t(outer.y()), uint32_t(outer.width()),
                                   uint32_t(outer.height())};
@@ -327,9 +363,9 @@ QRect keptPlace(QWidget& Window)
 } // namespace
 
 // The manager shows the window only seconds after the program asked, with a
-// frame unlike the one the program saw last. Closed meanwhile, the window
-// keeps the place it was given; once shown, it stands there and keeps it,
-// not the place with the frame taken off.
+// frame unlike the one the program saw last, which it tells at once. Closed
+// meanwhile, the window keeps the place it was given; once shown, it stands
+// there and keeps it, not the place with the frame taken off.
 TEST(WindowFrames, WithoutAWindowManagerAWindowShownLateStandsWhereItWasPlaced)
 {
     constexpr int kGuardMs = test::kStateTimeoutMs / 2;
