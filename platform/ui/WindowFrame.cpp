@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -109,14 +110,15 @@ void place(QWidget* w, const Placement& p, const QMargins& m)
     w->setGeometry(inner.x(), inner.y(), std::max(1, inner.width()), std::max(1, inner.height()));
 }
 
-// Whether the window manager has put the window on the screen. A busy one
-// does so seconds after the request to show it, and may tell the frame
-// before. A move asked for meanwhile reaches it after that request: openbox
-// then shows the window where it stood and keeps only the new size.
+// Whether the window manager has put the window on the screen. On X11 a
+// busy one does so seconds after the request to show it, and may tell the
+// frame before. A move asked for meanwhile reaches it after that request:
+// openbox then shows the window where it stood and keeps only the new
+// size. Other platforms (offscreen) frame and show a window at once.
 bool onScreen(const QWidget* w)
 {
     const QWindow* handle = w->windowHandle();
-    return handle && handle->isExposed();
+    return handle && (handle->isExposed() || QGuiApplication::platformName() != QLatin1String("xcb"));
 }
 
 // The frame, once the window manager has framed the window and shown it.
