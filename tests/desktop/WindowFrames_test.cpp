@@ -320,6 +320,17 @@ std::string describe(const std::optional<QRect>& R)
     return QStringLiteral("%1,%2 %3x%4").arg(R->x()).arg(R->y()).arg(R->width()).arg(R->height()).toStdString();
 }
 
+// The place the program keeps for a window as it closes.
+QRect keptPlace(QWidget& Window)
+{
+    plat::TMemIniFile ini(QString{});
+    zdSaveFormPosition(ini, &Window);
+    const QString section = QStringLiteral("Form5.") + zd::FormClassName(&Window);
+    return {ini.ReadInteger(section, QStringLiteral("Left"), -1), ini.ReadInteger(section, QStringLiteral("Top"), -1),
+            ini.ReadInteger(section, QStringLiteral("Width"), -1),
+            ini.ReadInteger(section, QStringLiteral("Height"), -1)};
+}
+
 } // namespace
 
 TEST(WindowFrames, WithoutAWindowManagerAWindowFramedSlowlyStandsWhereItWasPlaced)
@@ -346,21 +357,6 @@ TEST(WindowFrames, WithoutAWindowManagerAWindowFramedSlowlyStandsWhereItWasPlace
         EXPECT_EQ(plat::WindowFrameMargins(&window), wm.Frame());
     }
 }
-
-namespace {
-
-// The place the program keeps for a window as it closes.
-QRect keptPlace(QWidget& Window)
-{
-    plat::TMemIniFile ini(QString{});
-    zdSaveFormPosition(ini, &Window);
-    const QString section = QStringLiteral("Form5.") + zd::FormClassName(&Window);
-    return {ini.ReadInteger(section, QStringLiteral("Left"), -1), ini.ReadInteger(section, QStringLiteral("Top"), -1),
-            ini.ReadInteger(section, QStringLiteral("Width"), -1),
-            ini.ReadInteger(section, QStringLiteral("Height"), -1)};
-}
-
-} // namespace
 
 // The manager shows the window only seconds after the program asked, with a
 // frame unlike the one the program saw last, which it tells at once. Closed
