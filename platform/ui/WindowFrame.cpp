@@ -1,6 +1,8 @@
 #include "WindowFrame.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -16,7 +18,9 @@ namespace {
 constexpr const char* kFrameProperty = "platFrameMargins"; // the frame last seen on this window
 constexpr const char* kWatchName = "platFrameWatch";
 constexpr int kFramePollMs = 20;
-constexpr int kFrameWaitMs = 2000; // how long a shown window waits for its frame
+// How long a window on the screen waits for its frame: a desktop whose
+// windows have none shows them unframed.
+constexpr int kFrameWaitMs = 2000;
 
 // The frame of the window the window manager framed last: the guess for a
 // window it has not framed yet.
@@ -106,6 +110,23 @@ void place(QWidget* w, const Placement& p, const QMargins& m)
     w->setGeometry(inner.x(), inner.y(), std::max(1, inner.width()), std::max(1, inner.height()));
 }
 
+// Whether the window manager has put the window on the screen. On X11 a
+// busy one does so seconds after the request to show it, and may tell the
+// frame before. A move asked for meanwhile reaches it after that request:
+// openbox then shows the window where it stood and keeps only the new
+// size. Other platforms (offscreen) frame and show a window at once.
+bool onScreen(const QWidget* w)
+{
+    const QWindow* handle = w->windowHandle();
+    return handle && (handle->isExposed() || QGuiApplication::platformName() != QLatin1String("xcb"));
+}
+
+// The frame, once the window manager has framed the window and shown it.
+std::optional<QMargins> settledFrame(const QWidget* w)
+{
+    return onScreen(w) ? liveFrame(w) : std::nullopt;
+}
+
 // Waits, while the window is shown, for the window manager's frame, then
 // puts the window where it was asked to be.
 class FrameWatch : public QObject {
@@ -159,17 +180,22 @@ protected:
 private:
     void start()
     {
-        m_waited = 0;
+        m_unframed.invalidate();
         m_poll.start();
     }
     void check()
     {
         if (!m_poll.isActive())
             return;
-        const std::optional<QMargins> frame = liveFrame(m_window);
+        const std::optional<QMargins> frame = settledFrame(m_window);
         if (!frame) {
-            m_waited += kFramePollMs;
-            if (m_waited >= kFrameWaitMs) // a desktop without frames
+            // The wait counts from the moment the window is on the screen,
+            // not from the request to show it.
+            if (!onScreen(m_window))
+                m_unframed.invalidate();
+            else if (!m_unframed.isValid())
+                m_unframed.start();
+            else if (m_unframed.hasExpired(kFrameWaitMs)) // a desktop without frames
                 Finish();
             return;
         }
@@ -182,7 +208,7 @@ private:
     QWidget* m_window;
     Placement m_placement;
     QTimer m_poll;
-    int m_waited = 0;
+    QElapsedTimer m_unframed; // since when the window is on the screen without a frame
 };
 
 FrameWatch* watchOf(QWidget* w)
@@ -208,12 +234,13 @@ QRect OuterGeometry(const QWidget* window)
 {
     if (!window->isWindow())
         return window->geometry();
+    // Placed here and not put right by its frame yet: where it was asked to
+    // be, also once the frame is known (the inside still stands by the guess).
+    if (const FrameWatch* watch = watchOf(const_cast<QWidget*>(window)))
+        return watch->GetPlacement().Outer(WindowFrameMargins(window));
     if (const std::optional<QMargins> live = liveFrame(window))
         return window->geometry().marginsAdded(*live);
     const QMargins guess = WindowFrameMargins(window);
-    // Placed here and not framed yet: where it was asked to be.
-    if (const FrameWatch* watch = watchOf(const_cast<QWidget*>(window)))
-        return watch->GetPlacement().Outer(guess);
     // Qt keeps an unframed window by its frame's corner (as moved, or as it
     // was when last shown).
     return {window->pos(), window->size().grownBy(guess)};
@@ -223,7 +250,7 @@ namespace {
 
 void placeWindow(QWidget* window, const Placement& placement)
 {
-    const bool known = !hasFrame(window) || liveFrame(window).has_value();
+    const bool known = !hasFrame(window) || settledFrame(window).has_value();
     place(window, placement, WindowFrameMargins(window));
     FrameWatch* watch = watchOf(window);
     if (known) {

@@ -21,6 +21,8 @@ namespace plat {
 QMargins WindowFrameMargins(const QWidget* window);
 
 // The window's outer rectangle; a widget that is no window: its geometry.
+// A window placed and not put right by its frame yet (a busy window manager
+// shows it late): the rectangle it was placed at.
 QRect OuterGeometry(const QWidget* window);
 
 // Places the window by its outer rectangle. While the frame is not known yet,

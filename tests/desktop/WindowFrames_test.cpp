@@ -2,14 +2,20 @@
 // takes its time to frame it. A busy manager first puts the window into a
 // frame one pixel large and sizes the frame around it only later (openbox
 // under load): measured in between, that frame has sides below zero, and a
-// window placed by it came back elsewhere run after run.
+// window placed by it came back elsewhere run after run. One busier still
+// shows a new window only seconds after the program asked: the program
+// stopped waiting for its frame meanwhile, and a designer opened first in
+// a run came back with the frame taken off its place.
 //
 // It runs on the bare X server, where the test is the window manager.
 
 #include "Desktop.h"
+#include "IniFiles.h"
 #include "WindowFrame.h"
+#include "zdDock.h"
 #include "../EventWait.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -22,7 +28,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace desktop;
 
@@ -32,15 +40,22 @@ namespace {
 // frames each window it maps in two steps: into a frame of one pixel at
 // once, and only after Hold the frame sized around the window, its sides
 // Frame, which it then gives as the window's frame extents. Meanwhile it
-// reads no requests, as a busy manager does not.
+// reads no requests, as a busy manager does not. With a MapHold it is busy
+// as long before it shows a window: it tells the window its frame at once,
+// and of what the window asks for meanwhile it takes only the size, as
+// openbox under load does.
 class SlowFramer {
 public:
-    static constexpr QMargins Frame{1, 20, 1, 5};
+    static constexpr QMargins kFrame{1, 20, 1, 5};
     // The manager's events on the root window and on its frames: the
     // windows' requests to map, move or resize themselves come to it.
     static constexpr uint32_t kFrameEvents = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
 
-    explicit SlowFramer(std::chrono::milliseconds Hold) : m_hold(Hold)
+    explicit SlowFramer(std::chrono::milliseconds Hold, QMargins Frame = kFrame,
+                        std::chrono::milliseconds MapHold = std::chrono::milliseconds(0))
+        : m_hold(Hold)
+        , m_mapHold(MapHold)
+        , m_frame(Frame)
     {
         m_conn = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(m_conn))
@@ -72,6 +87,7 @@ public:
         xcb_disconnect(m_conn);
     }
     bool Started() const { return m_started; }
+    const QMargins& Frame() const { return m_frame; }
 
     // The outer rectangle of a window once its frame is built, as the X
     // server has it.
@@ -122,6 +138,7 @@ private:
         switch (event->response_type & 0x7f) {
         case XCB_MAP_REQUEST: {
             const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t*>(event)->window;
+            const std::vector<xcb_generic_event_t*> later = busyBeforeShowing(window);
             std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(
                 xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), nullptr), &free);
             if (!g)
@@ -129,8 +146,8 @@ private:
             Client client;
             client.inner = QRect(g->x, g->y, g->width, g->height);
             client.frame = xcb_generate_id(m_conn);
-            xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, client.frame, m_root, int16_t(g->x - Frame.left()),
-                              int16_t(g->y - Frame.top()), 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+            xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, client.frame, m_root, int16_t(g->x - m_frame.left()),
+                              int16_t(g->y - m_frame.top()), 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                               XCB_CW_EVENT_MASK, &kFrameEvents);
             xcb_change_save_set(m_conn, XCB_SET_MODE_INSERT, window);
             xcb_reparent_window(m_conn, window, client.frame, 0, 0);
@@ -140,6 +157,10 @@ private:
             client.sizeAt = std::chrono::steady_clock::now() + m_hold;
             m_clients[window] = client;
             xcb_flush(m_conn);
+            for (xcb_generic_event_t* e : later) {
+                handle(e);
+                free(e);
+            }
             return;
         }
         case XCB_CONFIGURE_REQUEST: {
@@ -183,6 +204,37 @@ private:
         }
     }
 
+    // Busy for MapHold before it shows the window: the window learns its
+    // frame at once; of its requests meanwhile only the sizes are taken.
+    // What else came meanwhile is handled once the window is shown.
+    std::vector<xcb_generic_event_t*> busyBeforeShowing(xcb_window_t Window)
+    {
+        std::vector<xcb_generic_event_t*> later;
+        if (m_mapHold.count() == 0)
+            return later;
+        setExtents(Window);
+        xcb_flush(m_conn);
+        std::this_thread::sleep_for(m_mapHold);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
+            const auto* r = reinterpret_cast<xcb_configure_request_event_t*>(e);
+            if ((e->response_type & 0x7f) != XCB_CONFIGURE_REQUEST || r->window != Window) {
+                later.push_back(e);
+                continue;
+            }
+            const uint32_t size[] = {r->width, r->height};
+            xcb_configure_window(m_conn, Window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            free(e);
+        }
+        return later;
+    }
+
+    void setExtents(xcb_window_t Window)
+    {
+        const uint32_t extents[] = {uint32_t(m_frame.left()), uint32_t(m_frame.right()), uint32_t(m_frame.top()),
+                                    uint32_t(m_frame.bottom())};
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, Window, m_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
+    }
+
     xcb_atom_t atom(const char* Name)
     {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> r(
@@ -193,17 +245,15 @@ private:
     // The frame sized around the window, the window inside it.
     void place(xcb_window_t Window, const Client& C)
     {
-        const uint32_t extents[] = {uint32_t(Frame.left()), uint32_t(Frame.right()), uint32_t(Frame.top()),
-                                    uint32_t(Frame.bottom())};
-        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, Window, m_extents, XCB_ATOM_CARDINAL, 32, 4, extents);
-        const QRect outer = C.inner.marginsAdded(Frame);
+        setExtents(Window);
+        const QRect outer = C.inner.marginsAdded(m_frame);
         const uint32_t frame[] = {uint32_t(outer.x()), uint32_t(outer.y()), uint32_t(outer.width()),
                                   uint32_t(outer.height())};
         xcb_configure_window(m_conn, C.frame,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
                              frame);
-        const uint32_t inside[] = {uint32_t(Frame.left()), uint32_t(Frame.top()), uint32_t(C.inner.width()),
+        const uint32_t inside[] = {uint32_t(m_frame.left()), uint32_t(m_frame.top()), uint32_t(C.inner.width()),
                                    uint32_t(C.inner.height())};
         xcb_configure_window(m_conn, Window,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
@@ -250,6 +300,8 @@ private:
     }
 
     std::chrono::milliseconds m_hold;
+    std::chrono::milliseconds m_mapHold;
+    QMargins m_frame;
     xcb_connection_t* m_conn = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_extents = XCB_ATOM_NONE;
@@ -259,6 +311,25 @@ private:
     std::thread m_thread;
     std::map<xcb_window_t, Client> m_clients;
 };
+
+// A rectangle on the server for a message.
+std::string describe(const std::optional<QRect>& R)
+{
+    if (!R)
+        return "none";
+    return QStringLiteral("%1,%2 %3x%4").arg(R->x()).arg(R->y()).arg(R->width()).arg(R->height()).toStdString();
+}
+
+// The place the program keeps for a window as it closes.
+QRect keptPlace(QWidget& Window)
+{
+    plat::TMemIniFile ini(QString{});
+    zdSaveFormPosition(ini, &Window);
+    const QString section = QStringLiteral("Form5.") + zd::FormClassName(&Window);
+    return {ini.ReadInteger(section, QStringLiteral("Left"), -1), ini.ReadInteger(section, QStringLiteral("Top"), -1),
+            ini.ReadInteger(section, QStringLiteral("Width"), -1),
+            ini.ReadInteger(section, QStringLiteral("Height"), -1)};
+}
 
 } // namespace
 
@@ -282,10 +353,30 @@ TEST(WindowFrames, WithoutAWindowManagerAWindowFramedSlowlyStandsWhereItWasPlace
         const bool there = test::eventsUntil([&] {
             return wm.OuterOf(XId(&window)) == outer && plat::OuterGeometry(&window) == outer;
         }, kGuardMs);
-        const std::optional<QRect> onServer = wm.OuterOf(XId(&window));
-        EXPECT_TRUE(there) << "on the server " << (onServer ? onServer->x() : -1) << "," << (onServer ? onServer->y() : -1)
-                           << " " << (onServer ? onServer->width() : -1) << "x"
-                           << (onServer ? onServer->height() : -1);
-        EXPECT_EQ(plat::WindowFrameMargins(&window), SlowFramer::Frame);
+        EXPECT_TRUE(there) << "on the server " << describe(wm.OuterOf(XId(&window)));
+        EXPECT_EQ(plat::WindowFrameMargins(&window), wm.Frame());
     }
+}
+
+// The manager shows the window only seconds after the program asked, with a
+// frame unlike the one the program saw last, which it tells at once. Closed
+// meanwhile, the window keeps the place it was given; once shown, it stands
+// there and keeps it, not the place with the frame taken off.
+TEST(WindowFrames, WithoutAWindowManagerAWindowShownLateStandsWhereItWasPlaced)
+{
+    constexpr int kGuardMs = test::kStateTimeoutMs / 2;
+    // Longer than the program would once wait for a frame.
+    constexpr std::chrono::milliseconds kBusy(3000);
+    SlowFramer wm(std::chrono::milliseconds(0), QMargins(3, 26, 3, 7), kBusy);
+    ASSERT_TRUE(wm.Started()) << "another window manager holds the display";
+    const QRect outer(120, 90, 500, 350);
+    QDialog window;
+    window.setObjectName(QStringLiteral("zdPlacedForm"));
+    plat::SetOuterGeometry(&window, outer);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(describe(keptPlace(window)), describe(outer)) << "not shown yet";
+    EXPECT_TRUE(test::eventsUntil([&] { return wm.OuterOf(XId(&window)) == outer; }, kGuardMs))
+        << "on the server " << describe(wm.OuterOf(XId(&window)));
+    EXPECT_EQ(describe(keptPlace(window)), describe(outer)) << "shown";
 }

@@ -22,8 +22,15 @@ namespace printtest {
 
 namespace {
 
-QString g_folder;
-QString g_socket;
+// What a scheduler's clients are told: its folder, its socket, and the
+// environment that keeps every other printer setting out.
+struct Scheduler {
+    QString folder, socket;
+    QList<std::pair<QByteArray, QByteArray>> exported;
+    QList<QByteArray> unset;
+};
+
+Scheduler g_shared;
 
 QString script() { return QStringLiteral(SORVAMET_SOURCE_DIR "/tests/tools/cups-sandbox.sh"); }
 
@@ -33,8 +40,8 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
-// Runs cups-sandbox.sh start: the new scheduler's folder and socket.
-bool startScheduler(QString& folder, QString& socket, QString& error)
+// Runs cups-sandbox.sh start: the new scheduler and its environment.
+bool startScheduler(Scheduler& started, QString& error)
 {
     QProcess p;
     p.start(QStringLiteral("/bin/bash"), {script(), QStringLiteral("start")});
@@ -44,30 +51,43 @@ bool startScheduler(QString& folder, QString& socket, QString& error)
         error = QString::fromUtf8(p.readAllStandardError()).trimmed();
         return false;
     }
-    // export NAME='value' lines
+    Scheduler s;
+    // export NAME='value' and unset NAME... lines
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("unset "))) {
+            for (const QString& name : line.mid(6).split(u' ', Qt::SkipEmptyParts))
+                s.unset << name.toUtf8();
+            continue;
+        }
         const qsizetype eq = line.indexOf(u'=');
         if (!line.startsWith(QLatin1String("export ")) || eq < 0)
             continue;
         const QString name = line.mid(7, eq - 7);
         QString value = line.mid(eq + 1);
         value.remove(u'\'');
+        s.exported.append({name.toUtf8(), value.toUtf8()});
         if (name == QLatin1String("CUPS_SERVER"))
-            socket = value;
+            s.socket = value;
         else if (name == QLatin1String("CUPS_SANDBOX"))
-            folder = value;
+            s.folder = value;
     }
-    if (folder.isEmpty() || socket.isEmpty()) {
+    if (s.folder.isEmpty() || s.socket.isEmpty()) {
         error = QStringLiteral("cups-sandbox.sh gave no sandbox: ") + out;
         return false;
     }
+    started = std::move(s);
     return true;
 }
 
-void useServer(const QString& socket)
+// libcups reads its environment in each thread it is first used in, and the
+// print service calls it from a new thread each time.
+void useServer(const Scheduler& s)
 {
-    qputenv("CUPS_SERVER", socket.toUtf8());
-    cupsSetServer(socket.toUtf8().constData());
+    for (const auto& [name, value] : s.exported)
+        qputenv(name.constData(), value);
+    for (const QByteArray& name : s.unset)
+        qunsetenv(name.constData());
+    cupsSetServer(s.socket.toUtf8().constData());
 }
 
 bool signalScheduler(const QString& folder, int signal)
@@ -80,20 +100,19 @@ bool signalScheduler(const QString& folder, int signal)
 
 bool StartSandbox(QString& error)
 {
-    if (!g_folder.isEmpty())
+    if (!g_shared.folder.isEmpty())
         return true;
-    if (!startScheduler(g_folder, g_socket, error)) {
-        g_folder.clear();
-        g_socket.clear();
+    if (!startScheduler(g_shared, error)) {
+        g_shared = {};
         return false;
     }
-    useServer(g_socket);
+    useServer(g_shared);
     return true;
 }
 
 bool PauseScheduler(bool paused)
 {
-    if (g_folder.isEmpty() || !signalScheduler(g_folder, paused ? SIGSTOP : SIGCONT))
+    if (g_shared.folder.isEmpty() || !signalScheduler(g_shared.folder, paused ? SIGSTOP : SIGCONT))
         return false;
     for (int i = 0; !paused && i < 100; ++i) { // the first answer ends the program's memory of the silence
         QString error;
@@ -106,17 +125,19 @@ bool PauseScheduler(bool paused)
 
 OwnSandbox::OwnSandbox()
 {
-    if (startScheduler(m_folder, m_socket, m_error))
-        useServer(m_socket);
-    else
-        m_folder.clear();
+    Scheduler own;
+    if (startScheduler(own, m_error)) {
+        m_folder = own.folder;
+        m_socket = own.socket;
+        useServer(own);
+    }
 }
 
 OwnSandbox::~OwnSandbox()
 {
     if (m_folder.isEmpty())
         return;
-    useServer(g_socket);
+    useServer(g_shared);
     QProcess::startDetached(QStringLiteral("/bin/bash"), {script(), QStringLiteral("stop"), m_folder});
 }
 
@@ -130,15 +151,15 @@ void OwnSandbox::KillScheduler()
 
 void StopSandbox()
 {
-    if (g_folder.isEmpty())
+    if (g_shared.folder.isEmpty())
         return;
     // The scheduler takes a moment to shut down; the test program need not wait for it.
-    QProcess::startDetached(QStringLiteral("/bin/bash"), {script(), QStringLiteral("stop"), g_folder});
-    g_folder.clear();
+    QProcess::startDetached(QStringLiteral("/bin/bash"), {script(), QStringLiteral("stop"), g_shared.folder});
+    g_shared = {};
 }
 
-QString SandboxFolder() { return g_folder; }
-QString SocketPath() { return g_socket; }
+QString SandboxFolder() { return g_shared.folder; }
+QString SocketPath() { return g_shared.socket; }
 
 bool CapturedJob::HasOption(const QString& nameValue) const
 {
@@ -147,7 +168,7 @@ bool CapturedJob::HasOption(const QString& nameValue) const
 
 QList<CapturedJob> WaitForJobs(const QString& queue, int count)
 {
-    const QDir dir(g_folder + QStringLiteral("/capture/") + queue);
+    const QDir dir(g_shared.folder + QStringLiteral("/capture/") + queue);
     QStringList done;
     // The scheduler and its backend take their time on a busy machine.
     const QDeadlineTimer deadline(test::kStateTimeoutMs);

@@ -9,7 +9,10 @@
 
 namespace printtest {
 
-// Starts the sandbox when it is not running yet and points libcups at it.
+// Starts the sandbox when it is not running yet and points libcups at it,
+// with a home and a server root of its own: the user's own printer
+// settings (a default or options in ~/.cups/lpoptions or in the machine's
+// lpoptions, LPDEST, PRINTER) stay out of the tests.
 // False when there is no cupsd; the test should then skip (or fail on CI,
 // which the fixture below decides).
 bool StartSandbox(QString& error);

@@ -8,6 +8,7 @@
 #include <cups/cups.h>
 
 #include <QDialog>
+#include <QFile>
 #include <QComboBox>
 #include <QSet>
 
@@ -149,6 +150,33 @@ TEST_F(SandboxTest, QueuesBecomePrintersWithTheDefaultOneCurrent)
     EXPECT_TRUE(list.CurrentPrinter()->IsInitialized());
     list.SetPrinterIndex(-1);
     EXPECT_EQ(list.ActivePrinterIndex(), 0);
+}
+
+// A default printer of the user's own ("lpoptions -d" writes it into
+// ~/.cups/lpoptions) is the one the program's printer list makes current; one
+// that names no queue leaves the first current. The sandbox's home stands
+// for the user's: the user's real one stays out.
+TEST_F(SandboxTest, TheUsersOwnDefaultPrinterBecomesCurrent)
+{
+    const QString home = printtest::SandboxFolder() + QStringLiteral("/home");
+    ASSERT_EQ(QString::fromLocal8Bit(qgetenv("HOME")), home);
+    const struct {
+        const char* line;
+        const char* current;
+    } cases[] = {{"Default ZdLetter\n", "ZdLetter"}, {"Default Kancelar\n", "ZdA4"}};
+    QFile file(home + QStringLiteral("/.cups/lpoptions"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.line);
+        file.close();
+        TzdPrinters list;
+        ASSERT_NE(list.CurrentPrinter(), nullptr);
+        EXPECT_EQ(list.CurrentPrinter()->Name(), QString::fromLatin1(c.current));
+        EXPECT_TRUE(list.CurrentPrinter()->IsInitialized());
+    }
+    file.remove();
+    EXPECT_EQ(TzdPrinters().GetDefaultPrinter(), QStringLiteral("ZdA4"));
 }
 
 // A list filled while the scheduler does not answer holds the virtual

@@ -4,8 +4,13 @@
 # PPDs (ZdA4, the default, and ZdLetter).
 #
 #   cups-sandbox.sh start          start one; prints the lines to eval:
-#                                  CUPS_SERVER (the socket) and CUPS_SANDBOX
-#                                  (the folder)
+#                                  CUPS_SERVER (the socket), CUPS_SANDBOX
+#                                  (the folder), and HOME and CUPS_SERVERROOT
+#                                  of its own with LPDEST and PRINTER unset,
+#                                  so that the user's own printer settings
+#                                  (~/.cups/lpoptions, /etc/cups/lpoptions,
+#                                  a default named in the environment) stay
+#                                  out
 #   cups-sandbox.sh stop [FOLDER]  stop it (FOLDER or $CUPS_SANDBOX) and
 #                                  remove the folder
 #   cups-sandbox.sh run -- CMD...  start, run CMD with that environment, stop;
@@ -34,7 +39,7 @@ start() {
   local dir
   dir=$(mktemp -d "${TMPDIR:-/tmp}/cups-sandbox.XXXXXX")
   chmod 0755 "$dir"
-  mkdir -p "$dir"/{conf/ppd,bin/backend,bin/filter,spool,cache,state,tmp,log,capture/ZdA4,capture/ZdLetter}
+  mkdir -p "$dir"/{conf/ppd,bin/backend,bin/filter,spool,cache,state,tmp,log,capture/ZdA4,capture/ZdLetter,home/.cups}
   ln -s /usr/lib/cups/daemon "$dir/bin/daemon"
   install -m 0700 "$share/capture" "$dir/bin/backend/capture"
   cat > "$dir/conf/cups-files.conf" <<CONF
@@ -77,6 +82,7 @@ CONF
     echo $! > "$dir/cupsd.pid"
   )
   export CUPS_SERVER=$dir/cups.sock
+  client_env "$dir"
   local i
   for i in $(seq 1 100); do
     [ -S "$CUPS_SERVER" ] && lpstat -r >/dev/null 2>&1 && break
@@ -95,6 +101,17 @@ CONF
   "$lpadmin" -d ZdA4 >/dev/null
   echo "export CUPS_SERVER='$dir/cups.sock'"
   echo "export CUPS_SANDBOX='$dir'"
+  echo "export HOME='$dir/home'"
+  echo "export CUPS_SERVERROOT='$dir/conf'"
+  echo "unset LPDEST PRINTER"
+}
+
+# The clients of the sandbox read no printer settings but its own: libcups
+# takes a default and options from ~/.cups/lpoptions, from lpoptions in its
+# server root and from LPDEST and PRINTER.
+client_env() {
+  export HOME=$1/home CUPS_SERVERROOT=$1/conf
+  unset LPDEST PRINTER
 }
 
 stop() {
