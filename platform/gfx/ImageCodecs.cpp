@@ -32,6 +32,22 @@ bool plausibleSize(quint32 width, quint32 height)
            && qint64(width) * qint64(height) * 4 <= kMaxPictureBytes;
 }
 
+// The message of a decoding its hook stopped; the C++ side raises EAbort for it.
+constexpr char kStopped[] = "stopped";
+
+// Asked every so many rows, so that asking costs nothing beside the rows.
+bool stopAtRow(unsigned row)
+{
+    constexpr unsigned kRowsBetweenQuestions = 64;
+    return row % kRowsBetweenQuestions == 0 && !DecodingGoesOn();
+}
+
+void raiseIfStopped(const char* message)
+{
+    if (std::strcmp(message, kStopped) == 0)
+        throw EAbort(QStringLiteral("Operation aborted"));
+}
+
 // ---------------------------------------------------------------- JPEG
 
 struct JpegError {
@@ -102,6 +118,11 @@ bool decodeJpegInto(const QByteArray& bytes, QImage* out, char* message)
                                                 cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
+        if (stopAtRow(unsigned(y))) {
+            std::strcpy(message, kStopped);
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
         unsigned char* rp = row[0];
         jpeg_read_scanlines(&cinfo, row, 1);
         auto* dst = reinterpret_cast<QRgb*>(out->scanLine(y));
@@ -219,6 +240,10 @@ bool largePngRows(LargePng& r, png_uint_32 width, png_uint_32 height, unsigned f
     if (setjmp(png_jmpbuf(r.png)))
         return false;
     for (png_uint_32 y = 0; y < height; ++y) {
+        if (stopAtRow(y)) {
+            std::snprintf(r.message, sizeof r.message, "%s", kStopped);
+            return false;
+        }
         png_read_row(r.png, row, nullptr);
         for (png_uint_32 x = 0; x < width; ++x)
             for (int c = 0; c < 4; ++c)
@@ -273,8 +298,10 @@ QImage decodeLargePng(const QByteArray& bytes, quint32 width, quint32 height)
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
     std::vector<png_byte> row(size_t(w) * 4);
     std::vector<quint32> sums(size_t(outWidth) * 4, 0);
-    if (!largePngRows(r, w, h, factor, row.data(), sums.data(), out.bits(), out.bytesPerLine(), outWidth))
+    if (!largePngRows(r, w, h, factor, row.data(), sums.data(), out.bits(), out.bytesPerLine(), outWidth)) {
+        raiseIfStopped(r.message);
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(QString::fromLatin1(r.message)));
+    }
     return out;
 }
 
@@ -442,12 +469,15 @@ QImage decodeIcon(const QByteArray& bytes)
 
 void TJPEGImage::LoadFromBytes(const QByteArray& bytes)
 {
-    QImage img;
-    char message[JMSG_LENGTH_MAX] = {};
-    if (bytes.size() < 4 || !decodeJpegInto(bytes, &img, message))
-        throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
-    m_image = img;
-    m_bytes = bytes;
+    takeDecoding(SharedDecoding(GraphicClassName(), bytes, [](const QByteArray& b) {
+        DecodedPicture decoded;
+        char message[JMSG_LENGTH_MAX] = {};
+        if (b.size() < 4 || !decodeJpegInto(b, &decoded.image, message)) {
+            raiseIfStopped(message);
+            throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
+        }
+        return decoded;
+    }));
     Changed();
 }
 
@@ -474,11 +504,11 @@ void TJPEGImage::CompressFrom(const QImage& image, int quality)
 
 void TPngImage::LoadFromBytes(const QByteArray& bytes)
 {
-    QSize size;
-    QImage img = decodePng(bytes, &size);
-    m_image = img;
-    m_size = size;
-    m_bytes = bytes;
+    takeDecoding(SharedDecoding(GraphicClassName(), bytes, [](const QByteArray& b) {
+        DecodedPicture decoded;
+        decoded.image = decodePng(b, &decoded.size);
+        return decoded;
+    }));
     Changed();
 }
 
@@ -491,9 +521,11 @@ void TPngImage::EncodeFrom(const QImage& image)
 
 void TIcon::LoadFromBytes(const QByteArray& bytes)
 {
-    QImage img = decodeIcon(bytes);
-    m_image = img;
-    m_bytes = bytes;
+    takeDecoding(SharedDecoding(GraphicClassName(), bytes, [](const QByteArray& b) {
+        DecodedPicture decoded;
+        decoded.image = decodeIcon(b);
+        return decoded;
+    }));
     SetTransparent(true);
     Changed();
 }
