@@ -98,8 +98,9 @@ const QByteArray kStyles = QByteArrayLiteral("Styles");
 thread_local std::vector<QString> g_inheritanceChain;
 
 // The decodings of the report's pictures. Held while the report reads
-// itself again (the copy put back after a preparation, an undo), the same
-// pictures read back take them instead of being decoded anew.
+// itself again (the copy put back after a preparation), the same pictures
+// read back take them instead of being decoded anew; another template's
+// pictures go before its own are read.
 std::vector<plat::DecodedPictureRef> pictureDecodings(TzdReport& Report)
 {
     std::vector<plat::DecodedPictureRef> out;
@@ -547,7 +548,8 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
 {
     if (EngineRunning())
         return;
-    const std::vector<plat::DecodedPictureRef> decoded = pictureDecodings(*this);
+    const std::vector<plat::DecodedPictureRef> decoded =
+        ReloadingTemplate ? pictureDecodings(*this) : std::vector<plat::DecodedPictureRef>();
     m_errorList.clear();
     plat::TStream* source = &Stream;
 

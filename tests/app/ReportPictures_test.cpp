@@ -12,6 +12,7 @@
 #include "Graphics.h"
 #include "zdBarcodeView.h"
 #include "zdClass_band.h"
+#include "zdClass_options.h"
 #include "zdClass_page.h"
 #include "zdClass_picture.h"
 #include "zdClass_report.h"
@@ -64,14 +65,16 @@ protected:
     }
 
     // The shipped Code 128 labels with a picture beside each code: held in
-    // the template, or read for each label from the file FileLink names.
-    void writeLabels(const QByteArray& Picture, const QString& FileLink = {})
+    // the template, or read for each label from the file FileLink names;
+    // the prepared pages keep their pictures in memory or in a file.
+    void writeLabels(const QByteArray& Picture, const QString& FileLink = {}, bool PicturesInFile = false)
     {
         plat::TComponent host(nullptr);
         auto* adapter = new TzdDBDataset(&host);
         adapter->SetName(QStringLiteral("zdDBDataset1"));
         TzdReport r(&host);
         ASSERT_TRUE(r.LoadFromFile(QStringLiteral(SORVAMET_BIN_DIR "/Ses/Code128.zd3")));
+        r.PreviewOptions()->PictureCacheInFile = PicturesInFile;
         auto* band = dynamic_cast<TzdBand*>(r.FindObject(QStringLiteral("MasterData1")));
         ASSERT_NE(band, nullptr);
         auto* picture = new TzdPictureView(band);
@@ -185,12 +188,15 @@ TEST_F(ReportListPictures, APictureIsDecodedOnceHoweverManyLabelsShowIt)
     const struct {
         const char* how;
         QString fileLink;
-    } pictures[] = {{"held in the template", {}}, {"read for each label", file}};
+        bool picturesInFile;
+    } pictures[] = {{"held in the template", {}, false},
+                    {"held in the template, the pages' pictures in a file", {}, true},
+                    {"read for each label", file, false}};
     for (const int records : {1, 20}) {
         addRecords(records);
         for (const auto& held : pictures) {
             SCOPED_TRACE(::testing::Message() << held.how << ", " << records << " labels");
-            writeLabels(picture, held.fileLink);
+            writeLabels(picture, held.fileLink, held.picturesInFile);
             const QString zp3 = dir.filePath(QStringLiteral("stitky%1.zp3").arg(records));
             const quint64 decoded = pngDecodings();
             quint64 decodedToSave = 0;
