@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace plat;
 
@@ -175,4 +178,30 @@ TEST(SharedDecoding, ADecodingInsideTheHookIsNotAskedAgain)
     EXPECT_EQ(deepest, 1);
     EXPECT_GT(asked, 1);
     EXPECT_EQ(insideTheHook.Width(), testpictures::kBeyondTheReadersLimit);
+}
+
+// Threads (the PDF export's image workers) copy and free pictures too: the
+// same bytes loaded and freed on several threads at once end with one set
+// of pixels at a time and none left over.
+TEST(SharedDecoding, ThreadsLoadingAndFreeingTheSamePictureLeaveNothingBehind)
+{
+    const QByteArray bytes = pictureFile("pic.png");
+    const int live = LiveDecodingCount();
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                TPicture picture;
+                picture.LoadFromBytes(freshCopy(bytes));
+                TPicture copy;
+                copy.Assign(&picture);
+                if (copy.Graphic()->SaveToBytes() != bytes || copy.Width() != 5)
+                    ++wrong;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(LiveDecodingCount(), live);
 }
