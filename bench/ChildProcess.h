@@ -1,7 +1,7 @@
 #pragma once
 // Programs of the build run as processes of their own: the CPU that a child
 // spends, user and system, from its start to its exit, as the operating
-// system accounts it (all its threads together).
+// system accounts it (all its threads together), and its peak memory.
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,15 +13,23 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <vector>
 
 extern char** environ;
 
 namespace benchchild {
 
-// CPU seconds of one run of the program with its output thrown away; a
-// negative value when it could not run or ended with another exit code.
-inline double childCpuSeconds(const QString& program, const QStringList& args, int expectedExit = 0)
+// What one run of a program cost: its CPU seconds and its peak resident
+// memory in MiB; a negative CPU when it could not run or ended with another
+// exit code.
+struct ChildUsage {
+    double cpuSeconds = -1;
+    double peakRssMiB = 0;
+};
+
+// One run of the program with its output thrown away.
+inline ChildUsage runChild(const QString& program, const QStringList& args, int expectedExit = 0)
 {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> storage{path};
@@ -39,13 +47,27 @@ inline double childCpuSeconds(const QString& program, const QStringList& args, i
     const int started = posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
-        return -1;
+        return {};
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit)
-        return -1;
+        return {};
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) / 1024.0}; // kB on Linux
+}
+
+// CPU seconds of one run of the program with its output thrown away; a
+// negative value when it could not run or ended with another exit code.
+inline double childCpuSeconds(const QString& program, const QStringList& args, int expectedExit = 0)
+{
+    return runChild(program, args, expectedExit).cpuSeconds;
+}
+
+// The middle of the figures of repeated runs.
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // A file beside the benchmark program (the build's other programs, the

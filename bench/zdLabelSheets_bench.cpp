@@ -17,12 +17,12 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
 
 using benchchild::besideThisProgram;
+using benchchild::median;
 using benchchild::childCpuSeconds;
 
 constexpr int kRecords = 10000;
@@ -49,12 +49,6 @@ QString sheetTemplate(int sheet)
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
         return {};
     return path;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void BM_LabelSheetPdfAgainstPrepare(benchmark::State& state)

@@ -99,11 +99,17 @@ inline void jpegFail(j_common_ptr cinfo)
 
 } // namespace detail
 
+// The smallest side of a square whose pixels the reader does not hold at once.
+inline constexpr int kBeyondTheReadersLimit = 8200;
+
 // A PNG of Width x Height one-bit grey pixels, Adam7-interlaced when asked.
 inline QByteArray squarePng(quint32 width, quint32 height, bool interlaced = false)
 {
     return detail::onebitPng(width, height, interlaced, detail::squareRow);
 }
+
+// A square PNG of Side x Side such pixels.
+inline QByteArray squarePng(quint32 side) { return squarePng(side, side); }
 
 // The same of stripes: black where both the row and the column are even,
 // white elsewhere.

@@ -286,16 +286,18 @@ void TBitmap::Assign(TPersistent* source)
             return;
         releaseCanvas();
         if (auto* b = dynamic_cast<TBitmap*>(g)) {
-            m_image = b->Image().copy();
+            // Shared until either is drawn on (painting detaches the image).
+            m_image = b->Image();
             m_emptySize = b->m_emptySize;
             m_pixelFormat = b->m_pixelFormat;
             m_transparentMode = b->m_transparentMode;
             m_transparentColor = b->m_transparentColor;
             m_original = b->m_original;
+            m_decoding = b->m_decoding;
         } else {
             m_image = g->ToImage().convertToFormat(QImage::Format_RGB32);
             m_emptySize = QSize(0, 0);
-            m_original.clear();
+            forgetOriginal();
         }
         SetTransparent(g->Transparent());
         Changed();
@@ -305,7 +307,7 @@ void TBitmap::Assign(TPersistent* source)
         releaseCanvas();
         m_image = QImage();
         m_emptySize = QSize(0, 0);
-        m_original.clear();
+        forgetOriginal();
         Changed();
         return;
     }
@@ -405,7 +407,7 @@ TCanvas& TBitmap::Canvas()
     if (!m_canvas)
         m_canvas = std::make_unique<TCanvas>(&m_image);
     // Drawing may change the pixels: the loaded bytes no longer describe them.
-    m_original.clear();
+    forgetOriginal();
     return *m_canvas;
 }
 
@@ -422,7 +424,7 @@ void TBitmap::SetImage(const QImage& image)
     m_image = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
                   ? image
                   : image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    m_original.clear();
+    forgetOriginal();
     Changed();
 }
 
@@ -434,8 +436,14 @@ void TBitmap::releaseCanvas() const
 
 void TBitmap::modified()
 {
-    m_original.clear();
+    forgetOriginal();
     Changed();
+}
+
+void TBitmap::forgetOriginal()
+{
+    m_original.clear();
+    m_decoding.reset();
 }
 
 namespace {
@@ -448,31 +456,43 @@ QImage decodeBmp(const QByteArray& bytes)
     return img;
 }
 
-} // namespace
-
-void TBitmap::LoadFromBytes(const QByteArray& bytes)
+DecodedPicture decodeBitmap(const QByteArray& bytes)
 {
-    QImage img = decodeBmp(bytes);
-    releaseCanvas();
+    const QImage img = decodeBmp(bytes);
+    TPixelFormat format = pfDevice;
     switch (img.depth()) {
-    case 1: m_pixelFormat = pf1bit; break;
-    case 4: m_pixelFormat = pf4bit; break;
-    case 8: m_pixelFormat = pf8bit; break;
-    case 16: m_pixelFormat = pf16bit; break;
-    case 24: m_pixelFormat = pf24bit; break;
-    case 32: m_pixelFormat = img.hasAlphaChannel() ? pf32bit : pf24bit; break;
-    default: m_pixelFormat = pfDevice;
+    case 1: format = pf1bit; break;
+    case 4: format = pf4bit; break;
+    case 8: format = pf8bit; break;
+    case 16: format = pf16bit; break;
+    case 24: format = pf24bit; break;
+    case 32: format = img.hasAlphaChannel() ? pf32bit : pf24bit; break;
+    default: format = pfDevice;
     }
     // A 24-bit file reads back 24-bit only when the header says so.
     if (bytes.size() >= 30) {
         const int bitCount = quint8(bytes[28]) | (quint8(bytes[29]) << 8);
         if (bitCount == 24)
-            m_pixelFormat = pf24bit;
+            format = pf24bit;
         else if (bitCount == 32)
-            m_pixelFormat = pf32bit;
+            format = pf32bit;
     }
-    m_image = img.convertToFormat(m_pixelFormat == pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    m_original = bytes;
+    DecodedPicture decoded;
+    decoded.image = img.convertToFormat(format == pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    decoded.pixelFormat = format;
+    return decoded;
+}
+
+} // namespace
+
+void TBitmap::LoadFromBytes(const QByteArray& bytes)
+{
+    DecodedPictureRef decoding = SharedDecoding(GraphicClassName(), bytes, decodeBitmap);
+    releaseCanvas();
+    m_pixelFormat = TPixelFormat(decoding->pixelFormat);
+    m_image = decoding->image;
+    m_original = decoding->bytes;
+    m_decoding = std::move(decoding);
     Changed();
 }
 
@@ -518,6 +538,14 @@ void TRasterGraphic::Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const
         canvas.DrawImage(TRect(x1, y1, x2, y2), m_image, TRect(0, 0, m_image.width(), m_image.height()));
 }
 
+void TRasterGraphic::takeDecoding(DecodedPictureRef decoding)
+{
+    m_image = decoding->image;
+    m_size = decoding->size;
+    m_bytes = decoding->bytes;
+    m_decoding = std::move(decoding);
+}
+
 void TRasterGraphic::Assign(TPersistent* source)
 {
     if (auto* g = dynamic_cast<TRasterGraphic*>(source)) {
@@ -525,6 +553,7 @@ void TRasterGraphic::Assign(TPersistent* source)
             m_image = g->m_image;
             m_bytes = g->m_bytes;
             m_size = g->m_size;
+            m_decoding = g->m_decoding;
             SetTransparent(g->Transparent());
             Changed();
             return;
@@ -677,10 +706,9 @@ void TPicture::SetGraphicCopy(const TGraphic* graphic)
         return;
     }
     std::unique_ptr<TGraphic> copy;
-    if (auto* b = dynamic_cast<const TBitmap*>(graphic)) {
-        auto nb = std::make_unique<TBitmap>();
-        nb->Assign(const_cast<TBitmap*>(b));
-        copy = std::move(nb);
+    if (dynamic_cast<const TBitmap*>(graphic) || dynamic_cast<const TRasterGraphic*>(graphic)) {
+        // Their Assign copies exactly and shares the pixels: nothing is decoded again.
+        copy = CopyGraphic(*graphic);
     } else {
         // Through the bytes: the copy keeps the kind and the original file exactly.
         const QByteArray bytes = graphic->SaveToBytes();

@@ -264,6 +264,46 @@ private:
 
 // ---------------------------------------------------------------- pictures
 
+// The pixels read from a picture's bytes. Every graphic loaded from the same
+// bytes shares one, for as long as one of them holds it: a picture is
+// decoded once however many copies a report makes of it.
+struct DecodedPicture {
+    QByteArray bytes;
+    QImage image;       // as read: smaller than size for a picture beyond the reader's limit
+    QSize size;         // the picture's own; invalid: the image's
+    int pixelFormat = 0; // a bitmap's TPixelFormat as stored
+};
+using DecodedPictureRef = std::shared_ptr<const DecodedPicture>;
+
+// The decoding of bytes by the reader of kind (a graphic class name): the
+// one a live graphic holds, else what decode makes of them (which may raise;
+// the bytes need not be filled in).
+DecodedPictureRef SharedDecoding(const char* kind, const QByteArray& bytes,
+                                 const std::function<DecodedPicture(const QByteArray&)>& decode);
+// Pictures decoded from their bytes in this process so far (by the reader
+// of kind, or by all), and the decodings some graphic holds now.
+quint64 PictureDecodingCount(const char* kind = nullptr);
+int LiveDecodingCount();
+
+// A long decoding asks its thread's hook between rows whether to go on; the
+// hook may let the windows answer meanwhile. A decoding told to stop (or
+// whose hook raised) raises EAbort. The hook holds while the object lives,
+// then the previous one again.
+class ScopedDecodingHook {
+public:
+    explicit ScopedDecodingHook(std::function<bool()> hook);
+    ~ScopedDecodingHook();
+    ScopedDecodingHook(const ScopedDecodingHook&) = delete;
+    ScopedDecodingHook& operator=(const ScopedDecodingHook&) = delete;
+
+private:
+    std::function<bool()> m_hook;
+    std::function<bool()>* m_previous;
+};
+// True without a hook; a decoding that the hook itself sets off (an event
+// it lets through) is not asked again.
+bool DecodingGoesOn();
+
 class TGraphic : public TPersistent {
     PLAT_CLASS(TGraphic, TPersistent)
 public:
@@ -295,8 +335,13 @@ public:
 
     void SetOnChange(std::function<void(TGraphic*)> handler) { m_onChange = std::move(handler); }
 
+    // What the graphic was decoded from; nullptr for one made in memory.
+    // Holding it lets the next load of the same bytes skip decoding.
+    const DecodedPictureRef& Decoding() const { return m_decoding; }
+
 protected:
     void Changed();
+    DecodedPictureRef m_decoding;
 
 private:
     bool m_transparent = false;
@@ -346,6 +391,7 @@ private:
     void ensureImage(int width, int height);
     void releaseCanvas() const;
     void modified();
+    void forgetOriginal(); // the pixels no longer are those of the bytes loaded
 
     mutable QImage m_image;
     QSize m_emptySize{0, 0}; // the size asked for while one side is 0 (no image)
@@ -373,6 +419,8 @@ public:
     void Assign(TPersistent* source) override;
 
 protected:
+    // Takes the pixels, size and bytes of a shared decoding.
+    void takeDecoding(DecodedPictureRef decoding);
     QImage m_image;
     QByteArray m_bytes;
     QSize m_size; // invalid: the image's own

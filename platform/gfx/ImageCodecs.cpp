@@ -171,6 +171,22 @@ private:
     QImage m_out;
 };
 
+// The message of a decoding its hook stopped; the C++ side raises EAbort for it.
+constexpr char kStopped[] = "stopped";
+
+// Asked every so many rows, so that asking costs nothing beside the rows.
+bool stopAtRow(unsigned row)
+{
+    constexpr unsigned kRowsBetweenQuestions = 64;
+    return row % kRowsBetweenQuestions == 0 && !DecodingGoesOn();
+}
+
+void raiseIfStopped(const char* message)
+{
+    if (std::strcmp(message, kStopped) == 0)
+        throw EAbort(QStringLiteral("Operation aborted"));
+}
+
 // ---------------------------------------------------------------- JPEG
 
 struct JpegError {
@@ -256,6 +272,10 @@ bool jpegRows(jpeg_decompress_struct& cinfo, JpegError& jerr, BlockAverage& out,
     JSAMPARRAY bgra = cmyk ? (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, 1) : row;
     while (cinfo.output_scanline < height) {
         const quint32 y = cinfo.output_scanline;
+        if (stopAtRow(y)) {
+            std::strcpy(message, kStopped);
+            return false;
+        }
         jpeg_read_scanlines(&cinfo, row, 1);
         if (cmyk) {
             const unsigned char* in = row[0];
@@ -410,8 +430,13 @@ bool largePngRows(LargePng& r, png_uint_32 width, png_uint_32 height, bool inter
 {
     if (setjmp(png_jmpbuf(r.png)))
         return false;
+    unsigned read = 0; // rows of every pass, for the question whether to go on
     if (!interlaced) {
         for (png_uint_32 y = 0; y < height; ++y) {
+            if (stopAtRow(read++)) {
+                std::snprintf(r.message, sizeof r.message, "%s", kStopped);
+                return false;
+            }
             png_read_row(r.png, row, nullptr);
             out.add(y, row, width);
             out.rowDone(y);
@@ -422,6 +447,10 @@ bool largePngRows(LargePng& r, png_uint_32 width, png_uint_32 height, bool inter
             if (columns == 0 || rows == 0)
                 continue; // the library skips an empty pass
             for (png_uint_32 i = 0; i < rows; ++i) {
+                if (stopAtRow(read++)) {
+                    std::snprintf(r.message, sizeof r.message, "%s", kStopped);
+                    return false;
+                }
                 png_read_row(r.png, row, nullptr);
                 out.add(PNG_ROW_FROM_PASS_ROW(i, pass), row, columns, PNG_PASS_START_COL(pass),
                         1u << PNG_PASS_COL_SHIFT(pass));
@@ -463,8 +492,10 @@ QImage decodeLargePng(const QByteArray& bytes, quint32 width, quint32 height)
     if (!out.start(QImage::Format_ARGB32))
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
     std::vector<png_byte> row(size_t(w) * 4);
-    if (!largePngRows(r, w, h, interlaced, row.data(), out))
+    if (!largePngRows(r, w, h, interlaced, row.data(), out)) {
+        raiseIfStopped(r.message);
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: %1").arg(QString::fromLatin1(r.message)));
+    }
     return out.finish();
 }
 
@@ -632,14 +663,15 @@ QImage decodeIcon(const QByteArray& bytes)
 
 void TJPEGImage::LoadFromBytes(const QByteArray& bytes)
 {
-    QImage img;
-    QSize size;
-    char message[JMSG_LENGTH_MAX] = {};
-    if (bytes.size() < 4 || !decodeJpegInto(bytes, &img, &size, message))
-        throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
-    m_image = img;
-    m_size = size;
-    m_bytes = bytes;
+    takeDecoding(SharedDecoding(GraphicClassName(), bytes, [](const QByteArray& b) {
+        DecodedPicture decoded;
+        char message[JMSG_LENGTH_MAX] = {};
+        if (b.size() < 4 || !decodeJpegInto(b, &decoded.image, &decoded.size, message)) {
+            raiseIfStopped(message);
+            throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
+        }
+        return decoded;
+    }));
     Changed();
 }
 
@@ -675,11 +707,11 @@ void TJPEGImage::CompressFrom(const QImage& image, int quality)
 
 void TPngImage::LoadFromBytes(const QByteArray& bytes)
 {
-    QSize size;
-    QImage img = decodePng(bytes, &size);
-    m_image = img;
-    m_size = size;
-    m_bytes = bytes;
+    takeDecoding(SharedDecoding(GraphicClassName(), bytes, [](const QByteArray& b) {
+        DecodedPicture decoded;
+        decoded.image = decodePng(b, &decoded.size);
+        return decoded;
+    }));
     Changed();
 }
 
@@ -692,9 +724,11 @@ void TPngImage::EncodeFrom(const QImage& image)
 
 void TIcon::LoadFromBytes(const QByteArray& bytes)
 {
-    QImage img = decodeIcon(bytes);
-    m_image = img;
-    m_bytes = bytes;
+    takeDecoding(SharedDecoding(GraphicClassName(), bytes, [](const QByteArray& b) {
+        DecodedPicture decoded;
+        decoded.image = decodeIcon(b);
+        return decoded;
+    }));
     SetTransparent(true);
     Changed();
 }

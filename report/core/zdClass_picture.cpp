@@ -1,6 +1,7 @@
 #include "zdClass_picture.h"
 
 #include "Canvas.h"
+#include "Exceptions.h"
 #include "Files.h"
 #include "Graphics.h"
 #include "Streams.h"
@@ -247,6 +248,18 @@ qint32 TzdPictureView::LoadGraphicFromStream(plat::TStream& Stream, bool FromSta
 void TzdPictureView::GetData()
 {
     TzdView::GetData();
+    try {
+        loadData();
+    } catch (const plat::EAbort&) {
+        // A decoding that Cancel stopped leaves no picture, rather than the
+        // one of the record before.
+        m_picture->Clear();
+        throw;
+    }
+}
+
+void TzdPictureView::loadData()
+{
     if (!FileLink.isEmpty()) {
         QString fileName = FileLink;
         if (fileName.contains(u'['))

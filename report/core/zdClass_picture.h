@@ -61,6 +61,7 @@ private:
     Placement place(const plat::TGraphic& Graphic) const;
     static void paintGraphic(plat::TCanvas& Canvas, const Placement& P, plat::TGraphic* Graphic);
     void handlePictureChange();
+    void loadData(); // from FileLink or the bound blob field
 
     plat::TPicture* m_picture;
     bool m_autoSize = false;

@@ -4,11 +4,13 @@
 #include "ErrorText.h"
 #include "Exceptions.h"
 #include "Files.h"
+#include "Graphics.h"
 #include "IniFiles.h"
 #include "KeyStore.h"
 #include "Streams.h"
 #include "Variant.h"
 #include "zdClass_page.h"
+#include "zdClass_picture.h"
 #include "zdClass_services.h"
 #include "zdCollections.h"
 #include "zdDataSets.h"
@@ -94,6 +96,27 @@ const QByteArray kStyles = QByteArrayLiteral("Styles");
 // The templates whose parents are being loaded, outermost first: a parent
 // that is already among them would be loaded for ever.
 thread_local std::vector<QString> g_inheritanceChain;
+
+// The decodings of the report's pictures. Held while the report reads
+// itself again (the copy put back after a preparation), the same pictures
+// read back take them instead of being decoded anew; another template's
+// pictures go before its own are read.
+std::vector<plat::DecodedPictureRef> pictureDecodings(TzdReport& Report)
+{
+    std::vector<plat::DecodedPictureRef> out;
+    const auto add = [&out](const plat::TPicture* Picture) {
+        if (Picture && Picture->Graphic() && Picture->Graphic()->Decoding())
+            out.push_back(Picture->Graphic()->Decoding());
+    };
+    add(Report.ReportOptions()->Picture());
+    for (TzdComponent* obj : Report.AllObjects()) {
+        if (auto* view = dynamic_cast<TzdPictureView*>(obj))
+            add(view->Picture());
+        else if (auto* page = dynamic_cast<TzdReportPage*>(obj))
+            add(page->BackPicture());
+    }
+    return out;
+}
 
 QString fileKey(const QString& fileName)
 {
@@ -525,6 +548,8 @@ void TzdReport::LoadFromStream(plat::TStream& Stream)
 {
     if (EngineRunning())
         return;
+    const std::vector<plat::DecodedPictureRef> decoded =
+        ReloadingTemplate ? pictureDecodings(*this) : std::vector<plat::DecodedPictureRef>();
     m_errorList.clear();
     plat::TStream* source = &Stream;
 

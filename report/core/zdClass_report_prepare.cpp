@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "ErrorText.h"
 #include "Exceptions.h"
+#include "Graphics.h"
 #include "Handles.h"
 #include "Streams.h"
 #include "SysUtils.h"
@@ -866,6 +867,14 @@ bool TzdReport::checkDatasets()
 bool TzdReport::runPreparation()
 {
     bool result = false;
+    // A long picture decoding (a picture of a record, one a script loads)
+    // lets the windows answer as a long script does, so that Cancel stops
+    // it; not from inside an event those windows are handling.
+    const plat::ScopedDecodingHook decoding([this] {
+        if (!plat::Application().InProcessMessages())
+            scriptBusy();
+        return !Terminated;
+    });
     try {
         OnBeginDoc(this);
         if (CompileScript(nullptr)) {

@@ -107,6 +107,16 @@ void TzdEngine::fireAfterPrint(TzdReportComponent* Sender)
     report()->FireAfterPrint(Sender);
 }
 
+void TzdEngine::getData(TzdReportComponent* Object)
+{
+    try {
+        Object->GetData();
+    } catch (const plat::EAbort&) {
+        if (!terminated())
+            throw;
+    }
+}
+
 void TzdEngine::setActive(const QString& Name)
 {
     report()->EvaluatedObjectName = Name;

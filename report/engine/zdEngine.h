@@ -162,6 +162,9 @@ private:
     void runEvent(const QString& Handler, TzdComponent* Sender);
     void fireBeforePrint(TzdReportComponent* Sender);
     void fireAfterPrint(TzdReportComponent* Sender);
+    // The object's data; a long picture decoding that Cancel stopped ends
+    // here, and the run with it at the next test of the terminated flag.
+    void getData(TzdReportComponent* Object);
     void setActive(const QString& Name);
     bool terminated() const;
     void processMessages();

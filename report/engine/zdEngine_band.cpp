@@ -231,7 +231,7 @@ void TzdEngine::prepareBand(TzdBand* Band)
         fireBeforePrint(rc);
         if (!c->Visible())
             continue;
-        rc->GetData();
+        getData(rc);
         runEvent(rc->OnAfterData, rc);
         auto* s = dynamic_cast<TzdStretcheable*>(c);
         if (s && s->StretchMode() != smDontStretch) {

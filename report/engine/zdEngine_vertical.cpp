@@ -157,7 +157,7 @@ void TzdEngine::copyCellObjects(TzdBand* Cell)
         setActive(o->Name());
         rc->BeforePrint();
         fireBeforePrint(rc);
-        rc->GetData();
+        getData(rc);
         runEvent(rc->OnAfterData, rc);
         // Parented, not owned: the copies share their original's name, and
         // the host frees them after printing.

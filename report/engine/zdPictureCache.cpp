@@ -70,6 +70,7 @@ void TzdPictureCache::Clear()
     m_tempFileNames.clear();
     m_segments.clear();
     m_items.clear();
+    m_decodings.clear();
 }
 
 void TzdPictureCache::SetTempDir(const QString& Folder)
@@ -121,6 +122,18 @@ qint64 TzdPictureCache::itemSize(int i)
     return m_segments[size_t(item.Segment)]->size() - item.Offset;
 }
 
+void TzdPictureCache::keepDecoding(int Index, const TzdPictureView* Picture)
+{
+    if (m_useFileCache || Index <= 0 || Index > Count())
+        return;
+    const plat::TPicture* picture = Picture->Picture();
+    if (!picture || !picture->Graphic())
+        return;
+    m_decodings.resize(m_items.size());
+    if (!m_decodings[size_t(Index - 1)])
+        m_decodings[size_t(Index - 1)] = picture->Graphic()->Decoding();
+}
+
 void TzdPictureCache::AddPicture(TzdPictureView* Picture)
 {
     plat::TPicture* picture = Picture->Picture();
@@ -132,6 +145,7 @@ void TzdPictureCache::AddPicture(TzdPictureView* Picture)
     Picture->ImageIndex = Count() + 1;
     addItem();
     m_segments.back()->Stream->WriteBuffer(bytes.constData(), bytes.size());
+    keepDecoding(Picture->ImageIndex, Picture);
 }
 
 QByteArray TzdPictureCache::ItemBytes(int Index)
@@ -179,7 +193,9 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture)
     } catch (...) {
         if (Picture->Picture())
             Picture->Picture()->Clear();
+        return;
     }
+    keepDecoding(index, Picture);
 }
 
 void TzdPictureCache::SaveToXML(TzdXMLItem* Element)

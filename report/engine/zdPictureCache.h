@@ -1,7 +1,10 @@
 #pragma once
 // The pictures of prepared pages, stored once each in segments (memory or
 // temporary files) and referred to by a 1-based image index. Append-only:
-// emptied only as a whole.
+// emptied only as a whole. In memory, the cache also keeps each picture's
+// decoding, so that the pages rebuilt for the preview, the printer and the
+// exports never decode a picture again (items of the same bytes share one);
+// the file cache keeps pictures out of memory, and so keeps no decoding.
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +14,7 @@
 
 namespace plat {
 class TStream;
+struct DecodedPicture;
 }
 class TzdPictureView;
 class TzdXMLItem;
@@ -57,9 +61,11 @@ private:
     Item& addItem();
     void newSegment();
     qint64 itemSize(int i);
+    void keepDecoding(int Index, const TzdPictureView* Picture);
 
     std::vector<std::unique_ptr<Segment>> m_segments;
     std::vector<Item> m_items;
+    std::vector<std::shared_ptr<const plat::DecodedPicture>> m_decodings; // by item, in memory only
     QStringList m_tempFileNames;
     QString m_tempDir;
     bool m_useFileCache = false;

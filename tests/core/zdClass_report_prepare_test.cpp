@@ -4,11 +4,13 @@
 // and calls Calc as the real one does.
 
 #include "Exceptions.h"
+#include "Graphics.h"
 #include "Handles.h"
 #include "Streams.h"
 #include "zdClass_band.h"
 #include "zdClass_memo.h"
 #include "zdClass_page.h"
+#include "zdClass_picture.h"
 #include "zdClass_report.h"
 #include "zdClass_services.h"
 #include "zdDataSets.h"
@@ -303,6 +305,31 @@ TEST_F(PrepareFixture, TheTemplateIsPutBackAfterTheRunAndTheErrorsSurvive)
     EXPECT_EQ(report->ReportOptions()->Password, QStringLiteral("tajne"));
     EXPECT_EQ(report->PrintOptions()->SplicingLine, 7);
     EXPECT_FALSE(report->ReloadingTemplate);
+}
+
+// The copy put back after the run holds the same pictures: they take the
+// pixels the template had rather than being decoded again.
+TEST_F(PrepareFixture, TheTemplatePutBackKeepsItsPicturesPixels)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    auto* picture = new TzdPictureView(band);
+    picture->SetName(QStringLiteral("Picture1"));
+    auto* png = new plat::TPngImage;
+    png->EncodeFrom(image);
+    picture->Picture()->SetGraphic(std::unique_ptr<plat::TGraphic>(png));
+    const QByteArray bytes = png->SaveToBytes();
+    const uchar* pixels = png->ToImage().constBits();
+    const quint64 decoded = plat::PictureDecodingCount("TPngImage");
+
+    EXPECT_TRUE(report->Prepare());
+    auto* back = dynamic_cast<TzdPictureView*>(report->FindObject(QStringLiteral("Picture1")));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, picture);
+    ASSERT_NE(back->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(back->Picture()->Graphic()->SaveToBytes(), bytes);
+    EXPECT_EQ(back->Picture()->Graphic()->ToImage().constBits(), pixels);
+    EXPECT_EQ(plat::PictureDecodingCount("TPngImage"), decoded);
 }
 
 TEST_F(PrepareFixture, AMissingDatasetStopsBeforeTheScriptRuns)

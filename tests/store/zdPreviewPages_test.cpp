@@ -1,6 +1,7 @@
 #include "Canvas.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
+#include "Graphics.h"
 #include "Streams.h"
 #include "SyntheticWriter.h"
 #include "zdPictureCache.h"
@@ -204,6 +205,39 @@ TEST(PictureCache, FileSegmentsAreRemovedOnClearAndFree)
         EXPECT_EQ(listDir(dir.path()).size(), 1);
     }
     EXPECT_TRUE(listDir(dir.path()).isEmpty());
+}
+
+// Pages rebuilt from the cache share one decoding of a picture while the
+// cache is in memory, whatever held the picture before; a cache in a file
+// keeps pictures out of memory and holds none.
+TEST(PictureCache, InMemoryItKeepsOneDecodingOfEachPictureInAFileNone)
+{
+    SyntheticWriter w;
+    const QByteArray png = storetest::pngBytes(7);
+    for (const bool inFile : {false, true}) {
+        SCOPED_TRACE(inFile ? "in a file" : "in memory");
+        const int live = plat::LiveDecodingCount();
+        const quint64 decoded = plat::PictureDecodingCount("TPngImage");
+        TzdPictureCache cache;
+        cache.SetUseFileCache(inFile);
+        {
+            TzdPictureView printed(nullptr);
+            printed.Picture()->LoadFromBytes(png);
+            cache.AddPicture(&printed);
+            cache.AddPicture(&printed);
+        }
+        EXPECT_EQ(plat::LiveDecodingCount() - live, inFile ? 0 : 1);
+        for (const int index : {1, 2, 1}) {
+            TzdPictureView rebuilt(nullptr);
+            rebuilt.ImageIndex = index;
+            cache.GetPicture(&rebuilt);
+            ASSERT_FALSE(rebuilt.Picture()->Empty());
+            EXPECT_EQ(rebuilt.Picture()->Graphic()->SaveToBytes(), png);
+        }
+        EXPECT_EQ(plat::PictureDecodingCount("TPngImage") - decoded, inFile ? 4u : 1u);
+        cache.Clear();
+        EXPECT_EQ(plat::LiveDecodingCount(), live);
+    }
 }
 
 struct StoreFixture : ::testing::Test {

@@ -1,0 +1,93 @@
+// A picture beyond the image reader's limit (10000 x 10000 pixels) on every
+// label of the shipped Code 128 template, prepared by `zdreport prepare` as
+// the program prepares it, over 1 and over 100 records in the same run: the
+// CPU and the peak resident memory of each process, and their ratios. A
+// picture decoded once costs the same for 100 labels as for one; decoded
+// for every copy, its cost grew with the labels.
+
+#include "ChildProcess.h"
+#include "LabelReport.h"
+#include "RecordFile.h"
+#include "../tests/TestPictures.h"
+
+#include "Graphics.h"
+#include "zdClass_picture.h"
+#include "zdDBSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFileInfo>
+#include <QString>
+
+#include <vector>
+
+namespace {
+
+using benchchild::besideThisProgram;
+using benchchild::median;
+using benchchild::runChild;
+
+constexpr int kPictureSide = 10000;
+
+// The shipped template with the picture beside each code, written beside
+// the records; empty when the shipped template is missing.
+QString pictureTemplate()
+{
+    const QString path = benchrecords::benchFolder() + QStringLiteral("/Code128-picture.zd3");
+    benchlabels::startUnits();
+    plat::TComponent host(nullptr);
+    auto* adapter = new TzdDBDataset(&host);
+    adapter->SetName(QStringLiteral("zdDBDataset1"));
+    TzdReport report(&host);
+    if (!report.LoadFromFile(besideThisProgram(QStringLiteral("Ses/Code128.zd3"))))
+        return {};
+    auto* band = dynamic_cast<TzdBand*>(report.FindObject(QStringLiteral("MasterData1")));
+    if (!band)
+        return {};
+    auto* picture = new TzdPictureView(band);
+    picture->SetParent(band);
+    picture->SetName(QStringLiteral("Obrazek"));
+    picture->SetBounds(190, 84, 40, 40);
+    picture->Picture()->LoadFromBytes(testpictures::squarePng(kPictureSide));
+    report.SaveToFile(path);
+    return path;
+}
+
+void BM_PictureOnEveryLabel(benchmark::State& state)
+{
+    const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
+    const QString templ = pictureTemplate();
+    if (templ.isEmpty()) {
+        state.SkipWithError("the shipped Code 128 template is missing beside the program");
+        return;
+    }
+    const int many = int(state.range(0));
+    std::vector<double> cpuOne, cpuMany, peakOne, peakMany;
+    for (auto _ : state) {
+        const auto prepare = [&](int records) {
+            return runChild(zdreport, {QStringLiteral("prepare"), templ, QStringLiteral("--data"),
+                                       benchrecords::recordFile(records), QStringLiteral("--dump"),
+                                       QStringLiteral("/dev/null")});
+        };
+        const benchchild::ChildUsage one = prepare(1);
+        const benchchild::ChildUsage all = prepare(many);
+        if (one.cpuSeconds <= 0 || all.cpuSeconds <= 0) {
+            state.SkipWithError("zdreport failed");
+            return;
+        }
+        state.SetIterationTime(all.cpuSeconds);
+        cpuOne.push_back(one.cpuSeconds);
+        cpuMany.push_back(all.cpuSeconds);
+        peakOne.push_back(one.peakRssMiB);
+        peakMany.push_back(all.peakRssMiB);
+    }
+    state.counters["cpu_1_s"] = median(cpuOne);
+    state.counters["cpu_n_s"] = median(cpuMany);
+    state.counters["peak_1_MiB"] = median(peakOne);
+    state.counters["peak_n_MiB"] = median(peakMany);
+    state.counters["cpu_ratio"] = median(cpuMany) / median(cpuOne);
+    state.counters["peak_ratio"] = median(peakMany) / median(peakOne);
+}
+BENCHMARK(BM_PictureOnEveryLabel)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+
+} // namespace

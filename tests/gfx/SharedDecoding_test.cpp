@@ -1,0 +1,207 @@
+// A picture is decoded once however many copies are made of it: copies by
+// Assign, loads of the same bytes and reads from a stream share the pixels
+// of the first, which go when the last copy goes. A long decoding asks its
+// hook whether to go on and stops when told.
+
+#include "Canvas.h"
+#include "Exceptions.h"
+#include "Graphics.h"
+#include "JpegCodec.h"
+#include "Streams.h"
+#include "../TestPictures.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+QByteArray pictureFile(const char* name)
+{
+    QFile f(QStringLiteral(SORVAMET_TEST_DATA "/") + QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The same bytes in a buffer of their own, as a second read of a file or
+// of a picture cache gives them.
+QByteArray freshCopy(const QByteArray& bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
+}
+
+struct Kind {
+    const char* name;
+    QByteArray bytes;
+};
+
+std::vector<Kind> kinds()
+{
+    return {{"PNG", pictureFile("pic.png")},
+            {"JPEG", pictureFile("pic.jpg")},
+            {"bitmap", pictureFile("pic.bmp")},
+            {"icon", pictureFile("pic.ico")},
+            {"PNG beyond the reader's limit", testpictures::squarePng(testpictures::kBeyondTheReadersLimit)}};
+}
+
+} // namespace
+
+TEST(SharedDecoding, EveryCopyOfAPictureSharesTheFirstOnesPixels)
+{
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_FALSE(kind.bytes.isEmpty());
+        const quint64 decoded = PictureDecodingCount();
+        const int live = LiveDecodingCount();
+        {
+            TPicture original;
+            original.LoadFromBytes(kind.bytes);
+            TPicture assigned;
+            assigned.Assign(&original);
+            TPicture reread;
+            reread.LoadFromBytes(freshCopy(kind.bytes));
+            std::unique_ptr<TGraphic> fromStream = CreateGraphic(DetectGraphicKind(kind.bytes));
+            TMemoryStream stream(freshCopy(kind.bytes));
+            fromStream->LoadFromStream(stream);
+            const std::unique_ptr<TGraphic> copied = CopyGraphic(*original.Graphic());
+
+            EXPECT_EQ(PictureDecodingCount() - decoded, 1u);
+            EXPECT_EQ(LiveDecodingCount() - live, 1);
+            const QImage pixels = original.Graphic()->ToImage();
+            for (const TGraphic* copy : {assigned.Graphic(), reread.Graphic(), fromStream.get(), copied.get()}) {
+                EXPECT_STREQ(copy->GraphicClassName(), original.Graphic()->GraphicClassName());
+                EXPECT_EQ(copy->Width(), original.Width());
+                EXPECT_EQ(copy->Height(), original.Height());
+                EXPECT_EQ(copy->SaveToBytes(), kind.bytes);
+                // One set of pixels, not equal ones.
+                EXPECT_EQ(copy->ToImage().constBits(), pixels.constBits());
+            }
+        }
+        // The last copy took the pixels with it; a new load decodes again.
+        EXPECT_EQ(LiveDecodingCount(), live);
+        TPicture again;
+        again.LoadFromBytes(kind.bytes);
+        EXPECT_EQ(PictureDecodingCount() - decoded, 2u);
+    }
+}
+
+TEST(SharedDecoding, DrawingOnACopiedBitmapLeavesTheOthersAlone)
+{
+    const QByteArray bytes = pictureFile("pic.bmp");
+    TBitmap original;
+    original.LoadFromBytes(bytes);
+    TBitmap sameBytes;
+    sameBytes.LoadFromBytes(freshCopy(bytes));
+    TBitmap assigned;
+    assigned.Assign(&original);
+    const QRgb before = original.Image().pixel(0, 0);
+    ASSERT_NE(before & 0xFFFFFF, 0x123456u);
+    for (TBitmap* drawn : {&sameBytes, &assigned}) {
+        drawn->Canvas().Brush().SetColor(RGB(0x12, 0x34, 0x56));
+        drawn->Canvas().FillRect(TRect(0, 0, drawn->Width(), drawn->Height()));
+        EXPECT_EQ(drawn->Image().pixel(0, 0) & 0xFFFFFF, 0x123456u);
+        EXPECT_NE(drawn->SaveToBytes(), bytes);
+        EXPECT_EQ(drawn->Decoding(), nullptr);
+    }
+    EXPECT_EQ(original.Image().pixel(0, 0), before);
+    EXPECT_EQ(original.SaveToBytes(), bytes);
+    EXPECT_NE(original.Decoding(), nullptr);
+}
+
+// Asked between rows, the hook stops the decoding of a picture beyond the
+// reader's limit (a PNG read row by row) and of a tall JPEG: the load
+// raises EAbort, the picture keeps what it held and nothing is kept. A hook
+// that lets the decoding go on is asked along the way.
+TEST(SharedDecoding, AHookStopsALongDecodingBetweenRows)
+{
+    QImage tall(16, 2000, QImage::Format_RGB32);
+    tall.fill(Qt::black);
+    const Kind longOnes[] = {{"PNG beyond the reader's limit",
+                              testpictures::squarePng(testpictures::kBeyondTheReadersLimit)},
+                             {"tall JPEG", EncodeJpeg(tall, 90)}};
+    for (const Kind& kind : longOnes) {
+        SCOPED_TRACE(kind.name);
+        TPicture picture;
+        picture.LoadFromBytes(pictureFile("pic.png"));
+        const int live = LiveDecodingCount();
+        int asked = 0;
+        {
+            ScopedDecodingHook hook([&] { return ++asked < 3; });
+            EXPECT_THROW(picture.LoadFromBytes(kind.bytes), EAbort);
+        }
+        EXPECT_EQ(asked, 3);
+        EXPECT_STREQ(picture.Graphic()->GraphicClassName(), "TPngImage");
+        EXPECT_EQ(picture.Width(), 5);
+        EXPECT_EQ(LiveDecodingCount(), live);
+
+        int goOn = 0;
+        {
+            ScopedDecodingHook hook([&] { return ++goOn > 0; });
+            picture.LoadFromBytes(kind.bytes);
+        }
+        EXPECT_GT(goOn, 3);
+        EXPECT_EQ(picture.Graphic()->SaveToBytes(), kind.bytes);
+        // The hook went with its scope.
+        const int asks = goOn;
+        picture.Clear();
+        picture.LoadFromBytes(kind.bytes);
+        EXPECT_EQ(goOn, asks);
+    }
+}
+
+// A decoding the hook sets off (an event it lets through that draws a
+// picture) is not asked again: the hook does not run inside itself.
+TEST(SharedDecoding, ADecodingInsideTheHookIsNotAskedAgain)
+{
+    const QByteArray inner = testpictures::squarePng(testpictures::kBeyondTheReadersLimit);
+    QImage tall(16, 2000, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    const QByteArray outer = EncodeJpeg(tall, 90);
+    int depth = 0, deepest = 0, asked = 0;
+    TPicture insideTheHook;
+    ScopedDecodingHook hook([&] {
+        ++asked;
+        deepest = std::max(deepest, ++depth);
+        if (asked == 1)
+            insideTheHook.LoadFromBytes(inner);
+        --depth;
+        return true;
+    });
+    TPicture picture;
+    picture.LoadFromBytes(outer);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GT(asked, 1);
+    EXPECT_EQ(insideTheHook.Width(), testpictures::kBeyondTheReadersLimit);
+}
+
+// Threads (the PDF export's image workers) copy and free pictures too: the
+// same bytes loaded and freed on several threads at once end with one set
+// of pixels at a time and none left over.
+TEST(SharedDecoding, ThreadsLoadingAndFreeingTheSamePictureLeaveNothingBehind)
+{
+    const QByteArray bytes = pictureFile("pic.png");
+    const int live = LiveDecodingCount();
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                TPicture picture;
+                picture.LoadFromBytes(freshCopy(bytes));
+                TPicture copy;
+                copy.Assign(&picture);
+                if (copy.Graphic()->SaveToBytes() != bytes || copy.Width() != 5)
+                    ++wrong;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(LiveDecodingCount(), live);
+}
