@@ -22,6 +22,7 @@
 #include "zdPreviewForm.h"
 #include "zdReportWindows.h"
 #include "../EventWait.h"
+#include "../ReportTestUnits.h"
 #include "../TestPictures.h"
 
 #include <QAction>
@@ -47,14 +48,7 @@ class ReportListPictures : public DialogTest {
 protected:
     void SetUp() override
     {
-        static const bool started = [] {
-            zd::startReportUnit();
-            zd::startBarcodeViewRTTIUnit();
-            zd::startBarcodeViewUnit();
-            zd::startEngineUnit();
-            return true;
-        }();
-        (void)started;
+        testunits::startReportUnits();
         previousWindows = zdSetReportWindows(&program);
         DialogTest::SetUp();
     }

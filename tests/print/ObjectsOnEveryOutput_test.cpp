@@ -5,6 +5,7 @@
 // colours, and every barcode decodes from each of them.
 #include "../Decoders.h"
 #include "../PreviewedPage.h"
+#include "../ReportTestUnits.h"
 #include "CupsSandbox.h"
 
 #include "FontEngine.h"
@@ -60,18 +61,6 @@ const ObjectCase kCases[] = {
     // The same text upright, which the italic must lean away from.
     {"Upright", Kind::Upright, 20, 640, 420, 60, QStringLiteral("Kurzíva Tahoma"), {}},
 };
-
-void startUnits()
-{
-    static const bool started = [] {
-        zd::startReportUnit();
-        zd::startBarcodeViewRTTIUnit();
-        zd::startBarcodeViewUnit();
-        zd::startEngineUnit();
-        return true;
-    }();
-    (void)started;
-}
 
 template <class T>
 T* place(TzdBand* band, const ObjectCase& c)
@@ -252,7 +241,7 @@ protected:
     plat::ScopedServices use{ui};
     // The units start before the report exists: it makes its engine then.
     struct Start {
-        Start() { startUnits(); }
+        Start() { testunits::startReportUnits(); }
     } start;
     plat::TComponent host{nullptr};
     TzdReport report{&host};
