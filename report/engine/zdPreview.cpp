@@ -1914,10 +1914,15 @@ struct PageSettingsValues {
 
 bool TzdPreview::canPrepareAgain() const
 {
-    if (!m_report || m_report->GetPageCount() == 0)
+    if (!m_report)
         return false;
-    const auto* pages = dynamic_cast<const TzdPreviewPages*>(m_pages);
-    return !pages || !pages->FromFile;
+    if (const auto* pages = dynamic_cast<const TzdPreviewPages*>(m_pages); pages && pages->FromFile)
+        return false;
+    // A report with only data or dialog pages prints nothing.
+    for (int i = 0; i < m_report->GetPageCount(); ++i)
+        if (dynamic_cast<TzdReportPage*>(m_report->GetPageByIndex(i)))
+            return true;
+    return false;
 }
 
 void TzdPreview::runPageSettings(TzdReportPage* page)
