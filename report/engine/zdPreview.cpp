@@ -1317,7 +1317,9 @@ void TzdPreview::ExportPages(TzdCustomExportFilter* Filter)
 
 void TzdPreview::SaveToFile()
 {
-    if (m_running || !m_pages)
+    // As its disabled button: a report without pages is not written over
+    // a file (Ctrl+S still reaches here).
+    if (m_running || !m_pages || m_pages->GetPageCount() == 0)
         return;
     plat::FileDialogRequest request;
     request.kind = plat::FileDialogRequest::Save;
@@ -1510,7 +1512,9 @@ void TzdPreview::keyPressEvent(QKeyEvent* event)
 
 void TzdPreview::Reprepare()
 {
-    if (!m_report)
+    // Pages read from a file, or shown without a template, would be
+    // replaced by whatever the template gives: nothing, or another report.
+    if (!canPrepareAgain())
         return;
     const int hpos = m_workspace->HorzPosition(), vpos = m_workspace->VertPosition();
     const int oldPage = m_pageNo;
@@ -1535,6 +1539,8 @@ void TzdPreview::Reprepare()
             m_workspace->SetVertPosition(vpos);
         }
         RepaintPreview();
+        // The buttons follow the pages the template gave this time.
+        updateWindowControls();
     };
     try {
         const int tab = m_tabs->Current();
@@ -1871,6 +1877,54 @@ void TzdPreview::ResultChosen(QTreeWidgetItem* item)
         SetPageNo(page);
 }
 
+namespace {
+
+// What the page settings dialog sets on a page.
+struct PageSettingsValues {
+    plat::TPrinterOrientation orientation;
+    int paperSize;
+    long double paperWidth, paperHeight;
+    long double left, top, right, bottom;
+
+    explicit PageSettingsValues(const TzdReportPage& page)
+        : orientation(page.Orientation()), paperSize(page.PaperSize()), paperWidth(page.PaperWidth()),
+          paperHeight(page.PaperHeight()), left(page.LeftMargin), top(page.TopMargin), right(page.RightMargin),
+          bottom(page.BottomMargin)
+    {
+    }
+
+    // In the order the dialog sets them: a listed paper brings its own
+    // sizes, the edited page's sizes then stand.
+    void applyTo(TzdReportPage& page) const
+    {
+        page.SetOrientation(orientation);
+        page.SetPaperWidth(paperWidth);
+        page.SetPaperHeight(paperHeight);
+        page.SetPaperSize(paperSize);
+        page.SetPaperWidth(paperWidth);
+        page.SetPaperHeight(paperHeight);
+        page.LeftMargin = left;
+        page.TopMargin = top;
+        page.RightMargin = right;
+        page.BottomMargin = bottom;
+    }
+};
+
+} // namespace
+
+bool TzdPreview::canPrepareAgain() const
+{
+    if (!m_report)
+        return false;
+    if (const auto* pages = dynamic_cast<const TzdPreviewPages*>(m_pages); pages && pages->FromFile)
+        return false;
+    // A report with only data or dialog pages prints nothing.
+    for (int i = 0; i < m_report->GetPageCount(); ++i)
+        if (dynamic_cast<TzdReportPage*>(m_report->GetPageByIndex(i)))
+            return true;
+    return false;
+}
+
 void TzdPreview::runPageSettings(TzdReportPage* page)
 {
     TzdPageSettingsForm form(this);
@@ -1878,30 +1932,25 @@ void TzdPreview::runPageSettings(TzdReportPage* page)
     form.Report = m_report;
     if (plat::ExecModal(form) != QDialog::Accepted)
         return;
-    if (form.ApplyToAll() && m_report) {
+    const PageSettingsValues chosen(*page);
+    if (form.ApplyToAll() && canPrepareAgain()) {
         // The template's pages take the edited page's settings; then the
         // report is built again.
-        for (int i = 0; i < m_report->GetPageCount(); ++i) {
-            auto* p = dynamic_cast<TzdReportPage*>(m_report->GetPageByIndex(i));
-            if (!p)
-                continue;
-            p->SetOrientation(page->Orientation());
-            p->SetPaperWidth(page->PaperWidth());
-            p->SetPaperHeight(page->PaperHeight());
-            p->SetPaperSize(page->PaperSize());
-            p->SetPaperWidth(page->PaperWidth());
-            p->SetPaperHeight(page->PaperHeight());
-            p->LeftMargin = page->LeftMargin;
-            p->TopMargin = page->TopMargin;
-            p->RightMargin = page->RightMargin;
-            p->BottomMargin = page->BottomMargin;
-        }
+        for (int i = 0; i < m_report->GetPageCount(); ++i)
+            if (auto* p = dynamic_cast<TzdReportPage*>(m_report->GetPageByIndex(i)))
+                chosen.applyTo(*p);
         Reprepare();
         return;
     }
+    auto* store = dynamic_cast<TzdPreviewPages*>(m_pages);
     Lock();
     try {
-        m_pages->ReplacePage(m_pageNo - 1, page);
+        // Without a template to prepare again, the prepared pages
+        // themselves take the settings.
+        if (form.ApplyToAll() && store)
+            store->ChangeEveryPage([&](TzdReportPage& p) { chosen.applyTo(p); });
+        else
+            m_pages->ReplacePage(m_pageNo - 1, page);
     } catch (...) {
         Unlock();
         throw;

@@ -311,6 +311,10 @@ private:
     void findPanelShown(bool shown);
     void searchPages();
     void runPageSettings(TzdReportPage* page);
+    // The shown pages are what the report's template gives, so preparing
+    // again brings them back: not so for pages read from a file, nor for a
+    // report without a template.
+    bool canPrepareAgain() const;
     void tabClicked(int index);
     bool guarded(const std::function<void()>& body);
     // Makes page N current where the main area stands, without scrolling it.

@@ -351,6 +351,7 @@ void TzdPreviewPages::Clear()
 
 void TzdPreviewPages::Initialize()
 {
+    FromFile = false;
     settingsFromReport();
     m_pictures->SetUseFileCache(PictureCacheInFile);
     m_pictures->SetTempDir(TempDir);
@@ -955,6 +956,23 @@ void TzdPreviewPages::ReplacePage(int Index, TzdReportPage* Page)
     item->Unloadable = false;
 }
 
+void TzdPreviewPages::ChangeEveryPage(const std::function<void(TzdReportPage&)>& Change)
+{
+    // Rebuilt pages still show the old source pages.
+    clearPageCache();
+    for (auto& source : m_sourcePages)
+        Change(*source);
+    for (int i = 0; i < GetPageCount(); ++i) {
+        TzdXMLItem* item = pageItem(i);
+        const int n = isWhole(item) ? -1 : sourceIndexOf(item->Name);
+        if (n >= 0 && n < int(m_sourcePages.size()))
+            continue;
+        TzdReportPage* page = GetPage(i);
+        Change(*page);
+        ReplacePage(i, page);
+    }
+}
+
 // --- appending
 
 namespace {
@@ -1113,6 +1131,7 @@ void TzdPreviewPages::SaveToStream(plat::TStream& Stream)
 bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoading)
 {
     Clear();
+    FromFile = true;
     // Partial loading leaves the pages flagged by the writer on the stream
     // until they are needed; a compressed stream, or one that a registered
     // compressor may have to unpack, is read whole.

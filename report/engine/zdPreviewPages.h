@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -135,6 +136,10 @@ public:
     // The source page of Template, and every page made from it, gets the
     // size of an endless page (pixels).
     void SetEndlessPageSize(TzdReportPage* Template, long double Height, long double Width);
+    // Every prepared page takes Change: the source pages, which the pages
+    // made from them follow, and each page stored in full (or without a
+    // known source page), which is rebuilt, changed and written back.
+    void ChangeEveryPage(const std::function<void(TzdReportPage&)>& Change);
 
     void AddAnchor(const QString& Text, long double Top) override;
     int GetAnchorPage(const QString& Text) override;
@@ -175,6 +180,9 @@ public:
     bool Compressed = false;
     bool PictureCacheInFile = false;
     QString ReportName;
+    // The pages were read from a file and nothing was prepared into the
+    // store since: no template of the shown report made them.
+    bool FromFile = false;
 
     // PrintScale and PrintCopyNo (of zd::PrintSource) reach the text
     // objects as they draw.

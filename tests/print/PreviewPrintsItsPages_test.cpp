@@ -19,12 +19,17 @@
 #include "Canvas.h"
 #include "zdReportWindows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -162,6 +167,114 @@ struct ShownReport {
         b->click();
     }
 };
+
+// An A4 report of that many pages, "Strana N" on each, prepared by the
+// engine and saved as a prepared report.
+void writePreparedReport(const QString& file, int count)
+{
+    startUnits();
+    TzdReport source;
+    source.EngineOptions()->NewSilentMode = simSilent;
+    TzdReportPage* page = addPage(source, plat::DMPAPER_A4, 210, 297);
+    page->LeftMargin = 10;
+    page->TopMargin = 15;
+    page->RightMargin = 20;
+    page->BottomMargin = 25;
+    auto* band = dynamic_cast<TzdDataBand*>(page->Children().front());
+    band->SetRowCount(count);
+    band->StartNewPage = true;
+    dynamic_cast<TzdMemoView*>(band->Children().front())->SetText(QStringLiteral("Strana [Line]"));
+    ASSERT_TRUE(source.Prepare()) << source.ErrorList().join(u'\n').toStdString();
+    ASSERT_EQ(source.ActivePreviewPages()->GetPageCount(), count);
+    source.ActivePreviewPages()->SaveToFile(file);
+}
+
+// The preview window on a prepared report file, opened as the zdpreview
+// tool opens one: the file read into a report's store, no template.
+struct OpenedFile {
+    struct Start {
+        Start() { startUnits(); }
+    } start;
+    TzdReport report;
+    TzdPreviewPages pages{&report};
+    TzdPreviewForm form;
+
+    explicit OpenedFile(const QString& file)
+    {
+        pages.LoadFromFile(file, true);
+        report.PreviewOptions()->Maximized = false;
+        form.Init(&report, &pages);
+        form.show();
+    }
+    TzdPreview* preview() { return form.Preview(); }
+};
+
+// "Vzhled stránky" through the window's button: the choices made, then OK.
+void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& choose)
+{
+    bool shown = false;
+    plat::ScopedModalRunner run([&](QDialog& dialog) {
+        auto* settings = dynamic_cast<TzdPageSettingsForm*>(&dialog);
+        if (!settings)
+            return int(QDialog::Rejected);
+        shown = true;
+        settings->show();
+        choose(*settings);
+        settings->OKB->click();
+        return settings->result();
+    });
+    QToolButton* button = form.Button(QStringLiteral("PageSettingsB"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    button->click();
+    ASSERT_TRUE(shown);
+}
+
+void everyPageLandscape(TzdPageSettingsForm& settings)
+{
+    settings.LandscapeRB->click();
+    settings.ApplyToAllRB->click();
+}
+
+// A page as the preview shows it: its paper, margins and pixel size, then
+// every object with its place and text.
+QString described(TzdCustomPreviewPages& pages, int index)
+{
+    TzdReportPage* page = pages.GetPage(index);
+    if (!page)
+        return QStringLiteral("no page");
+    const QSize size = pages.GetPageSize(index);
+    QString text = QStringLiteral("%1 %2x%3 mm, %4x%5 px, margins %6 %7 %8 %9")
+                       .arg(page->Orientation() == plat::poLandscape ? u"landscape" : u"portrait")
+                       .arg(double(page->PaperWidth()))
+                       .arg(double(page->PaperHeight()))
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(double(page->LeftMargin))
+                       .arg(double(page->TopMargin))
+                       .arg(double(page->RightMargin))
+                       .arg(double(page->BottomMargin));
+    for (TzdComponent* c : page->AllObjects()) {
+        text += QStringLiteral("\n%1 %2 (%3, %4, %5, %6)")
+                    .arg(c->ClassName(), c->Name())
+                    .arg(double(c->Left()))
+                    .arg(double(c->Top()))
+                    .arg(double(c->Width()))
+                    .arg(double(c->Height()));
+        if (auto* memo = dynamic_cast<TzdMemoView*>(c))
+            text += u' ' + memo->Text();
+    }
+    return text;
+}
+
+// The report's first template page (a data page may come before it).
+TzdReportPage* templatePage(TzdReport& report)
+{
+    for (int i = 0; i < report.GetPageCount(); ++i)
+        if (auto* page = dynamic_cast<TzdReportPage*>(report.GetPageByIndex(i)))
+            return page;
+    return nullptr;
+}
 
 class PreviewPrint : public SandboxTest {
 protected:
@@ -358,4 +471,163 @@ TEST_F(PreviewPrint, TwoCollatedTwoSidedCopiesOfThreePagesEachEndOnAWholeSheet)
     EXPECT_EQ(printtest::jobPageCount(printtest::jobInfo(printed)), 8);
     EXPECT_EQ(printtest::jobTexts(printed).join(u'|').toStdString(),
               "Štítek 1|Štítek 2|Štítek 3||Štítek 1|Štítek 2|Štítek 3|");
+}
+
+// A prepared report opened from its file has no template to prepare again:
+// "all pages" turns the prepared pages themselves, none is lost, they print
+// turned, and saving over the file writes what the window shows.
+TEST_F(PreviewPrint, AllPagesOfAnOpenedPreparedReportTakeThePageSettings)
+{
+    constexpr int kPages = 11;
+    const QString file = dir.filePath(QStringLiteral("jedenact.zp3"));
+    writePreparedReport(file, kPages);
+    OpenedFile opened(file);
+    TzdPreview* preview = opened.preview();
+    ASSERT_EQ(preview->PageCount(), kPages);
+    TzdCustomPreviewPages& pages = opened.pages;
+    std::vector<QSize> portrait;
+    for (int i = 0; i < kPages; ++i)
+        portrait.push_back(pages.GetPageSize(i));
+    ASSERT_GT(portrait[0].height(), portrait[0].width());
+
+    // Page 2 first gets a margin of its own (the page is then kept whole),
+    // then page 5 turns every page.
+    opened.form.Button(QStringLiteral("NextB"))->click();
+    ASSERT_EQ(preview->PageNo(), 2);
+    pageSettings(opened.form, [](TzdPageSettingsForm& s) { s.MarginLeftE->setText(QStringLiteral("3")); });
+    EXPECT_EQ(pages.GetPage(1)->LeftMargin, 30);
+    opened.form.PageE->setText(QStringLiteral("5"));
+    QTest::keyClick(opened.form.PageE, Qt::Key_Return);
+    ASSERT_EQ(preview->PageNo(), 5);
+    pageSettings(opened.form, everyPageLandscape);
+
+    ASSERT_EQ(preview->PageCount(), kPages);
+    EXPECT_EQ(preview->PageNo(), 5);
+    EXPECT_EQ(opened.form.PanelText(0), QStringLiteral("Strana 5 z 11"));
+    EXPECT_EQ(opened.form.OfNL->text(), QStringLiteral("z 11"));
+    EXPECT_TRUE(opened.form.Button(QStringLiteral("PrintB"))->isEnabled());
+    QStringList shown;
+    for (int i = 0; i < kPages; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(pages.GetPageSize(i), portrait[size_t(i)].transposed());
+        TzdReportPage* page = pages.GetPage(i);
+        EXPECT_EQ(page->Orientation(), plat::poLandscape);
+        EXPECT_EQ(page->PaperWidth(), 297);
+        EXPECT_EQ(page->PaperHeight(), 210);
+        // Page 5's margins, as its dialog showed them, on every page.
+        EXPECT_EQ(page->LeftMargin, 10);
+        EXPECT_EQ(page->BottomMargin, 25);
+        shown << described(pages, i);
+    }
+    // The page area lays the pages out turned.
+    EXPECT_GT(preview->Workspace()->PageBounds(10).Width(), preview->Workspace()->PageBounds(10).Height());
+
+    {
+        plat::ScopedModalRunner ok([](QDialog& dialog) {
+            auto* button = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
+            if (!button)
+                return int(QDialog::Rejected);
+            button->click();
+            return dialog.result();
+        });
+        opened.form.Button(QStringLiteral("PrintB"))->click();
+    }
+    const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    const QString printed = printtest::saveJob(jobs[0], dir);
+    EXPECT_EQ(printtest::jobPageSizes(printtest::jobInfo(printed)), QStringList(kPages, QStringLiteral("842 x 595")));
+    QStringList texts;
+    for (int i = 1; i <= kPages; ++i)
+        texts << QStringLiteral("Strana %1").arg(i);
+    EXPECT_EQ(printtest::jobTexts(printed).join(u'|').toStdString(), texts.join(u'|').toStdString());
+
+    // "Uložit" > "Připravená sestava..." over the opened file.
+    QAction* save = opened.form.ExportPopup->actions().value(0);
+    ASSERT_NE(save, nullptr);
+    ASSERT_EQ(save->text(), QStringLiteral("Připravená sestava..."));
+    ui.AnswerFile({file});
+    save->trigger();
+    TzdReport other;
+    TzdPreviewPages back(&other);
+    ASSERT_TRUE(back.LoadFromFile(file, true));
+    ASSERT_EQ(back.GetPageCount(), kPages);
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(described(back, i).toStdString(), shown[i].toStdString()) << "page " << i + 1;
+}
+
+// A template's preview still prepares its report again for "all pages",
+// after the template's pages took the settings.
+TEST_F(PreviewPrint, AllPagesOfATemplatesPreviewArePreparedAgain)
+{
+    ShownReport shown(3);
+    int runs = 0;
+    shown.report.OnBeginDoc = plat::TNotifyEvent([&](plat::TObject*) { ++runs; }, nullptr, nullptr);
+    shown.show();
+    ASSERT_EQ(runs, 1);
+    pageSettings(*shown.form, everyPageLandscape);
+    EXPECT_EQ(runs, 2);
+    TzdPreview* preview = shown.form->Preview();
+    ASSERT_EQ(preview->PageCount(), 3);
+    ASSERT_NE(templatePage(shown.report), nullptr);
+    EXPECT_EQ(templatePage(shown.report)->Orientation(), plat::poLandscape);
+    for (int i = 0; i < 3; ++i) {
+        TzdReportPage* page = preview->PreviewPages()->GetPage(i);
+        EXPECT_EQ(page->Orientation(), plat::poLandscape) << i;
+        EXPECT_TRUE(described(*preview->PreviewPages(), i).contains(QStringLiteral("Štítek %1").arg(i + 1))) << i;
+    }
+}
+
+// A file opened in a template's preview keeps its own pages on "all pages":
+// preparing the template again would put the template's pages in their place.
+TEST_F(PreviewPrint, AllPagesOfAFileOpenedInATemplatesPreviewStayTheFilesPages)
+{
+    const QString file = dir.filePath(QStringLiteral("tri.zp3"));
+    writePreparedFile(file);
+    ShownReport shown;
+    int runs = 0;
+    shown.report.OnBeginDoc = plat::TNotifyEvent([&](plat::TObject*) { ++runs; }, nullptr, nullptr);
+    shown.show();
+    ui.AnswerFile({file});
+    shown.click("OpenB");
+    TzdPreview* preview = shown.form->Preview();
+    ASSERT_EQ(preview->PageCount(), 3);
+    pageSettings(*shown.form, everyPageLandscape);
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(preview->PageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        const QString page = described(*preview->PreviewPages(), i);
+        EXPECT_TRUE(page.startsWith(QStringLiteral("landscape 297x210 mm"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Soubor, strana %1").arg(i + 1))) << page.toStdString();
+    }
+    // The template was not the file's and stays as it was.
+    ASSERT_NE(templatePage(shown.report), nullptr);
+    EXPECT_EQ(templatePage(shown.report)->Orientation(), plat::poPortrait);
+}
+
+// With no page to show, Ctrl+S writes nothing over a file, as the disabled
+// Save button would not.
+TEST_F(PreviewPrint, AWindowWithoutPagesSavesNothingOverAFile)
+{
+    const QString empty = dir.filePath(QStringLiteral("prazdna.zp3"));
+    const QString full = dir.filePath(QStringLiteral("tri.zp3"));
+    {
+        startUnits();
+        TzdReport report;
+        TzdPreviewPages pages(&report);
+        pages.SaveToFile(empty);
+    }
+    writePreparedFile(full);
+    QFile before(full);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    OpenedFile opened(empty);
+    ASSERT_EQ(opened.preview()->PageCount(), 0);
+    EXPECT_FALSE(opened.form.Button(QStringLiteral("SaveB"))->isEnabled());
+    ui.AnswerFile({full});
+    QTest::keyClick(opened.preview()->Workspace(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ui.PendingAnswers(), 1);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), bytes);
 }
