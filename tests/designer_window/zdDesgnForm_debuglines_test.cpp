@@ -15,7 +15,6 @@
 #include "zdWatches.h"
 #include "../EventWait.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QTimer>
@@ -34,19 +33,19 @@ const QStringList kMainOnly = {
 
 // A function that a memo's expression calls and an event handler of a memo.
 const QStringList kWithRoutines = {
-    QStringLiteral("var i: Integer;"),                                   // 1
-    QStringLiteral("function Twice(v: Integer): Integer;"),              // 2
-    QStringLiteral("begin"),                                             // 3
-    QStringLiteral("  Result := v * 2;"),                                // 4
-    QStringLiteral("end;"),                                              // 5
-    QStringLiteral("procedure Memo1OnBeforePrint(Sender: TzdComponent);"), // 6
-    QStringLiteral("begin"),                                             // 7
-    QStringLiteral("  i := i + 1;"),                                     // 8
-    QStringLiteral("end;"),                                              // 9
-    QString(),                                                           // 10
-    QStringLiteral("begin"),                                             // 11
-    QStringLiteral("  i := 5;"),                                         // 12
-    QStringLiteral("end."),                                              // 13
+    QStringLiteral("var i: Integer;"),                                      // 1
+    QStringLiteral("function Twice(v: Integer): Integer;"),                 // 2
+    QStringLiteral("begin"),                                                // 3
+    QStringLiteral("  Result := v * 2;"),                                   // 4
+    QStringLiteral("end;"),                                                 // 5
+    QStringLiteral("procedure Memo1OnBeforePrint(Sender: TzdComponent);"),  // 6
+    QStringLiteral("begin"),                                                // 7
+    QStringLiteral("  i := i + 1;"),                                        // 8
+    QStringLiteral("end;"),                                                 // 9
+    QString(),                                                              // 10
+    QStringLiteral("begin"),                                                // 11
+    QStringLiteral("  i := 5;"),                                            // 12
+    QStringLiteral("end."),                                                 // 13
 };
 
 enum class DebugStart { Run, Step, RunToCursor };
