@@ -120,6 +120,12 @@ TzdExpressionCache::TzdExpressionCache(TzsScript* OwnerScript)
     , m_cacheScript(std::make_unique<TzsScript>(nullptr))
 {
     m_cacheScript->AllowExtendedChars = true;
+    // The wrapper functions are the report's own, not lines of the script
+    // they run in: a run-line report of theirs ends here instead of going
+    // up to a debugger that watches the report's script (it would stop at
+    // a line and column of the wrapper's text). A function of the user's
+    // script that an expression calls still reports its lines there.
+    m_cacheScript->OnRunLine = [](TzsScript*, const QString&, const QString&) {};
 }
 
 TzdExpressionCache::~TzdExpressionCache() = default;

@@ -388,6 +388,36 @@ TEST_F(PrepareFixture, ExpressionsSeeTheScriptsFunctionsInEachLanguage)
     }
 }
 
+// A host watching the report's script line by line (the designer's
+// debugger) hears of the script's own statements, also those of a function
+// that an expression calls, but not of the wrapper functions the cache
+// compiles for the expressions.
+TEST_F(PrepareFixture, TheScriptsRunLineWatcherHearsOnlyTheScriptsOwnLines)
+{
+    setScript(QStringLiteral("var i: Integer;\n"
+                             "function Twice(v: Integer): Integer;\n"
+                             "begin\n"
+                             "  Result := v * 2;\n"
+                             "end;\n"
+                             "begin\n"
+                             "  i := 5;\n"
+                             "end."));
+    addMemo(QStringLiteral("Memo1"), QStringLiteral("[i * 3]"));
+    addMemo(QStringLiteral("Memo2"), QStringLiteral("[Twice(i) + 1]"));
+    TzsScript* script = report->Script();
+    QStringList heard;
+    bool othersSent = false;
+    script->OnRunLine = [&](TzsScript* Sender, const QString&, const QString& Pos) {
+        heard << Pos;
+        othersSent = othersSent || (Sender != script && Sender->Parent != script);
+    };
+    ASSERT_TRUE(report->Prepare()) << report->ErrorList().join(u'\n').toStdString();
+    script->OnRunLine = {};
+    EXPECT_EQ(engine()->Texts, (QStringList{QStringLiteral("15"), QStringLiteral("11")}));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("7:3"), QStringLiteral("4:3")}));
+    EXPECT_FALSE(othersSent);
+}
+
 TEST_F(PrepareFixture, AFailingExpressionNamesTheObjectEntersTheListOnceAndRaises)
 {
     ASSERT_TRUE(report->CompileScript());
