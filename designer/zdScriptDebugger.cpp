@@ -331,6 +331,9 @@ void ScriptDebugger::startRun(bool AttachHandler)
     m_running = false;
     m_paused = false;
     detach();
+    // Run to Cursor's breakpoint lasts one run, also when its line never
+    // ran (a declaration, a branch not taken).
+    m_editor.DeleteF4Breakpoints();
     m_editor.ClearExecutableLines();
     m_editor.SetActiveLine(-1);
     if (OnEnableWindow)

@@ -265,6 +265,10 @@ TEST_F(DebugLines, RunsStopOnlyAtLinesOfTheUsersScriptNotAtTheReportsExpressions
         EXPECT_EQ(seen.shown, c.shown) << c.what;
         EXPECT_FALSE(seen.gaveUp) << c.what;
         EXPECT_FALSE(debugger().Running()) << c.what;
+        // Run to Cursor's breakpoint lasts one run, also when its line
+        // never ran: the next F9 must not stop where the user set nothing.
+        if (c.start == DebugStart::RunToCursor)
+            EXPECT_FALSE(editor().HasBreakpoints()) << c.what;
         form.reset();
     }
 }
