@@ -1375,6 +1375,9 @@ void TzdPreview::LoadFromFile(const QString& Name)
         UpdatePages();
         SetPageNo(1);
         UpdateOutline();
+        // Print, Save and the rest follow the pages the file brought (or
+        // the none a failed load left).
+        updateWindowControls();
     };
     try {
         guarded([&] { m_pages->LoadFromFile(Name, false); });

@@ -630,4 +630,13 @@ TEST_F(PreviewPrint, AWindowWithoutPagesSavesNothingOverAFile)
     EXPECT_EQ(ui.PendingAnswers(), 1);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     EXPECT_EQ(before.readAll(), bytes);
+    before.close();
+    // A file opened in that window brings its pages and with them the
+    // commands that need pages.
+    ui.Reset();
+    ui.AnswerFile({full});
+    QTest::mouseClick(opened.form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
+    ASSERT_EQ(opened.preview()->PageCount(), 3);
+    for (const char* name : {"PrintB", "SaveB", "PdfB", "FindB", "PageSettingsB"})
+        EXPECT_TRUE(opened.form.Button(QString::fromLatin1(name))->isEnabled()) << name;
 }
