@@ -149,8 +149,8 @@ public:
         if (widget != m_control->m_widget && (TControl::FromWidget(widget) || widget->isWindow()))
             return;
         widget->installEventFilter(this);
-        // The mouse moves over the control wherever it is inside it.
-        widget->setMouseTracking(true);
+        if (widget == m_control->m_widget)
+            widget->setMouseTracking(true);
         for (QObject* child : widget->children())
             if (child->isWidgetType())
                 watch(static_cast<QWidget*>(child));
@@ -163,6 +163,12 @@ public:
             QObject* child = static_cast<QChildEvent*>(event)->child();
             if (child->isWidgetType())
                 watch(static_cast<QWidget*>(child));
+        }
+        if (watched != own && event->type() == QEvent::Enter && isInner(static_cast<QWidget*>(watched))) {
+            // The mouse moves over the control wherever it is inside it.
+            // Set as the pointer comes: a control that hears the mouse of
+            // its inside itself does not have its widgets changed.
+            static_cast<QWidget*>(watched)->setMouseTracking(true);
         }
         const bool mouse = isMouseEvent(event);
         if (watched != own && (!mouse || !isInner(static_cast<QWidget*>(watched))))
@@ -190,11 +196,13 @@ private:
         }
     }
 
-    // Whether the widget is part of this control: inside its widget, in no
-    // control or window of its own, and no scroll bar (a scroll area's
-    // inside is its viewport only).
+    // Whether the widget is part of this control as the mouse goes: inside
+    // its widget, in no control or window of its own, and no scroll bar (a
+    // scroll area's inside is its viewport only).
     bool isInner(const QWidget* widget) const
     {
+        if (!m_control->MouseFromInside())
+            return false;
         for (const QWidget* w = widget; w; w = w->parentWidget()) {
             const QWidget* parent = w->parentWidget();
             if (w->isWindow() || TControl::FromWidget(w) || !parent)

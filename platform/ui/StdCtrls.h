@@ -193,6 +193,10 @@ protected:
     // A mouse event on the widget or on a widget inside it, at that point
     // of the control.
     void mouseEvent(QMouseEvent* e, QPointF at);
+    // The mouse on the widgets inside the control's own (a list's
+    // viewport, a combo box's edit field) is the control's. A control made
+    // of widgets that pass on the mouse themselves says no.
+    virtual bool MouseFromInside() const { return true; }
     // Clicks come from the mouse on controls that are no buttons.
     virtual bool ClickFromMouse() const { return true; }
     virtual void applyFont();
