@@ -10,6 +10,7 @@
 #include "WindowFrame.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -38,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace plat {
 
@@ -110,18 +112,131 @@ const QDate kEpoch(1899, 12, 30);
 
 } // namespace
 
-// A filter on the control's widget: the platform's events come from here.
+// The size each kind of control starts at until the program gives it one,
+// that of the platform the forms and scripts were made for: a control made
+// at run time shows at once, and a side that is never set keeps its size.
+// Labels size themselves to their text; forms start at 320 x 240.
+namespace initialSize {
+constexpr QSize Button{75, 25};
+constexpr QSize CheckBox{97, 17};
+constexpr QSize RadioButton{113, 17};
+constexpr QSize Edit{121, 21};
+constexpr QSize Memo{185, 89};
+constexpr QSize ListBox{121, 97};
+constexpr QSize ComboBox{145, 21};
+constexpr QSize GroupBox{185, 105};
+constexpr QSize Panel{185, 41};
+constexpr QSize ScrollBox{185, 41};
+constexpr QSize Bevel{50, 50};
+constexpr QSize Image{105, 105};
+constexpr QSize SpeedButton{23, 22};
+constexpr QSize DateTimePicker{186, 21};
+} // namespace initialSize
+
+// A filter on the control's widget and on the widgets inside it that are no
+// controls of their own (a list's or a memo's viewport, a combo box's edit
+// field, a scroll box's client area): the platform's events come from here.
+// The user's mouse reaches the widget under the pointer, so a mouse event
+// on an inner widget is the control's, at the control's coordinates.
 class ControlEventFilter : public QObject {
 public:
     explicit ControlEventFilter(TControl* control) : m_control(control) {}
+
+    // Watches the widget and the inner widgets it has; those it gets later
+    // are watched as they come.
+    void watch(QWidget* widget)
+    {
+        if (widget != m_control->m_widget && (TControl::FromWidget(widget) || widget->isWindow()))
+            return;
+        widget->installEventFilter(this);
+        if (widget == m_control->m_widget)
+            widget->setMouseTracking(true);
+        for (QObject* child : widget->children())
+            if (child->isWidgetType())
+                watch(static_cast<QWidget*>(child));
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_control->m_widget)
+        QWidget* const own = m_control->m_widget;
+        if (event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType())
+                watch(static_cast<QWidget*>(child));
+        }
+        if (watched != own && event->type() == QEvent::Enter && isInner(static_cast<QWidget*>(watched))) {
+            // The mouse moves over the control wherever it is inside it.
+            // Set as the pointer comes: a control that hears the mouse of
+            // its inside itself does not have its widgets changed.
+            static_cast<QWidget*>(watched)->setMouseTracking(true);
+        }
+        const bool mouse = isMouseEvent(event);
+        if (watched != own && (!mouse || !isInner(static_cast<QWidget*>(watched))))
             return false;
-        return m_control->widgetEvent(event);
+        if (mouse && takenBefore(static_cast<QMouseEvent*>(event)))
+            return false;
+        if (watched == own)
+            return m_control->widgetEvent(event);
+        auto* e = static_cast<QMouseEvent*>(event);
+        m_control->mouseEvent(e, static_cast<QWidget*>(watched)->mapTo(own, e->position()));
+        return false;
     }
 
 private:
+    static bool isMouseEvent(const QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Whether the widget is part of this control as the mouse goes: inside
+    // its widget, in no control or window of its own, and no scroll bar (a
+    // scroll area's inside is its viewport only).
+    bool isInner(const QWidget* widget) const
+    {
+        if (!m_control->MouseFromInside())
+            return false;
+        for (const QWidget* w = widget; w; w = w->parentWidget()) {
+            const QWidget* parent = w->parentWidget();
+            if (w->isWindow() || TControl::FromWidget(w) || !parent)
+                return false;
+            if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent); area && area->viewport() != w)
+                return false;
+            if (parent == m_control->m_widget)
+                return true;
+        }
+        return false;
+    }
+
+    // A mouse event that a widget leaves goes on to the widget beneath it,
+    // the control's own widget or its parent control's: the control that
+    // took it first is the only one to see it, as on the platform. Qt
+    // passes it on as a copy, with its time and place, that is no longer
+    // spontaneous.
+    static bool takenBefore(const QMouseEvent* e)
+    {
+        struct Taken {
+            QEvent::Type type;
+            quint64 timestamp;
+            QPointF global;
+            Qt::MouseButtons buttons;
+            bool operator==(const Taken&) const = default;
+        };
+        static std::optional<Taken> last;
+        const Taken now{e->type(), e->timestamp(), e->globalPosition(), e->buttons()};
+        if (!e->spontaneous() && last == now)
+            return true;
+        last = now;
+        return false;
+    }
+
     TControl* m_control;
 };
 
@@ -206,10 +321,10 @@ TControl::TControl(TComponent* AOwner, QWidget* widget)
 {
     m_widget->setProperty(kControlProperty, QVariant::fromValue<void*>(this));
     m_widget->setAttribute(Qt::WA_NoMousePropagation, false);
-    m_widget->setMouseTracking(true);
-    m_filter = new ControlEventFilter(this);
+    auto* filter = new ControlEventFilter(this);
+    m_filter = filter;
     m_filter->setParent(m_widget);
-    m_widget->installEventFilter(m_filter);
+    filter->watch(m_widget);
     m_font->SetName(QStringLiteral("Tahoma"));
     m_font->SetSize(8);
     m_font->SetOwnerListener([this](TGraphicsObject*) {
@@ -296,12 +411,23 @@ void TControl::SetParentWidget(QWidget* widget)
     m_widget->setVisible(m_visible && widget);
 }
 
+namespace {
+// Only a form is a window of its own. Any other control without a parent
+// (one a script has just made) is never shown so: its bounds are its
+// widget's, which it keeps when it is put on its parent.
+bool framedWindow(const TControl* c)
+{
+    return c->Widget()->isWindow() && dynamic_cast<const TCustomForm*>(c);
+}
+} // namespace
+
 // A window's bounds are its outer rectangle, frame included; the client
 // size is its inside.
-int TControl::Left() const { return OuterGeometry(m_widget).x(); }
-int TControl::Top() const { return OuterGeometry(m_widget).y(); }
-int TControl::Width() const { return OuterGeometry(m_widget).width(); }
-int TControl::Height() const { return OuterGeometry(m_widget).height(); }
+int TControl::Left() const { return bounds().x(); }
+int TControl::Top() const { return bounds().y(); }
+int TControl::Width() const { return bounds().width(); }
+int TControl::Height() const { return bounds().height(); }
+QRect TControl::bounds() const { return framedWindow(this) ? OuterGeometry(m_widget) : m_widget->geometry(); }
 void TControl::SetLeft(int Value) { SetBounds(Value, Top(), Width(), Height()); }
 void TControl::SetTop(int Value) { SetBounds(Left(), Value, Width(), Height()); }
 void TControl::SetWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
@@ -319,7 +445,10 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
             AHeight = Height();
         }
     }
-    SetOuterGeometry(m_widget, QRect(ALeft, ATop, AWidth, AHeight));
+    if (framedWindow(this))
+        SetOuterGeometry(m_widget, QRect(ALeft, ATop, AWidth, AHeight));
+    else
+        m_widget->setGeometry(ALeft, ATop, AWidth, AHeight);
     // An aligned control keeps its place; its new size moves its neighbours.
     if (m_align != alNone && m_parent)
         m_parent->Realign();
@@ -330,7 +459,7 @@ int TControl::ClientHeight() const { return m_widget->contentsRect().height(); }
 void TControl::SetClientWidth(int Value)
 {
     // A window's inside keeps the size asked for, whatever its frame turns out to be.
-    if (m_widget->isWindow())
+    if (framedWindow(this))
         SetInsideSize(m_widget, QSize(Value + m_widget->width() - ClientWidth(), 0), Qt::Horizontal);
     else
         SetWidth(Value + Width() - ClientWidth());
@@ -338,7 +467,7 @@ void TControl::SetClientWidth(int Value)
 
 void TControl::SetClientHeight(int Value)
 {
-    if (m_widget->isWindow())
+    if (framedWindow(this))
         SetInsideSize(m_widget, QSize(0, Value + m_widget->height() - ClientHeight()), Qt::Vertical);
     else
         SetHeight(Value + Height() - ClientHeight());
@@ -474,40 +603,45 @@ void TControl::Click()
     guarded([this] { OnClick(this); });
 }
 
+void TControl::mouseEvent(QMouseEvent* e, QPointF at)
+{
+    const int x = qRound(at.x());
+    const int y = qRound(at.y());
+    if (e->type() == QEvent::MouseMove) {
+        const TShiftState shift = ShiftStateFromQt(e->modifiers(), e->buttons());
+        guarded([&] { OnMouseMove(this, shift, x, y); });
+        return;
+    }
+    const TMouseButton button = e->button() == Qt::RightButton    ? mbRight
+                                : e->button() == Qt::MiddleButton ? mbMiddle
+                                                                  : mbLeft;
+    const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+    if (e->type() == QEvent::MouseButtonRelease) {
+        const TShiftState shift = ShiftStateFromQt(e->modifiers(), e->buttons(), false);
+        guarded([&] { OnMouseUp(this, button, shift, x, y); });
+        if (m_pressed && ClickFromMouse() && button == mbLeft && m_widget->rect().contains(x, y)) {
+            m_pressed = false;
+            Click();
+        }
+        m_pressed = false;
+        return;
+    }
+    const TShiftState shift = ShiftStateFromQt(e->modifiers(), e->buttons() | e->button(), dbl);
+    if (dbl)
+        guarded([&] { OnDblClick(this); });
+    guarded([&] { OnMouseDown(this, button, shift, x, y); });
+    m_pressed = !dbl && button == mbLeft;
+}
+
 bool TControl::widgetEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        const TMouseButton button = e->button() == Qt::RightButton    ? mbRight
-                                    : e->button() == Qt::MiddleButton ? mbMiddle
-                                                                      : mbLeft;
-        const int x = qRound(e->position().x());
-        const int y = qRound(e->position().y());
-        const bool dbl = event->type() == QEvent::MouseButtonDblClick;
-        TShiftState shift = ShiftStateFromQt(e->modifiers(), e->buttons() | e->button(), dbl);
-        if (event->type() == QEvent::MouseButtonRelease) {
-            shift = ShiftStateFromQt(e->modifiers(), e->buttons(), false);
-            guarded([&] { OnMouseUp(this, button, shift, x, y); });
-            if (m_pressed && ClickFromMouse() && button == mbLeft && m_widget->rect().contains(x, y)) {
-                m_pressed = false;
-                Click();
-            }
-            m_pressed = false;
-        } else {
-            if (dbl)
-                guarded([&] { OnDblClick(this); });
-            guarded([&] { OnMouseDown(this, button, shift, x, y); });
-            m_pressed = !dbl && button == mbLeft;
-        }
-        return false;
-    }
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
-        const TShiftState shift = ShiftStateFromQt(e->modifiers(), e->buttons());
-        guarded([&] { OnMouseMove(this, shift, qRound(e->position().x()), qRound(e->position().y())); });
+        mouseEvent(e, e->position());
         return false;
     }
     case QEvent::Resize:
@@ -860,7 +994,10 @@ namespace {
 QLineEdit* lineOf(const TControl* c) { return static_cast<QLineEdit*>(c->Widget()); }
 } // namespace
 
-TEdit::TEdit(TComponent* AOwner) : TEdit(AOwner, newWindow<QLineEdit>()) {}
+TEdit::TEdit(TComponent* AOwner) : TEdit(AOwner, newWindow<QLineEdit>())
+{
+    Widget()->resize(initialSize::Edit);
+}
 
 TEdit::TEdit(TComponent* AOwner, QWidget* widget) : TCustomEdit(AOwner, widget)
 {
@@ -1130,6 +1267,7 @@ TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner, newWindow<PlainTextBox>()
             setMemoLines(e, l);
         },
         [e] { e->clear(); }});
+    e->resize(initialSize::Memo);
     QObject::connect(e, &QPlainTextEdit::textChanged, e, [this] {
         if (MaxLength() > 0) {
             QPlainTextEdit* m = memoOf(this);
@@ -1260,6 +1398,7 @@ TButton::TButton(TComponent* AOwner) : TButton(AOwner, newWindow<QPushButton>())
 TButton::TButton(TComponent* AOwner, QWidget* widget) : TButtonControl(AOwner, widget)
 {
     static_cast<QPushButton*>(widget)->setAutoDefault(false);
+    widget->resize(initialSize::Button);
 }
 
 void TButton::Click()
@@ -1324,6 +1463,7 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TButtonControl(AOwner, newWindow<Plat
 {
     static_cast<PlatCheckBox*>(Widget())->owner = this;
     static_cast<PlatCheckBox*>(Widget())->setTristate(true);
+    Widget()->resize(initialSize::CheckBox);
 }
 
 TCheckBoxState TCheckBox::State() const
@@ -1372,6 +1512,7 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner, newWindo
     // Grouping is by parent control, done here rather than by Qt so that
     // the program may uncheck the checked one; a user cannot.
     buttonOf(this)->setAutoExclusive(false);
+    Widget()->resize(initialSize::RadioButton);
     QObject::connect(buttonOf(this), &QAbstractButton::toggled, Widget(), [this](bool on) {
         if (on && Parent()) {
             for (int i = 0; i < Parent()->ControlCount(); ++i)
@@ -1439,6 +1580,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner, QWidget* widget) : TWinContro
         },
         [l](int i) { delete l->takeItem(i); },
         [l] { l->clear(); }});
+    l->resize(initialSize::ListBox);
     SetColor(clWindow);
 }
 
@@ -1615,6 +1757,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* widget) : TWinCont
             const QSignalBlocker block(c);
             c->clear();
         }});
+    c->resize(initialSize::ComboBox);
     c->setCurrentIndex(-1);
     QObject::connect(c, &QComboBox::currentTextChanged, c, [this] {
         if (!m_settingText)
@@ -1722,6 +1865,7 @@ TComboBox::TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner, newWindow<Pla
 TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner, newWindow<QGroupBox>())
 {
     Widget()->setFocusPolicy(Qt::NoFocus);
+    Widget()->resize(initialSize::GroupBox);
 }
 
 QString TGroupBox::Caption() const { return static_cast<QGroupBox*>(Widget())->title(); }
@@ -1749,6 +1893,7 @@ TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, newWindow<PanelFrame>()
     static_cast<PanelFrame*>(Widget())->owner = this;
     Widget()->setAutoFillBackground(true);
     Widget()->setFocusPolicy(Qt::NoFocus);
+    Widget()->resize(initialSize::Panel);
     updateFrame();
 }
 
@@ -1795,6 +1940,7 @@ void TPanel::updateFrame()
 
 TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner, newWindow<QFrame>())
 {
+    Widget()->resize(initialSize::Bevel);
     SetShape(bsBox);
 }
 
@@ -1828,6 +1974,7 @@ void TBevel::SetStyle(TBevelStyle Value)
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner, newWindow<QLabel>()), m_picture(std::make_unique<TPicture>())
 {
+    Widget()->resize(initialSize::Image);
     m_picture->SetOnChange([this](TPicture*) { pictureChanged(); });
 }
 
@@ -1881,6 +2028,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner, newWind
     m_glyph(std::make_unique<TBitmap>())
 {
     toolOf(this)->setFocusPolicy(Qt::NoFocus);
+    toolOf(this)->resize(initialSize::SpeedButton);
     QObject::connect(toolOf(this), &QToolButton::clicked, Widget(), [this] { Click(); });
 }
 
@@ -1983,6 +2131,7 @@ QDateTimeEdit* pickerOf(const TControl* c) { return static_cast<QDateTimeEdit*>(
 TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner, newWindow<QDateTimeEdit>())
 {
     QDateTimeEdit* e = pickerOf(this);
+    e->resize(initialSize::DateTimePicker);
     e->setCalendarPopup(true);
     e->setDateTime(QDateTime(QDate::currentDate(), QTime::currentTime()));
     updateFormat();
@@ -2061,6 +2210,7 @@ TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner, newWin
     m_client->resize(0, 0);
     area->setWidget(m_client);
     area->setWidgetResizable(false);
+    area->resize(initialSize::ScrollBox);
     Widget()->setFocusPolicy(Qt::NoFocus);
 }
 

@@ -20,6 +20,8 @@
 #include "TypeInfo.h"
 
 #include <QElapsedTimer>
+#include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -30,6 +32,7 @@
 class QWidget;
 class QLineEdit;
 class QEvent;
+class QMouseEvent;
 class QDialog;
 
 namespace plat {
@@ -187,6 +190,13 @@ protected:
     TControl(TComponent* AOwner, QWidget* widget);
     // The widget's event, seen before the widget; true swallows it.
     virtual bool widgetEvent(QEvent* event);
+    // A mouse event on the widget or on a widget inside it, at that point
+    // of the control.
+    void mouseEvent(QMouseEvent* e, QPointF at);
+    // The mouse on the widgets inside the control's own (a list's
+    // viewport, a combo box's edit field) is the control's. A control made
+    // of widgets that pass on the mouse themselves says no.
+    virtual bool MouseFromInside() const { return true; }
     // Clicks come from the mouse on controls that are no buttons.
     virtual bool ClickFromMouse() const { return true; }
     virtual void applyFont();
@@ -201,6 +211,8 @@ protected:
 private:
     friend class TWinControl;
     friend class ControlEventFilter;
+    // Left, Top, Width and Height in one.
+    QRect bounds() const;
     QWidget* m_widget;
     TWinControl* m_parent = nullptr;
     std::unique_ptr<TFont> m_font;

@@ -190,6 +190,10 @@ public:
             m_preview->PrepareFinished();
     }
 
+protected:
+    // The pages pass on the mouse themselves (::TzdPreview::controlClicked).
+    bool MouseFromInside() const override { return false; }
+
 private:
     friend class ::TzdPreview;
     TzdPreview(plat::TComponent* AOwner, ::TzdPreview* preview) : TzdCustomPreview(AOwner, preview), m_preview(preview)

@@ -2,11 +2,14 @@
 // runner (zsrun) runs a script that shows one form and then another one
 // modally. Position puts each in the middle of the screen, frame included,
 // as the X server has them; Alt+F4 on the modal one ends it with mrCancel,
-// and freeing it hands its OnDestroy the form itself.
+// and freeing it hands its OnDestroy the form itself. The user's clicks
+// reach the controls the script puts on its form.
 
 #include "DesktopTestUtil.h"
+#include "StdCtrls.h"
 
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -199,4 +202,110 @@ TEST(ScriptForms, OnCanResizeHoldsWhenTheUserResizesTheWindow)
     ASSERT_TRUE(script.closeWithAltF4(id));
     EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
     EXPECT_TRUE(script.out.endsWith(QStringLiteral("closed 500\n"))) << script.out.toStdString();
+}
+
+namespace {
+
+const char kListScript[] = R"(var f: TForm; l: TListBox; b: TButton;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+procedure Down(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Print('down ' + IntToStr(X) + ',' + IntToStr(Y));
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Print('click ' + IntToStr(l.ItemIndex));
+end;
+
+procedure Done(Sender: TObject);
+begin
+  Print('done');
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'List to click';
+  f.SetBounds(0, 0, 300, 200);
+  f.Position := poScreenCenter;
+  f.OnActivate := 'Activated';
+  l := TListBox.Create(f);
+  l.Parent := f;
+  l.SetBounds(10, 10, 150, 100);
+  l.Items.Add('alfa');
+  l.Items.Add('beta');
+  l.Items.Add('gama');
+  l.OnMouseDown := 'Down';
+  l.OnClick := 'Clicked';
+  b := TButton.Create(f);
+  b.Parent := f;
+  b.Left := 180;
+  b.Top := 10;
+  b.Caption := 'OK';
+  b.ModalResult := mrOk;
+  b.OnClick := 'Done';
+  Print(f.ShowModal);
+  f.Free;
+end.
+)";
+
+// Where the list box of the script shows its second item, in the list:
+// a list box made as the script makes it, measured here.
+QPoint secondItemOfTheScriptsList()
+{
+    plat::TForm form(nullptr);
+    auto* list = new plat::TListBox(&form);
+    list->SetParent(&form);
+    list->SetBounds(10, 10, 150, 100);
+    list->Items()->SetText(QStringLiteral("alfa\r\nbeta\r\ngama"));
+    auto* view = static_cast<QListWidget*>(list->Widget());
+    view->ensurePolished();
+    const int row = view->sizeHintForRow(0);
+    return {list->Width() / 2, view->contentsRect().top() + row + row / 2};
+}
+
+// The user's pointer on a window of the runner's, at a point of its inside.
+void clickAt(const QString& Id, QPoint At)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), Id,
+                                    QString::number(At.x()), QString::number(At.y())});
+    run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
+// A click of the user's on the second item of a script's list box selects
+// it and runs the list's own handlers, with the point in the list; the
+// button the script made without a size shows at the platform's size and
+// its click ends the form with its modal result.
+TEST(ScriptForms, TheUsersClickOnAListItemRunsTheListsHandlers)
+{
+    ScriptRun script(kListScript);
+    ASSERT_TRUE(script.zsrun.waitForStarted());
+    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("active")))) << script.out.toStdString();
+    const QString id = ScriptRun::windowId(QStringLiteral("List to click"));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(settledOuter(XWindow{QStringLiteral("-id"), id}).has_value());
+
+    const QPoint onBeta = secondItemOfTheScriptsList();
+    script.out.clear();
+    clickAt(id, QPoint(10, 10) + onBeta);
+    const QString expected = QStringLiteral("down %1,%2\nclick 1\n").arg(onBeta.x()).arg(onBeta.y());
+    EXPECT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("click \\d+\n"))));
+    script.out.remove(QStringLiteral("active\n"));
+    EXPECT_EQ(script.out.toStdString(), expected.toStdString());
+
+    // The middle of a button 75 x 25 at 180, 10.
+    script.out.clear();
+    clickAt(id, QPoint(180 + 37, 10 + 12));
+    ASSERT_TRUE(script.zsrun.waitForFinished(test::kStateTimeoutMs)) << script.out.toStdString();
+    script.read();
+    script.out.remove(QStringLiteral("active\n"));
+    EXPECT_EQ(script.out.toStdString(), "done\n1\n");
+    EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
 }

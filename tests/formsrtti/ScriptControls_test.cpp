@@ -1,0 +1,425 @@
+// Controls that a script makes on a form of its own, under the user's
+// mouse: the events pass through the window as real input does, so the
+// widget under the pointer (a list's or memo's viewport, a combo box's
+// edit field) takes them. Every control runs its own mouse handlers, and
+// only its own; and a control made without a size shows at its kind's.
+
+#include "../TestUtil.h"
+#include "ScriptedServices.h"
+#include "StdCtrls.h"
+#include "Variant.h"
+#include "zs_iclassesrtti.h"
+#include "zs_iformsrtti.h"
+#include "zs_items.h"
+#include "zs_script.h"
+#include "zs_sysfuncs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zsRegisterSysFunctions();
+        zsStartPlatformModules();
+    }
+    void TearDown() override
+    {
+        // The forms the script left behind go with it.
+        script.reset();
+    }
+
+    // Compiles and runs the program with Print, as the script runner has it.
+    ::testing::AssertionResult run(const QString& language, const QString& program)
+    {
+        output.clear();
+        script = std::make_unique<TzsScript>(nullptr);
+        script->AddRTTI();
+        script->AddMethod(QStringLiteral("procedure Print(s: Variant)"),
+                          [this](plat::TObject*, const plat::TClass*, const QString&, TzsMethodHelper* c) {
+                              output += plat::VarToStr(c->GetParam(0)) + u'\n';
+                              return plat::Null();
+                          });
+        script->SyntaxType = language;
+        script->Lines.SetText(program);
+        if (!script->Compile())
+            return ::testing::AssertionFailure() << script->ErrorPosition.toStdString() << " "
+                                                 << script->ErrorMessage.toStdString();
+        script->Execute();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The form the script shows under that caption, once it is on the screen.
+    static plat::TForm* shownForm(const QString& Caption)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == Caption) {
+                if (!QTest::qWaitForWindowExposed(w))
+                    return nullptr;
+                return dynamic_cast<plat::TForm*>(plat::TControl::FromWidget(w));
+            }
+        return nullptr;
+    }
+
+    // The point of the control in its form's window.
+    static QPoint inWindow(const plat::TControl* Control, QPoint At)
+    {
+        return Control->Widget()->mapTo(Control->Widget()->window(), At);
+    }
+
+    plat::ScriptedServices ui;
+    plat::ScopedServices useUi{ui};
+    std::unique_ptr<TzsScript> script;
+    QString output;
+};
+
+// One control of each kind the script may make, every mouse event of the
+// control (and of the form) set to a handler that says who got which.
+const char kEveryControl[] = R"(var f: TForm;
+
+procedure Say(Sender: TObject; What: String);
+begin
+  Print(TComponent(Sender).Name + ' ' + What);
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Say(Sender, 'Click');
+end;
+
+procedure DblClicked(Sender: TObject);
+begin
+  Say(Sender, 'DblClick');
+end;
+
+procedure Down(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Say(Sender, 'MouseDown ' + IntToStr(X) + ',' + IntToStr(Y));
+end;
+
+procedure Moved(Sender: TObject; Shift: TShiftState; X, Y: Integer);
+begin
+  Say(Sender, 'MouseMove ' + IntToStr(X) + ',' + IntToStr(Y));
+end;
+
+procedure Up(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Say(Sender, 'MouseUp ' + IntToStr(X) + ',' + IntToStr(Y));
+end;
+
+procedure Handle(c: TControl);
+begin
+  c.OnClick := 'Clicked';
+  c.OnDblClick := 'DblClicked';
+  c.OnMouseDown := 'Down';
+  c.OnMouseMove := 'Moved';
+  c.OnMouseUp := 'Up';
+end;
+
+procedure Put(c: TControl; AName: String; ALeft, ATop, AWidth, AHeight: Integer);
+begin
+  c.Name := AName;
+  c.Parent := f;
+  c.SetBounds(ALeft, ATop, AWidth, AHeight);
+  Handle(c);
+end;
+
+var l: TListBox; m: TMemo; cb: TComboBox; lb: TLabel; g: TGroupBox;
+begin
+  f := TForm.Create(nil);
+  f.Name := 'Form';
+  f.Caption := 'Every control';
+  f.SetBounds(0, 0, 460, 340);
+  Handle(f);
+  Put(TButton.Create(f), 'Button', 10, 10, 100, 25);
+  Put(TCheckBox.Create(f), 'Check', 10, 45, 100, 20);
+  Put(TRadioButton.Create(f), 'Radio', 10, 75, 100, 20);
+  Put(TEdit.Create(f), 'Edit', 10, 105, 100, 21);
+  cb := TComboBox.Create(f);
+  Put(cb, 'Combo', 10, 140, 150, 21);
+  cb.Items.Add('one');
+  cb.Items.Add('two');
+  lb := TLabel.Create(f);
+  Put(lb, 'Label', 10, 175, 0, 0);
+  lb.Caption := 'A label to click';
+  l := TListBox.Create(f);
+  Put(l, 'List', 200, 10, 150, 90);
+  l.Items.Add('alfa');
+  l.Items.Add('beta');
+  l.Items.Add('gama');
+  m := TMemo.Create(f);
+  Put(m, 'Memo', 200, 110, 150, 70);
+  m.Lines.Add('first line');
+  g := TGroupBox.Create(f);
+  Put(g, 'Group', 200, 190, 150, 60);
+  g.Caption := 'Group';
+  Put(TScrollBox.Create(f), 'Scroll', 10, 210, 150, 60);
+  f.Show;
+end.
+)";
+
+// A table of the control classes: a move over each, a click and a double
+// click reach its own five handlers, with the points in its own
+// coordinates, and nobody else's (the form's included).
+TEST_F(ScriptForm, EveryControlRunsItsOwnMouseHandlersAndNoOneElses)
+{
+    ASSERT_TRUE(run(QStringLiteral("PascalScript"), QString::fromLatin1(kEveryControl)));
+    plat::TForm* form = shownForm(QStringLiteral("Every control"));
+    ASSERT_NE(form, nullptr);
+    QWindow* window = form->Dialog()->windowHandle();
+
+    struct Case {
+        const char* name;
+        QPoint at; // in the control; the middle when null
+    };
+    const Case cases[] = {
+        {"Button", {}}, {"Check", {}}, {"Radio", {}},  {"Edit", {}},   {"Combo", {30, 10}}, {"Label", {}},
+        {"List", {}},   {"Memo", {}},  {"Group", {}}, {"Scroll", {}}, {"Form", {420, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* control = c.name == std::string("Form")
+                            ? form
+                            : dynamic_cast<plat::TControl*>(form->FindComponent(QString::fromLatin1(c.name)));
+        ASSERT_NE(control, nullptr);
+        const QPoint at = c.at.isNull() ? QPoint(control->Width() / 2, control->Height() / 2) : c.at;
+        const QString name = QString::fromLatin1(c.name);
+        const QString xy = QStringLiteral(" %1,%2\n").arg(at.x()).arg(at.y());
+        const QPoint point = inWindow(control, at);
+
+        output.clear();
+        QTest::mouseMove(window, point);
+        EXPECT_EQ(output, name + QStringLiteral(" MouseMove") + xy);
+
+        output.clear();
+        QTest::mouseClick(window, Qt::LeftButton, {}, point);
+        // Down first; the click and the release after it, in either order.
+        const QString down = name + QStringLiteral(" MouseDown") + xy;
+        const QString up = name + QStringLiteral(" MouseUp") + xy;
+        const QString click = name + QStringLiteral(" Click\n");
+        EXPECT_TRUE(output == down + up + click || output == down + click + up) << output.toStdString();
+
+        output.clear();
+        QTest::mouseDClick(window, Qt::LeftButton, {}, point);
+        EXPECT_TRUE(output.contains(name + QStringLiteral(" DblClick\n"))) << output.toStdString();
+        for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.startsWith(name + u' ')) << line.toStdString();
+    }
+}
+
+// The list box of a form in each language: a click on its second item
+// selects it, and the script's handlers see the point in the list and
+// the item chosen.
+TEST_F(ScriptForm, AClickOnAListItemRunsTheListsHandlersInEveryLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"PascalScript", R"(var f: TForm; l: TListBox;
+procedure Down(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Print('down ' + IntToStr(X) + ',' + IntToStr(Y));
+end;
+procedure Clicked(Sender: TObject);
+begin
+  Print('click ' + IntToStr(l.ItemIndex));
+end;
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'List form';
+  f.SetBounds(0, 0, 300, 200);
+  l := TListBox.Create(f);
+  l.Parent := f;
+  l.SetBounds(10, 10, 150, 100);
+  l.Items.Add('alfa');
+  l.Items.Add('beta');
+  l.Items.Add('gama');
+  l.OnMouseDown := 'Down';
+  l.OnClick := 'Clicked';
+  f.Show;
+end.
+)"},
+        {"C++Script", R"(TForm f; TListBox l;
+void Down(TObject Sender, int Button, int Shift, int X, int Y)
+{
+  Print("down " + IntToStr(X) + "," + IntToStr(Y));
+}
+void Clicked(TObject Sender)
+{
+  Print("click " + IntToStr(l.ItemIndex));
+}
+{
+  f = new TForm(nil);
+  f.Caption = "List form";
+  f.SetBounds(0, 0, 300, 200);
+  l = new TListBox(f);
+  l.Parent = f;
+  l.SetBounds(10, 10, 150, 100);
+  l.Items.Add("alfa");
+  l.Items.Add("beta");
+  l.Items.Add("gama");
+  l.OnMouseDown = "Down";
+  l.OnClick = "Clicked";
+  f.Show;
+}
+)"},
+        {"BasicScript", R"(Dim f, l
+Sub Down(Sender, Button, Shift, X, Y)
+  Print("down " + IntToStr(X) + "," + IntToStr(Y))
+End Sub
+Sub Clicked(Sender)
+  Print("click " + IntToStr(l.ItemIndex))
+End Sub
+f = New TForm(nil)
+f.Caption = "List form"
+f.SetBounds(0, 0, 300, 200)
+l = New TListBox(f)
+l.Parent = f
+l.SetBounds(10, 10, 150, 100)
+l.Items.Add("alfa")
+l.Items.Add("beta")
+l.Items.Add("gama")
+l.OnMouseDown = "Down"
+l.OnClick = "Clicked"
+f.Show
+)"},
+        {"JScript", R"(var f, l;
+function Down(Sender, Button, Shift, X, Y)
+{
+  Print("down " + IntToStr(X) + "," + IntToStr(Y));
+}
+function Clicked(Sender)
+{
+  Print("click " + IntToStr(l.ItemIndex));
+}
+f = new TForm(nil);
+f.Caption = "List form";
+f.SetBounds(0, 0, 300, 200);
+l = new TListBox(f);
+l.Parent = f;
+l.SetBounds(10, 10, 150, 100);
+l.Items.Add("alfa");
+l.Items.Add("beta");
+l.Items.Add("gama");
+l.OnMouseDown = "Down";
+l.OnClick = "Clicked";
+f.Show;
+)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(run(QString::fromLatin1(c.language), QString::fromLatin1(c.program)));
+        plat::TForm* form = shownForm(QStringLiteral("List form"));
+        ASSERT_NE(form, nullptr);
+        auto* list = dynamic_cast<plat::TListBox*>(form->Controls(0));
+        ASSERT_NE(list, nullptr);
+        auto* view = static_cast<QListWidget*>(list->Widget());
+        // The middle of "beta", where the user sees it.
+        const QPoint onBeta = view->viewport()->mapTo(view, view->visualItemRect(view->item(1)).center());
+        QTest::mouseClick(form->Dialog()->windowHandle(), Qt::LeftButton, {}, inWindow(list, onBeta));
+        EXPECT_EQ(list->ItemIndex(), 1);
+        EXPECT_EQ(output, QStringLiteral("down %1,%2\nclick 1\n").arg(onBeta.x()).arg(onBeta.y()));
+        script.reset();
+        EXPECT_EQ(shownForm(QStringLiteral("List form")), nullptr) << "the script's form went with it";
+    }
+}
+
+// Controls made without a size, each on a place of its own, one given only
+// a width and one only its place and width, and one with a size of its own.
+const char kSizeless[] = R"(var f: TForm; b: TButton; e: TEdit; m: TMemo; own: TListBox;
+
+procedure Clicked(Sender: TObject);
+begin
+  Print('clicked ' + TComponent(Sender).Name);
+end;
+
+procedure Add(c: TControl; AName: String; ATop: Integer);
+begin
+  c.Name := AName;
+  c.Parent := f;
+  c.Top := ATop;
+  c.Left := 5;
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Sizeless';
+  f.SetBounds(0, 0, 700, 560);
+  b := TButton.Create(f);
+  b.Parent := f;
+  b.Caption := 'OK';
+  b.Name := 'Button';
+  b.OnClick := 'Clicked';
+  Add(TCheckBox.Create(f), 'CheckBox', 30);
+  Add(TRadioButton.Create(f), 'RadioButton', 50);
+  Add(TEdit.Create(f), 'Edit', 70);
+  Add(TComboBox.Create(f), 'ComboBox', 95);
+  Add(TListBox.Create(f), 'ListBox', 120);
+  Add(TMemo.Create(f), 'Memo', 220);
+  Add(TGroupBox.Create(f), 'GroupBox', 310);
+  Add(TScrollBox.Create(f), 'ScrollBox', 420);
+  e := TEdit.Create(f);
+  e.Width := 200;
+  e.Parent := f;
+  e.Name := 'WidthOnly';
+  e.SetBounds(300, 5, e.Width, e.Height);
+  m := TMemo.Create(f);
+  m.Parent := f;
+  m.Name := 'PlaceAndWidth';
+  m.Left := 300;
+  m.Top := 40;
+  m.Width := 150;
+  own := TListBox.Create(f);
+  own.Name := 'OwnSize';
+  own.Parent := f;
+  own.SetBounds(300, 150, 60, 40);
+  own.Height := 45;
+  f.Show;
+end.
+)";
+
+// Each kind of control starts at a size of its own that shows it, as it
+// does on the platform the scripts were written for; what the script sets
+// of it wins, and what it leaves stays. A button made with no size at all
+// takes the user's click.
+TEST_F(ScriptForm, ControlsMadeWithoutASizeShowAtTheirKindsSize)
+{
+    ASSERT_TRUE(run(QStringLiteral("PascalScript"), QString::fromLatin1(kSizeless)));
+    plat::TForm* form = shownForm(QStringLiteral("Sizeless"));
+    ASSERT_NE(form, nullptr);
+    const struct {
+        const char* name;
+        QSize size;
+    } cases[] = {
+        {"Button", {75, 25}},     {"CheckBox", {97, 17}},    {"RadioButton", {113, 17}},
+        {"Edit", {121, 21}},      {"ComboBox", {145, 21}},   {"ListBox", {121, 97}},
+        {"Memo", {185, 89}},      {"GroupBox", {185, 105}},  {"ScrollBox", {185, 41}},
+        {"WidthOnly", {200, 21}}, {"PlaceAndWidth", {150, 89}}, {"OwnSize", {60, 45}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* control = dynamic_cast<plat::TControl*>(form->FindComponent(QString::fromLatin1(c.name)));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(QSize(control->Width(), control->Height()), c.size);
+        // What the user sees: the widget itself, on the screen at that size.
+        EXPECT_TRUE(control->Widget()->isVisible());
+        EXPECT_EQ(control->Widget()->size(), c.size);
+        EXPECT_TRUE(form->Widget()->rect().contains(control->Widget()->geometry()));
+    }
+    auto* button = dynamic_cast<plat::TControl*>(form->FindComponent(QStringLiteral("Button")));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(form->Dialog()->windowHandle(), Qt::LeftButton, {}, inWindow(button, QPoint(37, 12)));
+    EXPECT_EQ(output, QStringLiteral("clicked Button\n"));
+}
+
+} // namespace
