@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -89,5 +91,81 @@ void BM_PictureOnEveryLabel(benchmark::State& state)
     state.counters["peak_ratio"] = median(peakMany) / median(peakOne);
 }
 BENCHMARK(BM_PictureOnEveryLabel)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+
+constexpr int kPhotoWidth = 2000, kPhotoHeight = 1500;
+
+// The shipped template with a picture on each label read from the file of
+// the record ("<id>.jpg" in the pictures' folder), and each record's own
+// picture, made once per machine; empty when the shipped template is
+// missing.
+QString ownPictureTemplate(int records)
+{
+    const QString folder = benchrecords::benchFolder() + QStringLiteral("/label-photos");
+    QDir().mkpath(folder);
+    for (int id = 1; id <= records; ++id) {
+        const QString name = folder + QStringLiteral("/%1.jpg").arg(id);
+        if (QFileInfo::exists(name))
+            continue;
+        QFile f(name + QStringLiteral(".part"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(testpictures::numberedJpeg(kPhotoWidth, kPhotoHeight, id)) < 0)
+            return {};
+        f.close();
+        QFile::rename(name + QStringLiteral(".part"), name);
+    }
+    const QString path = benchrecords::benchFolder() + QStringLiteral("/Code128-own-picture.zd3");
+    benchlabels::startUnits();
+    plat::TComponent host(nullptr);
+    auto* adapter = new TzdDBDataset(&host);
+    adapter->SetName(QStringLiteral("zdDBDataset1"));
+    TzdReport report(&host);
+    if (!report.LoadFromFile(besideThisProgram(QStringLiteral("Ses/Code128.zd3"))))
+        return {};
+    auto* band = dynamic_cast<TzdBand*>(report.FindObject(QStringLiteral("MasterData1")));
+    if (!band)
+        return {};
+    auto* picture = new TzdPictureView(band);
+    picture->SetParent(band);
+    picture->SetName(QStringLiteral("Foto"));
+    picture->SetBounds(190, 84, 40, 30);
+    picture->FileLink = folder + QStringLiteral("/[zdDBDataset1.\"id\"].jpg");
+    report.SaveToFile(path);
+    return path;
+}
+
+void BM_OwnPictureOnEveryLabel(benchmark::State& state)
+{
+    const int many = int(state.range(0));
+    const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
+    const QString templ = ownPictureTemplate(many);
+    if (templ.isEmpty()) {
+        state.SkipWithError("the shipped Code 128 template is missing beside the program");
+        return;
+    }
+    std::vector<double> cpuOne, cpuMany, peakOne, peakMany;
+    for (auto _ : state) {
+        const auto exportPdf = [&](int records) {
+            return runChild(zdreport, {QStringLiteral("--pdf"),
+                                       benchrecords::benchFolder() + QStringLiteral("/own-pictures.pdf"),
+                                       QStringLiteral("--data"), benchrecords::recordFile(records), templ});
+        };
+        const benchchild::ChildUsage one = exportPdf(1);
+        const benchchild::ChildUsage all = exportPdf(many);
+        if (one.cpuSeconds <= 0 || all.cpuSeconds <= 0) {
+            state.SkipWithError("zdreport failed");
+            return;
+        }
+        state.SetIterationTime(all.cpuSeconds);
+        cpuOne.push_back(one.cpuSeconds);
+        cpuMany.push_back(all.cpuSeconds);
+        peakOne.push_back(one.peakRssMiB);
+        peakMany.push_back(all.peakRssMiB);
+    }
+    state.counters["cpu_1_s"] = median(cpuOne);
+    state.counters["cpu_n_s"] = median(cpuMany);
+    state.counters["peak_1_MiB"] = median(peakOne);
+    state.counters["peak_n_MiB"] = median(peakMany);
+    state.counters["peak_ratio"] = median(peakMany) / median(peakOne);
+}
+BENCHMARK(BM_OwnPictureOnEveryLabel)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
 } // namespace

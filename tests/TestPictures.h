@@ -159,6 +159,54 @@ inline QByteArray squareJpeg(int width, int height, bool progressive = false)
     return out;
 }
 
+// A numbered picture shows its number (0 to 255) in ten columns across its
+// whole height: the first and the last red, columns 1 to 8 black for the
+// bits of the number that are set (the highest first), white for the others.
+inline constexpr int kNumberedColumns = 10;
+inline bool numberedBitSet(int number, int column)
+{
+    return column >= 1 && column <= 8 && ((number >> (8 - column)) & 1) != 0;
+}
+
+// A colour JPEG of Width x Height showing Number as above: pictures of two
+// numbers differ in their bytes and in their pixels.
+inline QByteArray numberedJpeg(int width, int height, int number)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    err.error_exit = detail::jpegFail;
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        const int column = x * kNumberedColumns / width;
+        const bool red = column == 0 || column == kNumberedColumns - 1;
+        const JSAMPLE v = numberedBitSet(number, column) ? 0 : 255;
+        row[size_t(x) * 3] = red ? 255 : v;
+        row[size_t(x) * 3 + 1] = red ? 0 : v;
+        row[size_t(x) * 3 + 2] = red ? 0 : v;
+    }
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
 // ---------------------------------------------------------------- damage
 
 inline quint32 bigEndian(const QByteArray& b, qsizetype at)

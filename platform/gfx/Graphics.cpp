@@ -534,8 +534,12 @@ TRasterGraphic::~TRasterGraphic() = default;
 
 void TRasterGraphic::Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const
 {
-    if (!Empty())
-        canvas.DrawImage(TRect(x1, y1, x2, y2), m_image, TRect(0, 0, m_image.width(), m_image.height()));
+    if (Empty())
+        return;
+    // Held for this drawing only when the graphic holds just its bytes.
+    const QImage image = pixels();
+    if (!image.isNull())
+        canvas.DrawImage(TRect(x1, y1, x2, y2), image, TRect(0, 0, image.width(), image.height()));
 }
 
 void TRasterGraphic::takeDecoding(DecodedPictureRef decoding)
@@ -544,6 +548,51 @@ void TRasterGraphic::takeDecoding(DecodedPictureRef decoding)
     m_size = decoding->size;
     m_bytes = decoding->bytes;
     m_decoding = std::move(decoding);
+    m_bytesOnly = false;
+    m_budget.reset();
+}
+
+DecodedPictureRef TRasterGraphic::sharedDecoding(const QByteArray& bytes) const
+{
+    return SharedDecoding(GraphicClassName(), bytes, [this](const QByteArray& b) { return decode(b); });
+}
+
+QImage TRasterGraphic::pixels() const
+{
+    if (!m_bytesOnly)
+        return m_image;
+    try {
+        const DecodedPictureRef decoding = sharedDecoding(m_bytes);
+        if (m_budget)
+            m_budget->Keep(decoding);
+        return decoding->image;
+    } catch (const Exception&) {
+        // Bytes that read before and not now (a decoding stopped, bytes
+        // of a saved report damaged): nothing is drawn.
+        return {};
+    }
+}
+
+void TRasterGraphic::LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget)
+{
+    m_image = QImage();
+    m_decoding.reset();
+    m_bytes = bytes;
+    m_size = size;
+    m_bytesOnly = !bytes.isEmpty();
+    m_budget = std::move(budget);
+    Changed();
+}
+
+void TRasterGraphic::ReleasePixels(DecodingBudgetRef budget)
+{
+    if (m_bytesOnly || m_image.isNull() || m_bytes.isEmpty())
+        return;
+    m_size = QSize(Width(), Height());
+    m_image = QImage();
+    m_decoding.reset();
+    m_bytesOnly = true;
+    m_budget = std::move(budget);
 }
 
 void TRasterGraphic::Assign(TPersistent* source)
@@ -554,6 +603,8 @@ void TRasterGraphic::Assign(TPersistent* source)
             m_bytes = g->m_bytes;
             m_size = g->m_size;
             m_decoding = g->m_decoding;
+            m_bytesOnly = g->m_bytesOnly;
+            m_budget = g->m_budget;
             SetTransparent(g->Transparent());
             Changed();
             return;

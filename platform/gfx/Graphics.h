@@ -19,8 +19,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace plat {
@@ -284,6 +286,38 @@ DecodedPictureRef SharedDecoding(const char* kind, const QByteArray& bytes,
 // of kind, or by all), and the decodings some graphic holds now.
 quint64 PictureDecodingCount(const char* kind = nullptr);
 int LiveDecodingCount();
+// The most decodings held at once since the last reset (or the start).
+int PeakLiveDecodingCount();
+void ResetPeakLiveDecodingCount();
+
+// Decodings kept for reuse besides those some graphic holds: the most
+// recently used, at most MaxCount of them and MaxBytes of pixels together,
+// though the last one used stays whatever its size (so that a picture
+// drawn again and again is not decoded each time). Graphics of several
+// threads report to one budget.
+class DecodingBudget {
+public:
+    DecodingBudget(int MaxCount, qint64 MaxBytes);
+    ~DecodingBudget();
+    DecodingBudget(const DecodingBudget&) = delete;
+    DecodingBudget& operator=(const DecodingBudget&) = delete;
+
+    void SetLimits(int MaxCount, qint64 MaxBytes);
+    // The decoding becomes the most recently used.
+    void Keep(const DecodedPictureRef& decoding);
+    void Clear();
+    int Count() const;
+
+private:
+    std::vector<DecodedPictureRef> trimmed(); // under the lock; released after it
+
+    mutable std::mutex m_mutex;
+    std::deque<DecodedPictureRef> m_kept; // most recent first
+    qint64 m_bytes = 0;
+    int m_maxCount;
+    qint64 m_maxBytes;
+};
+using DecodingBudgetRef = std::shared_ptr<DecodingBudget>;
 
 // A long decoding asks its thread's hook between rows whether to go on; the
 // hook may let the windows answer meanwhile. A decoding told to stop (or
@@ -410,20 +444,37 @@ public:
     // The picture's own size, also where it was read smaller (m_image).
     int Width() const override { return m_size.isValid() ? m_size.width() : m_image.width(); }
     int Height() const override { return m_size.isValid() ? m_size.height() : m_image.height(); }
-    bool Empty() const override { return m_image.isNull(); }
+    bool Empty() const override { return m_image.isNull() && !m_bytesOnly; }
     QByteArray SaveToBytes() const override { return m_bytes; }
     void Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const override;
     // The pixels as read: fewer than Width x Height for a picture beyond the
-    // reader's limit.
-    QImage ToImage() const override { return m_image; }
+    // reader's limit. A graphic that holds only its bytes decodes them for
+    // the caller (a null image when they cannot be read now).
+    QImage ToImage() const override { return pixels(); }
     void Assign(TPersistent* source) override;
+
+    // Takes bytes known to hold a picture of this kind and Size (read
+    // before) without decoding them: the graphic holds only its bytes, and
+    // its pixels live while it is drawn, or while Budget keeps them.
+    virtual void LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget);
+    // Lets go of the pixels it holds, as if it had been loaded undecoded.
+    void ReleasePixels(DecodingBudgetRef budget);
+    bool HoldsPixels() const { return !m_bytesOnly && !m_image.isNull(); }
 
 protected:
     // Takes the pixels, size and bytes of a shared decoding.
     void takeDecoding(DecodedPictureRef decoding);
+    // The decoding of bytes by this kind's reader (raises for bad bytes).
+    virtual DecodedPicture decode(const QByteArray& bytes) const = 0;
+    // Decodes the bytes again, or shares a live decoding of them.
+    DecodedPictureRef sharedDecoding(const QByteArray& bytes) const;
+    QImage pixels() const;
+
     QImage m_image;
     QByteArray m_bytes;
     QSize m_size; // invalid: the image's own
+    bool m_bytesOnly = false; // the pixels are decoded when needed
+    DecodingBudgetRef m_budget; // keeps what a graphic holding only bytes decodes
 };
 
 class TJPEGImage : public TRasterGraphic {
@@ -433,6 +484,9 @@ public:
     const char* GraphicClassName() const override { return "TJPEGImage"; }
     // Encodes an image (libjpeg, quality 0..100) and keeps those bytes.
     void CompressFrom(const QImage& image, int quality = 90);
+
+protected:
+    DecodedPicture decode(const QByteArray& bytes) const override;
 };
 
 class TPngImage : public TRasterGraphic {
@@ -441,6 +495,9 @@ public:
     void LoadFromBytes(const QByteArray& bytes) override;
     const char* GraphicClassName() const override { return "TPngImage"; }
     void EncodeFrom(const QImage& image);
+
+protected:
+    DecodedPicture decode(const QByteArray& bytes) const override;
 };
 
 class TIcon : public TRasterGraphic {
@@ -448,6 +505,10 @@ class TIcon : public TRasterGraphic {
 public:
     void LoadFromBytes(const QByteArray& bytes) override;
     const char* GraphicClassName() const override { return "TIcon"; }
+    void LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget) override;
+
+protected:
+    DecodedPicture decode(const QByteArray& bytes) const override;
 };
 
 // Picture kinds recognised by content, in the order they are tested.

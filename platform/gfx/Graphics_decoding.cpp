@@ -7,12 +7,18 @@
 // registry below remembers, by the bytes' hash, every decoding some graphic
 // still holds, so a copy takes the pixels of a live one instead of running
 // the reader again. Nothing is kept for its own sake: the last holder that
-// goes takes the pixels with it.
+// goes takes the pixels with it. A graphic may hold only its bytes (the
+// pictures of prepared pages): it decodes them while it is drawn, and a
+// budget of its owner keeps the last few decodings, so that memory follows
+// the pictures being drawn, not the pictures met.
 
 #include "Exceptions.h"
 #include "Graphics.h"
 
 #include <QHashFunctions>
+
+#include <algorithm>
+#include <deque>
 
 #include <mutex>
 #include <string>
@@ -35,6 +41,7 @@ struct Registry {
     std::mutex mutex;
     std::unordered_multimap<size_t, Entry> entries;
     std::unordered_map<std::string, quint64> decodings; // by kind
+    size_t peak = 0; // the most entries at once
 };
 
 // Never destroyed: a graphic freed while the program ends still finds it.
@@ -108,6 +115,7 @@ DecodedPictureRef SharedDecoding(const char* kind, const QByteArray& bytes,
         return live;
     std::lock_guard lock(r.mutex);
     r.entries.emplace(key, Entry{kind, ref, decoded});
+    r.peak = std::max(r.peak, r.entries.size());
     return ref;
 }
 
@@ -128,6 +136,93 @@ int LiveDecodingCount()
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     return int(r.entries.size());
+}
+
+int PeakLiveDecodingCount()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return int(r.peak);
+}
+
+void ResetPeakLiveDecodingCount()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.peak = r.entries.size();
+}
+
+// ---------------------------------------------------------------- budget
+
+namespace {
+qint64 pixelBytes(const DecodedPicture& d)
+{
+    return qint64(d.image.sizeInBytes());
+}
+} // namespace
+
+DecodingBudget::DecodingBudget(int MaxCount, qint64 MaxBytes) : m_maxCount(MaxCount), m_maxBytes(MaxBytes) {}
+
+DecodingBudget::~DecodingBudget() = default;
+
+void DecodingBudget::SetLimits(int MaxCount, qint64 MaxBytes)
+{
+    std::vector<DecodedPictureRef> gone; // freed after the lock
+    std::lock_guard lock(m_mutex);
+    m_maxCount = MaxCount;
+    m_maxBytes = MaxBytes;
+    gone = trimmed();
+}
+
+void DecodingBudget::Keep(const DecodedPictureRef& decoding)
+{
+    if (!decoding)
+        return;
+    // Declared first, freed last: a decoding let go unregisters itself
+    // under the registry's lock, not under this one.
+    std::vector<DecodedPictureRef> gone;
+    std::lock_guard lock(m_mutex);
+    const auto it = std::find(m_kept.begin(), m_kept.end(), decoding);
+    if (it == m_kept.begin() && it != m_kept.end())
+        return;
+    if (it != m_kept.end()) {
+        m_kept.erase(it);
+    } else {
+        m_bytes += pixelBytes(*decoding);
+    }
+    m_kept.push_front(decoding);
+    gone = trimmed();
+}
+
+std::vector<DecodedPictureRef> DecodingBudget::trimmed()
+{
+    std::vector<DecodedPictureRef> gone;
+    while (m_kept.size() > 1 && (int(m_kept.size()) > m_maxCount || m_bytes > m_maxBytes)) {
+        m_bytes -= pixelBytes(*m_kept.back());
+        gone.push_back(std::move(m_kept.back()));
+        m_kept.pop_back();
+    }
+    if (m_maxCount <= 0 && !m_kept.empty()) {
+        // A budget of no decoding keeps none, not even the last.
+        m_bytes = 0;
+        gone.push_back(std::move(m_kept.front()));
+        m_kept.clear();
+    }
+    return gone;
+}
+
+void DecodingBudget::Clear()
+{
+    std::deque<DecodedPictureRef> gone; // freed after the lock
+    std::lock_guard lock(m_mutex);
+    gone.swap(m_kept);
+    m_bytes = 0;
+}
+
+int DecodingBudget::Count() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_kept.size());
 }
 
 ScopedDecodingHook::ScopedDecodingHook(std::function<bool()> hook)

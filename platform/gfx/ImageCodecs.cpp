@@ -661,17 +661,20 @@ QImage decodeIcon(const QByteArray& bytes)
 
 } // namespace
 
+DecodedPicture TJPEGImage::decode(const QByteArray& b) const
+{
+    DecodedPicture decoded;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (b.size() < 4 || !decodeJpegInto(b, &decoded.image, &decoded.size, message)) {
+        raiseIfStopped(message);
+        throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
+    }
+    return decoded;
+}
+
 void TJPEGImage::LoadFromBytes(const QByteArray& bytes)
 {
-    takeDecoding(SharedDecoding(GraphicClassName(), bytes, [](const QByteArray& b) {
-        DecodedPicture decoded;
-        char message[JMSG_LENGTH_MAX] = {};
-        if (b.size() < 4 || !decodeJpegInto(b, &decoded.image, &decoded.size, message)) {
-            raiseIfStopped(message);
-            throw EInvalidGraphic(QStringLiteral("JPEG error: %1").arg(QString::fromLatin1(message)));
-        }
-        return decoded;
-    }));
+    takeDecoding(sharedDecoding(bytes));
     Changed();
 }
 
@@ -705,13 +708,16 @@ void TJPEGImage::CompressFrom(const QImage& image, int quality)
     LoadFromBytes(EncodeJpeg(image, quality));
 }
 
+DecodedPicture TPngImage::decode(const QByteArray& b) const
+{
+    DecodedPicture decoded;
+    decoded.image = decodePng(b, &decoded.size);
+    return decoded;
+}
+
 void TPngImage::LoadFromBytes(const QByteArray& bytes)
 {
-    takeDecoding(SharedDecoding(GraphicClassName(), bytes, [](const QByteArray& b) {
-        DecodedPicture decoded;
-        decoded.image = decodePng(b, &decoded.size);
-        return decoded;
-    }));
+    takeDecoding(sharedDecoding(bytes));
     Changed();
 }
 
@@ -722,15 +728,24 @@ void TPngImage::EncodeFrom(const QImage& image)
     LoadFromBytes(encodePng(image));
 }
 
+DecodedPicture TIcon::decode(const QByteArray& b) const
+{
+    DecodedPicture decoded;
+    decoded.image = decodeIcon(b);
+    return decoded;
+}
+
 void TIcon::LoadFromBytes(const QByteArray& bytes)
 {
-    takeDecoding(SharedDecoding(GraphicClassName(), bytes, [](const QByteArray& b) {
-        DecodedPicture decoded;
-        decoded.image = decodeIcon(b);
-        return decoded;
-    }));
+    takeDecoding(sharedDecoding(bytes));
     SetTransparent(true);
     Changed();
+}
+
+void TIcon::LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget)
+{
+    SetTransparent(true);
+    TRasterGraphic::LoadUndecoded(bytes, size, std::move(budget));
 }
 
 } // namespace plat

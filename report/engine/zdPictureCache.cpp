@@ -8,6 +8,7 @@
 #include "zdXML.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -50,7 +51,7 @@ struct TzdPictureCache::Segment {
     qint64 size() { return Stream->Seek(0, plat::soEnd); }
 };
 
-TzdPictureCache::TzdPictureCache() = default;
+TzdPictureCache::TzdPictureCache() : m_budget(std::make_shared<plat::DecodingBudget>(kKeptDecodings, kKeptBytes)) {}
 
 TzdPictureCache::~TzdPictureCache()
 {
@@ -70,7 +71,25 @@ void TzdPictureCache::Clear()
     m_tempFileNames.clear();
     m_segments.clear();
     m_items.clear();
-    m_decodings.clear();
+    m_known.clear();
+    // Pictures of pages still about keep to the budget they were given,
+    // which goes with them.
+    m_budget->Clear();
+    m_budget = std::make_shared<plat::DecodingBudget>(kKeptDecodings, kKeptBytes);
+    setBudgetLimits();
+}
+
+void TzdPictureCache::setBudgetLimits()
+{
+    if (m_useFileCache)
+        m_budget->SetLimits(1, 0);
+    else
+        m_budget->SetLimits(kKeptDecodings, kKeptBytes);
+}
+
+int TzdPictureCache::KeptDecodings() const
+{
+    return m_budget->Count();
 }
 
 void TzdPictureCache::SetTempDir(const QString& Folder)
@@ -81,8 +100,10 @@ void TzdPictureCache::SetTempDir(const QString& Folder)
 
 void TzdPictureCache::SetUseFileCache(bool Value)
 {
-    if (m_segments.empty())
-        m_useFileCache = Value;
+    if (!m_segments.empty())
+        return;
+    m_useFileCache = Value;
+    setBudgetLimits();
 }
 
 void TzdPictureCache::newSegment()
@@ -122,16 +143,20 @@ qint64 TzdPictureCache::itemSize(int i)
     return m_segments[size_t(item.Segment)]->size() - item.Offset;
 }
 
-void TzdPictureCache::keepDecoding(int Index, const TzdPictureView* Picture)
+void TzdPictureCache::remember(int Index, const TzdPictureView* Picture, qint64 ItemSize)
 {
-    if (m_useFileCache || Index <= 0 || Index > Count())
-        return;
     const plat::TPicture* picture = Picture->Picture();
-    if (!picture || !picture->Graphic())
+    auto* raster = picture ? dynamic_cast<const plat::TRasterGraphic*>(picture->Graphic()) : nullptr;
+    if (Index <= 0 || Index > Count() || !raster || raster->Empty())
         return;
-    m_decodings.resize(m_items.size());
-    if (!m_decodings[size_t(Index - 1)])
-        m_decodings[size_t(Index - 1)] = picture->Graphic()->Decoding();
+    const QByteArray bytes = raster->SaveToBytes();
+    const plat::GraphicKind kind = plat::DetectGraphicKind(bytes);
+    // Read again by a graphic of the same class, or decoded as before.
+    const std::unique_ptr<plat::TGraphic> same = plat::CreateGraphic(kind);
+    if (!same || std::string_view(same->GraphicClassName()) != raster->GraphicClassName() || bytes.size() > ItemSize)
+        return;
+    m_known.resize(m_items.size());
+    m_known[size_t(Index - 1)] = {int(kind), QSize(raster->Width(), raster->Height()), ItemSize - bytes.size()};
 }
 
 void TzdPictureCache::AddPicture(TzdPictureView* Picture)
@@ -145,7 +170,10 @@ void TzdPictureCache::AddPicture(TzdPictureView* Picture)
     Picture->ImageIndex = Count() + 1;
     addItem();
     m_segments.back()->Stream->WriteBuffer(bytes.constData(), bytes.size());
-    keepDecoding(Picture->ImageIndex, Picture);
+    remember(Picture->ImageIndex, Picture, bytes.size());
+    // The pages rebuilt next (the preview's first) find the last pictures.
+    if (!m_useFileCache)
+        m_budget->Keep(picture->Graphic()->Decoding());
 }
 
 QByteArray TzdPictureCache::ItemBytes(int Index)
@@ -173,6 +201,15 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture)
     }
     if (m_segments.empty())
         return;
+    const Known known = size_t(index - 1) < m_known.size() ? m_known[size_t(index - 1)] : Known{};
+    if (known.Kind != int(plat::GraphicKind::None)) {
+        std::unique_ptr<plat::TGraphic> graphic = plat::CreateGraphic(plat::GraphicKind(known.Kind));
+        if (auto* raster = dynamic_cast<plat::TRasterGraphic*>(graphic.get())) {
+            raster->LoadUndecoded(ItemBytes(index).mid(known.Skip), known.Size, m_budget);
+            Picture->Picture()->SetGraphic(std::move(graphic));
+            return;
+        }
+    }
     const Item item = m_items[size_t(index - 1)];
     Segment& segment = *m_segments[size_t(item.Segment)];
     const qint64 size = itemSize(index - 1);
@@ -195,7 +232,13 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture)
             Picture->Picture()->Clear();
         return;
     }
-    keepDecoding(index, Picture);
+    // Read once to know it is a picture; from now on only its bytes are
+    // held, here and by the pages.
+    remember(index, Picture, size);
+    if (auto* raster = dynamic_cast<plat::TRasterGraphic*>(Picture->Picture()->Graphic())) {
+        m_budget->Keep(raster->Decoding());
+        raster->ReleasePixels(m_budget);
+    }
 }
 
 void TzdPictureCache::SaveToXML(TzdXMLItem* Element)

@@ -1,12 +1,16 @@
 #pragma once
 // The pictures of prepared pages, stored once each in segments (memory or
 // temporary files) and referred to by a 1-based image index. Append-only:
-// emptied only as a whole. In memory, the cache also keeps each picture's
-// decoding, so that the pages rebuilt for the preview, the printer and the
-// exports never decode a picture again (items of the same bytes share one);
-// the file cache keeps pictures out of memory, and so keeps no decoding.
+// emptied only as a whole. The cache keeps bytes: a picture of a rebuilt
+// page holds only its bytes and is decoded while it is drawn, so that a
+// report of a thousand pictures costs the pixels of the few being drawn.
+// Besides, the last decodings used stay within a small budget (in memory:
+// a few, in a file: the last one), so that a picture on every label, or a
+// page drawn again, is not decoded each time; items of the same bytes share
+// one decoding.
 
 #include <QString>
+#include <QSize>
 #include <QStringList>
 
 #include <memory>
@@ -14,7 +18,7 @@
 
 namespace plat {
 class TStream;
-struct DecodedPicture;
+class DecodingBudget;
 }
 class TzdPictureView;
 class TzdXMLItem;
@@ -40,8 +44,17 @@ public:
     // Sets the object's ImageIndex (0 for an empty picture, nothing stored).
     void AddPicture(TzdPictureView* Picture);
     // Loads the object's picture by its ImageIndex; an index outside the
-    // items empties it. The loader sees only the item's own bytes.
+    // items empties it. The loader sees only the item's own bytes. A
+    // picture read before is not decoded again here: it holds its bytes,
+    // decoded when drawn.
     void GetPicture(TzdPictureView* Picture);
+    // The decodings the budget keeps now.
+    int KeptDecodings() const;
+
+    // The budget: in memory at most this many decodings and pixel bytes;
+    // in a file the last one used.
+    static constexpr int kKeptDecodings = 8;
+    static constexpr qint64 kKeptBytes = 64LL * 1024 * 1024;
 
     void SaveToXML(TzdXMLItem* Item);
     void LoadFromXML(TzdXMLItem* Item);
@@ -57,15 +70,24 @@ private:
         qint32 Segment;
         qint32 Offset;
     };
+    // What is known of an item read before: a raster picture of that kind
+    // and size, after Skip bytes of the item (a database header).
+    struct Known {
+        int Kind = 0; // plat::GraphicKind; None: not read yet, or no raster picture
+        QSize Size;
+        qint64 Skip = 0;
+    };
     struct Segment;
     Item& addItem();
     void newSegment();
     qint64 itemSize(int i);
-    void keepDecoding(int Index, const TzdPictureView* Picture);
+    void remember(int Index, const TzdPictureView* Picture, qint64 ItemSize);
+    void setBudgetLimits();
 
     std::vector<std::unique_ptr<Segment>> m_segments;
     std::vector<Item> m_items;
-    std::vector<std::shared_ptr<const plat::DecodedPicture>> m_decodings; // by item, in memory only
+    std::vector<Known> m_known; // by item
+    std::shared_ptr<plat::DecodingBudget> m_budget;
     QStringList m_tempFileNames;
     QString m_tempDir;
     bool m_useFileCache = false;

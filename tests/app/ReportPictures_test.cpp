@@ -19,19 +19,29 @@
 #include "zdClass_services.h"
 #include "zdDBSet.h"
 #include "zdEngine.h"
+#include "zdPictureCache.h"
+#include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdReportWindows.h"
+#include "CupsSandbox.h"
 #include "../EventWait.h"
 #include "../ReportTestUnits.h"
 #include "../TestPictures.h"
+#include "../tools/RenderedOutputs.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QProcess>
+#include <QThread>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
+
+#include <map>
+#include <numeric>
+#include <vector>
 
 using namespace dialogtest;
 
@@ -61,7 +71,8 @@ protected:
     // The shipped Code 128 labels with a picture beside each code: held in
     // the template, or read for each label from the file FileLink names;
     // the prepared pages keep their pictures in memory or in a file.
-    void writeLabels(const QByteArray& Picture, const QString& FileLink = {}, bool PicturesInFile = false)
+    void writeLabels(const QByteArray& Picture, const QString& FileLink = {}, bool PicturesInFile = false,
+                     const QRect& Bounds = QRect(190, 84, 40, 40))
     {
         plat::TComponent host(nullptr);
         auto* adapter = new TzdDBDataset(&host);
@@ -74,7 +85,7 @@ protected:
         auto* picture = new TzdPictureView(band);
         picture->SetParent(band);
         picture->SetName(QStringLiteral("Obrazek"));
-        picture->SetBounds(190, 84, 40, 40);
+        picture->SetBounds(Bounds.left(), Bounds.top(), Bounds.width(), Bounds.height());
         if (FileLink.isEmpty())
             picture->Picture()->LoadFromBytes(Picture);
         else
@@ -282,4 +293,168 @@ TEST_F(ReportListPictures, CancelInThePreviewStopsALongPictureDecoding)
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(pngDecodings() - decoded, 1u);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+}
+
+namespace {
+
+// The number a numbered picture shows where it is drawn into Box of Image
+// (at the top left of the box, in proportion, as Width x Height); -1 when
+// its red edges are not where they belong.
+int numberShown(const QImage& Image, const QRectF& Box, int Width, int Height)
+{
+    const double scale = std::min(Box.width() / Width, Box.height() / Height);
+    const double column = Width * scale / testpictures::kNumberedColumns;
+    const int y = int(Box.top() + Height * scale / 2);
+    const auto at = [&](int c) { return Image.pixel(int(Box.left() + (c + 0.5) * column), y); };
+    for (const int edge : {0, testpictures::kNumberedColumns - 1}) {
+        const QRgb red = at(edge);
+        if (qRed(red) < 160 || qGreen(red) > 96 || qBlue(red) > 96)
+            return -1;
+    }
+    int number = 0;
+    for (int c = 1; c <= 8; ++c) {
+        const int grey = qGray(at(c));
+        if (grey > 64 && grey < 192)
+            return -1;
+        number = number * 2 + (grey <= 64 ? 1 : 0);
+    }
+    return number;
+}
+
+} // namespace
+
+// Every label reads a picture of its own (the record's photo, named by
+// FileLink from its code). Previewed from the list and exported to PDF from
+// the preview, the run holds the pixels of a few pictures at a time, not
+// of every picture it met; the PDF holds each record's picture, in the
+// order of the labels; the preview shows each page's own pictures paging
+// forth and back, and so does the printout; and the pixels go when the
+// list closes.
+TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
+{
+    QString sandboxError;
+    const bool printing = printtest::StartSandbox(sandboxError);
+    if (!printing && qgetenv("CI") == "true")
+        ADD_FAILURE() << "Printing needs cupsd (cups-daemon): " << sandboxError.toStdString();
+    if (printing) {
+        QDir capture(printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4"));
+        for (const QString& f : capture.entryList(QDir::Files))
+            capture.remove(f);
+        printtest::UseQueue("ZdA4");
+    }
+    constexpr int kRecords = 63; // three pages of 21 labels
+    constexpr int kWidth = 400, kHeight = 100;
+    const QString folder = dir.filePath(QStringLiteral("fotky"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    newFile();
+    for (int i = 1; i <= kRecords; ++i) {
+        const QString code = QStringLiteral("F%1").arg(100 + i);
+        ASSERT_TRUE(writeAll(folder + u'/' + code + QStringLiteral(".jpg"),
+                             testpictures::numberedJpeg(kWidth, kHeight, i)));
+        addRecord(code);
+    }
+    // Over the empty fields' lines, wide enough to read in the preview.
+    writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].jpg"), false, QRect(10, 84, 218, 54));
+    const QString pdf = dir.filePath(QStringLiteral("fotky.pdf"));
+    // Held at once, preparing, exporting, paging and printing: those the
+    // pages' budget keeps, those the PDF's image workers draw, the one the
+    // template's picture object holds and the one being drawn.
+    const int bound = TzdPictureCache::kKeptDecodings + QThread::idealThreadCount() + 2;
+    ASSERT_LT(bound, kRecords / 2);
+    const int live = plat::LiveDecodingCount();
+    int peak = 0, keptAfterExport = 0;
+    // Where each page's pictures lie on the page, in report pixels.
+    std::vector<std::vector<QRectF>> boxes;
+    {
+        auto d = list();
+        onModal([&](QDialog& dialog) {
+            TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+            if (!form)
+                return int(QDialog::Rejected);
+            onModal([](QDialog&) { return int(QDialog::Accepted); });
+            ui.AnswerFile({pdf});
+            QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            keptAfterExport = plat::LiveDecodingCount();
+            // Paged forth and back at zoom 1, the whole page in sight.
+            dialog.resize(1000, 1500);
+            form->Preview()->SetZoom(1);
+            TzdCustomPreviewPages* pages = d->zdReport1->ActivePreviewPages();
+            EXPECT_EQ(pages->GetPageCount(), 3);
+            TzdPreviewWorkspace* area = form->Preview()->Workspace();
+            for (const int page : {0, 1, 2, 1, 0, 2}) {
+                for (int clicks = 0; clicks < 3 && form->Preview()->PageNo() != page + 1; ++clicks)
+                    QTest::mouseClick(form->Button(form->Preview()->PageNo() < page + 1 ? QStringLiteral("NextB")
+                                                                                       : QStringLiteral("PriorB")),
+                                      Qt::LeftButton);
+                EXPECT_EQ(form->Preview()->PageNo(), page + 1) << "not paged";
+                if (form->Preview()->PageNo() != page + 1)
+                    continue;
+                QCoreApplication::processEvents();
+                const QImage shot = area->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const plat::TRect r = area->PageBounds(page);
+                const QPointF origin(r.Left - area->HorzPosition(), r.Top - area->VertPosition());
+                TzdReportPage* prepared = pages->GetPage(page);
+                boxes.resize(3);
+                boxes[size_t(page)].clear();
+                for (TzdComponent* c : prepared->AllObjects())
+                    if (auto* p = dynamic_cast<TzdPictureView*>(c))
+                        boxes[size_t(page)].push_back(QRectF(double(prepared->LeftMargin * zd01cm + p->GetAbsLeft()),
+                                                             double(prepared->TopMargin * zd01cm + p->GetAbsTop()),
+                                                             double(p->Width()), double(p->Height())));
+                std::vector<int> numbers;
+                for (const QRectF& box : boxes[size_t(page)])
+                    numbers.push_back(numberShown(shot, box.translated(origin), kWidth, kHeight));
+                std::vector<int> expected(21);
+                std::iota(expected.begin(), expected.end(), page * 21 + 1);
+                EXPECT_EQ(numbers, expected) << "page " << page + 1 << " in the preview";
+            }
+            if (printing) {
+                onModal([](QDialog&) { return int(QDialog::Accepted); });
+                QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+            }
+            peak = plat::PeakLiveDecodingCount();
+            return int(QDialog::Rejected);
+        });
+        plat::ResetPeakLiveDecodingCount();
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_LE(peak - live, bound);
+    EXPECT_LE(keptAfterExport - live, TzdPictureCache::kKeptDecodings + 1);
+    EXPECT_EQ(plat::LiveDecodingCount(), live);
+
+    if (printing) {
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        ASSERT_EQ(jobs.size(), 1);
+        ASSERT_EQ(boxes.size(), 3u);
+        for (int page = 0; page < 3; ++page) {
+            const QImage printed = outputs::rasterised(jobs[0].dataFile, 96, page + 1);
+            ASSERT_FALSE(printed.isNull());
+            std::vector<int> numbers;
+            for (const QRectF& box : boxes[size_t(page)])
+                numbers.push_back(numberShown(printed, box, kWidth, kHeight));
+            std::vector<int> expected(21);
+            std::iota(expected.begin(), expected.end(), page * 21 + 1);
+            EXPECT_EQ(numbers, expected) << "page " << page + 1 << " printed";
+        }
+    }
+
+    // Each record's picture in the PDF, in the labels' order.
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString images = dir.filePath(QStringLiteral("obrazky"));
+    ASSERT_TRUE(QDir().mkpath(images));
+    QProcess pdfimages;
+    pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, images + QStringLiteral("/i")});
+    ASSERT_TRUE(pdfimages.waitForFinished(-1));
+    ASSERT_EQ(pdfimages.exitCode(), 0) << pdfimages.readAllStandardError().toStdString();
+    std::vector<int> numbers;
+    for (const QString& name : QDir(images).entryList(QDir::Files, QDir::Name)) {
+        const QImage image(images + u'/' + name);
+        if (image.size() == QSize(kWidth, kHeight))
+            numbers.push_back(numberShown(image.convertToFormat(QImage::Format_RGB32), QRectF(0, 0, kWidth, kHeight),
+                                          kWidth, kHeight));
+    }
+    std::vector<int> expected(kRecords);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(numbers, expected);
 }

@@ -1,7 +1,8 @@
 // A picture is decoded once however many copies are made of it: copies by
 // Assign, loads of the same bytes and reads from a stream share the pixels
 // of the first, which go when the last copy goes. A long decoding asks its
-// hook whether to go on and stops when told.
+// hook whether to go on and stops when told. A picture that holds only its
+// bytes decodes them while it is drawn, and holds no pixels otherwise.
 
 #include "Canvas.h"
 #include "Exceptions.h"
@@ -112,6 +113,85 @@ TEST(SharedDecoding, DrawingOnACopiedBitmapLeavesTheOthersAlone)
     EXPECT_EQ(original.Image().pixel(0, 0), before);
     EXPECT_EQ(original.SaveToBytes(), bytes);
     EXPECT_NE(original.Decoding(), nullptr);
+}
+
+// The raster pictures taken as bytes read before (a prepared page's): of
+// their own size, not empty, holding no pixels; drawn, they show what the
+// picture decoded shows and keep nothing unless a budget keeps it, where
+// copies and later drawings find it. A picture loaded whole lets go of its
+// pixels the same way. Bytes that no longer read draw nothing.
+TEST(SharedDecoding, APictureHoldingOnlyItsBytesDecodesThemWhileDrawn)
+{
+    for (const Kind& kind : kinds()) {
+        std::unique_ptr<TGraphic> whole = CreateGraphic(DetectGraphicKind(kind.bytes));
+        // The small files of each kind: the large one decodes for seconds.
+        if (!dynamic_cast<TRasterGraphic*>(whole.get()) || kind.bytes.size() > 256 * 1024 ||
+            QByteArray(kind.name).contains("limit"))
+            continue;
+        SCOPED_TRACE(kind.name);
+        whole->LoadFromBytes(kind.bytes);
+        const QSize size(whole->Width(), whole->Height());
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            TCanvas canvas(&expected);
+            whole->Draw(canvas, 0, 0, size.width(), size.height());
+        }
+        whole.reset();
+        const int live = LiveDecodingCount();
+        const quint64 decoded = PictureDecodingCount();
+        const auto drawn = [&](const TGraphic& g) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            TCanvas canvas(&image);
+            g.Draw(canvas, 0, 0, size.width(), size.height());
+            canvas.ReleaseDevice();
+            return image;
+        };
+
+        std::unique_ptr<TGraphic> graphic = CreateGraphic(DetectGraphicKind(kind.bytes));
+        auto& bytesOnly = dynamic_cast<TRasterGraphic&>(*graphic);
+        bytesOnly.LoadUndecoded(freshCopy(kind.bytes), size, nullptr);
+        EXPECT_FALSE(bytesOnly.Empty());
+        EXPECT_FALSE(bytesOnly.HoldsPixels());
+        EXPECT_EQ(QSize(bytesOnly.Width(), bytesOnly.Height()), size);
+        EXPECT_EQ(bytesOnly.SaveToBytes(), kind.bytes);
+        EXPECT_EQ(PictureDecodingCount(), decoded);
+        EXPECT_EQ(drawn(bytesOnly), expected);
+        EXPECT_EQ(PictureDecodingCount() - decoded, 1u);
+        EXPECT_EQ(LiveDecodingCount(), live);
+
+        auto budget = std::make_shared<DecodingBudget>(1, 0);
+        bytesOnly.LoadUndecoded(kind.bytes, size, budget);
+        const std::unique_ptr<TGraphic> copy = CopyGraphic(bytesOnly);
+        EXPECT_EQ(drawn(bytesOnly), expected);
+        EXPECT_EQ(drawn(*copy), expected);
+        EXPECT_EQ(copy->ToImage().size(), expected.size());
+        EXPECT_EQ(PictureDecodingCount() - decoded, 2u);
+        EXPECT_EQ(LiveDecodingCount() - live, 1);
+        budget->Clear();
+        EXPECT_EQ(LiveDecodingCount(), live);
+
+        TPicture loaded;
+        loaded.LoadFromBytes(kind.bytes);
+        auto* raster = dynamic_cast<TRasterGraphic*>(loaded.Graphic());
+        ASSERT_NE(raster, nullptr);
+        EXPECT_TRUE(raster->HoldsPixels());
+        raster->ReleasePixels(nullptr);
+        EXPECT_FALSE(raster->HoldsPixels());
+        EXPECT_EQ(raster->Decoding(), nullptr);
+        EXPECT_EQ(LiveDecodingCount(), live);
+        EXPECT_EQ(QSize(raster->Width(), raster->Height()), size);
+        EXPECT_EQ(drawn(*raster), expected);
+
+        // Its bytes cut short since they were read.
+        bytesOnly.LoadUndecoded(kind.bytes.left(kind.bytes.size() / 3), size, nullptr);
+        QImage white(size, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        EXPECT_EQ(drawn(bytesOnly), white);
+        EXPECT_TRUE(bytesOnly.ToImage().isNull());
+        EXPECT_EQ(LiveDecodingCount(), live);
+    }
 }
 
 // Asked between rows, the hook stops the decoding of a picture beyond the

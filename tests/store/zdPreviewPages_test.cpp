@@ -207,10 +207,11 @@ TEST(PictureCache, FileSegmentsAreRemovedOnClearAndFree)
     EXPECT_TRUE(listDir(dir.path()).isEmpty());
 }
 
-// Pages rebuilt from the cache share one decoding of a picture while the
-// cache is in memory, whatever held the picture before; a cache in a file
-// keeps pictures out of memory and holds none.
-TEST(PictureCache, InMemoryItKeepsOneDecodingOfEachPictureInAFileNone)
+// Pages rebuilt from the cache hold only the pictures' bytes, at the
+// pictures' own sizes, and decode them when drawn: one decoding of a
+// picture, shared, kept afterwards within the cache's budget (in a file
+// only the last one drawn); cleared, the cache keeps none.
+TEST(PictureCache, RebuiltPicturesHoldTheirBytesAndShareOneDecodingWhenDrawn)
 {
     SyntheticWriter w;
     const QByteArray png = storetest::pngBytes(7);
@@ -220,23 +221,80 @@ TEST(PictureCache, InMemoryItKeepsOneDecodingOfEachPictureInAFileNone)
         const quint64 decoded = plat::PictureDecodingCount("TPngImage");
         TzdPictureCache cache;
         cache.SetUseFileCache(inFile);
+        QSize size;
         {
             TzdPictureView printed(nullptr);
             printed.Picture()->LoadFromBytes(png);
+            size = QSize(printed.Picture()->Width(), printed.Picture()->Height());
             cache.AddPicture(&printed);
             cache.AddPicture(&printed);
         }
         EXPECT_EQ(plat::LiveDecodingCount() - live, inFile ? 0 : 1);
+        std::vector<std::unique_ptr<TzdPictureView>> rebuilt;
         for (const int index : {1, 2, 1}) {
-            TzdPictureView rebuilt(nullptr);
-            rebuilt.ImageIndex = index;
-            cache.GetPicture(&rebuilt);
-            ASSERT_FALSE(rebuilt.Picture()->Empty());
-            EXPECT_EQ(rebuilt.Picture()->Graphic()->SaveToBytes(), png);
+            auto view = std::make_unique<TzdPictureView>(nullptr);
+            view->ImageIndex = index;
+            cache.GetPicture(view.get());
+            ASSERT_FALSE(view->Picture()->Empty());
+            EXPECT_EQ(view->Picture()->Graphic()->SaveToBytes(), png);
+            EXPECT_EQ(QSize(view->Picture()->Width(), view->Picture()->Height()), size);
+            EXPECT_EQ(view->Picture()->Graphic()->Decoding(), nullptr);
+            rebuilt.push_back(std::move(view));
         }
-        EXPECT_EQ(plat::PictureDecodingCount("TPngImage") - decoded, inFile ? 4u : 1u);
+        EXPECT_EQ(plat::PictureDecodingCount("TPngImage") - decoded, 1u);
+        for (const auto& view : rebuilt) {
+            QImage drawn(size, QImage::Format_RGB32);
+            drawn.fill(Qt::red);
+            plat::TCanvas canvas(&drawn);
+            view->Picture()->Graphic()->Draw(canvas, 0, 0, size.width(), size.height());
+            canvas.ReleaseDevice();
+            EXPECT_EQ(drawn.pixel(0, 0), QImage::fromData(png).convertToFormat(QImage::Format_RGB32).pixel(0, 0));
+        }
+        EXPECT_EQ(plat::PictureDecodingCount("TPngImage") - decoded, inFile ? 2u : 1u);
+        EXPECT_EQ(plat::LiveDecodingCount() - live, 1);
         cache.Clear();
         EXPECT_EQ(plat::LiveDecodingCount(), live);
+    }
+}
+
+// The budget keeps the decodings last used, no more of them than it holds
+// and within its bytes, though the last one whatever its size; none when
+// it holds none.
+TEST(PictureCache, TheBudgetKeepsTheLastDecodingsUsed)
+{
+    std::vector<plat::DecodedPictureRef> pictures;
+    for (int i = 0; i < 4; ++i) {
+        auto* d = new plat::DecodedPicture;
+        d->image = QImage(100, 100, QImage::Format_RGB32); // 40000 bytes
+        pictures.emplace_back(d);
+    }
+    const auto kept = [&](plat::DecodingBudget& budget) {
+        QList<int> which;
+        for (int i = 0; i < 4; ++i)
+            if (pictures[size_t(i)].use_count() > 1)
+                which << i;
+        EXPECT_EQ(budget.Count(), which.size());
+        return which;
+    };
+    const struct {
+        int count;
+        qint64 bytes;
+        QList<int> kept; // after 0, 1, 2, 3, then 1 again
+    } cases[] = {
+        {2, 1 << 30, {1, 3}},
+        {8, 100000, {1, 3}},
+        {8, 1000, {1}},
+        {1, 0, {1}},
+        {0, 1 << 30, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.count << " decodings, " << c.bytes << " bytes");
+        plat::DecodingBudget budget(c.count, c.bytes);
+        for (const int i : {0, 1, 2, 3, 1})
+            budget.Keep(pictures[size_t(i)]);
+        EXPECT_EQ(kept(budget), c.kept);
+        budget.Clear();
+        EXPECT_EQ(kept(budget), QList<int>());
     }
 }
 
