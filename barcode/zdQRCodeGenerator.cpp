@@ -957,25 +957,48 @@ void TQRCodeGenerator::SetCodePage(int value)
 int TQRCodeGenerator::size() const
 {
     Update();
-    return (m_matrix ? m_matrix->Size() : 0) + 2 * m_quietZone;
+    return (m_encoded ? 4 * m_encoded->codewords.version + 17 : 0) + 2 * m_quietZone;
 }
 
 bool TQRCodeGenerator::IsBlack(int row, int column) const
 {
-    Update();
-    if (!m_matrix)
+    const std::optional<T2DBooleanArray>& matrix = Matrix();
+    if (!matrix)
         return false;
     const int r = row - m_quietZone, c = column - m_quietZone;
-    const int n = m_matrix->Size();
+    const int n = matrix->Size();
     if (r < 0 || c < 0 || r >= n || c >= n)
         return false;
-    return m_matrix->At(c, r);
+    return matrix->At(c, r);
 }
 
 void TQRCodeGenerator::Update() const
 {
     if (!m_stale)
         return;
-    m_matrix = zdGenerateQRMatrix(m_data, m_encoding, m_level, m_codePage, &m_errorText);
+    // Copies keep the encode they share; this one gets a new one.
+    m_encoded.reset();
+    m_errorText.clear();
+    try {
+        auto encoded = std::make_shared<Encoded>();
+        encoded->codewords = zd::encodeQRCodewords(m_data, m_encoding, m_level, m_codePage);
+        m_encoded = std::move(encoded);
+    } catch (const plat::Exception& e) {
+        m_errorText = e.message();
+    }
     m_stale = false;
+}
+
+const std::optional<T2DBooleanArray>& TQRCodeGenerator::Matrix() const
+{
+    static const std::optional<T2DBooleanArray> none;
+    Update();
+    if (!m_encoded)
+        return none;
+    Encoded& e = *m_encoded;
+    std::call_once(e.built, [&e] {
+        ++g_qrEncodes;
+        e.matrix = zd::buildQRMatrix(e.codewords);
+    });
+    return e.matrix;
 }
