@@ -722,14 +722,32 @@ bool maskCondition(int mask, int x, int y)
     }
 }
 
-Grid applyMask(const Grid& base, TQRErrorLevels level, int mask)
+// Makes g (of the base's size) the base with the mask applied; g's own
+// buffers are reused, so that trying the eight masks allocates nothing.
+// The mask a constant, so that its condition is not chosen again at every module.
+template <int Mask>
+void xorMask(Grid& g)
 {
-    Grid g = base;
     for (int y = 0; y < g.size; ++y)
         for (int x = 0; x < g.size; ++x)
-            g.dark[g.at(x, y)] ^= std::uint8_t(!g.function[g.at(x, y)] & maskCondition(mask, x, y));
+            g.dark[g.at(x, y)] ^= std::uint8_t(!g.function[g.at(x, y)] && maskCondition(Mask, x, y));
+}
+
+void applyMask(const Grid& base, TQRErrorLevels level, int mask, Grid& g)
+{
+    g.dark = base.dark;
+    g.function = base.function;
+    switch (mask) {
+    case 0: xorMask<0>(g); break;
+    case 1: xorMask<1>(g); break;
+    case 2: xorMask<2>(g); break;
+    case 3: xorMask<3>(g); break;
+    case 4: xorMask<4>(g); break;
+    case 5: xorMask<5>(g); break;
+    case 6: xorMask<6>(g); break;
+    default: xorMask<7>(g); break;
+    }
     drawFormat(g, level, mask);
-    return g;
 }
 
 // Rule 1 (runs of five or more) and rule 3 (1011101 with four light
@@ -763,10 +781,10 @@ int linePenalty(const std::uint8_t* line, int n)
     return result;
 }
 
-// Penalty of a row-major grid of 0/1 modules.
-int penalty(const std::vector<std::uint8_t>& m, int n)
+// Penalty of a row-major grid of 0/1 modules; columns is scratch room.
+int penalty(const std::vector<std::uint8_t>& m, int n, std::vector<std::uint8_t>& columns)
 {
-    std::vector<std::uint8_t> columns(m.size());
+    columns.resize(m.size());
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             columns[std::size_t(x * n + y)] = m[std::size_t(y * n + x)];
@@ -837,9 +855,11 @@ T2DBooleanArray buildQRMatrix(const QRCodewords& codewords, int mask, int* chose
     placeCodewords(base, codewords.interleaved);
     if (mask < 0 || mask > 7) {
         int best = -1;
+        Grid g(base.size);
+        std::vector<std::uint8_t> columns;
         for (int m = 0; m < 8; ++m) {
-            const Grid g = applyMask(base, codewords.level, m);
-            const int p = penalty(g.dark, g.size);
+            applyMask(base, codewords.level, m, g);
+            const int p = penalty(g.dark, g.size, columns);
             if (best < 0 || p < best) {
                 best = p;
                 mask = m;
@@ -848,7 +868,9 @@ T2DBooleanArray buildQRMatrix(const QRCodewords& codewords, int mask, int* chose
     }
     if (chosenMask)
         *chosenMask = mask;
-    return toArray(applyMask(base, codewords.level, mask));
+    Grid g(base.size);
+    applyMask(base, codewords.level, mask, g);
+    return toArray(g);
 }
 
 int qrMaskPenalty(const T2DBooleanArray& matrix)
@@ -858,7 +880,8 @@ int qrMaskPenalty(const T2DBooleanArray& matrix)
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             m[std::size_t(y * n + x)] = matrix.At(x, y);
-    return penalty(m, n);
+    std::vector<std::uint8_t> columns;
+    return penalty(m, n, columns);
 }
 
 int qrECIDesignatorOfCodePage(int codePage)
