@@ -722,9 +722,8 @@ bool maskCondition(int mask, int x, int y)
     }
 }
 
-// Makes g (of the base's size) the base with the mask applied; g's own
-// buffers are reused, so that trying the eight masks allocates nothing.
-// The mask a constant, so that its condition is not chosen again at every module.
+// The mask as a constant, so that its condition is not chosen again at
+// every module.
 template <int Mask>
 void xorMask(Grid& g)
 {
@@ -733,6 +732,8 @@ void xorMask(Grid& g)
             g.dark[g.at(x, y)] ^= std::uint8_t(!g.function[g.at(x, y)] && maskCondition(Mask, x, y));
 }
 
+// Makes g (of the base's size) the base with the mask applied; g's own
+// buffers are reused, so that trying the eight masks allocates nothing.
 void applyMask(const Grid& base, TQRErrorLevels level, int mask, Grid& g)
 {
     g.dark = base.dark;
