@@ -76,13 +76,13 @@ void TzdBarcode2DBase::SetErrorText(const QString& Value) { m_errorText = Value;
 
 int TzdBarcode2DBase::GetWidth()
 {
-    refreshImage();
+    refreshSize();
     return m_columns * m_pixelWidth + 2 * m_quietZone;
 }
 
 int TzdBarcode2DBase::GetHeight()
 {
-    refreshImage();
+    refreshSize();
     return m_rows * m_pixelHeight + 2 * m_quietZone + (m_showText ? GetTextHeight() : 0);
 }
 
@@ -108,11 +108,19 @@ std::unique_ptr<TzdBarcode2DBase> TzdBarcode2DBase::DrawingCopy() const
 {
     refreshImage();
     auto copy = std::make_unique<TzdBarcode2DBase>();
-    copy->TzdBarcode2DBase::Assign(const_cast<TzdBarcode2DBase*>(this));
-    copy->m_image = m_image;
-    copy->m_rows = m_rows;
-    copy->m_columns = m_columns;
+    copy->takeDrawing(*this, true);
     return copy;
+}
+
+void TzdBarcode2DBase::takeDrawing(const TzdBarcode2DBase& Source, bool withImage)
+{
+    TzdBarcode2DBase::Assign(const_cast<TzdBarcode2DBase*>(&Source));
+    m_rows = Source.m_rows;
+    m_columns = Source.m_columns;
+    if (withImage)
+        m_image = Source.m_image;
+    else
+        m_image.clear();
 }
 
 int TzdBarcode2DBase::GetTextHeight()
@@ -133,6 +141,12 @@ bool TzdBarcode2DBase::moduleDark(int row, int column) const
         return false;
     const std::size_t at = std::size_t(row) * std::size_t(BytesPerRow()) + std::size_t(column / 8);
     return at < m_image.size() && (m_image[at] & (0x80 >> (column % 8))) != 0;
+}
+
+void TzdBarcode2DBase::setSize(int rows, int columns)
+{
+    m_rows = std::max(rows, 0);
+    m_columns = std::max(columns, 0);
 }
 
 void TzdBarcode2DBase::resetImage(int rows, int columns)

@@ -5,8 +5,9 @@
 //
 // Descendants encode in their constructor and whenever the text or one of
 // their settings changes, or, when encoding is dear, on the first read after
-// such a change (refreshImage); they set Rows, Columns and the image together
-// and keep the failure of the last encode in ErrorText (empty after a good one).
+// such a change (refreshSize for the size and the error, refreshImage for
+// the modules); they keep the failure of the last encode in ErrorText (empty
+// after a good one).
 // Modules are always black on white, whatever Color and ColorBar say.
 
 #include "Graphics.h"
@@ -44,9 +45,11 @@ public:
     // Copies the settings (text, rotation, zoom, module size, font, colours,
     // error text, quiet zone), not the image.
     virtual void Assign(TzdBarcode2DBase* Source);
-    // A plain symbol with these settings and this image: it draws as this
-    // one does, with nothing to encode, away from the object that owns this.
-    std::unique_ptr<TzdBarcode2DBase> DrawingCopy() const;
+    // A symbol with these settings and this image: it draws as this one
+    // does, away from the object that owns this, on any one thread. A
+    // symbol whose image is dear may leave it to the copy to make from
+    // what this one encoded, which then is where the work is done.
+    virtual std::unique_ptr<TzdBarcode2DBase> DrawingCopy() const;
     // h + h div 4, h the absolute height of Font in pixels.
     virtual int GetTextHeight();
     // Draws at (X, Y) in device pixels with the caller's scales; Zoom
@@ -63,12 +66,12 @@ public:
     }
     int Rows() const
     {
-        refreshImage();
+        refreshSize();
         return m_rows;
     }
     int Columns() const
     {
-        refreshImage();
+        refreshSize();
         return m_columns;
     }
     int BytesPerRow() const { return (m_columns + 7) / 8; }
@@ -88,7 +91,7 @@ public:
     plat::TColor ColorBar() const { return m_colorBar; }
     QString ErrorText() const
     {
-        refreshImage();
+        refreshSize();
         return m_errorText;
     }
     // Blank margin in pixels at scale 1 on each side (set directly, no encode).
@@ -102,8 +105,16 @@ protected:
     // settings; every reader of them calls it first. A symbol that encodes
     // at once has nothing to do here.
     virtual void refreshImage() const {}
+    // Brings the size and ErrorText up to date, and the image with them
+    // unless a descendant makes it apart (then it is read through
+    // refreshImage only).
+    virtual void refreshSize() const { refreshImage(); }
     // Replaces the symbol: rows x columns modules, all light.
     void resetImage(int rows, int columns);
+    // The size of a symbol whose image is made later (resetImage).
+    void setSize(int rows, int columns);
+    // Source's settings, error text and size, and its image when withImage.
+    void takeDrawing(const TzdBarcode2DBase& Source, bool withImage);
     void setModule(int row, int column, bool dark);
     void storeText(const QString& Value) { m_text = Value; }
 

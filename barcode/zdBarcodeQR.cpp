@@ -72,25 +72,64 @@ void TzdBarcodeQR::SetCodepage(int Value)
 void TzdBarcodeQR::SetErrorText(const QString& Value)
 {
     // A text set from outside outlives the encode of the settings before it.
-    refreshImage();
+    refreshSize();
     TzdBarcode2DBase::SetErrorText(Value);
+}
+
+// Only the cached size and image change: the symbol is the same one as
+// before.
+void TzdBarcodeQR::refreshSize() const
+{
+    if (m_sizeVersion != m_generator.Version())
+        const_cast<TzdBarcodeQR*>(this)->updateSize();
 }
 
 void TzdBarcodeQR::refreshImage() const
 {
-    // Only the cached image changes: the symbol is the same one as before.
+    refreshSize();
     if (m_imageVersion != m_generator.Version())
-        const_cast<TzdBarcodeQR*>(this)->UpdateImage();
+        const_cast<TzdBarcodeQR*>(this)->updateModules();
 }
 
 void TzdBarcodeQR::UpdateImage()
 {
-    m_imageVersion = m_generator.Version(); // the reads below do not come back here
+    updateSize();
+    updateModules();
+}
+
+void TzdBarcodeQR::updateSize()
+{
+    m_sizeVersion = m_generator.Version(); // the reads below do not come back here
+    setSize(m_generator.Rows(), m_generator.Columns());
+    TzdBarcode2DBase::SetErrorText(m_generator.ErrorText());
+}
+
+void TzdBarcodeQR::updateModules()
+{
+    m_imageVersion = m_generator.Version();
     const int rows = m_generator.Rows(), columns = m_generator.Columns();
     resetImage(rows, columns);
-    for (int r = 0; r < rows; ++r)
-        for (int col = 0; col < columns; ++col)
-            if (m_generator.IsBlack(r, col))
-                setModule(r, col, true);
-    TzdBarcode2DBase::SetErrorText(m_generator.ErrorText());
+    const std::optional<T2DBooleanArray>& matrix = m_generator.Matrix();
+    if (!matrix)
+        return;
+    const int q = m_generator.QuietZone(), n = matrix->Size();
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            if (matrix->At(c, r))
+                setModule(q + r, q + c, true);
+}
+
+std::unique_ptr<TzdBarcode2DBase> TzdBarcodeQR::DrawingCopy() const
+{
+    refreshSize();
+    auto copy = std::make_unique<TzdBarcodeQR>();
+    const bool image = m_imageVersion == m_generator.Version();
+    copy->takeDrawing(*this, image);
+    // The settings and the codewords (and the matrix, when built): the
+    // copy never encodes the text again.
+    copy->m_generator = m_generator;
+    copy->m_sizeVersion = copy->m_generator.Version();
+    if (image)
+        copy->m_imageVersion = copy->m_generator.Version();
+    return copy;
 }

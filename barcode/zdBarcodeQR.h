@@ -3,8 +3,10 @@
 // symbol's encoding, level, code page and quiet zone (in modules); the
 // matrix, quiet zone included, becomes the base's module image when the
 // image is next read after a change, so that a symbol set up from a file or
-// copied setting by setting is encoded once. A text that fits no version
-// leaves only the quiet zone and the message in ErrorText.
+// copied setting by setting is encoded once. Measuring needs only the
+// codewords: the matrix is built when the modules are read, and a drawing
+// copy builds it where it draws (an export's image workers). A text that
+// fits no version leaves only the quiet zone and the message in ErrorText.
 
 #include "zdBarcode2DBase.h"
 #include "zdQRCodeGenerator.h"
@@ -36,13 +38,23 @@ public:
     void SetErrorText(const QString& Value) override;
 
     const TQRCodeGenerator& Generator() const { return m_generator; }
+    // Makes the size, the error and the module image of the generator's
+    // encode, whatever they were made from.
     void UpdateImage();
+    // A QR symbol holding this one's codewords: its matrix, when not
+    // built yet, is built as the copy is first drawn.
+    std::unique_ptr<TzdBarcode2DBase> DrawingCopy() const override;
 
 protected:
+    void refreshSize() const override;
     void refreshImage() const override;
 
 private:
+    void updateSize();
+    void updateModules();
+
     TQRCodeGenerator m_generator;
-    // The generator's version the image was made from.
+    // The generator's version the size and the image were made from.
+    unsigned m_sizeVersion = ~0u;
     unsigned m_imageVersion = ~0u;
 };

@@ -722,14 +722,33 @@ bool maskCondition(int mask, int x, int y)
     }
 }
 
-Grid applyMask(const Grid& base, TQRErrorLevels level, int mask)
+// The mask as a constant, so that its condition is not chosen again at
+// every module.
+template <int Mask>
+void xorMask(Grid& g)
 {
-    Grid g = base;
     for (int y = 0; y < g.size; ++y)
         for (int x = 0; x < g.size; ++x)
-            g.dark[g.at(x, y)] ^= std::uint8_t(!g.function[g.at(x, y)] & maskCondition(mask, x, y));
+            g.dark[g.at(x, y)] ^= std::uint8_t(!g.function[g.at(x, y)] && maskCondition(Mask, x, y));
+}
+
+// Makes g (of the base's size) the base with the mask applied; g's own
+// buffers are reused, so that trying the eight masks allocates nothing.
+void applyMask(const Grid& base, TQRErrorLevels level, int mask, Grid& g)
+{
+    g.dark = base.dark;
+    g.function = base.function;
+    switch (mask) {
+    case 0: xorMask<0>(g); break;
+    case 1: xorMask<1>(g); break;
+    case 2: xorMask<2>(g); break;
+    case 3: xorMask<3>(g); break;
+    case 4: xorMask<4>(g); break;
+    case 5: xorMask<5>(g); break;
+    case 6: xorMask<6>(g); break;
+    default: xorMask<7>(g); break;
+    }
     drawFormat(g, level, mask);
-    return g;
 }
 
 // Rule 1 (runs of five or more) and rule 3 (1011101 with four light
@@ -763,10 +782,10 @@ int linePenalty(const std::uint8_t* line, int n)
     return result;
 }
 
-// Penalty of a row-major grid of 0/1 modules.
-int penalty(const std::vector<std::uint8_t>& m, int n)
+// Penalty of a row-major grid of 0/1 modules; columns is scratch room.
+int penalty(const std::vector<std::uint8_t>& m, int n, std::vector<std::uint8_t>& columns)
 {
-    std::vector<std::uint8_t> columns(m.size());
+    columns.resize(m.size());
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             columns[std::size_t(x * n + y)] = m[std::size_t(y * n + x)];
@@ -837,9 +856,11 @@ T2DBooleanArray buildQRMatrix(const QRCodewords& codewords, int mask, int* chose
     placeCodewords(base, codewords.interleaved);
     if (mask < 0 || mask > 7) {
         int best = -1;
+        Grid g(base.size);
+        std::vector<std::uint8_t> columns;
         for (int m = 0; m < 8; ++m) {
-            const Grid g = applyMask(base, codewords.level, m);
-            const int p = penalty(g.dark, g.size);
+            applyMask(base, codewords.level, m, g);
+            const int p = penalty(g.dark, g.size, columns);
             if (best < 0 || p < best) {
                 best = p;
                 mask = m;
@@ -848,7 +869,9 @@ T2DBooleanArray buildQRMatrix(const QRCodewords& codewords, int mask, int* chose
     }
     if (chosenMask)
         *chosenMask = mask;
-    return toArray(applyMask(base, codewords.level, mask));
+    Grid g(base.size);
+    applyMask(base, codewords.level, mask, g);
+    return toArray(g);
 }
 
 int qrMaskPenalty(const T2DBooleanArray& matrix)
@@ -858,7 +881,8 @@ int qrMaskPenalty(const T2DBooleanArray& matrix)
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             m[std::size_t(y * n + x)] = matrix.At(x, y);
-    return penalty(m, n);
+    std::vector<std::uint8_t> columns;
+    return penalty(m, n, columns);
 }
 
 int qrECIDesignatorOfCodePage(int codePage)
@@ -957,25 +981,48 @@ void TQRCodeGenerator::SetCodePage(int value)
 int TQRCodeGenerator::size() const
 {
     Update();
-    return (m_matrix ? m_matrix->Size() : 0) + 2 * m_quietZone;
+    return (m_encoded ? 4 * m_encoded->codewords.version + 17 : 0) + 2 * m_quietZone;
 }
 
 bool TQRCodeGenerator::IsBlack(int row, int column) const
 {
-    Update();
-    if (!m_matrix)
+    const std::optional<T2DBooleanArray>& matrix = Matrix();
+    if (!matrix)
         return false;
     const int r = row - m_quietZone, c = column - m_quietZone;
-    const int n = m_matrix->Size();
+    const int n = matrix->Size();
     if (r < 0 || c < 0 || r >= n || c >= n)
         return false;
-    return m_matrix->At(c, r);
+    return matrix->At(c, r);
 }
 
 void TQRCodeGenerator::Update() const
 {
     if (!m_stale)
         return;
-    m_matrix = zdGenerateQRMatrix(m_data, m_encoding, m_level, m_codePage, &m_errorText);
+    // Copies keep the encode they share; this one gets a new one.
+    m_encoded.reset();
+    m_errorText.clear();
+    try {
+        auto encoded = std::make_shared<Encoded>();
+        encoded->codewords = zd::encodeQRCodewords(m_data, m_encoding, m_level, m_codePage);
+        m_encoded = std::move(encoded);
+    } catch (const plat::Exception& e) {
+        m_errorText = e.message();
+    }
     m_stale = false;
+}
+
+const std::optional<T2DBooleanArray>& TQRCodeGenerator::Matrix() const
+{
+    static const std::optional<T2DBooleanArray> none;
+    Update();
+    if (!m_encoded)
+        return none;
+    Encoded& e = *m_encoded;
+    std::call_once(e.built, [&e] {
+        ++g_qrEncodes;
+        e.matrix = zd::buildQRMatrix(e.codewords);
+    });
+    return e.matrix;
 }

@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -76,16 +78,22 @@ std::optional<T2DBooleanArray> zdGenerateQRMatrix(const QString& text, TQRCodeEn
                                                   TQRErrorLevels level, int codePage, QString* errorText = nullptr);
 
 namespace zd {
-// Matrices zdGenerateQRMatrix has built in this process (all threads): a
-// label's QR Code should cost one encode, not one per setting it is given.
+// Matrices built in this process (all threads), by zdGenerateQRMatrix or a
+// generator: a label's QR Code should cost one encode, not one per setting
+// it is given.
 long long qrEncodeCount();
 } // namespace zd
 
-// Keeps the settings and the last matrix. The text is encoded when the
+// Keeps the settings and the last encode. The text is encoded when the
 // matrix or its size is first asked for after the data, the encoding, the
 // level or the code page changed, not at each change: setting a symbol up
-// from a file changes several of them in a row. The quiet zone only frames
-// the matrix and never re-encodes.
+// from a file changes several of them in a row. The size and the error
+// come from the codewords alone; the matrix (placing the codewords and
+// choosing the mask, most of an encode's work) is built when its modules
+// are first read, so that a symbol only measured never builds one. Copies
+// of a generator share its encode: whichever first reads the modules, on
+// whatever thread, builds the matrix once for all. The quiet zone only
+// frames the matrix and never re-encodes.
 class TQRCodeGenerator {
 public:
     TQRCodeGenerator() = default;
@@ -113,20 +121,24 @@ public:
         Update();
         return m_errorText;
     }
-    const std::optional<T2DBooleanArray>& Matrix() const
-    {
-        Update();
-        return m_matrix;
-    }
+    const std::optional<T2DBooleanArray>& Matrix() const;
     // Grows with every accepted change of a setting: what the symbol's
     // image was made from tells it whether it is still current.
     unsigned Version() const { return m_version; }
 
-    // Encodes now when the data or a setting changed since the last encode.
+    // Encodes the codewords now when the data or a setting changed since
+    // the last encode.
     void Update() const;
 
 private:
     int size() const;
+    // One encode's results, shared by the copies of the generator: the
+    // codewords, and the matrix of them once it is built.
+    struct Encoded {
+        zd::QRCodewords codewords;
+        std::once_flag built;
+        std::optional<T2DBooleanArray> matrix;
+    };
     void changed(bool reencode);
 
     QString m_data;
@@ -135,8 +147,8 @@ private:
     int m_quietZone = 4;
     int m_codePage = 0;
     unsigned m_version = 0;
-    // The encode's results, made on demand.
+    // The encode's results, made on demand; none when the text fits no version.
     mutable bool m_stale = true;
-    mutable std::optional<T2DBooleanArray> m_matrix;
+    mutable std::shared_ptr<Encoded> m_encoded;
     mutable QString m_errorText;
 };

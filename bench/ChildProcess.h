@@ -1,7 +1,8 @@
 #pragma once
 // Programs of the build run as processes of their own: the CPU that a child
 // spends, user and system, from its start to its exit, as the operating
-// system accounts it (all its threads together), and its peak memory.
+// system accounts it (all its threads together), its wall time and its peak
+// memory.
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,18 +15,20 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 extern char** environ;
 
 namespace benchchild {
 
-// What one run of a program cost: its CPU seconds and its peak resident
-// memory in MiB; a negative CPU when it could not run or ended with another
-// exit code.
+// What one run of a program cost: its CPU seconds, its wall seconds and its
+// peak resident memory in MiB; a negative CPU when it could not run or ended
+// with another exit code.
 struct ChildUsage {
     double cpuSeconds = -1;
     double peakRssMiB = 0;
+    double wallSeconds = 0;
 };
 
 // One run of the program with its output thrown away.
@@ -44,6 +47,7 @@ inline ChildUsage runChild(const QString& program, const QStringList& args, int 
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
     const int started = posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
@@ -52,8 +56,10 @@ inline ChildUsage runChild(const QString& program, const QStringList& args, int 
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit)
         return {};
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) / 1024.0}; // kB on Linux
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) / 1024.0, // kB on Linux
+            wall.count()};
 }
 
 // CPU seconds of one run of the program with its output thrown away; a

@@ -6,7 +6,8 @@
 // digits, Czech texts in the fields the sheets print); the sheets are the
 // shipped Code 128 template with its band made 130 pixels high, so that
 // eight rows fit an A4 sheet (3 × 8, 417 pages; `/0`), the shipped Code 128
-// template itself (3 × 7, `/1`) and the shipped QR template (`/2`).
+// template itself (3 × 7, `/1`) and the shipped QR template (`/2`); and the
+// wall time of the QR sheets against the Code 128 sheets.
 
 #include "ChildProcess.h"
 #include "RecordFile.h"
@@ -24,6 +25,7 @@ namespace {
 using benchchild::besideThisProgram;
 using benchchild::median;
 using benchchild::childCpuSeconds;
+using benchchild::runChild;
 
 constexpr int kRecords = 10000;
 
@@ -88,5 +90,48 @@ BENCHMARK(BM_LabelSheetPdfAgainstPrepare)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kSecond);
+
+// The shipped QR template's sheets against the shipped Code 128 template's,
+// both over the same 10,000 records and exported by `zdreport --pdf`, run
+// in turn so that each pair meets the same machine: the wall time of each
+// whole process (the exporting thread lays the pages out, the image
+// workers paint and compress the symbols), their CPU, the QR sheets' peak
+// memory, and the medians of the pairs' ratios.
+void BM_QrSheetPdfAgainstCode128(benchmark::State& state)
+{
+    const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
+    const QString qr = sheetTemplate(2), code128 = sheetTemplate(1);
+    if (!QFileInfo::exists(qr) || !QFileInfo::exists(code128)) {
+        state.SkipWithError("the shipped templates are missing beside the program");
+        return;
+    }
+    const QString data = benchrecords::recordFile(kRecords);
+    const QString pdf = benchrecords::benchFolder() + QStringLiteral("/labels-pair.pdf");
+    std::vector<double> qrWall, codeWall, qrCpu, codeCpu, wallRatio, cpuRatio, qrPeak;
+    for (auto _ : state) {
+        const auto qrRun = runChild(zdreport, {QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), data, qr});
+        const auto codeRun = runChild(zdreport, {QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), data, code128});
+        if (qrRun.cpuSeconds < 0 || codeRun.cpuSeconds <= 0) {
+            state.SkipWithError("zdreport failed");
+            return;
+        }
+        state.SetIterationTime(qrRun.wallSeconds);
+        qrWall.push_back(qrRun.wallSeconds);
+        codeWall.push_back(codeRun.wallSeconds);
+        qrCpu.push_back(qrRun.cpuSeconds);
+        codeCpu.push_back(codeRun.cpuSeconds);
+        wallRatio.push_back(qrRun.wallSeconds / codeRun.wallSeconds);
+        cpuRatio.push_back(qrRun.cpuSeconds / codeRun.cpuSeconds);
+        qrPeak.push_back(qrRun.peakRssMiB);
+    }
+    state.counters["qr_wall_s"] = median(qrWall);
+    state.counters["code128_wall_s"] = median(codeWall);
+    state.counters["wall_ratio"] = median(wallRatio);
+    state.counters["qr_cpu_s"] = median(qrCpu);
+    state.counters["code128_cpu_s"] = median(codeCpu);
+    state.counters["cpu_ratio"] = median(cpuRatio);
+    state.counters["qr_peak_MiB"] = median(qrPeak);
+}
+BENCHMARK(BM_QrSheetPdfAgainstCode128)->UseManualTime()->Iterations(5)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -4,9 +4,15 @@
 
 #include "zdBarcode2D_testutil.h"
 
+#include "Canvas.h"
 #include "Exceptions.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -227,6 +233,63 @@ TEST(BarcodeQR, AssignCopiesSettingsButNotCodepage)
     c.SetErrorLevels(ecQ);
     c.SetModuleQuietZone(2);
     EXPECT_EQ(b.Image(), c.Image()); // shows the copied text, not its old one
+}
+
+QImage drawnSymbol(TzdBarcode2DBase& symbol)
+{
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(0xFF808080);
+    plat::TCanvas canvas(&image);
+    symbol.Draw(canvas, 10, 1, 1, 10);
+    return image;
+}
+
+// A QR symbol only measured builds no matrix. Its drawing copies, taken
+// before it is drawn, share its encode: the first drawn, on a thread of its
+// own, builds the matrix for all, and each draws what the symbol itself
+// draws, with the error text the symbol was given from outside. A symbol
+// encoding another text leaves its copies as they were.
+TEST(BarcodeQR, DrawingCopiesShareOneMatrixBuiltWhereTheFirstIsDrawn)
+{
+    TzdBarcodeQR qr;
+    qr.SetText(QStringLiteral("SVM-8594110935045"));
+    qr.SetErrorLevels(ecQ);
+    qr.SetModuleQuietZone(2);
+    qr.SetPixelSize(3);
+    qr.SetRotation(90);
+    qr.SetErrorText(QStringLiteral("set from outside"));
+    const long long before = zd::qrEncodeCount();
+    EXPECT_EQ(qr.Rows(), 25 + 2 * 2); // 17 alphanumeric characters at level Q: version 2
+    EXPECT_EQ(qr.GetWidth(), (25 + 2 * 2) * 3);
+    EXPECT_EQ(zd::qrEncodeCount(), before);
+
+    const std::unique_ptr<TzdBarcode2DBase> first = qr.DrawingCopy();
+    const std::unique_ptr<TzdBarcode2DBase> second = qr.DrawingCopy();
+    EXPECT_EQ(zd::qrEncodeCount(), before);
+    QImage away;
+    std::thread([&] { away = drawnSymbol(*first); }).join();
+    EXPECT_EQ(zd::qrEncodeCount(), before + 1);
+    const QImage here = drawnSymbol(qr);
+    EXPECT_EQ(drawnSymbol(*second), here);
+    EXPECT_EQ(zd::qrEncodeCount(), before + 1);
+    EXPECT_EQ(away, here);
+    QImage blank(here.size(), here.format());
+    blank.fill(0xFF808080);
+    EXPECT_NE(here, blank);
+    EXPECT_EQ(first->ErrorText(), QStringLiteral("set from outside"));
+
+    qr.SetText(QStringLiteral("SVM-8594110935046"));
+    EXPECT_NE(drawnSymbol(qr), here);
+    EXPECT_EQ(drawnSymbol(*first), here);
+    EXPECT_EQ(zd::qrEncodeCount(), before + 2);
+
+    // A text that fits no version: a copy with only the quiet zone and the message.
+    qr.SetText(QString(3000, QLatin1Char('x')));
+    const std::unique_ptr<TzdBarcode2DBase> none = qr.DrawingCopy();
+    EXPECT_EQ(none->Rows(), 2 * 2);
+    EXPECT_EQ(none->ErrorText(), QStringLiteral("The text is too big."));
+    drawnSymbol(*none);
+    EXPECT_EQ(zd::qrEncodeCount(), before + 2);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "zdClass_picture.h"
 #include "zdClass_shape.h"
 #include "zdPreviewPages.h"
+#include "zdQRCodeGenerator.h"
 
 #include <QDir>
 #include <QTimeZone>
@@ -321,6 +322,26 @@ TEST(PdfImageThreads, PaintingOnTheWorkersGivesTheImagesOfPaintingHere)
             const QByteArray away = exportPainted(views, true, workers, optimized, dir.filePath(QStringLiteral("away.pdf")));
             EXPECT_TRUE(away == here) << "sizes " << away.size() << " and " << here.size();
         }
+    }
+}
+
+// Objects new to each export, as a page rebuilt for the PDF has them: a QR
+// Code is only measured on the exporting thread, and its matrix is built
+// where its image is painted, once for both pages; the file is the one
+// painting every object here gives.
+TEST(PdfImageThreads, SymbolsFirstBuiltWhereTheyArePaintedGiveTheImagesOfPaintingHere)
+{
+    startUnits();
+    QTemporaryDir dir;
+    const QByteArray here = exportPainted(paintedObjects(), false, 0, false, dir.filePath(QStringLiteral("here.pdf")));
+    ASSERT_GT(here.count("/Subtype /Image"), 20);
+    for (int workers : {0, 3}) {
+        SCOPED_TRACE(workers);
+        const auto views = paintedObjects();
+        const long long before = zd::qrEncodeCount();
+        const QByteArray away = exportPainted(views, true, workers, false, dir.filePath(QStringLiteral("away.pdf")));
+        EXPECT_TRUE(away == here) << "sizes " << away.size() << " and " << here.size();
+        EXPECT_EQ(zd::qrEncodeCount() - before, 2); // the two QR Codes that show a symbol
     }
 }
 

@@ -280,12 +280,13 @@ QStringList decodeSheet(const QString& Pdf, const QTemporaryDir& Dir, int Pages,
 } // namespace
 
 // The shipped QR label sheet over 72 records (4 pages of 3 x 6 labels),
-// prepared and exported as the program does: each label's code is encoded
-// once when it is prepared and once when its page is rebuilt for the PDF
-// (not at every setting the object is given), the file is small, and
+// prepared and exported as the program does: each label's symbol is built
+// once, where its image is painted for the PDF (the preparation and the
+// page rebuilt for the PDF only measure it, and no setting the object is
+// given builds it again), the file is small, and
 // every label, cut out of poppler's 200 dpi rendering as a scanner sees
 // it, decodes with zbar.
-TEST(ZdreportPdf, ShippedQrLabelsAreEncodedOnceAPassAndEveryCodeDecodesAt200Dpi)
+TEST(ZdreportPdf, ShippedQrLabelsAreBuiltOnceEachAndEveryCodeDecodesAt200Dpi)
 {
     if (!haveTools())
         GTEST_SKIP() << "qpdf, poppler-utils and zbar-tools are needed";
@@ -299,8 +300,8 @@ TEST(ZdreportPdf, ShippedQrLabelsAreEncodedOnceAPassAndEveryCodeDecodesAt200Dpi)
     const QRegularExpressionMatch encodes =
         QRegularExpression(QStringLiteral("qr encodes: (\\d+)")).match(QString::fromUtf8(out));
     ASSERT_TRUE(encodes.hasMatch()) << out.toStdString();
-    // The template's own object once, then two a label.
-    EXPECT_LE(encodes.captured(1).toInt(), 2 * kLabels + 2);
+    // One a label, and none for the template's own object.
+    EXPECT_EQ(encodes.captured(1).toInt(), kLabels);
     // Lossless 1-bit codes: about 0.5 KB a label beside the fonts, where
     // JPEGs took 6 KB.
     EXPECT_LT(QFileInfo(pdf).size(), 32 * 1024 + 768 * kLabels);
