@@ -189,6 +189,12 @@ struct Source {
     bool linked;
 };
 
+void PrintTo(const Source& s, std::ostream* os)
+{
+    *os << (s.kind == Kind::Jpeg ? "Jpeg" : s.kind == Kind::ProgressiveJpeg ? "ProgressiveJpeg" : "Pngs")
+        << (s.linked ? " by FileLink" : " held in the template");
+}
+
 class ValidPictures : public LargePictures, public ::testing::WithParamInterface<Source> {};
 
 TEST_P(ValidPictures, AreDrawnInThePreviewThePdfAndThePrintout)
