@@ -213,8 +213,9 @@ function(sorvamet_test name)
 endfunction()
 
 # A test registered by hand carries its cost from tests/suite_costs.txt, and
-# a timeout of six times that cost (two minutes at least), as the suites of
-# the test programs do (TestSuites.cmake.in): a hang fails in minutes.
+# a timeout of six times that cost (two minutes at least, 15 minutes at
+# most), as the suites of the test programs do (TestSuites.cmake.in): a hang
+# fails in minutes.
 function(sorvamet_test_timeout test)
   set(_timeout 120)
   file(STRINGS ${PROJECT_SOURCE_DIR}/tests/suite_costs.txt _costs REGEX "^[^# ]+ [0-9]+$")
@@ -223,6 +224,9 @@ function(sorvamet_test_timeout test)
       math(EXPR _timeout "${CMAKE_MATCH_2} * 6")
       if(_timeout LESS 120)
         set(_timeout 120)
+      endif()
+      if(_timeout GREATER 900)
+        set(_timeout 900)
       endif()
       set_tests_properties(${test} PROPERTIES COST ${CMAKE_MATCH_2})
     endif()

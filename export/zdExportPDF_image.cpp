@@ -449,7 +449,12 @@ int findImage(const State& s, const QByteArray& digest)
 }
 
 // The writers below write into out, which must be the file.
-int writeSoftMask(State& s, const QByteArray& alpha, const QByteArray& digest, int width, int height)
+// A mask with a matte says its image's colours were blended with black; a
+// matte names as many components as the image's colour space has, so only
+// the masks of JPEGs (three, RGB) carry one. A lossless image's colours are
+// left as they were: an indexed image's components are palette indices,
+// which no matte can stand for.
+int writeSoftMask(State& s, const QByteArray& alpha, const QByteArray& digest, int width, int height, bool matte)
 {
     if (const int k = findImage(s, digest); k >= 0)
         return s.imageTable[size_t(k)].number;
@@ -460,7 +465,7 @@ int writeSoftMask(State& s, const QByteArray& alpha, const QByteArray& digest, i
     s.line("/Subtype /Image");
     s.line("/Width " + QByteArray::number(width));
     s.line("/Height " + QByteArray::number(height));
-    s.line("/ColorSpace /DeviceGray/Matte[ 0 0 0] ");
+    s.line(matte ? "/ColorSpace /DeviceGray/Matte[ 0 0 0] " : "/ColorSpace /DeviceGray");
     s.line("/BitsPerComponent 8");
     s.line("/Interpolate false");
     s.line(" /Length " + QByteArray::number(alpha.size()) + " >>");
@@ -502,8 +507,8 @@ int writeColorImage(State& s, const TzdPDFImageJob& j, int mask)
 }
 
 // The alpha bytes, rows top to bottom; the colours premultiplied with
-// black, as the mask's matte says.
-QByteArray alphaOf(QImage& image, QRgb key, bool colorKey)
+// black when the mask is to carry a matte that says so.
+QByteArray alphaOf(QImage& image, QRgb key, bool colorKey, bool premultiply)
 {
     const int width = image.width(), height = image.height();
     QByteArray alpha(qsizetype(width) * height, Qt::Uninitialized);
@@ -516,7 +521,8 @@ QByteArray alphaOf(QImage& image, QRgb key, bool colorKey)
             if (colorKey)
                 a = (p | 0xFF000000u) == key ? 0 : 255;
             *out++ = char(a);
-            p = qRgb(qRed(p) * a / 255, qGreen(p) * a / 255, qBlue(p) * a / 255);
+            if (premultiply)
+                p = qRgb(qRed(p) * a / 255, qGreen(p) * a / 255, qBlue(p) * a / 255);
         }
     }
     return alpha;
@@ -620,8 +626,11 @@ void encode(TzdPDFImageJob& j, TzdPDFImageWorkers* workers) noexcept
             if (!j.lossless)
                 fitJpeg(j);
             if (j.alpha) {
-                j.alphaBytes = alphaOf(j.image, j.key, j.colorKey);
-                j.maskDigest = zd::md5(j.alphaBytes);
+                j.alphaBytes = alphaOf(j.image, j.key, j.colorKey, !j.lossless);
+                // The same bytes are another mask at another size, or
+                // with or without a matte.
+                j.maskDigest = zd::md5(j.alphaBytes + QByteArray::number(j.width) + 'x' +
+                                       QByteArray::number(j.height) + (j.lossless ? "" : "m"));
             }
             if (j.lossless) {
                 Lossless l = losslessOf(j.image);
@@ -681,7 +690,7 @@ void writeImage(State& s, const TzdPDFImageJob& j, qsizetype contentOffset)
 {
     int mask = 0;
     if (j.alpha)
-        mask = writeSoftMask(s, j.alphaBytes, j.maskDigest, j.width, j.height);
+        mask = writeSoftMask(s, j.alphaBytes, j.maskDigest, j.width, j.height, !j.lossless);
     const int index = writeColorImage(s, j, mask);
     if (std::find(s.pageImages.begin(), s.pageImages.end(), index) == s.pageImages.end())
         s.pageImages.push_back(index);

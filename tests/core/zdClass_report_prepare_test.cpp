@@ -307,7 +307,8 @@ TEST_F(PrepareFixture, TheTemplateIsPutBackAfterTheRunAndTheErrorsSurvive)
     EXPECT_FALSE(report->ReloadingTemplate);
 }
 
-// The copy put back after the run holds the same pictures: they take the
+// The copy put back after the run is read afresh, so what the run did to
+// the picture's view is gone, and holds the same pictures: they take the
 // pixels the template had rather than being decoded again.
 TEST_F(PrepareFixture, TheTemplatePutBackKeepsItsPicturesPixels)
 {
@@ -315,20 +316,26 @@ TEST_F(PrepareFixture, TheTemplatePutBackKeepsItsPicturesPixels)
     image.fill(Qt::darkGreen);
     auto* picture = new TzdPictureView(band);
     picture->SetName(QStringLiteral("Picture1"));
+    picture->SetLeft(10);
     auto* png = new plat::TPngImage;
     png->EncodeFrom(image);
     picture->Picture()->SetGraphic(std::unique_ptr<plat::TGraphic>(png));
     const QByteArray bytes = png->SaveToBytes();
-    const uchar* pixels = png->ToImage().constBits();
+    // Held here, the pixels cannot be freed and their place taken by others.
+    const QImage pixels = png->ToImage();
     const quint64 decoded = plat::PictureDecodingCount("TPngImage");
+    engine()->DuringRun = [this] {
+        static_cast<TzdPictureView*>(report->FindObject(QStringLiteral("Picture1")))->SetLeft(500);
+    };
 
     EXPECT_TRUE(report->Prepare());
     auto* back = dynamic_cast<TzdPictureView*>(report->FindObject(QStringLiteral("Picture1")));
     ASSERT_NE(back, nullptr);
-    ASSERT_NE(back, picture);
+    EXPECT_DOUBLE_EQ(double(back->Left()), 10.0);
     ASSERT_NE(back->Picture()->Graphic(), nullptr);
     EXPECT_EQ(back->Picture()->Graphic()->SaveToBytes(), bytes);
-    EXPECT_EQ(back->Picture()->Graphic()->ToImage().constBits(), pixels);
+    EXPECT_EQ(back->Picture()->Graphic()->ToImage().convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_EQ(back->Picture()->Graphic()->ToImage().constBits(), pixels.constBits());
     EXPECT_EQ(plat::PictureDecodingCount("TPngImage"), decoded);
 }
 

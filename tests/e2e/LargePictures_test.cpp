@@ -27,22 +27,32 @@ struct Placed {
     QByteArray file;
 };
 
-// The pictures of the suite, made once: the large ones take seconds. The
+// The valid pictures, in suites of their own: each JPEG, and the PNGs.
+enum class Kind { Jpeg, ProgressiveJpeg, Pngs };
+
+// The pictures of a suite, made once: the large ones take seconds. The
 // large ones are just over the reader's limit of 67 million pixels: each is
 // decoded several times on the way to the outputs, which takes minutes
 // under the sanitizers (the pictures' own tests read 12000 x 9000 and
 // 16000 x 16000).
-std::vector<Placed> validPictures()
+std::vector<Placed> validPictures(Kind kind)
 {
-    static const std::vector<Placed> pictures{
-        {"Jpeg", 0, 0, 240, 180, squareJpeg(9600, 7200)},
-        {"ProgressiveJpeg", 260, 0, 180, 180, squareJpeg(8200, 8200, true)},
+    if (kind == Kind::Jpeg) {
+        static const std::vector<Placed> jpeg{{"Jpeg", 0, 0, 240, 180, squareJpeg(9600, 7200)}};
+        return jpeg;
+    }
+    if (kind == Kind::ProgressiveJpeg) {
+        static const std::vector<Placed> progressive{
+            {"ProgressiveJpeg", 260, 0, 180, 180, squareJpeg(8200, 8200, true)}};
+        return progressive;
+    }
+    static const std::vector<Placed> pngs{
         {"InterlacedPng", 460, 0, 180, 180, squarePng(8200, 8200, true)},
         // Strips one pixel high, stretched to their boxes.
         {"WidePng", 0, 220, 600, 12, squarePng(65501, 1)},
         {"WiderPng", 0, 260, 600, 12, squarePng(1000000, 1)},
     };
-    return pictures;
+    return pngs;
 }
 
 std::vector<Placed> damagedPictures()
@@ -173,12 +183,24 @@ protected:
     QString pdf() const { return path("obrazky.pdf"); }
 };
 
-class ValidPictures : public LargePictures, public ::testing::WithParamInterface<bool> {};
+// Which pictures, held in the template or named by FileLink.
+struct Source {
+    Kind kind;
+    bool linked;
+};
+
+void PrintTo(const Source& s, std::ostream* os)
+{
+    *os << (s.kind == Kind::Jpeg ? "Jpeg" : s.kind == Kind::ProgressiveJpeg ? "ProgressiveJpeg" : "Pngs")
+        << (s.linked ? " by FileLink" : " held in the template");
+}
+
+class ValidPictures : public LargePictures, public ::testing::WithParamInterface<Source> {};
 
 TEST_P(ValidPictures, AreDrawnInThePreviewThePdfAndThePrintout)
 {
-    const std::vector<Placed> pictures = validPictures();
-    writePictureTemplate(pictures, GetParam());
+    const std::vector<Placed> pictures = validPictures(GetParam().kind);
+    writePictureTemplate(pictures, GetParam().linked);
     QImage shown;
     onModal(pickAndPress(QStringLiteral("obrazky.zd3"), "Tl_Nahled"));
     onModal(showExportAndPrint(&shown));
@@ -198,12 +220,19 @@ TEST_P(ValidPictures, AreDrawnInThePreviewThePdfAndThePrintout)
         << list.out.toStdString();
 }
 
-std::string sourceName(const ::testing::TestParamInfo<bool>& info)
+std::string sourceName(const ::testing::TestParamInfo<Source>& info)
 {
-    return info.param ? "FileLink" : "HeldInTheTemplate";
+    return info.param.linked ? "FileLink" : "HeldInTheTemplate";
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, ValidPictures, ::testing::Values(false, true), sourceName);
+// A suite each, so that each keeps a timeout of its own of a few minutes.
+INSTANTIATE_TEST_SUITE_P(Jpeg, ValidPictures,
+                         ::testing::Values(Source{Kind::Jpeg, false}, Source{Kind::Jpeg, true}), sourceName);
+INSTANTIATE_TEST_SUITE_P(ProgressiveJpeg, ValidPictures,
+                         ::testing::Values(Source{Kind::ProgressiveJpeg, false}, Source{Kind::ProgressiveJpeg, true}),
+                         sourceName);
+INSTANTIATE_TEST_SUITE_P(Pngs, ValidPictures,
+                         ::testing::Values(Source{Kind::Pngs, false}, Source{Kind::Pngs, true}), sourceName);
 
 // Held in the template, each damaged picture is named when the template
 // loads, and the rest of the report shows.

@@ -494,6 +494,47 @@ TEST(PdfImages, AlphaOfAPngLetsTheBackgroundShowThrough)
     EXPECT_LT(other.red(), 30);
 }
 
+// A mask is shared by its bytes and its size: the same bytes at another
+// size are another mask. Each picture fills its box pixel for pixel.
+TEST(PdfImages, TheSameMaskBytesAtAnotherSizeAreAnotherMask)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    QTemporaryDir dir;
+    TzdShapeView background(nullptr);
+    background.SetBounds(0, 0, 400, 200);
+    background.SetColor(plat::clRed);
+    background.Frame()->Typ = {};
+    // 160 x 80, the left half see-through; 320 x 40 of two such rows a row:
+    // the same alpha bytes.
+    auto narrow = pictureOf(halfTransparent(Qt::blue, 160, 80), 20, 20, 160, 80);
+    QImage stripes(320, 40, QImage::Format_ARGB32);
+    stripes.fill(Qt::transparent);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 320; ++x)
+            if ((x / 80) % 2 == 1)
+                stripes.setPixelColor(x, y, QColor(0, 255, 0));
+    auto wide = pictureOf(stripes, 20, 120, 320, 40);
+    for (auto* p : {narrow.get(), wide.get()}) {
+        p->SetTransparent(true);
+        p->TransparentColor = plat::clNone;
+        p->KeepAspectRatio = false;
+        p->SetColor(plat::clNone);
+    }
+    TzdPDFExport pdf(nullptr);
+    pdf.Transparency = true;
+    const QString file = exportPages(pdf, dir, QStringLiteral("masks"), {{&background, narrow.get(), wide.get()}},
+                                     page(400, 200));
+    const QImage shown = render(file, 96);
+    ASSERT_EQ(shown.size(), QSize(400, 200));
+    EXPECT_EQ(shown.pixelColor(60, 60), QColor(Qt::red));
+    EXPECT_GT(shown.pixelColor(140, 60).blue(), 220);
+    for (const int x : {60, 220}) // the wide picture's see-through stripes
+        EXPECT_EQ(shown.pixelColor(x, 140), QColor(Qt::red)) << x;
+    for (const int x : {140, 300})
+        EXPECT_GT(shown.pixelColor(x, 140).green(), 220) << x;
+}
+
 TEST(PdfImages, AStretchedPictureKeepsItsProportionsAtTheTopLeft)
 {
     QTemporaryDir dir;

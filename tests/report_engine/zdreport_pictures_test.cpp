@@ -41,11 +41,17 @@ const QByteArray& largePng()
 
 // The valid pictures just over the limit of 67 million pixels (their
 // decoding under the sanitizers takes its time; the report list's tests
-// have pictures of 12000 x 9000 and 16000 x 16000).
-const PictureCase kCases[] = {
+// have pictures of 12000 x 9000 and 16000 x 16000), in three suites, so
+// that each keeps a timeout of its own of a few minutes: the JPEGs, the
+// PNG, and the damaged PNGs.
+const PictureCase kJpegCases[] = {
     {"Jpeg", [] { return squareJpeg(10000, 6800); }, 10000, 6800, false},
     {"ProgressiveJpeg", [] { return squareJpeg(8200, 8200, true); }, 8200, 8200, false},
+};
+const PictureCase kPngCases[] = {
     {"InterlacedPng", [] { return squarePng(8200, 8200, true); }, 8200, 8200, false},
+};
+const PictureCase kDamagedCases[] = {
     {"Truncated", [] { return truncatedPng(largePng()); }, 0, 0, true},
     {"BadChecksum", [] { return badChecksumPng(largePng()); }, 0, 0, true},
     {"ClaimsMore", [] { return claimingPng(squarePng(16000, 1000), 16000, 16000); }, 0, 0, true},
@@ -160,7 +166,11 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<PictureCase, bool
     return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "FileLink" : "Held");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PreparedPicture, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(JpegKinds, PreparedPicture,
+                         ::testing::Combine(::testing::ValuesIn(kJpegCases), ::testing::Bool()), caseName);
+INSTANTIATE_TEST_SUITE_P(PngKinds, PreparedPicture,
+                         ::testing::Combine(::testing::ValuesIn(kPngCases), ::testing::Bool()), caseName);
+INSTANTIATE_TEST_SUITE_P(DamagedKinds, PreparedPicture,
+                         ::testing::Combine(::testing::ValuesIn(kDamagedCases), ::testing::Bool()), caseName);
 
 } // namespace preparedpictures
