@@ -389,13 +389,13 @@ inline QList<PlacedImage> pdfImages(const QString& file, const QString& root, in
     return images;
 }
 
-// Empty when the image (or only its ink) lies inside one of the cells (in
-// dots, to the two decimals of a point the file keeps); else what lies where.
-inline std::string placedOutside(const PlacedImage& image, const QList<QRectF>& cells, bool wholeImage = true)
+// Empty when the image's ink lies inside one of the cells (in dots, to the
+// two decimals of a point the file keeps); else what lies where.
+inline std::string inkPlacedOutside(const PlacedImage& image, const QList<QRectF>& cells)
 {
     constexpr double kRounding = 0.05;
     for (const QRectF& cell : cells)
-        if (cell.adjusted(-kRounding, -kRounding, kRounding, kRounding).contains(wholeImage ? image.place : image.ink))
+        if (cell.adjusted(-kRounding, -kRounding, kRounding, kRounding).contains(image.ink))
             return {};
     auto text = [](const QRectF& r) {
         return QStringLiteral("%1,%2 - %3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom()).toStdString();

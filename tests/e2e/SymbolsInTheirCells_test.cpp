@@ -379,7 +379,7 @@ TEST_P(SmallerSymbols, EveryLabelReadsAloneOnEveryOutput)
     const QList<PlacedImage> images = pdfImages(pdf(), dir.filePath(QStringLiteral("pdfimages")), kSmallDpi);
     ASSERT_EQ(images.size(), kSmallLabels);
     for (int n = 0; n < kSmallLabels; ++n)
-        EXPECT_EQ(placedOutside(images[n], {smallCellOf(n, true)}, false), "") << "label " << n + 1;
+        EXPECT_EQ(inkPlacedOutside(images[n], {smallCellOf(n, true)}), "") << "label " << n + 1;
     const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(labels);
     for (int k = 0; k < labels.size(); ++k) {
         const int n = k % kSmallLabels;
