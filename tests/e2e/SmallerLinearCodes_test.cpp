@@ -190,11 +190,11 @@ QString sheetTemplate()
         .arg(bands);
 }
 
-// How one suite rasterises the PDF.
+// The outputs one suite reads: the PDF rasterised by one program, or the
+// preview and the printed job.
 struct Rasteriser {
     const char* name;
-    const char* program; // pdftoppm or pdftocairo
-    bool otherOutputs;   // the preview and the printed job are read too
+    const char* program; // pdftoppm or pdftocairo; nullptr: the preview and the job
 };
 
 void PrintTo(const Rasteriser& r, std::ostream* os)
@@ -209,7 +209,8 @@ class SmallerLinearCodes : public ReportListSession, public ::testing::WithParam
 protected:
     QStringList readers() const override
     {
-        return ReportListSession::readers() << QLatin1String(GetParam().program);
+        return GetParam().program ? ReportListSession::readers() << QLatin1String(GetParam().program)
+                                  : ReportListSession::readers();
     }
 
     void SetUp() override
@@ -289,12 +290,14 @@ TEST_P(SmallerLinearCodes, EveryCellReadsAloneOnEveryOutput)
     const QString job = previewExportAndPrint();
     ASSERT_FALSE(job.isEmpty());
     QList<Output> outputs;
-    if (GetParam().otherOutputs) {
+    if (!GetParam().program) {
         outputs << Output{QStringLiteral("preview"), shown, kPreviewDpi, false};
         outputs << Output{QStringLiteral("job"), rasterised(QStringLiteral("pdftoppm"), job, kPreviewDpi, QStringLiteral("job")),
                           kPreviewDpi, false};
     }
     for (const int dpi : kPdfDpis) {
+        if (!GetParam().program)
+            break;
         const QString name = QStringLiteral("%1-%2dpi").arg(QLatin1String(GetParam().program)).arg(dpi);
         outputs << Output{name, rasterised(QLatin1String(GetParam().program), pdf(), dpi, name), dpi, true};
     }
@@ -352,10 +355,13 @@ std::string rasteriserName(const ::testing::TestParamInfo<Rasteriser>& info)
     return info.param.name;
 }
 
-// A suite a rasteriser of the PDF: CTest runs them side by side.
-INSTANTIATE_TEST_SUITE_P(Poppler, SmallerLinearCodes, ::testing::Values(Rasteriser{"Splash", "pdftoppm", true}),
+// A suite a rasteriser of the PDF, and one for the preview and the
+// printout: CTest runs them side by side.
+INSTANTIATE_TEST_SUITE_P(Poppler, SmallerLinearCodes, ::testing::Values(Rasteriser{"Splash", "pdftoppm"}),
                          rasteriserName);
-INSTANTIATE_TEST_SUITE_P(Cairo, SmallerLinearCodes, ::testing::Values(Rasteriser{"Cairo", "pdftocairo", false}),
+INSTANTIATE_TEST_SUITE_P(Cairo, SmallerLinearCodes, ::testing::Values(Rasteriser{"Cairo", "pdftocairo"}),
+                         rasteriserName);
+INSTANTIATE_TEST_SUITE_P(Printout, SmallerLinearCodes, ::testing::Values(Rasteriser{"PreviewAndJob", nullptr}),
                          rasteriserName);
 
 } // namespace linear_sheet
