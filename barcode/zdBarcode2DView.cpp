@@ -294,6 +294,11 @@ long double TzdBarcode2DView::ShrunkModule() const
     return shrunk() && printable() ? moduleSize() : 0;
 }
 
+int TzdBarcode2DView::ShrunkModulePixels(long double Grid) const
+{
+    return int(std::floor(ShrunkModule() * Grid + kGeometryTolerance));
+}
+
 // A symbol made smaller to fit decodes while a module is at least one dot
 // of the printer it goes to.
 bool TzdBarcode2DView::printable() const
@@ -308,16 +313,26 @@ bool TzdBarcode2DView::printable() const
 // shrunk as one picture. No symbol when it is drawn as it is, or (fits
 // false) when it cannot be printed: on a printer below a dot a module,
 // elsewhere below a dot of the current printer.
-TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long double ScaleX, long double ScaleY) const
+TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long double ScaleX, long double ScaleY,
+                                                        long double Grid) const
 {
     if (!shrunk())
         return {};
     const bool turned = !upright(m_symbol->Rotation());
     const long double along = turned ? ScaleY : ScaleX, across = turned ? ScaleX : ScaleY;
-    const int kw = int(std::floor(m_symbol->PixelWidth() * m_fitZoom * along + kGeometryTolerance));
-    const int kh = int(std::floor(m_symbol->PixelHeight() * m_fitZoom * across + kGeometryTolerance));
+    int kw = int(std::floor(m_symbol->PixelWidth() * m_fitZoom * along + kGeometryTolerance));
+    int kh = int(std::floor(m_symbol->PixelHeight() * m_fitZoom * across + kGeometryTolerance));
+    int quiet = int(std::nearbyint(m_symbol->QuietZone() * m_fitZoom * ScaleX));
     if (Printer ? (kw < 1 || kh < 1) : !printable())
         return {nullptr, 1, 1, false};
+    if (Grid > 0 && ShrunkModulePixels(Grid) > 0) {
+        // The modules and the quiet zone of the device of that scale, each
+        // of its pixels as many of the drawing's.
+        const long double times = std::nearbyint(along / Grid);
+        kw = int(std::floor(m_symbol->PixelWidth() * m_fitZoom * Grid + kGeometryTolerance) * times);
+        kh = int(std::floor(m_symbol->PixelHeight() * m_fitZoom * Grid + kGeometryTolerance) * times);
+        quiet = int(std::nearbyint(m_symbol->QuietZone() * m_fitZoom * Grid) * times);
+    }
     Fitted out{m_symbol->DrawingCopy(), ScaleX, ScaleY};
     TzdBarcode2DBase* copy = out.symbol.get();
     if (kw < 1 || kh < 1) {
@@ -328,7 +343,7 @@ TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long doubl
     // the fitted zoom.
     copy->SetPixelWidth(kw);
     copy->SetPixelHeight(kh);
-    copy->SetQuietZone(int(std::nearbyint(m_symbol->QuietZone() * m_fitZoom * ScaleX)));
+    copy->SetQuietZone(quiet);
     copy->SetZoom(1);
     const long double text = (Printer ? 1 : ScaleY) * (m_symbol->FontScaled() ? m_fitZoom : 1);
     copy->Font()->SetSize(std::max(1, int(std::nearbyint(m_symbol->Font()->Size() * text))));
@@ -340,13 +355,13 @@ TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long doubl
 // the symbol (drawn smaller when fitted holds one). QR Code and Data Matrix
 // encode an empty text as a symbol that still scans: an empty code prints
 // none.
-TzdBarcode2DView::Shown TzdBarcode2DView::shown(QString Error, bool Printer, long double ScaleX,
-                                                long double ScaleY) const
+TzdBarcode2DView::Shown TzdBarcode2DView::shown(QString Error, bool Printer, long double ScaleX, long double ScaleY,
+                                                long double Grid) const
 {
     Shown out;
     out.message = std::move(Error);
     if (out.message.isEmpty() && !m_symbol->Text().isEmpty())
-        out.fitted = fittedSymbol(Printer, ScaleX, ScaleY);
+        out.fitted = fittedSymbol(Printer, ScaleX, ScaleY, Grid);
     if (!out.fitted.fits)
         out.message = zd::barcodeTooLongMessage();
     return out;
@@ -374,10 +389,23 @@ void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long doub
 zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
                                             long double OffsetX, long double OffsetY)
 {
+    return painting(Canvas, ScaleX, ScaleY, OffsetX, OffsetY, 0);
+}
+
+zd::ViewPainting TzdBarcode2DView::MagnifiedPainting(plat::TCanvas& Canvas, long double Grid, int Times,
+                                                     long double OffsetX, long double OffsetY)
+{
+    const long double scale = Grid * std::max(1, Times);
+    return painting(Canvas, scale, scale, OffsetX, OffsetY, Grid);
+}
+
+zd::ViewPainting TzdBarcode2DView::painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
+                                            long double OffsetX, long double OffsetY, long double Grid)
+{
     QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
     const plat::TRect box(PixX, PixY, PixX1, PixY1);
-    Shown s = shown(std::move(error), Canvas.IsPrinterCanvas(), ScaleX, ScaleY);
+    Shown s = shown(std::move(error), Canvas.IsPrinterCanvas(), ScaleX, ScaleY, Grid);
     if (!s.message.isEmpty())
         return [error = s.message, box, ScaleY](plat::TCanvas& c) {
             zd::drawBarcodeError(c, error, box.Left, box.Top, box.Right, box.Bottom, ScaleY);

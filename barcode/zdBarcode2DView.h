@@ -142,6 +142,16 @@ public:
     // found it; 0 when the symbol is drawn at its own size, or is too
     // small to print and shows the message instead.
     long double ShrunkModule() const;
+    // The whole pixels the narrower side of a module of the symbol drawn
+    // smaller takes on a device of Grid pixels a report pixel (a screen at
+    // scale Grid); 0 where that is below a pixel, or where ShrunkModule is 0.
+    int ShrunkModulePixels(long double Grid = 1) const;
+    // As Painting, for a picture that shows a symbol drawn smaller as a
+    // device of Grid pixels a report pixel shows it, each pixel of that
+    // device Times x Times pixels of the picture (drawn at Grid x Times):
+    // the symbol keeps the size and place it has there, its modules whole.
+    zd::ViewPainting MagnifiedPainting(plat::TCanvas& Canvas, long double Grid, int Times, long double OffsetX,
+                                       long double OffsetY);
 
     QString Expression;
     TzdHAlign HAlign = haLeft;
@@ -162,12 +172,16 @@ private:
         QString message; // shown instead of the symbol
         Fitted fitted;
     };
-    Shown shown(QString Error, bool Printer, long double ScaleX, long double ScaleY) const;
+    // Grid: the symbol drawn smaller takes the modules it has at that scale,
+    // magnified to the drawing's scales (0: its own at the drawing's scales).
+    Shown shown(QString Error, bool Printer, long double ScaleX, long double ScaleY, long double Grid = 0) const;
     bool shrunk() const;
     // The narrower side of a module in report pixels, at the fitted zoom.
     long double moduleSize() const;
     bool printable() const;
-    Fitted fittedSymbol(bool Printer, long double ScaleX, long double ScaleY) const;
+    Fitted fittedSymbol(bool Printer, long double ScaleX, long double ScaleY, long double Grid) const;
+    zd::ViewPainting painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                              long double OffsetY, long double Grid);
 
     std::unique_ptr<TzdBarcode2DBase> m_symbol;
     std::unique_ptr<TzdBarcode2DProperties> m_properties;

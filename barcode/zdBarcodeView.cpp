@@ -156,6 +156,11 @@ TzdBarCodeView::TzdBarCodeView(plat::TComponent* AOwner)
 
 TzdBarCodeView::~TzdBarCodeView() = default;
 
+bool TzdBarCodeView::DrawnSmaller() const
+{
+    return m_fitZoom < Zoom - kGeometryTolerance;
+}
+
 QString TzdBarCodeView::ClassDisplayName() const
 {
     return zdGetResources()->GetText(QStringLiteral("obBarC"));
@@ -287,7 +292,7 @@ TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long doubl
     c.rotation = Rotation;
     c.testLine = TestLine;
     c.emptyText = m_text.isEmpty();
-    c.shrunk = m_fitZoom < Zoom - kGeometryTolerance;
+    c.shrunk = DrawnSmaller();
     c.fitZoom = m_fitZoom;
     c.modules = m_modules;
     c.align = HAlign;
@@ -300,18 +305,23 @@ TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long doubl
 
 // A code made smaller to fit decodes while a module is at least one dot of
 // the printer. On the printer each module takes whole dots, so that every
-// bar keeps its width; elsewhere (screen, PDF) the bars fill the object as
-// they would any code. False, with the bars untouched, when the code cannot
-// be printed.
+// bar keeps its width; so it does on any canvas where a module comes to a
+// whole number of pixels (the PDF draws its image so). Elsewhere (the
+// screen) the bars fill the object as they would any code. False, with the
+// bars untouched, when the code cannot be printed.
 bool TzdBarCodeView::fitShrunkBars(plat::TCanvas& Canvas, const Content& C, plat::TRect& Bars)
 {
     const bool turned = !upright(C.rotation);
-    if (!Canvas.IsPrinterCanvas())
-        return C.fitZoom * C.printerDpi / 96 >= 1 - kGeometryTolerance;
     const long double dots = C.fitZoom * (turned ? C.scaleY : C.scaleX);
     const int k = int(std::floor(dots + kGeometryTolerance));
-    if (k < 1)
+    if (!Canvas.IsPrinterCanvas()) {
+        if (C.fitZoom * C.printerDpi / 96 < 1 - kGeometryTolerance)
+            return false;
+        if (k < 1 || dots - k > kGeometryTolerance)
+            return true;
+    } else if (k < 1) {
         return false;
+    }
     const int bars = C.modules * k;
     const int total = (C.modules + C.extraLeft + C.extraRight) * k;
     if (turned) {

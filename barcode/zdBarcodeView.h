@@ -40,6 +40,8 @@ public:
     // The width of a module in report pixels as last measured: Zoom, or less
     // when the code was made smaller to fit its band.
     long double ModuleWidth() const { return m_fitZoom; }
+    // Whether the last measuring made the code smaller to fit its band.
+    bool DrawnSmaller() const;
     // The message shown instead of the code after the last drawing.
     const QString& ErrorText() const { return m_errorText; }
 

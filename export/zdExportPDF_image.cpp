@@ -182,18 +182,37 @@ struct Raster {
     plat::TColor key = plat::clWhite;
 };
 
+// Pixels of the image a module of a symbol drawn smaller to fit its label
+// takes at the least. PDF viewers (poppler among them) smooth an image they
+// enlarge less than four times: modules of two or four pixels shown at
+// 300 dpi blurred into each other until readers failed; eight pixels blur
+// an eighth of a module.
+constexpr long double kShrunkModulePixels = 8;
+
+// The largest scale at which an image of W x H report pixels stays well
+// within what an image may hold.
+long double mostScale(long double W, long double H)
+{
+    return std::sqrt(kMaxImagePixels / 4.0L / std::max(1.0L, W * H));
+}
+
 // The bitmap scale of a linear code: each module takes a whole number of
 // pixels, two at the least, so that its bars keep their widths (a code
-// drawn at another zoom than 1, or made smaller to fit its band, would get
-// bars a pixel wider or narrower here and there, which readers reject).
-long double linearRasterScale(TzdView* View)
+// drawn at another zoom than 1 would get bars a pixel wider or narrower
+// here and there, which readers reject). A code made smaller to fit its
+// band takes eight at the least, and draws them whole.
+long double linearRasterScale(TzdView* View, long double W, long double H)
 {
     constexpr long double kLeastModulePixels = 2;
     const auto* code = dynamic_cast<const TzdBarCodeView*>(View);
     const long double module = code ? code->ModuleWidth() : 1;
     if (!(module > 0) || !std::isfinite(module))
         return kLeastModulePixels;
-    return std::max(kLeastModulePixels, std::ceil(kLeastModulePixels * module - 0.0001L)) / module;
+    long double pixels = std::max(kLeastModulePixels, std::ceil(kLeastModulePixels * module - 0.0001L));
+    if (code->DrawnSmaller())
+        pixels = std::max(pixels, std::min(std::max(kShrunkModulePixels, std::ceil(module)),
+                                           std::floor(mostScale(W, H) * module)));
+    return pixels / module;
 }
 
 // The bitmap scale of a 2D symbol made smaller to fit its label, whose
@@ -201,19 +220,33 @@ long double linearRasterScale(TzdView* View)
 // drawn at the label's size each module takes a whole number of pixels
 // (the same rule as on the screen and the printer), but below one pixel of
 // the report that is none, and the symbol was a picture of itself shrunk
-// into the label. PDF viewers (poppler among them) smooth an image they
-// enlarge less than four times: modules of two or four pixels shown at
-// 300 dpi blurred into each other until readers failed; eight pixels blur
-// an eighth of a module. The bitmap (W x H report pixels) stays well within
-// what an image may hold.
+// into the label. The bitmap (W x H report pixels) stays well within what
+// an image may hold.
 long double shrunkSymbolScale(const TzdBarcode2DView& Symbol, long double F, long double W, long double H)
 {
-    constexpr long double kModulePixels = 8;
     const long double module = Symbol.ShrunkModule();
-    if (!(module > 0) || module * F >= kModulePixels)
+    if (!(module > 0) || module * F >= kShrunkModulePixels)
         return F;
-    const long double most = std::sqrt(kMaxImagePixels / 4.0L / std::max(1.0L, W * H));
-    return std::max(F, std::min(kModulePixels / module, most));
+    return std::max(F, std::min(kShrunkModulePixels / module, mostScale(W, H)));
+}
+
+// How a 2D symbol made smaller is drawn where its modules take whole
+// report pixels on the screen at scale 1: as the preview shows it, each of
+// those pixels Times x Times of the image, eight pixels a module or more.
+// Times 0 where the screen has less than a pixel a module (the preview
+// shrinks the symbol into its bounds as one picture).
+struct SymbolGrid {
+    long double grid = 1;
+    int times = 0;
+};
+
+SymbolGrid magnifiedSymbolGrid(const TzdBarcode2DView& Symbol, long double F, long double W, long double H)
+{
+    const int pixels = Symbol.ShrunkModulePixels();
+    if (pixels < 1)
+        return {};
+    const long double times = std::max(std::ceil(F - 0.0001L), std::ceil(kShrunkModulePixels / pixels));
+    return {1, int(std::max(1.0L, std::min(times, std::floor(mostScale(W, H)))))};
 }
 
 // The shift between the real bounds and the object's own box on one axis.
@@ -1024,11 +1057,22 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     r.f = rasterScale(View);
     // Whole pixels for the linear code's modules; a 2D symbol's modules are
     // whole pixels already, unless it was made smaller to fit its label.
-    if (linear && !PrintOptimized)
-        r.f = linearRasterScale(View);
-    else if (const auto* symbol = dynamic_cast<const TzdBarcode2DView*>(View))
-        r.f = shrunkSymbolScale(*symbol, r.f, rw, rh);
-    if (barcode)
+    auto* symbol = dynamic_cast<TzdBarcode2DView*>(View);
+    SymbolGrid magnified;
+    bool smaller = false;
+    if (const auto* code = dynamic_cast<const TzdBarCodeView*>(View); code && linear) {
+        smaller = code->DrawnSmaller();
+        if (!PrintOptimized || smaller)
+            r.f = linearRasterScale(View, rw, rh);
+    } else if (symbol) {
+        smaller = symbol->ShrunkModule() > 0;
+        // As the preview shows it: modules of whole pixels, magnified.
+        magnified = magnifiedSymbolGrid(*symbol, r.f, rw, rh);
+        r.f = magnified.times > 0 ? magnified.grid * magnified.times : shrunkSymbolScale(*symbol, r.f, rw, rh);
+    }
+    // A 2D symbol drawn as the preview has it stands inside its bounds,
+    // which are its image.
+    if (barcode && magnified.times == 0)
         r.margin = kBarcodeMargin;
     const bool ownScale = picture && ((picture->Transparent() && Transparency) || picture->Center);
     // Where the picture shows on the page (report pixels).
@@ -1144,6 +1188,9 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
                 if (copy)
                     job->paint = [copy, drawGraphic](plat::TCanvas& c) { drawGraphic(c, *copy); };
                 paintHere = !copy;
+            } else if (magnified.times > 0) {
+                job->paint = symbol->MagnifiedPainting(s.layoutCanvas(), magnified.grid, magnified.times, ox, oy);
+                paintHere = !job->paint;
             } else {
                 job->paint = View->Painting(s.layoutCanvas(), r.f, r.f, ox, oy);
                 paintHere = !job->paint;
@@ -1167,6 +1214,8 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
             BitmapCanvas canvas(&job->image, job->twoToneText);
             if (drawGraphic)
                 drawGraphic(canvas, *graphic);
+            else if (magnified.times > 0)
+                symbol->MagnifiedPainting(canvas, magnified.grid, magnified.times, ox, oy)(canvas);
             else
                 View->Draw(&canvas, r.f, r.f, ox, oy);
         } catch (const plat::Exception& e) {
@@ -1177,6 +1226,12 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         }
     }
 
+    // A linear code made smaller takes its room to its label's edge: the
+    // image's margin would lie over the next label and cover what stands
+    // there with its white. It is cut off at the code's bounds, and still
+    // gives the viewers' smoothing white to blend the outer bars with (cut
+    // off in the bitmap instead, their edge blends with nothing and thins).
+    const long double boundsLeft = left, boundsTop = top, boundsWidth = w, boundsHeight = h;
     if (r.margin > 0) {
         // Pixel for pixel: the symbol stays where the preview has it.
         w = r.width / r.f;
@@ -1185,6 +1240,9 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         top -= r.margin / r.f;
     }
     s.line("q");
+    if (smaller && r.margin > 0 && !symbol)
+        s.line(zd::pdfNum(s.X(boundsLeft)) + ' ' + zd::pdfNum(s.Y(boundsTop + boundsHeight)) + ' ' +
+               zd::pdfNum(boundsWidth * 0.75L) + ' ' + zd::pdfNum(boundsHeight * 0.75L) + " re W n");
     s.line(zd::pdfNum(w * 0.75L) + " 0 0 " + zd::pdfNum(h * 0.75L) + ' ' + zd::pdfNum(s.X(left)) + ' ' +
            zd::pdfNum(s.Y(top + h)) + " cm");
     // out is the content here; the image's name follows once it is written.

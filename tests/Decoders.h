@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 #include <vector>
 
@@ -107,6 +108,35 @@ inline std::vector<ReadSymbols> zxingRead(const QStringList& files, const QStrin
             symbols.back().format = value;
         else if (key == "Identifier")
             symbols.back().identifier = value;
+    }
+    return out;
+}
+
+// zbarimg over every file (options such as "-Supca.enable" before them),
+// one run: for each file, the symbols its XML report lists ("format" as
+// zbar names it, "text" its data as UTF-8).
+inline std::vector<ReadSymbols> zbarRead(const QStringList& files, const QStringList& options = {})
+{
+    std::vector<ReadSymbols> out(std::size_t(files.size()));
+    if (files.isEmpty())
+        return out;
+    QXmlStreamReader xml(detail::readerOutput(QStringLiteral("zbarimg"),
+                                              QStringList{QStringLiteral("-q"), QStringLiteral("--xml")} + options + files));
+    int file = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"source") {
+            file = detail::fileIndex(files, xml.attributes().value(QLatin1String("href")).toUtf8());
+        } else if (xml.name() == u"symbol" && file >= 0) {
+            ReadSymbol symbol;
+            symbol.format = xml.attributes().value(QLatin1String("type")).toUtf8();
+            if (xml.readNextStartElement() && xml.name() == u"data") {
+                symbol.text = xml.readElementText();
+                symbol.bytes = symbol.text.toUtf8();
+            }
+            out[std::size_t(file)].push_back(symbol);
+        }
     }
     return out;
 }

@@ -12,10 +12,12 @@
 #include "zdClass_report.h"
 #include "zdToolRunner.h"
 #include "../EventWait.h"
+#include "../tools/RenderedOutputs.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -297,6 +299,111 @@ inline QStringList inkOutside(const QImage& page, const QList<QRectF>& cells, in
         }
     }
     return found;
+}
+
+// The cells grown to whole pixels: a rasteriser inks a pixel that ink
+// covers in part, where a symbol takes its room to its cell's edge.
+inline QList<QRectF> wholePixels(const QList<QRectF>& cells)
+{
+    QList<QRectF> grown;
+    for (const QRectF& cell : cells)
+        grown << QRectF(cell.toAlignedRect());
+    return grown;
+}
+
+// The whole pixels inside a cell: where a code of a PDF takes its room to
+// its cell's edge, a rasteriser inks the pixel the edge crosses, and that
+// sliver of the code beside would stand in a cell cut out with it.
+inline QRect pixelsInside(const QRectF& cell)
+{
+    return QRect(QPoint(int(std::ceil(cell.left())), int(std::ceil(cell.top()))),
+                 QPoint(int(std::floor(cell.right())) - 1, int(std::floor(cell.bottom())) - 1));
+}
+
+// An image of a PDF as the file places it: its page (from 1), and where it
+// and the ink of its own pixels show on the page, in dots at the asked
+// resolution from the page's top left.
+struct PlacedImage {
+    int page = 0;
+    QRectF place, ink;
+};
+
+// Every image drawn on the pages of a PDF, in the order drawn: its pixels
+// as pdfimages writes them (as "<root>-NNN.png") carried through the matrix
+// that places it (read from qpdf's plain form), so that no rasteriser moves
+// their edges to whole pixels of its own.
+inline QList<PlacedImage> pdfImages(const QString& file, const QString& root, int dpi)
+{
+    const zdtest::ToolResult info = zdtest::runTool(QStringLiteral("pdfinfo"), {file});
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+) pts")).match(QString::fromUtf8(info.out));
+    EXPECT_TRUE(size.hasMatch()) << info.out.toStdString();
+    const double pageHeight = size.captured(2).toDouble();
+    const QString plain = root + QStringLiteral("-plain.pdf");
+    zdtest::runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, plain});
+    QFile content(plain);
+    EXPECT_TRUE(content.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(content.readAll());
+    EXPECT_EQ(zdtest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), file, root}).exitCode, 0);
+    // page num type ...: the page of each image, in the order drawn.
+    QList<int> pages;
+    const zdtest::ToolResult list = zdtest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    for (const QByteArray& line : list.out.split('\n').mid(2))
+        if (!line.trimmed().isEmpty() && line.simplified().split(' ').value(2) == "image")
+            pages << line.simplified().split(' ').value(0).toInt();
+    // An image may be cut off by a rectangle just before it ("x y w h re W n").
+    QRegularExpressionMatchIterator placed =
+        QRegularExpression(QStringLiteral("(?:([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) re W n\\s+)?"
+                                          "([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm\\s+/Im[0-9]+ Do"))
+            .globalMatch(text);
+    const double dot = dpi / 72.0;
+    QList<PlacedImage> images;
+    for (int k = 0; placed.hasNext(); ++k) {
+        const QRegularExpressionMatch m = placed.next();
+        const QImage image =
+            QImage(root + QStringLiteral("-%1.png").arg(k, 3, 10, QChar(u'0'))).convertToFormat(QImage::Format_Grayscale8);
+        EXPECT_FALSE(image.isNull()) << k;
+        if (image.isNull())
+            continue;
+        const double a = m.captured(5).toDouble(), d = m.captured(6).toDouble();
+        const double e = m.captured(7).toDouble(), f = m.captured(8).toDouble();
+        QRectF shown(QPointF(-1e9, -1e9), QPointF(1e9, 1e9));
+        if (m.hasCaptured(1)) {
+            const double cx = m.captured(1).toDouble(), cy = m.captured(2).toDouble();
+            const double cw = m.captured(3).toDouble(), ch = m.captured(4).toDouble();
+            shown = QRectF(QPointF(cx * dot, (pageHeight - cy - ch) * dot), QPointF((cx + cw) * dot, (pageHeight - cy) * dot));
+        }
+        // The image's pixels x0..x1, y0..y1 on the page, as far as they show.
+        const auto onPage = [&](double x0, double y0, double x1, double y1) {
+            const double top = pageHeight - (f + d);
+            return QRectF(QPointF((e + a * x0 / image.width()) * dot, (top + d * y0 / image.height()) * dot),
+                          QPointF((e + a * x1 / image.width()) * dot, (top + d * y1 / image.height()) * dot))
+                .intersected(shown);
+        };
+        const QRect ink = outputs::boxOf(image, image.rect(), [](QRgb p) { return qGray(p) < 128; });
+        images << PlacedImage{pages.value(k), onPage(0, 0, image.width(), image.height()),
+                              ink.isNull() ? QRectF()
+                                           : onPage(ink.left(), ink.top(), ink.right() + 1, ink.bottom() + 1)};
+    }
+    EXPECT_EQ(images.size(), pages.size());
+    return images;
+}
+
+// Empty when the image's ink lies inside one of the cells (in dots, to the
+// two decimals of a point the file keeps); else what lies where.
+inline std::string inkPlacedOutside(const PlacedImage& image, const QList<QRectF>& cells)
+{
+    constexpr double kRounding = 0.05;
+    for (const QRectF& cell : cells)
+        if (cell.adjusted(-kRounding, -kRounding, kRounding, kRounding).contains(image.ink))
+            return {};
+    auto text = [](const QRectF& r) {
+        return QStringLiteral("%1,%2 - %3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom()).toStdString();
+    };
+    std::string out = "image " + text(image.place) + ", ink " + text(image.ink) + " outside";
+    for (const QRectF& cell : cells)
+        out += " cell " + text(cell);
+    return out;
 }
 
 } // namespace e2etest

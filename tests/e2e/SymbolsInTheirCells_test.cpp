@@ -329,48 +329,6 @@ protected:
         return read;
     }
 
-    // The ink of each image on the PDF's page, in dots from the page's top
-    // left: the ink of the image's own pixels (pdfimages) carried through
-    // the matrix that places it (qpdf), so that no rasteriser moves its
-    // edges to whole pixels of its own.
-    QList<QRectF> pdfImageInk(const QString& file)
-    {
-        const zdtest::ToolResult info = zdtest::runTool(QStringLiteral("pdfinfo"), {file});
-        const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+) pts")).match(QString::fromUtf8(info.out));
-        EXPECT_TRUE(size.hasMatch()) << info.out.toStdString();
-        const double pageHeight = size.captured(2).toDouble();
-        const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
-        zdtest::runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, plain});
-        QFile content(plain);
-        EXPECT_TRUE(content.open(QIODevice::ReadOnly));
-        const QString text = QString::fromLatin1(content.readAll());
-        const QString root = dir.filePath(QStringLiteral("image"));
-        EXPECT_EQ(zdtest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), file, root}).exitCode, 0);
-        // Images are listed in the order they are drawn, as their matrices stand.
-        QRegularExpressionMatchIterator placed =
-            QRegularExpression(QStringLiteral("([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm\\s+/Im[0-9]+ Do"))
-                .globalMatch(text);
-        const double dot = kSmallDpi / 72.0;
-        QList<QRectF> inks;
-        for (int k = 0; placed.hasNext(); ++k) {
-            const QRegularExpressionMatch m = placed.next();
-            const QImage image = QImage(root + QStringLiteral("-%1.png").arg(k, 3, 10, QChar(u'0')))
-                                     .convertToFormat(QImage::Format_Grayscale8);
-            EXPECT_FALSE(image.isNull()) << k;
-            const QRect ink = outputs::boxOf(image, image.rect(), [](QRgb p) { return qGray(p) < 128; });
-            if (image.isNull() || ink.isNull())
-                continue;
-            const double a = m.captured(1).toDouble(), d = m.captured(2).toDouble();
-            const double e = m.captured(3).toDouble(), f = m.captured(4).toDouble();
-            const double left = e + a * ink.left() / image.width(), right = e + a * (ink.right() + 1) / image.width();
-            const double top = pageHeight - (f + d) + d * ink.top() / image.height();
-            const double bottom = pageHeight - (f + d) + d * (ink.bottom() + 1) / image.height();
-            inks << QRectF(QPointF(left * dot, top * dot), QPointF(right * dot, bottom * dot));
-        }
-        return inks;
-    }
-
     // "Náhled" in the report list, then in the preview the page drawn, the
     // PDF exported and the report printed: the printed job's file.
     QString previewExportAndPrint()
@@ -408,21 +366,20 @@ TEST_P(SmallerSymbols, EveryLabelReadsAloneOnEveryOutput)
         for (int n = 0; n < kSmallLabels; ++n)
             cells << smallCellOf(n, shifted);
         // A symbol of the PDF may take its room to the edge of its label,
-        // where poppler draws its image to whole pixels: its ink is measured
-        // in the file instead.
-        if (!shifted)
-            EXPECT_EQ(inkOutside(picture, cells), QStringList());
+        // where poppler puts its image on whole pixels of its own (half a
+        // pixel away at the most) and inks the pixel its edge crosses.
+        QList<QRectF> inkCells = cells;
+        if (shifted)
+            for (QRectF& cell : inkCells)
+                cell = QRectF(cell.toAlignedRect()).adjusted(-1, -1, 1, 1);
+        EXPECT_EQ(inkOutside(picture, inkCells), QStringList());
         labels << labelsOf(picture, output, shifted);
     }
-    const QList<QRectF> inks = pdfImageInk(pdf());
-    ASSERT_EQ(inks.size(), kSmallLabels);
-    for (int n = 0; n < kSmallLabels; ++n) {
-        constexpr double kRounding = 0.05; // dots: the file's positions have two decimals of a point
-        const QRectF cell = smallCellOf(n, true).adjusted(-kRounding, -kRounding, kRounding, kRounding);
-        EXPECT_TRUE(cell.contains(inks[n])) << "label " << n + 1 << ": ink " << inks[n].left() << ',' << inks[n].top()
-                                            << " - " << inks[n].right() << ',' << inks[n].bottom() << ", cell "
-                                            << cell.right() << ',' << cell.bottom();
-    }
+    // In the file itself the ink of each image lies inside its label.
+    const QList<PlacedImage> images = pdfImages(pdf(), dir.filePath(QStringLiteral("pdfimages")), kSmallDpi);
+    ASSERT_EQ(images.size(), kSmallLabels);
+    for (int n = 0; n < kSmallLabels; ++n)
+        EXPECT_EQ(inkPlacedOutside(images[n], {smallCellOf(n, true)}), "") << "label " << n + 1;
     const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(labels);
     for (int k = 0; k < labels.size(); ++k) {
         const int n = k % kSmallLabels;

@@ -4,6 +4,7 @@
 #include "PdfCheck.h"
 #include "PdfExportFixture.h"
 #include "../TestUtil.h"
+#include "../tools/RenderedOutputs.h"
 
 #include "zdExportPDF.h"
 
@@ -280,6 +281,37 @@ TEST(PdfImages, BarcodesGetTheResolutionOfTheirKindAndABlockOfMargin)
     }
 }
 
+// The first image of a PDF as pdfimages writes it, in grey.
+QImage firstImage(const QString& file, QTemporaryDir& dir)
+{
+    const QString root = dir.filePath(QStringLiteral("image"));
+    runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                   QStringLiteral("-l"), QStringLiteral("1"), file, root});
+    return QImage(root + QStringLiteral("-000.png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The lengths of the runs of dark and light pixels along a row (or a
+// column) of a grey image, from the first dark pixel to the last.
+std::vector<int> runsAlong(const QImage& image, int at, bool row)
+{
+    const int n = row ? image.width() : image.height();
+    auto dark = [&](int i) { return qGray(row ? image.pixel(i, at) : image.pixel(at, i)) < 128; };
+    int first = 0, last = n - 1;
+    while (first < n && !dark(first))
+        ++first;
+    while (last >= 0 && !dark(last))
+        --last;
+    std::vector<int> runs;
+    for (int i = first; i <= last;) {
+        int j = i;
+        while (j <= last && dark(j) == dark(i))
+            ++j;
+        runs.push_back(j - i);
+        i = j;
+    }
+    return runs;
+}
+
 // A 2D symbol made smaller to fit its label (0.8 report pixels a module)
 // takes eight pixels a module of its image, plain or print-optimised, with
 // the margin of eight pixels around it.
@@ -311,7 +343,102 @@ TEST(PdfImages, ASymbolDrawnSmallerTakesEightPixelsAModule)
         const QList<QByteArray> row = rows[0].simplified().split(' ');
         EXPECT_EQ(row.mid(3, 2).join(' '), QByteArray("216 216")); // 8 x 25 and the margins
         EXPECT_EQ(row.mid(12, 2).join(' '), QByteArray("960 960"));
+        QTemporaryDir images;
+        const QImage image = firstImage(file, images);
+        const QRect ink = outputs::boxOf(image, image.rect(), [](QRgb p) { return qGray(p) < 128; });
+        EXPECT_EQ(ink.size(), QSize(8 * 25, 8 * 25));
         EXPECT_EQ(row.mid(5, 3).join(' '), QByteArray("gray 1 1"));
+    }
+}
+
+// A linear code made smaller to fit its band (0.93 report pixels a module,
+// upright and turned) keeps bars of whole, equal modules in its image:
+// every bar and gap is a whole number of eight-pixel modules, and the bars
+// stand where the preview has them, cut off at the code's own bounds so
+// that the image's margin covers nothing beside it.
+TEST(PdfImages, ALinearCodeDrawnSmallerKeepsWholeEqualModules)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    for (const int rotation : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        const bool turned = rotation == 90 || rotation == 270;
+        TzdMasterData band(nullptr);
+        band.SetBounds(0, 0, 100, 100);
+        auto* code = new TzdBarCodeView(&band);
+        code->SetParent(&band);
+        code->BarType = bcCode128;
+        code->ShowText = false;
+        code->Rotation = rotation;
+        code->SetText(QStringLiteral("SVM-0042")); // 101 modules
+        code->SetBounds(turned ? 10 : 6, turned ? 6 : 10, turned ? 40 : 10, turned ? 10 : 40);
+        code->GetRealBounds();
+        ASSERT_TRUE(code->DrawnSmaller());
+        QTemporaryDir dir;
+        TzdPDFExport pdf(nullptr);
+        const QString file = exportPages(pdf, dir, QStringLiteral("linear"), {{code}});
+        const QImage image = firstImage(file, dir);
+        ASSERT_FALSE(image.isNull());
+        const std::vector<int> runs = runsAlong(image, turned ? image.width() / 2 : image.height() / 2, !turned);
+        int modules = 0;
+        for (const int run : runs) {
+            EXPECT_EQ(run % 8, 0) << run;
+            modules += run / 8;
+        }
+        EXPECT_EQ(modules, code->Barcode()->GetWidth());
+        // Cut off at the code's bounds: 94 pixels from 6 to the band's edge
+        // along the bars, 40 across them.
+        const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+        runTool(QStringLiteral("/usr/bin/qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), file, plain});
+        EXPECT_TRUE(fileBytes(plain).contains(turned ? " 30.00 70.50 re W n" : " 70.50 30.00 re W n"));
+    }
+}
+
+// A 2D symbol made smaller whose modules take whole report pixels on the
+// screen at scale 1 (1.5 there, so one) has that size in the PDF, where
+// the preview has it: its image magnifies the preview's pixels eight times.
+TEST(PdfImages, ASymbolDrawnSmallerHasThePreviewsSizeAndPlace)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    TzdMasterData band(nullptr);
+    band.SetBounds(0, 0, 80, 100);
+    auto* qr = new TzdBarcode2DView(&band);
+    qr->SetParent(&band);
+    qr->SetBarType(bcCodeQR);
+    static_cast<TzdQRProperties*>(qr->BarProperties())->SetPixelSize(4);
+    qr->SetShowText(false);
+    qr->SetBounds(42.5L, 4, 10, 10); // 37.5 pixels of room for 25 modules
+    qr->SetText(QStringLiteral("https://sorvamet.cz/p/000001"));
+    qr->GetRealBounds();
+    ASSERT_EQ(qr->ShrunkModulePixels(), 1);
+    QImage preview(100, 100, QImage::Format_RGB32);
+    preview.fill(Qt::white);
+    {
+        plat::TCanvas canvas(&preview);
+        qr->Draw(&canvas, 1, 1, 0, 0);
+    }
+    const QRect shown = outputs::boxOf(preview, preview.rect(), [](QRgb p) { return qGray(p) < 128; });
+    ASSERT_EQ(shown.width(), 25);
+    EXPECT_NEAR(shown.left(), 42.5, 0.5);
+    for (bool optimized : {false, true}) {
+        SCOPED_TRACE(optimized ? "print-optimised" : "plain");
+        QTemporaryDir dir;
+        TzdPDFExport pdf(nullptr);
+        pdf.PrintOptimized = optimized;
+        const QString file = exportPages(pdf, dir, QStringLiteral("magnified"), {{qr}});
+        const QImage image = firstImage(file, dir);
+        ASSERT_FALSE(image.isNull());
+        const QRect ink = outputs::boxOf(image, image.rect(), [](QRgb p) { return qGray(p) < 128; });
+        // The image is the bounds (37.5 report pixels); the symbol is as
+        // wide as the preview's, eight pixels a module, and stands where the
+        // preview has it, from the object's top left.
+        const double perReportPixel = image.width() / 37.5;
+        EXPECT_EQ(perReportPixel, 8);
+        EXPECT_EQ(ink.width() / perReportPixel, shown.width());
+        EXPECT_EQ(ink.topLeft(), QPoint(0, 0));
     }
 }
 

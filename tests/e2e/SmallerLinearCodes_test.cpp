@@ -1,0 +1,367 @@
+// A sheet of every linear symbology at the four rotations, each code a
+// little too long for its cell and so drawn smaller inside it: previewed
+// from the report list ("Náhled"), exported with the preview's PDF button
+// and printed with its "Tisk". Every cell of every output (the pages as
+// the preview draws them, the printed job, the PDF rasterised by poppler's
+// two renderers at two resolutions) is cut out and read alone by zbar and
+// ZXing, and no ink lies outside the cells.
+
+#include "ReportListSession.h"
+#include "../Decoders.h"
+#include "zdBarcodeView.h"
+#include "zdPreviewPages.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QToolButton>
+
+namespace linear_sheet {
+
+using namespace e2etest;
+
+namespace {
+
+struct LinearCode {
+    const char* name;
+    const char* barType;
+    const char* text;
+    bool checksum;
+    const char* zbar;  // what zbar reads; nullptr: zbar reads no such code
+    const char* zxing; // likewise ZXing
+};
+
+// No Debian reader reads industrial and matrix 2 of 5, MSI, PostNet or the
+// add-ons alone: of those only the ink is checked.
+const LinearCode kCodes[] = {
+    {"Interleaved2of5", "bcCode_2_5_interleaved", "12345678", false, "12345678", "12345678"},
+    {"Industrial2of5", "bcCode_2_5_industrial", "1234", false, nullptr, nullptr},
+    {"Matrix2of5", "bcCode_2_5_matrix", "1234", false, nullptr, nullptr},
+    {"Code39", "bcCode39", "SVM-42", false, "SVM-42", "SVM-42"},
+    {"Code39Extended", "bcCode39Extended", "Svm42", false, "S+V+M42", "S+V+M42"},
+    {"Code128", "bcCode128", "SVM-0042", false, "SVM-0042", "SVM-0042"},
+    {"Code128A", "bcCode128A", "SVM-0042", false, "SVM-0042", "SVM-0042"},
+    {"Code128B", "bcCode128B", "Svm-0042", false, "Svm-0042", "Svm-0042"},
+    {"Code128C", "bcCode128C", "12345678", false, "12345678", "12345678"},
+    {"Code93", "bcCode93", "SVM-42", false, "SVM-42", "SVM-42"},
+    {"Code93Extended", "bcCode93Extended", "Svm-42", false, "Svm-42", "Svm-42"},
+    {"Msi", "bcCodeMSI", "12345", false, nullptr, nullptr},
+    {"PostNet", "bcCodePostNet", "12345", false, nullptr, nullptr},
+    {"Codabar", "bcCodeCodabar", "401$+", false, "A401$+B", "401$+"},
+    {"Ean8", "bcCodeEAN8", "5512345", true, "55123457", "55123457"},
+    {"Ean13", "bcCodeEAN13", "400638133393", true, "4006381333931", "4006381333931"},
+    {"UpcA", "bcCodeUPC_A", "03600029145", true, "036000291452", "036000291452"},
+    {"UpcE0", "bcCodeUPC_E0", "425261", true, "04252614", "04252614"},
+    {"UpcE1", "bcCodeUPC_E1", "123456", true, nullptr, "11234562"},
+    {"UpcSupp2", "bcCodeUPC_Supp2", "12", false, nullptr, nullptr},
+    {"UpcSupp5", "bcCodeUPC_Supp5", "52495", false, nullptr, nullptr},
+    {"Ean128", "bcCodeEAN128", "ABC123", false, "ABC123", "ABC123"},
+    {"Ean128A", "bcCodeEAN128A", "AB12", false, "AB12", "AB12"},
+    {"Ean128B", "bcCodeEAN128B", "ab12", false, "ab12", "ab12"},
+    {"Ean128C", "bcCodeEAN128C", "(01)12345678901231", false, "0112345678901231", "0112345678901231"},
+    {"Gs1", "bcGS1Code128", "(10)LOT7X", false, "10LOT7X", "10LOT7X"},
+};
+constexpr int kCodeCount = int(std::size(kCodes));
+
+// A row of the sheet is a band of one symbology: a code turned 180°
+// anchored at the band's left edge, one turned 90° and one 270° that take
+// their room down the row, and an upright one at the band's right edge.
+// Each has kRoom report pixels along its bars, a little less than it
+// would take.
+constexpr long double kMarginMm = 5;
+constexpr long double kBandWidth = 200 * 96 / 25.4L; // the page between its margins
+constexpr long double kMargin = kMarginMm * 96 / 25.4L;
+constexpr long double kRoom = 100, kGap = 4;
+// EAN and UPC turned print a digit beyond the end of their room, and the
+// image of their bounds takes that room too: an upright code's cell reaches
+// into the page's margin beside it, a code turned 180° has room beyond its
+// right end, and one turned 90° or 270° stands this far below its row's top.
+constexpr long double kTurnedDigits = 12;
+constexpr long double kTurnedTop = 12;
+constexpr long double kBelowLastRow = 24;
+constexpr long double kRowHeight = kRoom + kTurnedTop;
+constexpr long double kTurnedCell = 64; // a turned code's cell across the row
+constexpr int kRowsAPage = 9;
+constexpr int kPages = (kCodeCount + kRowsAPage - 1) / kRowsAPage;
+constexpr long double kTooLong = 1.06; // the code's own length over its room
+constexpr int kRotations[] = {180, 90, 270, 0};
+
+// The cell of the code at rotation (one of kRotations) in its row, in
+// report pixels from the band's left.
+QRectF rowCellOf(int rotation)
+{
+    switch (rotation) {
+    case 180: return QRectF(-double(kMargin), 0, double(kMargin + kRoom + kTurnedDigits), double(kRowHeight));
+    case 90: return QRectF(double(kRoom + kTurnedDigits), 0, double(kTurnedCell), double(kRowHeight));
+    case 270: return QRectF(double(kRoom + kTurnedDigits + kTurnedCell), 0, double(kTurnedCell), double(kRowHeight));
+    default: return QRectF(double(kBandWidth - kRoom - kGap), 0, double(kRoom + kGap + kMargin), double(kRowHeight));
+    }
+}
+
+// The cell on its page (from 0) in dots at dpi; the PDF export places the
+// whole page 0.05 point a millimetre of margin right and down (Shifted).
+QRectF cellOf(int code, int rotation, int dpi, bool shifted)
+{
+    const long double k = dpi / 96.0L;
+    const long double margin = k * kMargin + (shifted ? kMarginMm * 0.05L * dpi / 72 : 0);
+    const QRectF r = rowCellOf(rotation);
+    const long double top = (code % kRowsAPage) * kRowHeight;
+    // A turned UPC-E prints its check digit past the end of its room: below
+    // the last row of a page is the room for it.
+    const bool last = code % kRowsAPage == kRowsAPage - 1 || code == kCodeCount - 1;
+    return QRectF(double(margin + r.left() * k), double(margin + (top + r.top()) * k), double(r.width() * k),
+                  double((r.height() + (last ? kBelowLastRow : 0)) * k));
+}
+
+int pageOf(int code)
+{
+    return code / kRowsAPage;
+}
+
+QList<QRectF> cellsOfPage(int page, int dpi, bool shifted)
+{
+    QList<QRectF> cells;
+    for (int code = 0; code < kCodeCount; ++code)
+        if (pageOf(code) == page)
+            for (const int rotation : kRotations)
+                cells << cellOf(code, rotation, dpi, shifted);
+    return cells;
+}
+
+// The code's own length at zoom 1 along its bars, as the program measures
+// it where nothing limits it, in report pixels.
+long double naturalLength(const LinearCode& c)
+{
+    TzdBarCodeView code(nullptr);
+    const auto type = std::find_if(TzdBarcodeTypeNames.begin(), TzdBarcodeTypeNames.end(),
+                                   [&](const char* name) { return qstrcmp(name, c.barType) == 0; });
+    EXPECT_NE(type, TzdBarcodeTypeNames.end()) << c.barType;
+    code.BarType = TzdBarcodeType(type - TzdBarcodeTypeNames.begin());
+    code.CalcCheckSum = c.checksum;
+    code.SetText(QLatin1String(c.text));
+    code.GetRealBounds();
+    return code.Width();
+}
+
+QString sheetTemplate()
+{
+    QString bands;
+    for (int i = 0; i < kCodeCount; ++i) {
+        const LinearCode& c = kCodes[i];
+        const long double zoom = kTooLong * kRoom / naturalLength(c);
+        QString codes;
+        for (const int rotation : kRotations) {
+            const QRectF cell = rowCellOf(rotation);
+            const bool turned = rotation == 90 || rotation == 270;
+            // A turned code's room is down its row from its top; an upright
+            // one's across to the band's edge its anchor keeps.
+            const double left = rotation == 180 ? 0 : cell.left() + double(kGap);
+            const double width = turned ? 50 : double(kRoom);
+            codes += QStringLiteral("<TzdBarCodeView Name=\"Kod%1_%2\" Left=\"%3\" Top=\"%4\" Width=\"%5\" "
+                                    "Height=\"%6\" BarType=\"%7\" Text=\"%8\" CalcCheckSum=\"%9\" Zoom=\"%10\" "
+                                    "Rotation=\"%11\" HAlign=\"%12\"/>\n")
+                         .arg(i + 1)
+                         .arg(rotation)
+                         .arg(left, 0, 'f', 4)
+                         .arg(turned ? double(kTurnedTop) : double(kGap), 0, 'f', 4)
+                         .arg(width, 0, 'f', 4)
+                         .arg(turned ? 10.0 : 50.0, 0, 'f', 4)
+                         .arg(QLatin1String(c.barType), QLatin1String(c.text))
+                         .arg(c.checksum ? QStringLiteral("True") : QStringLiteral("False"))
+                         .arg(double(zoom), 0, 'f', 6)
+                         .arg(rotation)
+                         .arg(rotation == 180 ? QStringLiteral("haRight") : QStringLiteral("haLeft"));
+        }
+        bands += QStringLiteral("<TzdMasterData Name=\"Radek%1\" Left=\"0\" Top=\"%2\" Width=\"%3\" Height=\"%4\" "
+                                "RowCount=\"1\">\n%5</TzdMasterData>\n")
+                     .arg(i + 1)
+                     .arg(double(i * kRowHeight), 0, 'f', 4)
+                     .arg(double(kBandWidth), 0, 'f', 4)
+                     .arg(double(kRowHeight), 0, 'f', 4)
+                     .arg(codes);
+    }
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<TzdReport ScriptLanguage=\"PascalScript\" ReportOptions.Name=\"Čárové kódy\">\n"
+               "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>\n"
+               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
+               "LeftMargin=\"%1\" RightMargin=\"%1\" TopMargin=\"%1\" BottomMargin=\"%1\">\n%2"
+               "</TzdReportPage>\n</TzdReport>\n")
+        .arg(double(kMarginMm))
+        .arg(bands);
+}
+
+// The outputs one suite reads: the PDF rasterised by one program, or the
+// preview and the printed job.
+struct Rasteriser {
+    const char* name;
+    const char* program; // pdftoppm or pdftocairo; nullptr: the preview and the job
+};
+
+void PrintTo(const Rasteriser& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+constexpr int kPreviewDpi = 300;
+constexpr int kPdfDpis[] = {300, 600};
+
+class SmallerLinearCodes : public ReportListSession, public ::testing::WithParamInterface<Rasteriser> {
+protected:
+    QStringList readers() const override
+    {
+        return GetParam().program ? ReportListSession::readers() << QLatin1String(GetParam().program)
+                                  : ReportListSession::readers();
+    }
+
+    void SetUp() override
+    {
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // A page at 600 dpi takes more than Qt reads by default.
+        QImageReader::setAllocationLimit(1024);
+        writeTemplate(QStringLiteral("kody.zd3"), sheetTemplate());
+        openPacket("kody.xml", dataPacket(QStringLiteral("<ROW id=\"1\" kod=\"1\"/>"), 1));
+    }
+
+    // "Náhled" in the report list; in the preview, once the pages are
+    // there, each page drawn as the preview draws it, the PDF button, and
+    // "Tisk" with OK. The printed job's file.
+    QString previewExportAndPrint()
+    {
+        onModal(pickAndPress(QStringLiteral("kody.zd3"), "Tl_Nahled"));
+        onModal([this](QDialog& d) -> int {
+            QToolButton* pdfButton = waitForPreparedPreview(d);
+            auto* pages = dynamic_cast<TzdPreviewPages*>(shownList->zdReport1->ActivePreviewPages());
+            EXPECT_NE(pages, nullptr);
+            if (!pages)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(pages->GetPageCount(), kPages);
+            const QSize a4(int(210 / 25.4 * kPreviewDpi), int(297 / 25.4 * kPreviewDpi));
+            for (int page = 0; page < pages->GetPageCount(); ++page) {
+                QImage image(a4, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                plat::TCanvas canvas(&image);
+                EXPECT_TRUE(pages->DrawPage(page, &canvas, kPreviewDpi / 96.0L, kPreviewDpi / 96.0L, 0, 0));
+                shown << image.convertToFormat(QImage::Format_Grayscale8);
+            }
+            exportPdf(pdfButton, pdf());
+            onModal(clickOk());
+            QTest::mouseClick(child<QToolButton>(d, "PrintB"), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        EXPECT_EQ(jobs.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(pdf()));
+        return jobs.size() == 1 && QFileInfo::exists(pdf()) ? jobs[0].dataFile : QString();
+    }
+
+    // The pages of a PDF rasterised in grey by program at dpi.
+    QList<QImage> rasterised(const QString& program, const QString& file, int dpi, const QString& output)
+    {
+        const QString base = dir.filePath(output);
+        const zdtest::ToolResult r = zdtest::runTool(
+            program, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"), file, base});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QList<QImage> pages;
+        for (const QString& name : QDir(dir.path()).entryList({output + QStringLiteral("-*.png")}, QDir::Files, QDir::Name))
+            pages << QImage(dir.filePath(name)).convertToFormat(QImage::Format_Grayscale8);
+        return pages;
+    }
+
+    QString pdf() const { return path("kody.pdf"); }
+    QList<QImage> shown; // the pages as the preview draws them
+};
+
+// One output's pages: each cell saved alone, no ink outside the cells.
+struct Output {
+    QString name;
+    QList<QImage> pages;
+    int dpi;
+    bool pdf; // the exported PDF, placed a little right and down
+};
+
+} // namespace
+
+TEST_P(SmallerLinearCodes, EveryCellReadsAloneOnEveryOutput)
+{
+    const QString job = previewExportAndPrint();
+    ASSERT_FALSE(job.isEmpty());
+    QList<Output> outputs;
+    if (!GetParam().program) {
+        outputs << Output{QStringLiteral("preview"), shown, kPreviewDpi, false};
+        outputs << Output{QStringLiteral("job"), rasterised(QStringLiteral("pdftoppm"), job, kPreviewDpi, QStringLiteral("job")),
+                          kPreviewDpi, false};
+    }
+    for (const int dpi : kPdfDpis) {
+        if (!GetParam().program)
+            break;
+        const QString name = QStringLiteral("%1-%2dpi").arg(QLatin1String(GetParam().program)).arg(dpi);
+        outputs << Output{name, rasterised(QLatin1String(GetParam().program), pdf(), dpi, name), dpi, true};
+    }
+
+    struct Cell {
+        QString output;
+        int code, rotation;
+    };
+    QList<Cell> cells;
+    QStringList files;
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.name.toStdString());
+        ASSERT_EQ(output.pages.size(), kPages);
+        for (int page = 0; page < kPages; ++page) {
+            // A code of the PDF may take its room to the edge of its cell,
+            // where a rasteriser inks the pixel its image covers in part.
+            const QList<QRectF> pageCells = cellsOfPage(page, output.dpi, output.pdf);
+            EXPECT_EQ(inkOutside(output.pages[page], output.pdf ? wholePixels(pageCells) : pageCells), QStringList())
+                << "page " << page + 1;
+        }
+        for (int code = 0; code < kCodeCount; ++code)
+            for (const int rotation : kRotations) {
+                const QRectF area = cellOf(code, rotation, output.dpi, output.pdf);
+                const QRect cell = output.pdf ? pixelsInside(area) : area.toAlignedRect();
+                files << saveCellAlone(output.pages[pageOf(code)].copy(cell),
+                                       dir.filePath(QStringLiteral("%1-%2-%3").arg(output.name, QLatin1String(kCodes[code].name)).arg(rotation)));
+                cells << Cell{output.name, code, rotation};
+            }
+    }
+
+    // Downscaled, ZXing stops on an assertion over some pictures of linear codes.
+    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(files, {QStringLiteral("-noscale")});
+    const std::vector<zdtest::ReadSymbols> zbar =
+        zdtest::zbarRead(files, {QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable")});
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        const LinearCode& c = kCodes[cells[k].code];
+        if (!c.zbar && !c.zxing)
+            continue;
+        QStringList read, expected;
+        for (const zdtest::ReadSymbol& symbol : zbar[size_t(k)])
+            read << QStringLiteral("zbar: ") + symbol.text;
+        for (const zdtest::ReadSymbol& symbol : zxing[size_t(k)])
+            read << QStringLiteral("zxing: ") + symbol.text;
+        if (c.zbar)
+            expected << QStringLiteral("zbar: ") + QLatin1String(c.zbar);
+        if (c.zxing)
+            expected << QStringLiteral("zxing: ") + QLatin1String(c.zxing);
+        EXPECT_EQ(read, expected) << cells[k].output.toStdString() << ": " << c.name << " at " << cells[k].rotation << "°";
+    }
+
+}
+
+std::string rasteriserName(const ::testing::TestParamInfo<Rasteriser>& info)
+{
+    return info.param.name;
+}
+
+// A suite a rasteriser of the PDF, and one for the preview and the
+// printout: CTest runs them side by side.
+INSTANTIATE_TEST_SUITE_P(Poppler, SmallerLinearCodes, ::testing::Values(Rasteriser{"Splash", "pdftoppm"}),
+                         rasteriserName);
+INSTANTIATE_TEST_SUITE_P(Cairo, SmallerLinearCodes, ::testing::Values(Rasteriser{"Cairo", "pdftocairo"}),
+                         rasteriserName);
+INSTANTIATE_TEST_SUITE_P(Printout, SmallerLinearCodes, ::testing::Values(Rasteriser{"PreviewAndJob", nullptr}),
+                         rasteriserName);
+
+} // namespace linear_sheet
