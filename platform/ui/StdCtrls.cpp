@@ -226,11 +226,11 @@ private:
             QEvent::Type type;
             quint64 timestamp;
             QPointF global;
-            Qt::MouseButtons buttons;
+            int buttons; // the flags as a number: Qt 6.4 declares no defaulted comparison of them
             bool operator==(const Taken&) const = default;
         };
         static std::optional<Taken> last;
-        const Taken now{e->type(), e->timestamp(), e->globalPosition(), e->buttons()};
+        const Taken now{e->type(), e->timestamp(), e->globalPosition(), e->buttons().toInt()};
         if (!e->spontaneous() && last == now)
             return true;
         last = now;
