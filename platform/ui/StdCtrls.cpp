@@ -661,9 +661,16 @@ TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner,
     widget->setFocusPolicy(Qt::StrongFocus);
 }
 
+namespace {
+// Qt hands the focus on from each control that a form being freed removes:
+// no control is entered or exited then.
+int freeingControls = 0;
+} // namespace
+
 TWinControl::~TWinControl()
 {
     m_destroying = true;
+    const QScopedValueRollback freeing(freeingControls, freeingControls + 1);
     while (!m_controls.empty()) {
         TControl* c = m_controls.back();
         c->SetParent(nullptr);
@@ -826,6 +833,8 @@ void TWinControl::DoKeyPress(QChar& Key)
 // then, nor entered again when the focus comes back.
 void TWinControl::focusEvent(QFocusEvent* event)
 {
+    if (freeingControls > 0)
+        return;
     if (event->type() == QEvent::FocusOut) {
         // Qt takes it away twice for a list: as the list opens and as the
         // list's view takes it.
