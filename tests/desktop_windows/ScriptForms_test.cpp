@@ -3,7 +3,7 @@
 // modally. Position puts each in the middle of the screen, frame included,
 // as the X server has them; Alt+F4 on the modal one ends it with mrCancel,
 // and freeing it hands its OnDestroy the form itself. The user's clicks
-// reach the controls the script puts on its form.
+// and keys reach the controls the script puts on its form.
 
 #include "DesktopTestUtil.h"
 #include "StdCtrls.h"
