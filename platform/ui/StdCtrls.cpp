@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -660,9 +661,16 @@ TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner,
     widget->setFocusPolicy(Qt::StrongFocus);
 }
 
+namespace {
+// Qt hands the focus on from each control that a form being freed removes:
+// no control is entered or exited then.
+int freeingControls = 0;
+} // namespace
+
 TWinControl::~TWinControl()
 {
     m_destroying = true;
+    const QScopedValueRollback freeing(freeingControls, freeingControls + 1);
     while (!m_controls.empty()) {
         TControl* c = m_controls.back();
         c->SetParent(nullptr);
@@ -818,55 +826,90 @@ void TWinControl::DoKeyPress(QChar& Key)
     guarded([&] { OnKeyPress(this, Key); });
 }
 
-bool TWinControl::widgetEvent(QEvent* event)
+// The focus enters a control and leaves it for another control of its
+// window, as the user tabs or clicks or the program sets it. A list the
+// control drops down (a combo box's, a date picker's calendar) and another
+// window taking the input leave it where it is: the control is not exited
+// then, nor entered again when the focus comes back.
+void TWinControl::focusEvent(QFocusEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        guarded([this] { OnEnter(this); });
-        return false;
-    case QEvent::FocusOut:
+    if (freeingControls > 0)
+        return;
+    if (event->type() == QEvent::FocusOut) {
+        // Qt takes it away twice for a list: as the list opens and as the
+        // list's view takes it.
+        if (!m_entered || event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason ||
+            QApplication::activePopupWidget())
+            return;
+        m_entered = false;
         guarded([this] { OnExit(this); });
-        return false;
-    case QEvent::KeyPress: {
-        if (m_resending)
-            return false;
-        auto* e = static_cast<QKeyEvent*>(event);
-        const TShiftState shift = ShiftStateFromQt(e->modifiers());
-        quint16 key = static_cast<quint16>(VirtualKeyFromQt(e->key(), e->modifiers()));
-        if (key != 0) {
-            const quint16 before = key;
-            DoKeyDown(key, shift);
-            if (key == 0)
-                return true;
-            (void)before;
-        }
-        const QString text = e->text();
-        if (text.size() == 1 && (text[0].isPrint() || text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\b') ||
-                                 text[0] == QChar(27))) {
-            QChar ch = text[0];
-            DoKeyPress(ch);
-            if (ch.isNull())
-                return true;
-            if (ch != text[0]) {
-                // The handler gave another character: the widget gets that one.
-                QKeyEvent changed(QEvent::KeyPress, ch.isLetter() ? int(ch.toUpper().unicode()) : Qt::Key_unknown,
-                                  e->modifiers(), QString(ch));
-                m_resending = true;
-                QCoreApplication::sendEvent(Widget(), &changed);
-                m_resending = false;
-                return true;
-            }
-        }
-        return false;
+        return;
     }
-    case QEvent::KeyRelease: {
-        auto* e = static_cast<QKeyEvent*>(event);
+    if (m_entered)
+        return;
+    // The control that had the focus while its window had not, when the
+    // program moved it meanwhile, is left first.
+    std::vector<QPointer<QWidget>> left;
+    for (QWidget* w : Widget()->window()->findChildren<QWidget*>())
+        if (auto* c = dynamic_cast<TWinControl*>(TControl::FromWidget(w)); c && c != this && c->m_entered)
+            left.emplace_back(w);
+    for (const QPointer<QWidget>& w : left)
+        if (auto* c = w ? dynamic_cast<TWinControl*>(TControl::FromWidget(w)) : nullptr; c && c->m_entered) {
+            c->m_entered = false;
+            c->guarded([c] { c->OnExit(c); });
+        }
+    m_entered = true;
+    guarded([this] { OnEnter(this); });
+}
+
+bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
+{
+    if (e->type() == QEvent::KeyRelease) {
         quint16 key = static_cast<quint16>(VirtualKeyFromQt(e->key(), e->modifiers()));
         if (key == 0)
             return false;
         DoKeyUp(key, ShiftStateFromQt(e->modifiers()));
         return key == 0;
     }
+    if (m_resending)
+        return false;
+    const TShiftState shift = ShiftStateFromQt(e->modifiers());
+    quint16 key = static_cast<quint16>(VirtualKeyFromQt(e->key(), e->modifiers()));
+    if (key != 0) {
+        DoKeyDown(key, shift);
+        if (key == 0)
+            return true;
+    }
+    const QString text = e->text();
+    if (text.size() == 1 && (text[0].isPrint() || text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\b') ||
+                             text[0] == QChar(27))) {
+        QChar ch = text[0];
+        DoKeyPress(ch);
+        if (ch.isNull())
+            return true;
+        if (ch != text[0]) {
+            // The handler gave another character: the widget gets that one.
+            QKeyEvent changed(QEvent::KeyPress, ch.isLetter() ? int(ch.toUpper().unicode()) : Qt::Key_unknown,
+                              e->modifiers(), QString(ch));
+            m_resending = true;
+            QCoreApplication::sendEvent(receiver, &changed);
+            m_resending = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TWinControl::widgetEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        focusEvent(static_cast<QFocusEvent*>(event));
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return keyEvent(static_cast<QKeyEvent*>(event), Widget());
     case QEvent::Resize:
         Realign();
         return TControl::widgetEvent(event);
@@ -1697,6 +1740,23 @@ void TCheckListBox::SetState(int Index, TCheckBoxState Value)
 namespace {
 QComboBox* comboOf(const TControl* c) { return static_cast<QComboBox*>(c->Widget()); }
 
+// The platform's drop-down list never takes the focus from its combo box,
+// so the keys typed while it is down are the combo box's: its key handlers
+// run on them first and may swallow or change them.
+class ListKeys : public QObject {
+public:
+    ListKeys(TCustomComboBox* box, QWidget* view) : QObject(view), m_box(box) { view->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        return m_box->keyEvent(static_cast<QKeyEvent*>(event), static_cast<QWidget*>(watched));
+    }
+
+private:
+    TCustomComboBox* m_box;
+};
+
 // Qt also closes the list whenever the box is hidden, freed boxes included:
 // OnCloseUp answers only a list that was dropped down, and no handler runs
 // once the control is being freed (owner is nil then).
@@ -1759,6 +1819,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* widget) : TWinCont
         }});
     c->resize(initialSize::ComboBox);
     c->setCurrentIndex(-1);
+    m_listKeys = new ListKeys(this, c->view());
     QObject::connect(c, &QComboBox::currentTextChanged, c, [this] {
         if (!m_settingText)
             guarded([this] { OnChange(this); });
@@ -1768,6 +1829,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* widget) : TWinCont
 
 TCustomComboBox::~TCustomComboBox()
 {
+    delete m_listKeys;
     if (auto* box = dynamic_cast<PlatComboBox*>(comboOf(this)))
         box->owner = nullptr;
 }

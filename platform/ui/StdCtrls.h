@@ -33,6 +33,8 @@ class QWidget;
 class QLineEdit;
 class QEvent;
 class QMouseEvent;
+class QFocusEvent;
+class QKeyEvent;
 class QDialog;
 
 namespace plat {
@@ -263,6 +265,11 @@ public:
     virtual void DoKeyDown(quint16& Key, TShiftState Shift);
     virtual void DoKeyUp(quint16& Key, TShiftState Shift);
     virtual void DoKeyPress(QChar& Key);
+    // A key typed into the control or into a part of it that takes the
+    // keys for it (a combo box's dropped-down list): runs the key
+    // handlers; true when they swallowed it. A character the handlers
+    // changed goes to the receiver instead.
+    bool keyEvent(QKeyEvent* e, QWidget* receiver);
 
 protected:
     TWinControl(TComponent* AOwner, QWidget* widget);
@@ -272,8 +279,13 @@ protected:
 
 private:
     friend class TControl;
+    void focusEvent(QFocusEvent* event);
+
     std::vector<TControl*> m_controls;
     bool m_tabStop = true;
+    // Between OnEnter and OnExit: the input focus is in this control for
+    // its form, also while a list it drops down or another window has it.
+    bool m_entered = false;
     bool m_resending = false;
     bool m_aligning = false;
     bool m_destroying = false;
@@ -630,6 +642,7 @@ protected:
 private:
     std::unique_ptr<TControlStrings> m_items;
     TComboBoxStyle m_style = csDropDown;
+    QObject* m_listKeys = nullptr; // watches the keys of its list
     bool m_sorted = false;
     bool m_settingText = false;
 };

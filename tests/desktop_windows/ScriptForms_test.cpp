@@ -3,7 +3,7 @@
 // modally. Position puts each in the middle of the screen, frame included,
 // as the X server has them; Alt+F4 on the modal one ends it with mrCancel,
 // and freeing it hands its OnDestroy the form itself. The user's clicks
-// reach the controls the script puts on its form.
+// and keys reach the controls the script puts on its form.
 
 #include "DesktopTestUtil.h"
 #include "StdCtrls.h"
@@ -307,5 +307,105 @@ TEST(ScriptForms, TheUsersClickOnAListItemRunsTheListsHandlers)
     script.read();
     script.out.remove(QStringLiteral("active\n"));
     EXPECT_EQ(script.out.toStdString(), "done\n1\n");
+    EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
+}
+
+namespace {
+
+const char kComboScript[] = R"(var f: TForm; c: TComboBox; e: TEdit;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+procedure Down(Sender: TObject; var Key: Word; Shift: TShiftState);
+begin
+  if Key = VK_UP then Key := 0;
+end;
+
+procedure Dropped(Sender: TObject);
+begin
+  Print('dropdown');
+end;
+
+procedure Closed(Sender: TObject);
+begin
+  Print('closeup');
+end;
+
+procedure Changed(Sender: TObject);
+begin
+  Print('change ' + IntToStr(c.ItemIndex));
+end;
+
+procedure Exited(Sender: TObject);
+begin
+  Print('exit');
+end;
+
+procedure EditEntered(Sender: TObject);
+begin
+  f.ModalResult := mrOk;
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Combo to pick';
+  f.SetBounds(0, 0, 300, 200);
+  f.Position := poScreenCenter;
+  f.OnActivate := 'Activated';
+  c := TComboBox.Create(f);
+  c.Parent := f;
+  c.SetBounds(10, 10, 150, 21);
+  c.Style := csDropDownList;
+  c.Items.Add('one');
+  c.Items.Add('two');
+  c.Items.Add('three');
+  c.ItemIndex := 0;
+  c.OnKeyDown := 'Down';
+  c.OnDropDown := 'Dropped';
+  c.OnCloseUp := 'Closed';
+  c.OnChange := 'Changed';
+  c.OnExit := 'Exited';
+  e := TEdit.Create(f);
+  e.Parent := f;
+  e.SetBounds(10, 50, 150, 21);
+  e.OnEnter := 'EditEntered';
+  Print(f.ShowModal);
+  f.Free;
+end.
+)";
+
+void keys(const QStringList& Keys)
+{
+    run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + Keys);
+}
+
+} // namespace
+
+// The user's keys on a script's combo box on a desktop: Alt+Down drops its
+// list down without taking the box's focus, the keys typed into the list
+// are the box's (its OnKeyDown swallows VK_UP), Return picks the entry and
+// Tab is the box's one exit.
+TEST(ScriptForms, TheUsersKeysPickAComboEntryAndTheBoxKeepsItsFocus)
+{
+    ScriptRun script(kComboScript);
+    ASSERT_TRUE(script.zsrun.waitForStarted());
+    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("active")))) << script.out.toStdString();
+    const QString id = ScriptRun::windowId(QStringLiteral("Combo to pick"));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(settledOuter(XWindow{QStringLiteral("-id"), id}).has_value());
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+
+    keys({QStringLiteral("alt+Down")});
+    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("dropdown\n")))) << script.out.toStdString();
+    keys({QStringLiteral("Down"), QStringLiteral("Up"), QStringLiteral("Return")});
+    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("change \\d+\n")))) << script.out.toStdString();
+    keys({QStringLiteral("Tab")});
+    ASSERT_TRUE(script.zsrun.waitForFinished(test::kStateTimeoutMs)) << script.out.toStdString();
+    script.read();
+    script.out.remove(QStringLiteral("active\n"));
+    EXPECT_EQ(script.out.toStdString(), "dropdown\ncloseup\nchange 1\nexit\n1\n");
     EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
 }

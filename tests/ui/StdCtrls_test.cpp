@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -527,4 +528,107 @@ TEST(Forms, AFormShownWhileAModalWindowRunsTakesInput)
     EXPECT_EQ(clicks, 1);
     form.Hide();
     modal.hide();
+}
+
+// A date picker and a check list box under the user's keyboard and mouse,
+// with handlers that log who got what: each is entered and exited as the
+// focus moves between them, runs its key handlers on what is typed (an
+// OnKeyDown that sets Key to 0 swallows the key), and the picker's calendar
+// dropping down leaves it entered.
+TEST_F(StdControls, PickerAndCheckListHearTheKeysAndKeepTheFocusUnderTheCalendar)
+{
+    auto* edit = make<TEdit>(10, 10);
+    auto* picker = make<TDateTimePicker>(10, 40);
+    auto* checks = make<TCheckListBox>(10, 70);
+    checks->SetBounds(10, 70, 100, 60);
+    checks->Items()->Add(QStringLiteral("a"));
+    checks->Items()->Add(QStringLiteral("b"));
+    // Shared with the handlers: the form outlives the test's locals.
+    auto log = std::make_shared<QString>();
+    auto swallowSpace = std::make_shared<bool>(false);
+    for (TWinControl* c : std::initializer_list<TWinControl*>{edit, picker, checks}) {
+        const QString n = c->ClassName() + u' ';
+        c->OnEnter = TNotifyEvent([log, n](TObject*) { *log += n + QStringLiteral("Enter\n"); }, nullptr, nullptr);
+        c->OnExit = TNotifyEvent([log, n](TObject*) { *log += n + QStringLiteral("Exit\n"); }, nullptr, nullptr);
+        c->OnKeyDown = TKeyEvent(
+            [log, n, swallowSpace](TObject*, quint16& key, TShiftState) {
+                *log += n + QStringLiteral("KeyDown %1\n").arg(key);
+                if (*swallowSpace && key == 32)
+                    key = 0;
+            },
+            nullptr, nullptr);
+        c->OnKeyUp = TKeyEvent(
+            [log, n](TObject*, quint16& key, TShiftState) { *log += n + QStringLiteral("KeyUp %1\n").arg(key); }, nullptr,
+            nullptr);
+        c->OnKeyPress = TKeyPressEvent(
+            [log, n](TObject*, QChar& key) { *log += n + QStringLiteral("KeyPress ") + key + u'\n'; }, nullptr, nullptr);
+    }
+    QWindow* window = form.Dialog()->windowHandle();
+    form.Dialog()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto at = [this](const TControl* c, QPoint p) { return c->Widget()->mapTo(form.Widget(), p); };
+    edit->SetFocus();
+
+    log->clear();
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(log->contains(QStringLiteral("TEdit Exit\nTDateTimePicker Enter\n"))) << log->toStdString();
+    log->clear();
+    QTest::keyClick(window, Qt::Key_1);
+    EXPECT_EQ(*log, QStringLiteral("TDateTimePicker KeyDown 49\nTDateTimePicker KeyPress 1\nTDateTimePicker KeyUp 49\n"));
+
+    // The calendar drops down from the arrow at the right end.
+    log->clear();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(picker, QPoint(picker->Width() - 5, picker->Height() / 2)));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(picker->Focused());
+    EXPECT_FALSE(log->contains(QStringLiteral("Exit"))) << log->toStdString();
+    EXPECT_FALSE(log->contains(QStringLiteral("Enter"))) << log->toStdString();
+
+    auto* view = static_cast<QListWidget*>(checks->Widget());
+    log->clear();
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      at(checks, view->viewport()->mapTo(view, view->visualItemRect(view->item(1)).center())));
+    EXPECT_TRUE(log->startsWith(QStringLiteral("TDateTimePicker Exit\nTCheckListBox Enter\n"))) << log->toStdString();
+    log->clear();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(*log, QStringLiteral("TCheckListBox KeyDown 32\nTCheckListBox KeyPress  \nTCheckListBox KeyUp 32\n"));
+    EXPECT_EQ(checks->State(1), cbChecked);
+    *swallowSpace = true;
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(checks->State(1), cbChecked) << "the swallowed Space left it checked";
+}
+
+// A form being freed takes its controls away one by one, and Qt hands the
+// focus on from each: none of them is entered or exited for it.
+TEST(FormsFreed, RunNoFocusHandlersOfTheirControls)
+{
+    auto* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto log = std::make_shared<QString>();
+    TEdit* first = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        auto* edit = new TEdit(form);
+        edit->SetParent(form);
+        edit->SetBounds(10, 10 + 30 * i, 100, 22);
+        edit->SetName(QStringLiteral("Edit%1").arg(i));
+        edit->OnEnter = TNotifyEvent([log](TObject* s) { *log += static_cast<TEdit*>(s)->Name() + QStringLiteral(" Enter\n"); },
+                                     nullptr, nullptr);
+        edit->OnExit = TNotifyEvent([log](TObject* s) { *log += static_cast<TEdit*>(s)->Name() + QStringLiteral(" Exit\n"); },
+                                    nullptr, nullptr);
+        if (!first)
+            first = edit;
+    }
+    form->Dialog()->show();
+    form->Dialog()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Dialog()));
+    first->SetFocus();
+    ASSERT_TRUE(first->Focused());
+    log->clear();
+    QTest::keyClick(form->Dialog()->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(*log, QStringLiteral("Edit0 Exit\nEdit1 Enter\n"));
+    log->clear();
+    delete form;
+    EXPECT_TRUE(log->isEmpty()) << log->toStdString();
 }
