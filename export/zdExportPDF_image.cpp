@@ -160,8 +160,11 @@ constexpr int kLosslessLevel = 6;
 constexpr int kMaxPaletteColors = 256;
 // Pixels waiting for the encoder beyond this make the exporting thread wait
 // for the page's images so far (a page of large pictures would otherwise
-// hold them all).
-constexpr qint64 kMaxWaitingBytes = 128LL * 1024 * 1024;
+// hold them all). A photo's bitmap is also a decoding and an encoder's
+// buffers while it is worked on, so this is kept small: with seven workers
+// and 128 MiB, labels each with a photo of its own held six times the
+// memory of one label.
+constexpr qint64 kMaxWaitingBytes = 32LL * 1024 * 1024;
 // What a lossless image's key starts with: it then differs from any JPEG
 // stream and is never 16 bytes long, as the digests of masked images are.
 const QByteArray kLosslessKey = QByteArrayLiteral("lossless image:");

@@ -54,7 +54,7 @@ public:
     // The budget: in memory at most this many decodings and pixel bytes;
     // in a file the last one used.
     static constexpr int kKeptDecodings = 8;
-    static constexpr qint64 kKeptBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kKeptBytes = 32LL * 1024 * 1024;
 
     void SaveToXML(TzdXMLItem* Item);
     void LoadFromXML(TzdXMLItem* Item);
