@@ -227,7 +227,7 @@ private:
             QEvent::Type type;
             quint64 timestamp;
             QPointF global;
-            int buttons; // the flags as a number: Qt 6.4 declares no defaulted comparison of them
+            Qt::MouseButtons::Int buttons; // the flags as a number: Qt 6.4 declares no defaulted comparison of them
             bool operator==(const Taken&) const = default;
         };
         static std::optional<Taken> last;
