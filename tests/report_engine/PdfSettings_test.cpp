@@ -21,6 +21,7 @@
 #include "zdExportPDF.h"
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
+#include "zdToolRunner.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -38,23 +39,8 @@ namespace {
 
 constexpr auto kUserPassword = "uzivatel";
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
-ToolRun run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForFinished(-1))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+using zdtest::ToolResult;
+using zdtest::runTool;
 
 QImage colourPicture()
 {
@@ -336,7 +322,7 @@ TEST_P(PdfSettings, WriteAFileThatQpdfAndPopplerReadWithoutComplaint)
     QStringList qpdfArgs{QStringLiteral("--check"), file};
     if (!password.isEmpty())
         qpdfArgs.prepend(QStringLiteral("--password=") + password);
-    const ToolRun q = run(QStringLiteral("/usr/bin/qpdf"), qpdfArgs);
+    const ToolResult q = runTool(QStringLiteral("/usr/bin/qpdf"), qpdfArgs);
     EXPECT_EQ(q.exitCode, 0) << q.out.toStdString() << q.err.toStdString();
     EXPECT_FALSE(q.out.contains("WARNING") || q.err.contains("WARNING")) << q.out.toStdString() << q.err.toStdString();
     EXPECT_TRUE(q.out.contains("No syntax or stream encoding errors found")) << q.out.toStdString();
@@ -344,19 +330,19 @@ TEST_P(PdfSettings, WriteAFileThatQpdfAndPopplerReadWithoutComplaint)
     const QStringList withPassword =
         password.isEmpty() ? QStringList() : QStringList{QStringLiteral("-upw"), password};
     const QString pages = dir.filePath(QStringLiteral("page"));
-    const ToolRun rendered =
-        run(QStringLiteral("/usr/bin/pdftoppm"), withPassword + QStringList{QStringLiteral("-r"), QStringLiteral("72"),
+    const ToolResult rendered =
+        runTool(QStringLiteral("/usr/bin/pdftoppm"), withPassword + QStringList{QStringLiteral("-r"), QStringLiteral("72"),
                                                                            QStringLiteral("-png"), file, pages});
     EXPECT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
     EXPECT_EQ(syntaxComplaints(rendered.err), "") << "pdftoppm";
-    const ToolRun text = run(QStringLiteral("/usr/bin/pdftotext"),
+    const ToolResult text = runTool(QStringLiteral("/usr/bin/pdftotext"),
                              withPassword + QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8"), file,
                                                         QStringLiteral("-")});
     EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
     EXPECT_EQ(syntaxComplaints(text.err), "") << "pdftotext";
     EXPECT_TRUE(QString::fromUtf8(text.out).contains(QStringLiteral("žluťoučký"))) << text.out.toStdString();
-    const ToolRun images =
-        run(QStringLiteral("/usr/bin/pdfimages"), withPassword + QStringList{QStringLiteral("-list"), file});
+    const ToolResult images =
+        runTool(QStringLiteral("/usr/bin/pdfimages"), withPassword + QStringList{QStringLiteral("-list"), file});
     EXPECT_EQ(images.exitCode, 0) << images.err.toStdString();
     EXPECT_EQ(syntaxComplaints(images.err), "") << "pdfimages";
     // With transparency the images carry their masks.
