@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -55,24 +56,15 @@ QString pictureTemplate()
     return path;
 }
 
-void BM_PictureOnEveryLabel(benchmark::State& state)
+// Runs zdreport over 1 record and over state.range(0) records in turn and
+// reports the CPU and peak memory of each process, and their ratios.
+void measureOneAgainstMany(benchmark::State& state, const std::function<benchchild::ChildUsage(int)>& run)
 {
-    const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
-    const QString templ = pictureTemplate();
-    if (templ.isEmpty()) {
-        state.SkipWithError("the shipped Code 128 template is missing beside the program");
-        return;
-    }
     const int many = int(state.range(0));
     std::vector<double> cpuOne, cpuMany, peakOne, peakMany;
     for (auto _ : state) {
-        const auto prepare = [&](int records) {
-            return runChild(zdreport, {QStringLiteral("prepare"), templ, QStringLiteral("--data"),
-                                       benchrecords::recordFile(records), QStringLiteral("--dump"),
-                                       QStringLiteral("/dev/null")});
-        };
-        const benchchild::ChildUsage one = prepare(1);
-        const benchchild::ChildUsage all = prepare(many);
+        const benchchild::ChildUsage one = run(1);
+        const benchchild::ChildUsage all = run(many);
         if (one.cpuSeconds <= 0 || all.cpuSeconds <= 0) {
             state.SkipWithError("zdreport failed");
             return;
@@ -89,6 +81,21 @@ void BM_PictureOnEveryLabel(benchmark::State& state)
     state.counters["peak_n_MiB"] = median(peakMany);
     state.counters["cpu_ratio"] = median(cpuMany) / median(cpuOne);
     state.counters["peak_ratio"] = median(peakMany) / median(peakOne);
+}
+
+void BM_PictureOnEveryLabel(benchmark::State& state)
+{
+    const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
+    const QString templ = pictureTemplate();
+    if (templ.isEmpty()) {
+        state.SkipWithError("the shipped Code 128 template is missing beside the program");
+        return;
+    }
+    measureOneAgainstMany(state, [&](int records) {
+        return runChild(zdreport, {QStringLiteral("prepare"), templ, QStringLiteral("--data"),
+                                   benchrecords::recordFile(records), QStringLiteral("--dump"),
+                                   QStringLiteral("/dev/null")});
+    });
 }
 BENCHMARK(BM_PictureOnEveryLabel)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
@@ -134,37 +141,17 @@ QString ownPictureTemplate(int records)
 
 void BM_OwnPictureOnEveryLabel(benchmark::State& state)
 {
-    const int many = int(state.range(0));
     const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
-    const QString templ = ownPictureTemplate(many);
+    const QString templ = ownPictureTemplate(int(state.range(0)));
     if (templ.isEmpty()) {
         state.SkipWithError("the shipped Code 128 template is missing beside the program");
         return;
     }
-    std::vector<double> cpuOne, cpuMany, peakOne, peakMany;
-    for (auto _ : state) {
-        const auto exportPdf = [&](int records) {
-            return runChild(zdreport, {QStringLiteral("--pdf"),
-                                       benchrecords::benchFolder() + QStringLiteral("/own-pictures.pdf"),
-                                       QStringLiteral("--data"), benchrecords::recordFile(records), templ});
-        };
-        const benchchild::ChildUsage one = exportPdf(1);
-        const benchchild::ChildUsage all = exportPdf(many);
-        if (one.cpuSeconds <= 0 || all.cpuSeconds <= 0) {
-            state.SkipWithError("zdreport failed");
-            return;
-        }
-        state.SetIterationTime(all.cpuSeconds);
-        cpuOne.push_back(one.cpuSeconds);
-        cpuMany.push_back(all.cpuSeconds);
-        peakOne.push_back(one.peakRssMiB);
-        peakMany.push_back(all.peakRssMiB);
-    }
-    state.counters["cpu_1_s"] = median(cpuOne);
-    state.counters["cpu_n_s"] = median(cpuMany);
-    state.counters["peak_1_MiB"] = median(peakOne);
-    state.counters["peak_n_MiB"] = median(peakMany);
-    state.counters["peak_ratio"] = median(peakMany) / median(peakOne);
+    measureOneAgainstMany(state, [&](int records) {
+        return runChild(zdreport, {QStringLiteral("--pdf"),
+                                   benchrecords::benchFolder() + QStringLiteral("/own-pictures.pdf"),
+                                   QStringLiteral("--data"), benchrecords::recordFile(records), templ});
+    });
 }
 BENCHMARK(BM_OwnPictureOnEveryLabel)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
