@@ -32,11 +32,12 @@ using benchchild::runChild;
 
 constexpr int kPictureSide = 10000;
 
-// The shipped template with the picture beside each code, written beside
-// the records; empty when the shipped template is missing.
-QString pictureTemplate()
+// The shipped template with a picture object beside each code, set up by
+// Setup, written to the benchmarks' folder as Name; empty when the shipped
+// template is missing.
+QString templateWithPicture(const QString& name, const std::function<void(TzdPictureView&)>& setup)
 {
-    const QString path = benchrecords::benchFolder() + QStringLiteral("/Code128-picture.zd3");
+    const QString path = benchrecords::benchFolder() + QLatin1Char('/') + name;
     benchlabels::startUnits();
     plat::TComponent host(nullptr);
     auto* adapter = new TzdDBDataset(&host);
@@ -49,11 +50,19 @@ QString pictureTemplate()
         return {};
     auto* picture = new TzdPictureView(band);
     picture->SetParent(band);
-    picture->SetName(QStringLiteral("Obrazek"));
-    picture->SetBounds(190, 84, 40, 40);
-    picture->Picture()->LoadFromBytes(testpictures::squarePng(kPictureSide));
+    setup(*picture);
     report.SaveToFile(path);
     return path;
+}
+
+// The shipped template with the picture beside each code.
+QString pictureTemplate()
+{
+    return templateWithPicture(QStringLiteral("Code128-picture.zd3"), [](TzdPictureView& picture) {
+        picture.SetName(QStringLiteral("Obrazek"));
+        picture.SetBounds(190, 84, 40, 40);
+        picture.Picture()->LoadFromBytes(testpictures::squarePng(kPictureSide));
+    });
 }
 
 // Runs zdreport over 1 record and over state.range(0) records in turn and
@@ -119,24 +128,11 @@ QString ownPictureTemplate(int records)
         f.close();
         QFile::rename(name + QStringLiteral(".part"), name);
     }
-    const QString path = benchrecords::benchFolder() + QStringLiteral("/Code128-own-picture.zd3");
-    benchlabels::startUnits();
-    plat::TComponent host(nullptr);
-    auto* adapter = new TzdDBDataset(&host);
-    adapter->SetName(QStringLiteral("zdDBDataset1"));
-    TzdReport report(&host);
-    if (!report.LoadFromFile(besideThisProgram(QStringLiteral("Ses/Code128.zd3"))))
-        return {};
-    auto* band = dynamic_cast<TzdBand*>(report.FindObject(QStringLiteral("MasterData1")));
-    if (!band)
-        return {};
-    auto* picture = new TzdPictureView(band);
-    picture->SetParent(band);
-    picture->SetName(QStringLiteral("Foto"));
-    picture->SetBounds(190, 84, 40, 30);
-    picture->FileLink = folder + QStringLiteral("/[zdDBDataset1.\"id\"].jpg");
-    report.SaveToFile(path);
-    return path;
+    return templateWithPicture(QStringLiteral("Code128-own-picture.zd3"), [&](TzdPictureView& picture) {
+        picture.SetName(QStringLiteral("Foto"));
+        picture.SetBounds(190, 84, 40, 30);
+        picture.FileLink = folder + QStringLiteral("/[zdDBDataset1.\"id\"].jpg");
+    });
 }
 
 void BM_OwnPictureOnEveryLabel(benchmark::State& state)

@@ -118,23 +118,27 @@ inline QByteArray stripesPng(quint32 width, quint32 height, bool interlaced = fa
     return detail::onebitPng(width, height, interlaced, detail::stripesRow);
 }
 
-// A JPEG of Width x Height grey pixels, baseline or progressive.
-inline QByteArray squareJpeg(int width, int height, bool progressive = false)
+namespace detail {
+
+// A JPEG of Width x Height pixels of Components (1 grey, 3 RGB) at Quality,
+// each row filled by Fill(y, row); Progressive writes it in two scans.
+template <typename Fill>
+QByteArray writeJpeg(int width, int height, int components, int quality, bool progressive, Fill fill)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
-    err.error_exit = detail::jpegFail;
+    err.error_exit = jpegFail;
     jpeg_create_compress(&cinfo);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 75, TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     // Two scans, the least a progressive picture has: the library's usual
     // script takes many times as long to write a picture of this size.
     static const jpeg_scan_info kScans[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
@@ -143,12 +147,9 @@ inline QByteArray squareJpeg(int width, int height, bool progressive = false)
         cinfo.num_scans = 2;
     }
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width));
-    const Third across = middleThird(quint32(width)), down = middleThird(quint32(height));
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * size_t(components));
     while (cinfo.next_scanline < cinfo.image_height) {
-        const bool middle = down.contains(cinfo.next_scanline);
-        for (int x = 0; x < width; ++x)
-            row[size_t(x)] = middle && across.contains(quint32(x)) ? 0 : 255;
+        fill(cinfo.next_scanline, row);
         JSAMPROW p = row.data();
         jpeg_write_scanlines(&cinfo, &p, 1);
     }
@@ -157,6 +158,19 @@ inline QByteArray squareJpeg(int width, int height, bool progressive = false)
     QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
     return out;
+}
+
+} // namespace detail
+
+// A JPEG of Width x Height grey pixels, baseline or progressive.
+inline QByteArray squareJpeg(int width, int height, bool progressive = false)
+{
+    const Third across = middleThird(quint32(width)), down = middleThird(quint32(height));
+    return detail::writeJpeg(width, height, 1, 75, progressive, [&](JDIMENSION y, std::vector<JSAMPLE>& row) {
+        const bool middle = down.contains(y);
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = middle && across.contains(quint32(x)) ? 0 : 255;
+    });
 }
 
 // A numbered picture shows its number (0 to 255) in ten columns across its
@@ -172,39 +186,21 @@ inline bool numberedBitSet(int number, int column)
 // numbers differ in their bytes and in their pixels.
 inline QByteArray numberedJpeg(int width, int height, int number)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    err.error_exit = detail::jpegFail;
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 85, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        const int column = x * kNumberedColumns / width;
-        const bool red = column == 0 || column == kNumberedColumns - 1;
-        const JSAMPLE v = numberedBitSet(number, column) ? 0 : 255;
-        row[size_t(x) * 3] = red ? 255 : v;
-        row[size_t(x) * 3 + 1] = red ? 0 : v;
-        row[size_t(x) * 3 + 2] = red ? 0 : v;
-    }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
+    // Every row is the same: filled once.
+    bool filled = false;
+    return detail::writeJpeg(width, height, 3, 85, false, [&](JDIMENSION, std::vector<JSAMPLE>& row) {
+        if (filled)
+            return;
+        filled = true;
+        for (int x = 0; x < width; ++x) {
+            const int column = x * kNumberedColumns / width;
+            const bool red = column == 0 || column == kNumberedColumns - 1;
+            const JSAMPLE v = numberedBitSet(number, column) ? 0 : 255;
+            row[size_t(x) * 3] = red ? 255 : v;
+            row[size_t(x) * 3 + 1] = red ? 0 : v;
+            row[size_t(x) * 3 + 2] = red ? 0 : v;
+        }
+    });
 }
 
 // ---------------------------------------------------------------- damage
