@@ -314,7 +314,7 @@ bool TzdBarcode2DView::printable() const
 // false) when it cannot be printed: on a printer below a dot a module,
 // elsewhere below a dot of the current printer.
 TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long double ScaleX, long double ScaleY,
-                                                        long double Grid) const
+                                                        long double Grid, int Fewer) const
 {
     if (!shrunk())
         return {};
@@ -329,8 +329,11 @@ TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long doubl
         // The modules and the quiet zone of the device of that scale, each
         // of its pixels as many of the drawing's.
         const long double times = std::nearbyint(along / Grid);
-        kw = int(std::floor(m_symbol->PixelWidth() * m_fitZoom * Grid + kGeometryTolerance) * times);
-        kh = int(std::floor(m_symbol->PixelHeight() * m_fitZoom * Grid + kGeometryTolerance) * times);
+        const auto pixels = [&](int Size) {
+            return std::max(1, int(std::floor(Size * m_fitZoom * Grid + kGeometryTolerance)) - Fewer);
+        };
+        kw = int(pixels(m_symbol->PixelWidth()) * times);
+        kh = int(pixels(m_symbol->PixelHeight()) * times);
         quiet = int(std::nearbyint(m_symbol->QuietZone() * m_fitZoom * Grid) * times);
     }
     Fitted out{m_symbol->DrawingCopy(), ScaleX, ScaleY};
@@ -356,12 +359,12 @@ TzdBarcode2DView::Fitted TzdBarcode2DView::fittedSymbol(bool Printer, long doubl
 // encode an empty text as a symbol that still scans: an empty code prints
 // none.
 TzdBarcode2DView::Shown TzdBarcode2DView::shown(QString Error, bool Printer, long double ScaleX, long double ScaleY,
-                                                long double Grid) const
+                                                long double Grid, int Fewer) const
 {
     Shown out;
     out.message = std::move(Error);
     if (out.message.isEmpty() && !m_symbol->Text().isEmpty())
-        out.fitted = fittedSymbol(Printer, ScaleX, ScaleY, Grid);
+        out.fitted = fittedSymbol(Printer, ScaleX, ScaleY, Grid, Fewer);
     if (!out.fitted.fits)
         out.message = zd::barcodeTooLongMessage();
     return out;
@@ -389,23 +392,34 @@ void TzdBarcode2DView::Draw(plat::TCanvas* Canvas, long double ScaleX, long doub
 zd::ViewPainting TzdBarcode2DView::Painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
                                             long double OffsetX, long double OffsetY)
 {
-    return painting(Canvas, ScaleX, ScaleY, OffsetX, OffsetY, 0);
+    return painting(Canvas, ScaleX, ScaleY, OffsetX, OffsetY, 0, 0);
 }
 
 zd::ViewPainting TzdBarcode2DView::MagnifiedPainting(plat::TCanvas& Canvas, long double Grid, int Times,
-                                                     long double OffsetX, long double OffsetY)
+                                                     long double OffsetX, long double OffsetY, int Fewer)
 {
     const long double scale = Grid * std::max(1, Times);
-    return painting(Canvas, scale, scale, OffsetX, OffsetY, Grid);
+    return painting(Canvas, scale, scale, OffsetX, OffsetY, Grid, Fewer);
+}
+
+plat::TSize TzdBarcode2DView::MagnifiedSize(long double Grid, int Fewer) const
+{
+    if (m_symbol->Text().isEmpty() || ShrunkModulePixels(Grid) < 1)
+        return {0, 0};
+    const Fitted f = fittedSymbol(false, Grid, Grid, Grid, Fewer);
+    if (!f.symbol)
+        return {0, 0};
+    const int w = f.symbol->GetWidth(), h = f.symbol->GetHeight();
+    return upright(m_symbol->Rotation()) ? plat::TSize{w, h} : plat::TSize{h, w};
 }
 
 zd::ViewPainting TzdBarcode2DView::painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
-                                            long double OffsetX, long double OffsetY, long double Grid)
+                                            long double OffsetX, long double OffsetY, long double Grid, int Fewer)
 {
     QString error = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     DrawCanvas = nullptr; // asked, not drawn on: the object keeps no hold of it
     const plat::TRect box(PixX, PixY, PixX1, PixY1);
-    Shown s = shown(std::move(error), Canvas.IsPrinterCanvas(), ScaleX, ScaleY, Grid);
+    Shown s = shown(std::move(error), Canvas.IsPrinterCanvas(), ScaleX, ScaleY, Grid, Fewer);
     if (!s.message.isEmpty())
         return [error = s.message, box, ScaleY](plat::TCanvas& c) {
             zd::drawBarcodeError(c, error, box.Left, box.Top, box.Right, box.Bottom, ScaleY);

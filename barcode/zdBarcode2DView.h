@@ -4,6 +4,7 @@
 // options are the symbol's; the settings of each kind are reached through
 // a properties object bound to the symbol.
 
+#include "Canvas.h"
 #include "zdBarcodePDF417.h"
 #include "zdBarcodeDataMatrix.h"
 #include "zdBarcodeQR.h"
@@ -149,9 +150,15 @@ public:
     // As Painting, for a picture that shows a symbol drawn smaller as a
     // device of Grid pixels a report pixel shows it, each pixel of that
     // device Times x Times pixels of the picture (drawn at Grid x Times):
-    // the symbol keeps the size and place it has there, its modules whole.
+    // the symbol keeps the size and place it has there, its modules whole
+    // (Fewer pixels of that device a side of a module less, where its
+    // whole size does not fit the picture, one pixel a side at the least).
     zd::ViewPainting MagnifiedPainting(plat::TCanvas& Canvas, long double Grid, int Times, long double OffsetX,
-                                       long double OffsetY);
+                                       long double OffsetY, int Fewer = 0);
+    // The pixels the symbol drawn smaller takes on a device of Grid pixels
+    // a report pixel, its modules whole there, turned as it is drawn (as
+    // MagnifiedPainting draws it at Times 1); 0 x 0 where it is not drawn so.
+    plat::TSize MagnifiedSize(long double Grid, int Fewer = 0) const;
 
     QString Expression;
     TzdHAlign HAlign = haLeft;
@@ -174,14 +181,15 @@ private:
     };
     // Grid: the symbol drawn smaller takes the modules it has at that scale,
     // magnified to the drawing's scales (0: its own at the drawing's scales).
-    Shown shown(QString Error, bool Printer, long double ScaleX, long double ScaleY, long double Grid = 0) const;
+    Shown shown(QString Error, bool Printer, long double ScaleX, long double ScaleY, long double Grid = 0,
+                int Fewer = 0) const;
     bool shrunk() const;
     // The narrower side of a module in report pixels, at the fitted zoom.
     long double moduleSize() const;
     bool printable() const;
-    Fitted fittedSymbol(bool Printer, long double ScaleX, long double ScaleY, long double Grid) const;
+    Fitted fittedSymbol(bool Printer, long double ScaleX, long double ScaleY, long double Grid, int Fewer) const;
     zd::ViewPainting painting(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
-                              long double OffsetY, long double Grid);
+                              long double OffsetY, long double Grid, int Fewer);
 
     std::unique_ptr<TzdBarcode2DBase> m_symbol;
     std::unique_ptr<TzdBarcode2DProperties> m_properties;

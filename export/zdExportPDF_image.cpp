@@ -241,6 +241,7 @@ long double shrunkSymbolScale(const TzdBarcode2DView& Symbol, long double F, lon
 struct SymbolGrid {
     long double grid = 1;
     int times = 0;
+    int fewer = 0; // pixels of the grid a module has less than its own
 };
 
 SymbolGrid magnifiedSymbolGrid(const TzdBarcode2DView& Symbol, long double F, long double W, long double H)
@@ -250,6 +251,60 @@ SymbolGrid magnifiedSymbolGrid(const TzdBarcode2DView& Symbol, long double F, lo
         return {};
     const long double times = std::max(std::ceil(F - 0.0001L), std::ceil(kShrunkModulePixels / pixels));
     return {1, int(std::max(1.0L, std::min(times, std::floor(mostScale(W, H)))))};
+}
+
+// A 2D symbol made smaller whose modules are under a pixel of the report
+// is drawn as a printer of 300 dpi prints it (600 or 1200 where a module is
+// under a dot of the coarser): each module whole dots, in an image that
+// stands on whole dots of that printer, from the page's top left, inside
+// the object's bounds. Where the parts of a dot the bounds lose leave the
+// symbol no room, its modules take a dot less. A viewer puts an image on
+// whole pixels of its own and spreads the image's pixels over them:
+// modules of 2.5 dots came out grey on one side or the other, and zbar
+// missed QR Code; on whole dots each module keeps its dots, at that
+// resolution and every multiple of it.
+struct DotGrid {
+    long double grid = 1; // printer dots a report pixel
+    int times = 1;        // image pixels a dot
+    int fewer = 0;        // dots a module has less than the grid gives it
+    long double dot = 1;  // points a dot
+    plat::TRect dots;     // the image on the page, in dots
+    plat::TPoint symbol;  // the symbol's top left, in dots from the image's
+};
+
+std::optional<DotGrid> dotGrid(const TzdBarcode2DView& Symbol, const State& s, long double L, long double T,
+                               long double left, long double top, long double w, long double h)
+{
+    constexpr long double kTolerance = 0.001L;
+    constexpr long double kMostDots = 1e8;
+    for (const int dpi : {300, 600, 1200}) {
+        DotGrid g;
+        g.grid = dpi / 96.0L;
+        g.dot = 72.0L / dpi;
+        const auto dotsX = [&](long double x) { return (x * 0.75L + s.marginShiftX) / g.dot; };
+        const auto dotsY = [&](long double y) { return (y * 0.75L + s.marginShiftY) / g.dot; };
+        const auto first = [&](long double dots) { return int(std::ceil(dots - kTolerance)); };
+        const auto last = [&](long double dots) { return int(std::floor(dots + kTolerance)); };
+        // An object far off any page is drawn as the others are.
+        for (const long double edge : {dotsX(left), dotsY(top), dotsX(left + w), dotsY(top + h)})
+            if (!(std::fabs(edge) < kMostDots))
+                return std::nullopt;
+        g.dots = plat::TRect(first(dotsX(left)), first(dotsY(top)), last(dotsX(left + w)), last(dotsY(top + h)));
+        const int x = std::max(g.dots.Left, first(dotsX(L))), y = std::max(g.dots.Top, first(dotsY(T)));
+        const int pixels = Symbol.ShrunkModulePixels(g.grid);
+        for (g.fewer = 0; g.fewer <= 1 && pixels - g.fewer >= 1; ++g.fewer) {
+            const plat::TSize size = Symbol.MagnifiedSize(g.grid, g.fewer);
+            if (size.cx < 1 || size.cy < 1)
+                return std::nullopt;
+            if (x + size.cx > g.dots.Right || y + size.cy > g.dots.Bottom)
+                continue;
+            g.symbol = {x - g.dots.Left, y - g.dots.Top};
+            const long double times = std::ceil(kShrunkModulePixels / (pixels - g.fewer));
+            g.times = int(std::max(1.0L, std::min(times, std::floor(mostScale(g.dots.Width(), g.dots.Height())))));
+            return g;
+        }
+    }
+    return std::nullopt;
 }
 
 // The shift between the real bounds and the object's own box on one axis.
@@ -1062,6 +1117,7 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     // whole pixels already, unless it was made smaller to fit its label.
     auto* symbol = dynamic_cast<TzdBarcode2DView*>(View);
     SymbolGrid magnified;
+    std::optional<DotGrid> onDots;
     bool smaller = false;
     if (const auto* code = dynamic_cast<const TzdBarCodeView*>(View); code && linear) {
         smaller = code->DrawnSmaller();
@@ -1071,11 +1127,15 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         smaller = symbol->ShrunkModule() > 0;
         // As the preview shows it: modules of whole pixels, magnified.
         magnified = magnifiedSymbolGrid(*symbol, r.f, rw, rh);
+        if (smaller && magnified.times == 0)
+            onDots = dotGrid(*symbol, s, L, T, L - dx, T - dy, rw, rh);
+        if (onDots)
+            magnified = {onDots->grid, onDots->times, onDots->fewer};
         r.f = magnified.times > 0 ? magnified.grid * magnified.times : shrunkSymbolScale(*symbol, r.f, rw, rh);
     }
-    // A 2D symbol drawn as the preview has it stands inside its bounds,
-    // which are its image.
-    if (barcode && magnified.times == 0)
+    // A 2D symbol drawn smaller stands inside its bounds, which its image
+    // does not pass: its white would cover what a touching label has there.
+    if (barcode && magnified.times == 0 && !(symbol && smaller))
         r.margin = kBarcodeMargin;
     const bool ownScale = picture && ((picture->Transparent() && Transparency) || picture->Center);
     // Where the picture shows on the page (report pixels).
@@ -1125,6 +1185,9 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
             w = r.width / (long double)r.f;
             h = r.height / (long double)r.f;
         }
+    } else if (onDots) {
+        r.width = onDots->dots.Width() * onDots->times;
+        r.height = onDots->dots.Height() * onDots->times;
     } else {
         r.width = I(r.f * rw) + 2 * r.margin;
         r.height = I(r.f * rh) + 2 * r.margin;
@@ -1165,7 +1228,12 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
     job->quality = Quality;
     job->lossless = barcode;
     job->twoToneText = barcode;
-    const long double ox = r.margin - I((L - dx) * r.f), oy = r.margin - I((T - dy) * r.f);
+    long double ox = r.margin - I((L - dx) * r.f), oy = r.margin - I((T - dy) * r.f);
+    if (onDots) {
+        // The object's box at the symbol's first dot.
+        ox = onDots->symbol.X * onDots->times - L * r.f;
+        oy = onDots->symbol.Y * onDots->times - T * r.f;
+    }
     // A picture drawn as it is: its graphic alone, unscaled, or over the
     // whole bitmap when its own alpha counts (the view would flatten it onto
     // white; the placement below keeps the proportions).
@@ -1192,7 +1260,8 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
                     job->paint = [copy, drawGraphic](plat::TCanvas& c) { drawGraphic(c, *copy); };
                 paintHere = !copy;
             } else if (magnified.times > 0) {
-                job->paint = symbol->MagnifiedPainting(s.layoutCanvas(), magnified.grid, magnified.times, ox, oy);
+                job->paint = symbol->MagnifiedPainting(s.layoutCanvas(), magnified.grid, magnified.times, ox, oy,
+                                                       magnified.fewer);
                 paintHere = !job->paint;
             } else {
                 job->paint = View->Painting(s.layoutCanvas(), r.f, r.f, ox, oy);
@@ -1218,7 +1287,7 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
             if (drawGraphic)
                 drawGraphic(canvas, *graphic);
             else if (magnified.times > 0)
-                symbol->MagnifiedPainting(canvas, magnified.grid, magnified.times, ox, oy)(canvas);
+                symbol->MagnifiedPainting(canvas, magnified.grid, magnified.times, ox, oy, magnified.fewer)(canvas);
             else
                 View->Draw(&canvas, r.f, r.f, ox, oy);
         } catch (const plat::Exception& e) {
@@ -1243,6 +1312,21 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         top -= r.margin / r.f;
     }
     s.line("q");
+    if (onDots) {
+        // A hundredth of a point inside its dots on every side: viewers
+        // ink each pixel an image's edge reaches, and poppler one past an
+        // edge on a whole pixel, which spread the image over a dot more.
+        // The page's height as the file has it, to the hundredth.
+        constexpr long double kInside = 0.01L;
+        const long double dot = onDots->dot, pageTop = std::round(s.pageHeightPt * 100) / 100;
+        const plat::TRect& on = onDots->dots;
+        s.line(zd::pdfNum(on.Width() * dot - 2 * kInside) + " 0 0 " + zd::pdfNum(on.Height() * dot - 2 * kInside) +
+               ' ' + zd::pdfNum(on.Left * dot + kInside) + ' ' + zd::pdfNum(pageTop - on.Bottom * dot + kInside) +
+               " cm");
+        queueImage(s, job, s.out.size());
+        s.line("Q");
+        return;
+    }
     if (smaller && r.margin > 0 && !symbol)
         s.line(zd::pdfNum(s.X(boundsLeft)) + ' ' + zd::pdfNum(s.Y(boundsTop + boundsHeight)) + ' ' +
                zd::pdfNum(boundsWidth * 0.75L) + ' ' + zd::pdfNum(boundsHeight * 0.75L) + " re W n");

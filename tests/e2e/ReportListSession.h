@@ -389,18 +389,19 @@ inline QList<PlacedImage> pdfImages(const QString& file, const QString& root, in
     return images;
 }
 
-// Empty when the image's ink lies inside one of the cells (in dots, to the
-// two decimals of a point the file keeps); else what lies where.
-inline std::string inkPlacedOutside(const PlacedImage& image, const QList<QRectF>& cells)
+// Empty when the part of an image (its place, or its ink) lies inside one
+// of the cells (in dots, to the two decimals of a point the file keeps);
+// else what lies where.
+inline std::string placedOutside(const PlacedImage& image, const QRectF& part, const QList<QRectF>& cells)
 {
     constexpr double kRounding = 0.05;
     for (const QRectF& cell : cells)
-        if (cell.adjusted(-kRounding, -kRounding, kRounding, kRounding).contains(image.ink))
+        if (cell.adjusted(-kRounding, -kRounding, kRounding, kRounding).contains(part))
             return {};
     auto text = [](const QRectF& r) {
         return QStringLiteral("%1,%2 - %3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom()).toStdString();
     };
-    std::string out = "image " + text(image.place) + ", ink " + text(image.ink) + " outside";
+    std::string out = "image " + text(image.place) + ", ink " + text(image.ink) + ": " + text(part) + " outside";
     for (const QRectF& cell : cells)
         out += " cell " + text(cell);
     return out;

@@ -133,9 +133,10 @@ TEST_F(SymbolsInTheirCells, AQrCodeWiderThanItsLabelPrintsSmallerInsideItAndRead
 // that it is drawn smaller, each module less than a pixel of the report:
 // previewed from the report list ("Náhled"), exported with the preview's
 // PDF button and printed with its "Tisk". On each output (the page as the
-// preview draws it, the PDF and the printed job rendered by poppler, all
-// at 300 dpi) no ink lies outside the labels' cells, and every label is
-// cut out and read alone.
+// preview draws it, the PDF rendered by pdftoppm and by pdftocairo, and
+// the printed job, all at 300 dpi) no ink lies outside the labels' cells,
+// and every label is cut out and read alone. In the PDF each symbol's
+// image, its white too, lies inside its label.
 
 namespace {
 
@@ -242,7 +243,8 @@ protected:
     QStringList readers() const override
     {
         return ReportListSession::readers() << QStringLiteral("dmtxread") << QStringLiteral("pdfimages")
-                                            << QStringLiteral("pdfinfo") << QStringLiteral("qpdf");
+                                            << QStringLiteral("pdfinfo") << QStringLiteral("pdftocairo")
+                                            << QStringLiteral("qpdf");
     }
 
     void SetUp() override
@@ -280,13 +282,15 @@ protected:
         };
     }
 
-    // The top of a PDF's page, rendered in grey by poppler.
-    QImage renderedTop(const QString& file, const QString& output)
+    // The top of a PDF's page, rendered in grey by poppler (pdftoppm, or
+    // pdftocairo: the other rasteriser, which spreads an image's pixels
+    // over the page's by their area).
+    QImage renderedTop(const QString& file, const QString& output, const QString& tool = QStringLiteral("pdftoppm"))
     {
         const QSize size = smallPageTop();
         const QString base = dir.filePath(output);
         const zdtest::ToolResult r = zdtest::runTool(
-            QStringLiteral("pdftoppm"),
+            tool,
             {QStringLiteral("-r"), QString::number(kSmallDpi), QStringLiteral("-gray"), QStringLiteral("-png"),
              QStringLiteral("-singlefile"), QStringLiteral("-W"), QString::number(size.width()), QStringLiteral("-H"),
              QString::number(size.height()), file, base});
@@ -354,14 +358,16 @@ TEST_P(SmallerSymbols, EveryLabelReadsAloneOnEveryOutput)
 {
     const QString job = previewExportAndPrint();
     ASSERT_FALSE(job.isEmpty());
-    const std::pair<QString, QImage> outputs[] = {{QStringLiteral("preview"), shown},
-                                                  {QStringLiteral("pdf"), renderedTop(pdf(), QStringLiteral("pdf"))},
-                                                  {QStringLiteral("job"), renderedTop(job, QStringLiteral("job"))}};
+    const std::pair<QString, QImage> outputs[] = {
+        {QStringLiteral("preview"), shown},
+        {QStringLiteral("pdf"), renderedTop(pdf(), QStringLiteral("pdf"))},
+        {QStringLiteral("cairo"), renderedTop(pdf(), QStringLiteral("cairo"), QStringLiteral("pdftocairo"))},
+        {QStringLiteral("job"), renderedTop(job, QStringLiteral("job"))}};
     QStringList labels;
     for (const auto& [output, picture] : outputs) {
         SCOPED_TRACE(output.toStdString());
         ASSERT_EQ(picture.size(), smallPageTop());
-        const bool shifted = output == u"pdf";
+        const bool shifted = output == u"pdf" || output == u"cairo";
         QList<QRectF> cells;
         for (int n = 0; n < kSmallLabels; ++n)
             cells << smallCellOf(n, shifted);
@@ -375,11 +381,12 @@ TEST_P(SmallerSymbols, EveryLabelReadsAloneOnEveryOutput)
         EXPECT_EQ(inkOutside(picture, inkCells), QStringList());
         labels << labelsOf(picture, output, shifted);
     }
-    // In the file itself the ink of each image lies inside its label.
+    // In the file itself each image lies inside its label, its white too:
+    // a margin past the label would cover what a touching label has there.
     const QList<PlacedImage> images = pdfImages(pdf(), dir.filePath(QStringLiteral("pdfimages")), kSmallDpi);
     ASSERT_EQ(images.size(), kSmallLabels);
     for (int n = 0; n < kSmallLabels; ++n)
-        EXPECT_EQ(inkPlacedOutside(images[n], {smallCellOf(n, true)}), "") << "label " << n + 1;
+        EXPECT_EQ(placedOutside(images[n], images[n].place, {smallCellOf(n, true)}), "") << "label " << n + 1;
     const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(labels);
     for (int k = 0; k < labels.size(); ++k) {
         const int n = k % kSmallLabels;

@@ -22,6 +22,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -312,42 +313,88 @@ std::vector<int> runsAlong(const QImage& image, int at, bool row)
     return runs;
 }
 
-// A 2D symbol made smaller to fit its label (0.8 report pixels a module)
-// takes eight pixels a module of its image, plain or print-optimised, with
-// the margin of eight pixels around it.
-TEST(PdfImages, ASymbolDrawnSmallerTakesEightPixelsAModule)
+// A 2D symbol made smaller to fit its label whose modules are under a
+// report pixel is drawn as a printer of 300 dpi prints it (600 where a
+// module is under a dot of 300): its image stands on whole dots of that
+// printer, inside the object's bounds, each module whole dots and eight
+// pixels of the image at the least, from the object's first whole dot.
+// Where the parts of a dot the bounds lose leave the symbol no room, its
+// modules take a dot less.
+struct DotCase {
+    const char* name;
+    long double left, room; // the object's left and the room to the band's edge (report pixels)
+    int dpi, moduleDots;    // the printer's grid and a module's dots on it
+};
+
+const DotCase kDotCases[] = {
+    {"0.8 pixels a module, 2.5 dots", 40, 20, 300, 2},
+    {"0.96 pixels a module, 3 dots, bounds on parts of a dot", 40.1L, 24, 300, 2},
+    {"0.24 pixels a module, under a dot of 300", 40, 6, 600, 1},
+};
+
+TEST(PdfImages, ASymbolDrawnSmallerUnderAPixelAModuleStandsOnWholeDotsInsideItsBounds)
 {
     if (!haveTools())
         GTEST_SKIP() << "poppler-utils and qpdf are needed";
     startUnits();
-    TzdMasterData band(nullptr);
-    band.SetBounds(0, 0, 60, 100);
-    auto* qr = new TzdBarcode2DView(&band);
-    qr->SetParent(&band);
-    qr->SetBarType(bcCodeQR);
-    static_cast<TzdQRProperties*>(qr->BarProperties())->SetPixelSize(4);
-    qr->SetShowText(false);
-    qr->SetBounds(40, 4, 10, 10); // 20 pixels of room for 25 modules
-    qr->SetText(QStringLiteral("https://sorvamet.cz/p/000001"));
-    ASSERT_EQ(qr->Symbol()->Columns(), 25);
-    for (bool optimized : {false, true}) {
-        SCOPED_TRACE(optimized ? "print-optimised" : "plain");
-        QTemporaryDir dir;
-        TzdPDFExport pdf(nullptr);
-        pdf.PrintOptimized = optimized;
-        const QString file = exportPages(pdf, dir, QStringLiteral("smaller"), {{qr}});
-        const Tool t = runTool(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), file});
-        const QList<QByteArray> rows = t.out.split('\n').mid(2);
-        ASSERT_FALSE(rows.isEmpty());
-        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi
-        const QList<QByteArray> row = rows[0].simplified().split(' ');
-        EXPECT_EQ(row.mid(3, 2).join(' '), QByteArray("216 216")); // 8 x 25 and the margins
-        EXPECT_EQ(row.mid(12, 2).join(' '), QByteArray("960 960"));
-        QTemporaryDir images;
-        const QImage image = firstImage(file, images);
-        const QRect ink = outputs::boxOf(image, image.rect(), [](QRgb p) { return qGray(p) < 128; });
-        EXPECT_EQ(ink.size(), QSize(8 * 25, 8 * 25));
-        EXPECT_EQ(row.mid(5, 3).join(' '), QByteArray("gray 1 1"));
+    for (const DotCase& c : kDotCases) {
+        SCOPED_TRACE(c.name);
+        TzdMasterData band(nullptr);
+        band.SetBounds(0, 0, double(c.left + c.room), 100);
+        auto* qr = new TzdBarcode2DView(&band);
+        qr->SetParent(&band);
+        qr->SetBarType(bcCodeQR);
+        static_cast<TzdQRProperties*>(qr->BarProperties())->SetPixelSize(4);
+        qr->SetShowText(false);
+        qr->SetBounds(double(c.left), 4, 10, 10);
+        qr->SetText(QStringLiteral("https://sorvamet.cz/p/000001"));
+        qr->GetRealBounds();
+        ASSERT_EQ(qr->Symbol()->Columns(), 25);
+        ASSERT_GT(qr->ShrunkModule(), 0);
+        ASSERT_LT(qr->ShrunkModule(), 1);
+        const long double dot = 72.0L / c.dpi; // points
+        for (bool optimized : {false, true}) {
+            SCOPED_TRACE(optimized ? "print-optimised" : "plain");
+            QTemporaryDir dir;
+            TzdPDFExport pdf(nullptr);
+            pdf.PrintOptimized = optimized;
+            pdf.Compressed = false;
+            const QString file = exportPages(pdf, dir, QStringLiteral("smaller"), {{qr}});
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm\\s+/Im[0-9]+ Do"))
+                    .match(QString::fromLatin1(fileBytes(file)));
+            ASSERT_TRUE(m.hasMatch());
+            // The place in points, a hundredth inside its dots on each side.
+            const long double w = m.captured(1).toDouble() + 0.02L, h = m.captured(2).toDouble() + 0.02L;
+            const long double x = m.captured(3).toDouble() - 0.01L;
+            const long double top = std::round(1123 * 0.75L * 100) / 100 - (m.captured(4).toDouble() - 0.01L + h);
+            const auto wholeDots = [&](long double pt) {
+                const long double dots = pt / dot;
+                EXPECT_NEAR(double(dots), std::nearbyint(double(dots)), 1e-6) << double(pt);
+                return int(std::nearbyint(dots));
+            };
+            const int dotsW = wholeDots(w), dotsH = wholeDots(h), dotsX = wholeDots(x), dotsTop = wholeDots(top);
+            // Inside the object's bounds, and losing less than a dot a side.
+            const long double left = c.left * 0.75L / dot, right = (c.left + c.room) * 0.75L / dot;
+            EXPECT_GE(dotsX, left - 1e-6);
+            EXPECT_LT(dotsX, left + 1);
+            EXPECT_LE(dotsX + dotsW, right + 1e-6);
+            EXPECT_GT(dotsX + dotsW, right - 1);
+            EXPECT_GE(dotsTop, 4 * 0.75L / dot - 1e-6);
+            EXPECT_LE(dotsTop + dotsH, (4 + c.room) * 0.75L / dot + 1e-6);
+            const QImage image = firstImage(file, dir);
+            ASSERT_FALSE(image.isNull());
+            ASSERT_EQ(image.width() % dotsW, 0);
+            const int times = image.width() / dotsW;
+            EXPECT_EQ(image.height(), dotsH * times);
+            EXPECT_GE(times * c.moduleDots, 8);
+            // The symbol from the object's first whole dot, its modules whole dots.
+            const QRect ink = outputs::boxOf(image, image.rect(), [](QRgb p) { return qGray(p) < 128; });
+            EXPECT_EQ(ink.size(), QSize(25, 25) * c.moduleDots * times);
+            EXPECT_EQ(ink.left(), (int(std::ceil(left - 1e-6)) - dotsX) * times);
+            for (const int run : runsAlong(image, ink.top() + times / 2, true))
+                EXPECT_EQ(run % (c.moduleDots * times), 0) << run;
+        }
     }
 }
 
