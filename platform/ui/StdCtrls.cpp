@@ -171,14 +171,32 @@ public:
             // its inside itself does not have its widgets changed.
             static_cast<QWidget*>(watched)->setMouseTracking(true);
         }
+        if (m_pressing == event)
+            return false; // the widget takes it first
         const bool mouse = isMouseEvent(event);
         if (watched != own && (!mouse || !isInner(static_cast<QWidget*>(watched))))
             return false;
         if (mouse && takenBefore(static_cast<QMouseEvent*>(event)))
             return false;
+        if (!mouse)
+            return m_control->widgetEvent(event); // the own widget's
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonRelease &&
+            m_control->PressTakenFirst()) {
+            // The widget takes the press, then the control hears it; the
+            // press goes no further.
+            const QPointer<QObject> alive(this);
+            {
+                const QScopedValueRollback<const QEvent*> pressing(m_pressing, event);
+                QCoreApplication::sendEvent(watched, event);
+            }
+            if (!alive)
+                return true;
+            m_control->mouseEvent(e, static_cast<QWidget*>(watched)->mapTo(own, e->position()));
+            return true;
+        }
         if (watched == own)
             return m_control->widgetEvent(event);
-        auto* e = static_cast<QMouseEvent*>(event);
         m_control->mouseEvent(e, static_cast<QWidget*>(watched)->mapTo(own, e->position()));
         return false;
     }
@@ -239,6 +257,7 @@ private:
     }
 
     TControl* m_control;
+    const QEvent* m_pressing = nullptr; // a press the widget is taking first
 };
 
 // ---------------------------------------------------------------------------

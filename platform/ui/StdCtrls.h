@@ -201,6 +201,10 @@ protected:
     virtual bool MouseFromInside() const { return true; }
     // Clicks come from the mouse on controls that are no buttons.
     virtual bool ClickFromMouse() const { return true; }
+    // The widget takes a press of the mouse before the control hears it
+    // (OnMouseDown), as on the platform, whose list has picked its item and
+    // whose edit has placed its caret by then.
+    virtual bool PressTakenFirst() const { return false; }
     virtual void applyFont();
     virtual void applyColor();
     // The Visible flag alone, for a window that the platform shows or hides.
@@ -579,6 +583,7 @@ public:
 
 protected:
     TCustomListBox(TComponent* AOwner, QWidget* widget);
+    bool PressTakenFirst() const override { return true; }
     void checkIndex(int Index) const;
     std::unique_ptr<TControlStrings> m_items;
     bool m_sorted = false;

@@ -215,7 +215,7 @@ end;
 
 procedure Down(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
 begin
-  Print('down ' + IntToStr(X) + ',' + IntToStr(Y));
+  Print('down ' + IntToStr(X) + ',' + IntToStr(Y) + ' ' + IntToStr(l.ItemIndex));
 end;
 
 procedure Clicked(Sender: TObject);
@@ -280,9 +280,10 @@ void clickAt(const QString& Id, QPoint At)
 } // namespace
 
 // A click of the user's on the second item of a script's list box selects
-// it and runs the list's own handlers, with the point in the list; the
-// button the script made without a size shows at the platform's size and
-// its click ends the form with its modal result.
+// it and runs the list's own handlers, with the point in the list and the
+// item picked, OnMouseDown too; the button the script made without a size
+// shows at the platform's size and its click ends the form with its modal
+// result.
 TEST(ScriptForms, TheUsersClickOnAListItemRunsTheListsHandlers)
 {
     ScriptRun script(kListScript);
@@ -295,7 +296,8 @@ TEST(ScriptForms, TheUsersClickOnAListItemRunsTheListsHandlers)
     const QPoint onBeta = secondItemOfTheScriptsList();
     script.out.clear();
     clickAt(id, QPoint(10, 10) + onBeta);
-    const QString expected = QStringLiteral("down %1,%2\nclick 1\n").arg(onBeta.x()).arg(onBeta.y());
+    // The list has picked the item by the time the press reaches the script.
+    const QString expected = QStringLiteral("down %1,%2 1\nclick 1\n").arg(onBeta.x()).arg(onBeta.y());
     EXPECT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("click \\d+\n"))));
     script.out.remove(QStringLiteral("active\n"));
     EXPECT_EQ(script.out.toStdString(), expected.toStdString());

@@ -221,7 +221,7 @@ TEST_F(ScriptForm, EveryControlRunsItsOwnMouseHandlersAndNoOneElses)
 
 // The list box of a form in each language: a click on its second item
 // selects it, and the script's handlers see the point in the list and
-// the item chosen.
+// the item chosen, OnMouseDown too.
 TEST_F(ScriptForm, AClickOnAListItemRunsTheListsHandlersInEveryLanguage)
 {
     struct Case {
@@ -232,7 +232,7 @@ TEST_F(ScriptForm, AClickOnAListItemRunsTheListsHandlersInEveryLanguage)
         {"PascalScript", R"(var f: TForm; l: TListBox;
 procedure Down(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
 begin
-  Print('down ' + IntToStr(X) + ',' + IntToStr(Y));
+  Print('down ' + IntToStr(X) + ',' + IntToStr(Y) + ' ' + IntToStr(l.ItemIndex));
 end;
 procedure Clicked(Sender: TObject);
 begin
@@ -256,7 +256,7 @@ end.
         {"C++Script", R"(TForm f; TListBox l;
 void Down(TObject Sender, int Button, int Shift, int X, int Y)
 {
-  Print("down " + IntToStr(X) + "," + IntToStr(Y));
+  Print("down " + IntToStr(X) + "," + IntToStr(Y) + " " + IntToStr(l.ItemIndex));
 }
 void Clicked(TObject Sender)
 {
@@ -279,7 +279,7 @@ void Clicked(TObject Sender)
 )"},
         {"BasicScript", R"(Dim f, l
 Sub Down(Sender, Button, Shift, X, Y)
-  Print("down " + IntToStr(X) + "," + IntToStr(Y))
+  Print("down " + IntToStr(X) + "," + IntToStr(Y) + " " + IntToStr(l.ItemIndex))
 End Sub
 Sub Clicked(Sender)
   Print("click " + IntToStr(l.ItemIndex))
@@ -300,7 +300,7 @@ f.Show
         {"JScript", R"(var f, l;
 function Down(Sender, Button, Shift, X, Y)
 {
-  Print("down " + IntToStr(X) + "," + IntToStr(Y));
+  Print("down " + IntToStr(X) + "," + IntToStr(Y) + " " + IntToStr(l.ItemIndex));
 }
 function Clicked(Sender)
 {
@@ -332,7 +332,9 @@ f.Show;
         const QPoint onBeta = view->viewport()->mapTo(view, view->visualItemRect(view->item(1)).center());
         QTest::mouseClick(form->Dialog()->windowHandle(), Qt::LeftButton, {}, inWindow(list, onBeta));
         EXPECT_EQ(list->ItemIndex(), 1);
-        EXPECT_EQ(output, QStringLiteral("down %1,%2\nclick 1\n").arg(onBeta.x()).arg(onBeta.y()));
+        // The list has picked the item when the press reaches the script,
+        // as on the platform.
+        EXPECT_EQ(output, QStringLiteral("down %1,%2 1\nclick 1\n").arg(onBeta.x()).arg(onBeta.y()));
         script.reset();
         EXPECT_EQ(shownForm(QStringLiteral("List form")), nullptr) << "the script's form went with it";
     }
