@@ -1323,15 +1323,13 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         s.line(zd::pdfNum(on.Width() * dot - 2 * kInside) + " 0 0 " + zd::pdfNum(on.Height() * dot - 2 * kInside) +
                ' ' + zd::pdfNum(on.Left * dot + kInside) + ' ' + zd::pdfNum(pageTop - on.Bottom * dot + kInside) +
                " cm");
-        queueImage(s, job, s.out.size());
-        s.line("Q");
-        return;
+    } else {
+        if (smaller && r.margin > 0 && !symbol)
+            s.line(zd::pdfNum(s.X(boundsLeft)) + ' ' + zd::pdfNum(s.Y(boundsTop + boundsHeight)) + ' ' +
+                   zd::pdfNum(boundsWidth * 0.75L) + ' ' + zd::pdfNum(boundsHeight * 0.75L) + " re W n");
+        s.line(zd::pdfNum(w * 0.75L) + " 0 0 " + zd::pdfNum(h * 0.75L) + ' ' + zd::pdfNum(s.X(left)) + ' ' +
+               zd::pdfNum(s.Y(top + h)) + " cm");
     }
-    if (smaller && r.margin > 0 && !symbol)
-        s.line(zd::pdfNum(s.X(boundsLeft)) + ' ' + zd::pdfNum(s.Y(boundsTop + boundsHeight)) + ' ' +
-               zd::pdfNum(boundsWidth * 0.75L) + ' ' + zd::pdfNum(boundsHeight * 0.75L) + " re W n");
-    s.line(zd::pdfNum(w * 0.75L) + " 0 0 " + zd::pdfNum(h * 0.75L) + ' ' + zd::pdfNum(s.X(left)) + ' ' +
-           zd::pdfNum(s.Y(top + h)) + " cm");
     // out is the content here; the image's name follows once it is written.
     queueImage(s, job, s.out.size());
     s.line("Q");

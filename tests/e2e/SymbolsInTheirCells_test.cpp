@@ -153,6 +153,9 @@ struct SmallerCase {
     const char* settings; // the symbol's own (BarProperties), as the template stores them
     int rotation;
     long double left, top; // in the label (report pixels)
+    // Modules under a report pixel: the PDF has the preview's symbol at
+    // 300 dpi (whole report pixels, it has the preview's at scale 1).
+    bool previewSized = true;
 };
 
 void PrintTo(const SmallerCase& c, std::ostream* os)
@@ -176,7 +179,7 @@ const SmallerCase kSmallerQr[] = {
 const SmallerCase kSmallerDataMatrix[] = {
     {"Size3Turned180", "bcCodeDataMatrix", "BarProperties.PixelSize=\"3\"", 180, smallLeftFor(18), 8},
     // 1.1 pixels a module: one pixel of the PDF's image at the report's scale.
-    {"Size4Turned270", "bcCodeDataMatrix", "BarProperties.PixelSize=\"4\"", 270, smallLeftFor(24), 8},
+    {"Size4Turned270", "bcCodeDataMatrix", "BarProperties.PixelSize=\"4\"", 270, smallLeftFor(24), 8, false},
 };
 const SmallerCase kSmallerPdf417[] = {
     {"Width1Upright", "bcCodePDF417", "BarProperties.PixelWidth=\"1\" BarProperties.PixelHeight=\"4\"", 0,
@@ -381,6 +384,19 @@ TEST_P(SmallerSymbols, EveryLabelReadsAloneOnEveryOutput)
         EXPECT_EQ(inkOutside(picture, inkCells), QStringList());
         labels << labelsOf(picture, output, shifted);
     }
+    // Modules under a report pixel take the dots of 300 dpi in the PDF,
+    // as the preview drawn at 300 dpi has them: the symbol has its size
+    // and place there (the page a dot right and down).
+    if (GetParam().previewSized)
+        for (int n = 0; n < kSmallLabels; ++n) {
+            SCOPED_TRACE(n + 1);
+            const QRect inPreview = smallCellOf(n).toAlignedRect(), inPdf = smallCellOf(n, true).toAlignedRect();
+            const QRect preview = outputs::inkBox(shown.convertToFormat(QImage::Format_RGB32), inPreview);
+            const QRect exported = outputs::inkBox(outputs[1].second.convertToFormat(QImage::Format_RGB32), inPdf);
+            const QRect previewInCell = preview.translated(-inPreview.topLeft());
+            EXPECT_TRUE(outputs::closeBoxes(previewInCell, exported.translated(-inPdf.topLeft()), 1))
+                << "preview " << outputs::describe(preview) << ", PDF " << outputs::describe(exported);
+        }
     // In the file itself each image lies inside its label, its white too:
     // a margin past the label would cover what a touching label has there.
     const QList<PlacedImage> images = pdfImages(pdf(), dir.filePath(QStringLiteral("pdfimages")), kSmallDpi);
