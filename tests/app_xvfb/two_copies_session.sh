@@ -10,7 +10,7 @@
 # Usage: two_copies_session.sh SORVAMET. Exit 77 (skipped) without the tools,
 # except under CI (CI=true), where a missing tool fails the test.
 set -u
-SORVAMET=$1
+SORVAMET=$(realpath "$1")
 . "$(dirname "$0")/../tools/xvfb_session.sh" xdotool
 
 data="$work/kody.xml"
@@ -22,12 +22,25 @@ printf '%s' '<?xml version="1.0" standalone="yes"?>  <DATAPACKET Version="2.0"><
 '<FIELD attrname="pole3" fieldtype="string" WIDTH="50"/><FIELD attrname="pole4" fieldtype="string" WIDTH="50"/>'\
 '</FIELDS><PARAMS AUTOINCVALUE="2"/></METADATA><ROWDATA><ROW id="1" kod="100"/></ROWDATA></DATAPACKET>' >"$data"
 
+cd "$work" || fail "no work folder"
 "$SORVAMET" >"$work/a.log" 2>&1 &
 pidA=$!
 "$SORVAMET" >"$work/b.log" 2>&1 &
 pidB=$!
 # The session's own cleanup ends one program ($app); this ends the other.
 trap 'kill $pidA $pidB 2>/dev/null; cleanup' EXIT
+# On a failure: the windows each program shows, which has the keyboard, and
+# what the programs printed.
+on_fail() {
+    local id
+    echo "active: $(xdotool getactivewindow 2>/dev/null), focus: $(xdotool getwindowfocus 2>/dev/null)"
+    for id in $(xdotool search --all --onlyvisible --name . 2>/dev/null); do
+        echo "window $id of $(xdotool getwindowpid "$id" 2>/dev/null): $(xdotool getwindowname "$id" 2>/dev/null)"
+    done
+    echo "A ($pidA):"; cat "$work/a.log"
+    echo "B ($pidB):"; cat "$work/b.log"
+    [ -n "${KEEP_WORK:-}" ] && import -window root "$work/failed.png" 2>/dev/null
+}
 
 # window PID TITLE: the visible window of that program with that title.
 window() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1; }
@@ -53,21 +66,24 @@ focus() {
 }
 has() { grep -q "kod=\"$2\"" "$1"; }
 lacks() { ! grep -q "kod=\"$2\"" "$1"; }
-# A file dialog of program P titled TITLE answered with PATH by its button
-# of the letter KEY. Tab first: it takes the keys from the list of names
-# the dialog may be offering for what was typed, which would swallow them.
+# A file dialog of program P titled TITLE answered with NAME, a file in the
+# work folder, where the dialogs open (the programs start there), confirmed
+# with Return. The name alone, as a user types it there: while a path is
+# being typed, the dialog picks each folder named on the way in its list, and
+# when the keys come before it has the keyboard it keeps them picked and
+# opens the first of them instead of the file.
 answer_file() {
     focus "$1" "$2"
     xdotool key ctrl+a
     xdotool type --delay 10 "$3"
-    xdotool key Tab "alt+$4"
+    xdotool key Return
     wait_until "$2 of $1 to close" gone "$1" "$2"
 }
 # Program P opens the data file.
 open_data() {
     focus "$1" "Sorvamet Pro"
     xdotool key ctrl+o
-    answer_file "$1" "Otevřít soubor" "$data" o
+    answer_file "$1" "Otevřít soubor" kody.xml
 }
 # Program P adds a record with CODE through the record dialog; the dialog
 # calls the record "Editace aktuálního záznamu" once it is stored.
@@ -88,6 +104,10 @@ answer_question() {
     wait_until "the question of $1 to close" gone "$1" "Varování"
 }
 
+# Both windows first: the window manager gives the keyboard to a window as
+# it appears, and keys meant for A would go to B's.
+wait_until "A's window" shown "$pidA" "Sorvamet Pro"
+wait_until "B's window" shown "$pidB" "Sorvamet Pro"
 open_data "$pidA"
 open_data "$pidB"
 add_record "$pidA" 201
@@ -108,7 +128,7 @@ xdotool key ctrl+w
 focus "$pidB" "Varování"
 xdotool key alt+u
 wait_until "the question of B to close" gone "$pidB" "Varování"
-answer_file "$pidB" "Uložit jako ..." "$copy" u
+answer_file "$pidB" "Uložit jako ..." kopie.xml
 wait_until "B's copy written" has "$copy" 302
 lacks "$copy" 201 || fail "the copy holds A's record"
 has "$data" 201 || fail "A's record is gone after Uložit jako"

@@ -23,8 +23,10 @@ cleanup() {
     [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
+# A script may define on_fail to tell more of the state it failed in.
 fail() {
     echo "FAIL: $*"
+    declare -F on_fail >/dev/null && on_fail
     exit 1
 }
 missing() {
