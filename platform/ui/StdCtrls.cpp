@@ -1843,6 +1843,10 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* widget) : TWinCont
         if (!m_settingText)
             guarded([this] { OnChange(this); });
     });
+    // The user's pick of an item (from the list, or with the keys in the
+    // box) is a click, as on the platform; the program's own ItemIndex is
+    // none.
+    QObject::connect(c, &QComboBox::activated, c, [this] { Click(); });
     SetColor(clWindow);
 }
 

@@ -341,6 +341,11 @@ begin
   Print('change ' + IntToStr(c.ItemIndex));
 end;
 
+procedure Clicked(Sender: TObject);
+begin
+  Print('click ' + IntToStr(c.ItemIndex));
+end;
+
 procedure Exited(Sender: TObject);
 begin
   Print('exit');
@@ -369,6 +374,7 @@ begin
   c.OnDropDown := 'Dropped';
   c.OnCloseUp := 'Closed';
   c.OnChange := 'Changed';
+  c.OnClick := 'Clicked';
   c.OnExit := 'Exited';
   e := TEdit.Create(f);
   e.Parent := f;
@@ -388,8 +394,9 @@ void keys(const QStringList& Keys)
 
 // The user's keys on a script's combo box on a desktop: Alt+Down drops its
 // list down without taking the box's focus, the keys typed into the list
-// are the box's (its OnKeyDown swallows VK_UP), Return picks the entry and
-// Tab is the box's one exit.
+// are the box's (its OnKeyDown swallows VK_UP), Return picks the entry (a
+// change and a click; the script's own ItemIndex was neither) and Tab is
+// the box's one exit.
 TEST(ScriptForms, TheUsersKeysPickAComboEntryAndTheBoxKeepsItsFocus)
 {
     ScriptRun script(kComboScript);
@@ -403,11 +410,11 @@ TEST(ScriptForms, TheUsersKeysPickAComboEntryAndTheBoxKeepsItsFocus)
     keys({QStringLiteral("alt+Down")});
     ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("dropdown\n")))) << script.out.toStdString();
     keys({QStringLiteral("Down"), QStringLiteral("Up"), QStringLiteral("Return")});
-    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("change \\d+\n")))) << script.out.toStdString();
+    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("click \\d+\n")))) << script.out.toStdString();
     keys({QStringLiteral("Tab")});
     ASSERT_TRUE(script.zsrun.waitForFinished(test::kStateTimeoutMs)) << script.out.toStdString();
     script.read();
     script.out.remove(QStringLiteral("active\n"));
-    EXPECT_EQ(script.out.toStdString(), "dropdown\ncloseup\nchange 1\nexit\n1\n");
+    EXPECT_EQ(script.out.toStdString(), "dropdown\ncloseup\nchange 1\nclick 1\nexit\n1\n");
     EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
 }

@@ -471,6 +471,11 @@ begin
   Say(Sender, 'Change ' + IntToStr(TComboBox(Sender).ItemIndex));
 end;
 
+procedure ComboClicked(Sender: TObject);
+begin
+  Say(Sender, 'Click ' + IntToStr(TComboBox(Sender).ItemIndex));
+end;
+
 procedure Dropped(Sender: TObject);
 begin
   Say(Sender, 'DropDown');
@@ -503,6 +508,7 @@ begin
   cb.Items.Add('two');
   cb.Items.Add('three');
   cb.OnChange := 'Changed';
+  cb.OnClick := 'ComboClicked';
   cb.OnDropDown := 'Dropped';
   cb.OnCloseUp := 'Closed';
 end;
@@ -650,7 +656,8 @@ TEST_F(ScriptKeyboard, KeyHandlersSwallowAndChangeTheKeysOfEveryTextControl)
 // A combo box of each style keeps the focus while its list is down: the
 // list neither exits nor enters it again, and the keys typed into the list
 // are the combo box's, for its handlers to see and to swallow (VK_UP
-// here). An entry picked with the keys or the mouse is the box's change.
+// here). An entry picked with the keys or the mouse is the box's change
+// and its click; the program's own ItemIndex is no click.
 TEST_F(ScriptKeyboard, AComboBoxKeepsTheFocusAndTheKeysWhileItsListIsDown)
 {
     start(QStringLiteral("PascalScript"), QString::fromLatin1(kKeyboard), QStringLiteral("Keyboard"));
@@ -662,7 +669,9 @@ TEST_F(ScriptKeyboard, AComboBoxKeepsTheFocusAndTheKeysWhileItsListIsDown)
         const QString n = QString::fromLatin1(name);
         auto* box = control<plat::TCustomComboBox>(name);
         ASSERT_NE(box, nullptr);
+        output.clear();
         box->SetItemIndex(0);
+        EXPECT_FALSE(output.contains(QStringLiteral(" Click"))) << output.toStdString();
         box->SetFocus();
         ASSERT_TRUE(box->Focused());
 
@@ -678,8 +687,10 @@ TEST_F(ScriptKeyboard, AComboBoxKeepsTheFocusAndTheKeysWhileItsListIsDown)
         type(Qt::Key_Return);
         EXPECT_FALSE(box->DroppedDown());
         EXPECT_EQ(box->ItemIndex(), 1) << "the swallowed VK_UP moved nothing";
-        EXPECT_TRUE(output.contains(n + QStringLiteral(" CloseUp\n") + n + QStringLiteral(" Change 1\n")))
+        EXPECT_TRUE(output.contains(n + QStringLiteral(" CloseUp\n") + n + QStringLiteral(" Change 1\n") + n +
+                                    QStringLiteral(" Click 1\n")))
             << output.toStdString();
+        EXPECT_EQ(output.count(QStringLiteral(" Click")), 1) << output.toStdString();
         EXPECT_TRUE(noFocusChange()) << output.toStdString();
         EXPECT_TRUE(box->Focused());
 
@@ -688,7 +699,9 @@ TEST_F(ScriptKeyboard, AComboBoxKeepsTheFocusAndTheKeysWhileItsListIsDown)
         clickListRow(box, 2);
         EXPECT_FALSE(box->DroppedDown());
         EXPECT_EQ(box->ItemIndex(), 2);
-        EXPECT_TRUE(output.contains(n + QStringLiteral(" Change 2\n"))) << output.toStdString();
+        EXPECT_TRUE(output.contains(n + QStringLiteral(" Change 2\n") + n + QStringLiteral(" Click 2\n")))
+            << output.toStdString();
+        EXPECT_EQ(output.count(QStringLiteral(" Click")), 1) << output.toStdString();
         EXPECT_TRUE(noFocusChange()) << output.toStdString();
         EXPECT_TRUE(box->Focused());
 
