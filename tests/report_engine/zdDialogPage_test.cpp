@@ -8,7 +8,9 @@
 #include "StdCtrls.h"
 #include "zdDCtrl.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QProcess>
@@ -154,6 +156,42 @@ TEST(DialogPages, ScriptHandlersOfControlsAndOfThePageRunWhileTheWindowIsUp)
     EXPECT_TRUE(stillOpenAfterFirstOk) << "OnCloseQuery refused the first OK";
     EXPECT_EQ(typed, QStringLiteral("Ab!"));
     EXPECT_TRUE(f.shownText().contains(QStringLiteral("Ab!"))) << f.shownText().toStdString();
+}
+
+// The user's pick from a combo box's list, with the keys and with the
+// mouse, runs the combo box's OnClick on the report's script; the item the
+// script itself chooses runs none.
+TEST(DialogPages, APickFromAComboBoxsListRunsItsOnClick)
+{
+    DialogFixture f;
+    auto* combo = f.control<TzdComboBoxControl>(QStringLiteral("ComboBox1"), 150, 10);
+    combo->OnClick = QStringLiteral("ComboClick");
+    f.dialog->OnActivate = QStringLiteral("Fill");
+    f.script(QStringLiteral("procedure Fill(Sender: TObject);\n"
+                            "begin\n  ComboBox1.Items.Add('alfa');\n  ComboBox1.Items.Add('beta');\n"
+                            "  ComboBox1.Items.Add('gama');\n  ComboBox1.ItemIndex := 0;\nend;\n"
+                            "procedure ComboClick(Sender: TObject);\n"
+                            "begin\n  Edit1.Text := Edit1.Text + ComboBox1.Items[ComboBox1.ItemIndex] + ';';\nend;\n"
+                            "begin\nend."));
+    QString afterKeys;
+    plat::ScopedModalRunner use(runner([&](QDialog&) {
+        auto* box = static_cast<QComboBox*>(f.widget(QStringLiteral("ComboBox1")));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        afterKeys = f.find<TzdEditControl>(QStringLiteral("Edit1"))->Ctl()->Text();
+        box->showPopup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(2, 0)).center());
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_EQ(afterKeys, QStringLiteral("beta;"));
+    EXPECT_TRUE(f.shownText().contains(QStringLiteral("beta;gama;"))) << f.shownText().toStdString();
 }
 
 TEST(DialogPages, AScriptErrorInAHandlerIsReportedAndTheWindowStaysUsable)
