@@ -34,6 +34,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -2211,9 +2212,42 @@ void TSpeedButton::SetGlyph(TBitmap* Value)
 
 namespace {
 QDateTimeEdit* pickerOf(const TControl* c) { return static_cast<QDateTimeEdit*>(c->Widget()); }
+
+// The platform's picker under the keyboard: Tab leaves it for the next
+// control (its fields are the arrow keys'), and F4 or Alt+Down drops its
+// calendar down as its arrow does.
+class PlatDateTimeEdit : public QDateTimeEdit {
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        const bool drop = (e->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+                          (e->key() == Qt::Key_Down && mods == Qt::AltModifier);
+        if (!drop || !calendarPopup()) {
+            QDateTimeEdit::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        if (isReadOnly())
+            return;
+        // The calendar is the arrow's to open: pressed where it is, as the
+        // widget itself finds it, and straight to the widget's own handler,
+        // so that no one hears of a mouse the user did not use.
+        QStyleOptionComboBox opt;
+        opt.initFrom(this);
+        opt.editable = true;
+        opt.subControls = QStyle::SC_All;
+        const QPointF arrow =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this).center();
+        QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QDateTimeEdit::mousePressEvent(&press);
+    }
+};
 } // namespace
 
-TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner, newWindow<QDateTimeEdit>())
+TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner, newWindow<PlatDateTimeEdit>())
 {
     QDateTimeEdit* e = pickerOf(this);
     e->resize(initialSize::DateTimePicker);

@@ -3,6 +3,7 @@
 
 #include "EngineFixture.h"
 
+#include "DateUtils.h"
 #include "Modal.h"
 #include "ScriptedServices.h"
 #include "StdCtrls.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -192,6 +194,48 @@ TEST(DialogPages, APickFromAComboBoxsListRunsItsOnClick)
     ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
     EXPECT_EQ(afterKeys, QStringLiteral("beta;"));
     EXPECT_TRUE(f.shownText().contains(QStringLiteral("beta;gama;"))) << f.shownText().toStdString();
+}
+
+// A date edit of a page under the user's keys: Shift+Tab reaches it (it
+// is the page's last control) and Tab leaves it again for the first, F4
+// drops its calendar down, where the arrow keys move the day and Return
+// takes it.
+TEST(DialogPages, TheKeysTabThroughADateEditAndF4PicksFromItsCalendar)
+{
+    DialogFixture f;
+    f.control<TzdDateEditControl>(QStringLiteral("DateEdit1"), 10, 40);
+    f.script(QStringLiteral("begin\n  DateEdit1.Date := EncodeDate(2026, 12, 13);\nend."));
+    f.shown->SetText(QStringLiteral("[DateToStr(DateEdit1.Date)]"));
+    bool calendarShown = false;
+    bool leftIt = false;
+    plat::ScopedModalRunner use(runner([&](QDialog& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QWidget* edit = f.widget(QStringLiteral("Edit1"));
+        QWidget* date = f.widget(QStringLiteral("DateEdit1"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(date->hasFocus());
+        QTest::keyClick(date, Qt::Key_F4);
+        QWidget* popup = QApplication::activePopupWidget();
+        calendarShown = popup && popup->findChild<QCalendarWidget*>();
+        ASSERT_TRUE(calendarShown);
+        // The calendar's table of days takes the keys.
+        auto* days = popup->findChild<QCalendarWidget*>()->findChild<QAbstractItemView*>();
+        ASSERT_NE(days, nullptr);
+        QTest::keyClick(days, Qt::Key_Right);
+        QTest::keyClick(days, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+        ASSERT_TRUE(date->hasFocus());
+        QTest::keyClick(date, Qt::Key_Tab);
+        leftIt = edit->hasFocus();
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    EXPECT_TRUE(calendarShown);
+    EXPECT_TRUE(leftIt);
+    const QString nextDay = QLatin1Char('"') + plat::DateToStr(plat::EncodeDate(2026, 12, 14)) + QLatin1Char('"');
+    EXPECT_TRUE(f.shownText().contains(nextDay)) << f.shownText().toStdString();
 }
 
 TEST(DialogPages, AScriptErrorInAHandlerIsReportedAndTheWindowStaysUsable)

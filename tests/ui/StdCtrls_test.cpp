@@ -4,6 +4,7 @@
 #include "StdCtrls.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
@@ -533,8 +534,9 @@ TEST(Forms, AFormShownWhileAModalWindowRunsTakesInput)
 // A date picker and a check list box under the user's keyboard and mouse,
 // with handlers that log who got what: each is entered and exited as the
 // focus moves between them, runs its key handlers on what is typed (an
-// OnKeyDown that sets Key to 0 swallows the key), and the picker's calendar
-// dropping down leaves it entered.
+// OnKeyDown that sets Key to 0 swallows the key), Tab leaves the picker
+// from any of its fields, and the picker's calendar dropping down (from
+// its arrow, F4 or Alt+Down) leaves it entered.
 TEST_F(StdControls, PickerAndCheckListHearTheKeysAndKeepTheFocusUnderTheCalendar)
 {
     auto* edit = make<TEdit>(10, 10);
@@ -546,14 +548,15 @@ TEST_F(StdControls, PickerAndCheckListHearTheKeysAndKeepTheFocusUnderTheCalendar
     // Shared with the handlers: the form outlives the test's locals.
     auto log = std::make_shared<QString>();
     auto swallowSpace = std::make_shared<bool>(false);
+    auto swallowF4 = std::make_shared<bool>(false);
     for (TWinControl* c : std::initializer_list<TWinControl*>{edit, picker, checks}) {
         const QString n = c->ClassName() + u' ';
         c->OnEnter = TNotifyEvent([log, n](TObject*) { *log += n + QStringLiteral("Enter\n"); }, nullptr, nullptr);
         c->OnExit = TNotifyEvent([log, n](TObject*) { *log += n + QStringLiteral("Exit\n"); }, nullptr, nullptr);
         c->OnKeyDown = TKeyEvent(
-            [log, n, swallowSpace](TObject*, quint16& key, TShiftState) {
+            [log, n, swallowSpace, swallowF4](TObject*, quint16& key, TShiftState) {
                 *log += n + QStringLiteral("KeyDown %1\n").arg(key);
-                if (*swallowSpace && key == 32)
+                if ((*swallowSpace && key == 32) || (*swallowF4 && key == 115))
                     key = 0;
             },
             nullptr, nullptr);
@@ -575,6 +578,40 @@ TEST_F(StdControls, PickerAndCheckListHearTheKeysAndKeepTheFocusUnderTheCalendar
     log->clear();
     QTest::keyClick(window, Qt::Key_1);
     EXPECT_EQ(*log, QStringLiteral("TDateTimePicker KeyDown 49\nTDateTimePicker KeyPress 1\nTDateTimePicker KeyUp 49\n"));
+
+    // Tab leaves it from any of its fields, as Shift+Tab comes back to it.
+    log->clear();
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(checks->Focused());
+    EXPECT_TRUE(log->contains(QStringLiteral("TDateTimePicker Exit\nTCheckListBox Enter\n"))) << log->toStdString();
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(picker->Focused());
+    log->clear();
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_TRUE(log->contains(QStringLiteral("TDateTimePicker Exit\nTEdit Enter\n"))) << log->toStdString();
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(picker->Focused());
+
+    // F4 and Alt+Down drop the calendar down from the keyboard; a key
+    // handler may swallow them first.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> dropKeys[] = {{Qt::Key_F4, {}}, {Qt::Key_Down, Qt::AltModifier}};
+    for (const auto& [key, mods] : dropKeys) {
+        log->clear();
+        QTest::keyClick(window, key, mods);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr) << key;
+        EXPECT_TRUE(QApplication::activePopupWidget()->findChild<QCalendarWidget*>() ||
+                    qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget()));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(picker->Focused());
+        EXPECT_FALSE(log->contains(QStringLiteral("Exit"))) << log->toStdString();
+        EXPECT_FALSE(log->contains(QStringLiteral("Mouse"))) << log->toStdString();
+    }
+    *swallowF4 = true;
+    QTest::keyClick(window, Qt::Key_F4);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the swallowed F4 dropped nothing";
+    *swallowF4 = false;
 
     // The calendar drops down from the arrow at the right end.
     log->clear();
