@@ -168,13 +168,10 @@ TEST(DialogPages, APickFromAComboBoxsListRunsItsOnClick)
     DialogFixture f;
     auto* combo = f.control<TzdComboBoxControl>(QStringLiteral("ComboBox1"), 150, 10);
     combo->OnClick = QStringLiteral("ComboClick");
-    f.dialog->OnActivate = QStringLiteral("Fill");
-    f.script(QStringLiteral("procedure Fill(Sender: TObject);\n"
-                            "begin\n  ComboBox1.Items.Add('alfa');\n  ComboBox1.Items.Add('beta');\n"
-                            "  ComboBox1.Items.Add('gama');\n  ComboBox1.ItemIndex := 0;\nend;\n"
-                            "procedure ComboClick(Sender: TObject);\n"
+    f.script(QStringLiteral("procedure ComboClick(Sender: TObject);\n"
                             "begin\n  Edit1.Text := Edit1.Text + ComboBox1.Items[ComboBox1.ItemIndex] + ';';\nend;\n"
-                            "begin\nend."));
+                            "begin\n  ComboBox1.Items.Add('alfa');\n  ComboBox1.Items.Add('beta');\n"
+                            "  ComboBox1.Items.Add('gama');\n  ComboBox1.ItemIndex := 0;\nend."));
     QString afterKeys;
     plat::ScopedModalRunner use(runner([&](QDialog&) {
         auto* box = static_cast<QComboBox*>(f.widget(QStringLiteral("ComboBox1")));
