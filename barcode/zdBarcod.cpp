@@ -131,7 +131,9 @@ void TzdBarcode::DrawBarcode(plat::TCanvas& Canvas, const plat::TRect& Rect, boo
     if (ShowText) {
         const bool guards = zd::hasGuardBarText(m_symbol.Typ);
         m_height = guards ? barLength - layout.band / 2 : barLength - layout.band - 2;
-        const int shift = guards ? (layout.band + 2) / 2 : layout.band + 2;
+        // Turned 180 or 270 the text lies before the bars, which keep their
+        // length and end at the picture's edge.
+        const int shift = barLength - m_height;
         const int angle = roundInt(m_angle);
         if (angle == 180)
             m_top = shift;

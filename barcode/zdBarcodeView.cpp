@@ -60,6 +60,18 @@ bool upright(int rotation)
     return rotation != 90 && rotation != 270;
 }
 
+// The rooms of the digits printed beside the bars (Left before the code's
+// start, Right after its end, as the code reads) on the object as it is
+// turned: Before is the room left of the bars (upright) or above them
+// (turned), After the room on their other side. Turned 90 or 180, the
+// code's start is at the bottom or at the right.
+void digitRooms(int rotation, int left, int right, int& before, int& after)
+{
+    const bool reversed = rotation == 90 || rotation == 180;
+    before = reversed ? right : left;
+    after = reversed ? left : right;
+}
+
 } // namespace
 
 namespace zd {
@@ -282,10 +294,14 @@ TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long doubl
     c.y = PixY;
     c.x1 = PixX1;
     c.y1 = PixY1;
-    const int lp = zd::roundPixel(c.extraLeft * ScaleX);
-    const int rp = zd::roundPixel(c.extraRight * ScaleX);
-    c.bars = upright(Rotation) ? plat::TRect{PixX + lp, PixY, PixX1 - rp, PixY1}
-                               : plat::TRect{PixX, PixY + rp, PixX1, PixY1 - lp};
+    // The digits' rooms are modules of the code, as wide as its bars'.
+    int before = 0, after = 0;
+    digitRooms(Rotation, c.extraLeft, c.extraRight, before, after);
+    const long double module = m_fitZoom * (upright(Rotation) ? ScaleX : ScaleY);
+    const int bp = zd::roundPixel(before * module);
+    const int ap = zd::roundPixel(after * module);
+    c.bars = upright(Rotation) ? plat::TRect{PixX + bp, PixY, PixX1 - ap, PixY1}
+                               : plat::TRect{PixX, PixY + bp, PixX1, PixY1 - ap};
     c.showText = ShowText;
     c.scaleX = ScaleX;
     c.scaleY = ScaleY;
@@ -324,9 +340,10 @@ bool TzdBarCodeView::fitShrunkBars(plat::TCanvas& Canvas, const Content& C, plat
     }
     const int bars = C.modules * k;
     const int total = (C.modules + C.extraLeft + C.extraRight) * k;
+    int before = 0, after = 0;
+    digitRooms(C.rotation, C.extraLeft, C.extraRight, before, after);
     if (turned) {
-        // The extra room of the text lies below the bars (Right) and above them (Left).
-        const int top = C.y + C.extraRight * k;
+        const int top = C.y + before * k;
         Bars = plat::TRect{C.x, top, C.x1, top + bars};
         return true;
     }
@@ -335,7 +352,7 @@ bool TzdBarCodeView::fitShrunkBars(plat::TCanvas& Canvas, const Content& C, plat
         left = C.x1 - total;
     else if (C.align == haCenter)
         left = C.x + (C.x1 - C.x - total) / 2;
-    left += C.extraLeft * k;
+    left += before * k;
     Bars = plat::TRect{left, C.y, left + bars, C.y1};
     return true;
 }

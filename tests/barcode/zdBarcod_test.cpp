@@ -166,6 +166,8 @@ TEST(TzdBarcode, AssignCopiesAllButTheFont)
 TEST(TzdBarcodeDraw, BarHeightAndTextOffsetsPerRotation)
 {
     // A rectangle twice as wide as the symbol and 100 high: k = 2, PH = 50.
+    // Turned 180 or 270, the text comes before the bars and the bars end at
+    // the picture's edge, as upright they start at it.
     struct Case {
         TzdBarcodeType typ;
         const char* text;
@@ -175,8 +177,8 @@ TEST(TzdBarcodeDraw, BarHeightAndTextOffsetsPerRotation)
         int top;
     } cases[] = {
         {bcCode39, "CODE39", 0, 34, 0, 0},       {bcCodeEAN13, "4006381333931", 0, 43, 0, 0},
-        {bcCode39, "CODE39", 180, 34, 0, 16},    {bcCodeEAN13, "4006381333931", 180, 43, 0, 8},
-        {bcCode39, "CODE39", 270, 34, 16, 0},    {bcCodeEAN13, "4006381333931", 270, 43, 8, 0},
+        {bcCode39, "CODE39", 180, 34, 0, 16},    {bcCodeEAN13, "4006381333931", 180, 43, 0, 7},
+        {bcCode39, "CODE39", 270, 34, 16, 0},    {bcCodeEAN13, "4006381333931", 270, 43, 7, 0},
         {bcCode39, "CODE39", 90, 34, 0, 0},
     };
     for (const Case& c : cases) {
@@ -189,6 +191,8 @@ TEST(TzdBarcodeDraw, BarHeightAndTextOffsetsPerRotation)
         EXPECT_EQ(d.height, c.height) << c.text << " " << c.angle;
         EXPECT_EQ(d.left, c.left) << c.text << " " << c.angle;
         EXPECT_EQ(d.top, c.top) << c.text << " " << c.angle;
+        if (c.angle == 180 || c.angle == 270)
+            EXPECT_EQ((c.angle == 180 ? d.top : d.left) + d.height, 50) << c.text << " " << c.angle;
     }
 }
 
