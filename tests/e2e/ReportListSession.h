@@ -5,15 +5,18 @@
 // template picked in the list; and the readers that check what came out
 // (pdftoppm renders, zbar and zxing-cpp decode).
 
+#include "Canvas.h"
 #include "CodePage.h"
 #include "CupsSandbox.h"
 #include "Dialogs_fixture.h"
 #include "Sestavy_f.h"
 #include "zdClass_report.h"
+#include "zdPreviewPages.h"
 #include "zdToolRunner.h"
 #include "../EventWait.h"
 #include "../tools/RenderedOutputs.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -201,6 +204,41 @@ protected:
         ui.AnswerFile({pdf});
         if (pdfButton)
             QTest::mouseClick(pdfButton, Qt::LeftButton);
+    }
+
+    // "Náhled" in the report list for the template file; in the preview,
+    // once the pages are there, each page drawn as the preview draws it at
+    // dpi (into shown, in grey), the PDF button (writing pdf) and "Tisk"
+    // with OK. The printed job's file; empty when the job or the PDF did
+    // not come.
+    QString previewExportAndPrint(const QString& file, const QString& pdf, int dpi, QList<QImage>& shown)
+    {
+        onModal(pickAndPress(file, "Tl_Nahled"));
+        onModal([this, pdf, dpi, &shown](QDialog& d) -> int {
+            QToolButton* pdfButton = waitForPreparedPreview(d);
+            auto* pages = dynamic_cast<TzdPreviewPages*>(shownList->zdReport1->ActivePreviewPages());
+            EXPECT_NE(pages, nullptr);
+            if (!pages)
+                return int(QDialog::Rejected);
+            const QSize a4(int(210 / 25.4 * dpi), int(297 / 25.4 * dpi));
+            for (int page = 0; page < pages->GetPageCount(); ++page) {
+                QImage image(a4, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                plat::TCanvas canvas(&image);
+                EXPECT_TRUE(pages->DrawPage(page, &canvas, dpi / 96.0L, dpi / 96.0L, 0, 0));
+                shown << image.convertToFormat(QImage::Format_Grayscale8);
+            }
+            exportPdf(pdfButton, pdf);
+            onModal(clickOk());
+            QTest::mouseClick(child<QToolButton>(d, "PrintB"), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        EXPECT_EQ(jobs.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(pdf));
+        return jobs.size() == 1 && QFileInfo::exists(pdf) ? jobs[0].dataFile : QString();
     }
 
     // The pages of a PDF rendered in grey, as PNG files named after prefix.

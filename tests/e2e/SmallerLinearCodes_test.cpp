@@ -9,11 +9,9 @@
 #include "ReportListSession.h"
 #include "../Decoders.h"
 #include "zdBarcodeView.h"
-#include "zdPreviewPages.h"
 
 #include <QImage>
 #include <QImageReader>
-#include <QToolButton>
 
 namespace linear_sheet {
 
@@ -224,40 +222,6 @@ protected:
         openPacket("kody.xml", dataPacket(QStringLiteral("<ROW id=\"1\" kod=\"1\"/>"), 1));
     }
 
-    // "Náhled" in the report list; in the preview, once the pages are
-    // there, each page drawn as the preview draws it, the PDF button, and
-    // "Tisk" with OK. The printed job's file.
-    QString previewExportAndPrint()
-    {
-        onModal(pickAndPress(QStringLiteral("kody.zd3"), "Tl_Nahled"));
-        onModal([this](QDialog& d) -> int {
-            QToolButton* pdfButton = waitForPreparedPreview(d);
-            auto* pages = dynamic_cast<TzdPreviewPages*>(shownList->zdReport1->ActivePreviewPages());
-            EXPECT_NE(pages, nullptr);
-            if (!pages)
-                return int(QDialog::Rejected);
-            EXPECT_EQ(pages->GetPageCount(), kPages);
-            const QSize a4(int(210 / 25.4 * kPreviewDpi), int(297 / 25.4 * kPreviewDpi));
-            for (int page = 0; page < pages->GetPageCount(); ++page) {
-                QImage image(a4, QImage::Format_RGB32);
-                image.fill(Qt::white);
-                plat::TCanvas canvas(&image);
-                EXPECT_TRUE(pages->DrawPage(page, &canvas, kPreviewDpi / 96.0L, kPreviewDpi / 96.0L, 0, 0));
-                shown << image.convertToFormat(QImage::Format_Grayscale8);
-            }
-            exportPdf(pdfButton, pdf());
-            onModal(clickOk());
-            QTest::mouseClick(child<QToolButton>(d, "PrintB"), Qt::LeftButton);
-            return int(QDialog::Rejected);
-        });
-        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
-        EXPECT_EQ(jobs.size(), 1);
-        EXPECT_TRUE(QFileInfo::exists(pdf()));
-        return jobs.size() == 1 && QFileInfo::exists(pdf()) ? jobs[0].dataFile : QString();
-    }
-
     // The pages of a PDF rasterised in grey by program at dpi.
     QList<QImage> rasterised(const QString& program, const QString& file, int dpi, const QString& output)
     {
@@ -287,8 +251,9 @@ struct Output {
 
 TEST_P(SmallerLinearCodes, EveryCellReadsAloneOnEveryOutput)
 {
-    const QString job = previewExportAndPrint();
+    const QString job = previewExportAndPrint(QStringLiteral("kody.zd3"), pdf(), kPreviewDpi, shown);
     ASSERT_FALSE(job.isEmpty());
+    EXPECT_EQ(shown.size(), kPages);
     QList<Output> outputs;
     if (!GetParam().program) {
         outputs << Output{QStringLiteral("preview"), shown, kPreviewDpi, false};

@@ -7,11 +7,8 @@
 
 #include "ReportListSession.h"
 #include "../Decoders.h"
-#include "Canvas.h"
 #include "zdBarcodeView.h"
-#include "zdPreviewPages.h"
 
-#include <QToolButton>
 
 namespace turned_retail {
 
@@ -121,45 +118,16 @@ protected:
         openPacket("kody.xml", dataPacket(QStringLiteral("<ROW id=\"1\" kod=\"1\"/>"), 1));
     }
 
-    // "Náhled" in the report list; the page as the preview draws it, the
-    // PDF button and "Tisk" with OK. The printed job's file.
-    QString previewExportAndPrint()
-    {
-        onModal(pickAndPress(QStringLiteral("otocene.zd3"), "Tl_Nahled"));
-        onModal([this](QDialog& d) -> int {
-            QToolButton* pdfButton = waitForPreparedPreview(d);
-            auto* pages = dynamic_cast<TzdPreviewPages*>(shownList->zdReport1->ActivePreviewPages());
-            EXPECT_NE(pages, nullptr);
-            if (!pages)
-                return int(QDialog::Rejected);
-            EXPECT_EQ(pages->GetPageCount(), 1);
-            QImage image(QSize(int(210 / 25.4 * kDpi), int(297 / 25.4 * kDpi)), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            plat::TCanvas canvas(&image);
-            EXPECT_TRUE(pages->DrawPage(0, &canvas, kDpi / 96.0L, kDpi / 96.0L, 0, 0));
-            shown = image.convertToFormat(QImage::Format_Grayscale8);
-            exportPdf(pdfButton, path("otocene.pdf"));
-            onModal(clickOk());
-            QTest::mouseClick(child<QToolButton>(d, "PrintB"), Qt::LeftButton);
-            return int(QDialog::Rejected);
-        });
-        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
-        EXPECT_EQ(jobs.size(), 1);
-        return jobs.size() == 1 ? jobs[0].dataFile : QString();
-    }
-
-    QImage shown; // the page as the preview draws it
+    QList<QImage> shown; // the page as the preview draws it
 };
 
 } // namespace
 
 TEST_F(TurnedRetailCodes, EveryCodeStaysInsideItsObjectAtEveryRotationAndReads)
 {
-    const QString job = previewExportAndPrint();
+    const QString job = previewExportAndPrint(QStringLiteral("otocene.zd3"), path("otocene.pdf"), kDpi, shown);
     ASSERT_FALSE(job.isEmpty());
-    ASSERT_TRUE(QFileInfo::exists(path("otocene.pdf")));
+    ASSERT_EQ(shown.size(), 1);
     const QList<Placed> placed = placedCodes();
     QList<QRectF> cells;
     for (const Placed& p : placed)
@@ -180,7 +148,7 @@ TEST_F(TurnedRetailCodes, EveryCodeStaysInsideItsObjectAtEveryRotationAndReads)
     ASSERT_EQ(pdfPages.size(), 1);
     ASSERT_EQ(jobPages.size(), 1);
     const Output outputs[] = {
-        {"preview", shown, wholePixels(cells)},
+        {"preview", shown[0], wholePixels(cells)},
         {"pdf", QImage(pdfPages[0]).convertToFormat(QImage::Format_Grayscale8), rasterisedCells},
         {"job", QImage(jobPages[0]).convertToFormat(QImage::Format_Grayscale8), rasterisedCells},
     };
