@@ -163,13 +163,12 @@ TEST_F(TurnedRetailCodes, EveryCodeStaysInsideItsObjectAtEveryRotationAndReads)
         // zxing-cpp without its downscaled pass, which stops on an assertion
         // over some large pictures of one linear code.
         const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(cut, {QStringLiteral("-noscale")});
+        const std::vector<zdtest::ReadSymbols> zbar = zdtest::zbarRead(cut);
         for (qsizetype n = 0; n < placed.size(); ++n) {
             SCOPED_TRACE(placed[n].name.toStdString());
             QStringList read;
-            const zdtest::ToolResult z =
-                zdtest::runTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), cut[n]});
-            for (const QString& line : QString::fromUtf8(z.out).split(u'\n', Qt::SkipEmptyParts))
-                read << QStringLiteral("zbar: ") + line;
+            for (const zdtest::ReadSymbol& symbol : zbar[size_t(n)])
+                read << QStringLiteral("zbar: ") + symbol.text;
             for (const zdtest::ReadSymbol& symbol : zxing[size_t(n)])
                 read << QStringLiteral("zxing: ") + symbol.text;
             EXPECT_EQ(read.join(u'|'), placed[n].read);
