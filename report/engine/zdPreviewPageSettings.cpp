@@ -143,8 +143,13 @@ TzdPageSettingsForm::TzdPageSettingsForm(QWidget* parent) : QDialog(parent), m_s
     layout->addLayout(buttons);
     connect(OKB, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
-    connect(PortraitRB, &QRadioButton::clicked, this, [this] { orientationClicked(); });
-    connect(LandscapeRB, &QRadioButton::clicked, this, [this] { orientationClicked(); });
+    // Only a change of orientation turns a sheet of the user's own size: a
+    // click on the orientation already chosen does nothing.
+    for (QRadioButton* rb : {PortraitRB, LandscapeRB})
+        connect(rb, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                orientationClicked();
+        });
     connect(SizeCB, &QComboBox::currentIndexChanged, this, [this] { paperChanged(); });
     connect(WidthE, &QLineEdit::textEdited, this, [this] { sizeTyped(); });
     connect(HeightE, &QLineEdit::textEdited, this, [this] { sizeTyped(); });
@@ -284,11 +289,11 @@ void TzdPageSettingsForm::done(int result)
         Page->SetOrientation(LandscapeRB->isChecked() ? plat::poLandscape : plat::poPortrait);
         Page->SetPaperWidth(w);
         Page->SetPaperHeight(h);
+        // The paper the list shows is the page's, last: a listed paper brings
+        // its own sizes, turned with the page; the user's own size keeps the
+        // sizes set above. Opened again, the dialog shows the same paper.
         if (printer)
             Page->SetPaperSize(printer->PaperNameToNumber(SizeCB->currentText()));
-        // A listed paper brings its own sizes; a kept field keeps the page's.
-        Page->SetPaperWidth(w);
-        Page->SetPaperHeight(h);
         Page->LeftMargin = m[0];
         Page->TopMargin = m[1];
         Page->RightMargin = m[2];
