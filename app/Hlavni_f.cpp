@@ -21,6 +21,7 @@
 #include "SysUtils.h"
 #include "VlozeniDatExcel_f.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
@@ -319,7 +321,15 @@ void THlavni::createGrid()
                 if (current.isValid())
                     gridRowChanged(current.row());
             });
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    // A double click anywhere in the grid edits: on a row or below the rows,
+    // on a title or a row's indicator, on the corner. A double click on a
+    // title's edge keeps its meaning of fitting the column to its texts.
+    DBGrid1->viewport()->installEventFilter(this);
+    m_gridCorner = DBGrid1->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_gridCorner)
+        m_gridCorner->installEventFilter(this);
+    for (QHeaderView* header : {DBGrid1->horizontalHeader(), DBGrid1->verticalHeader()})
+        connect(header, &QHeaderView::sectionDoubleClicked, this, [this] { DBGrid1DblClick(); });
     setCentralWidget(central);
 }
 
@@ -423,6 +433,17 @@ void THlavni::DBGrid1DblClick()
 {
     if (Akce_EditZaznamu->isEnabled())
         Akce_EditZaznamu->trigger();
+}
+
+bool THlavni::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && DBGrid1
+        && (watched == DBGrid1->viewport() || (m_gridCorner && watched == m_gridCorner))
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        DBGrid1DblClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void THlavni::syncGridToTable()
