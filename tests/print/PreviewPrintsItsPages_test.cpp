@@ -240,6 +240,19 @@ void everyPageLandscape(TzdPageSettingsForm& settings)
     settings.ApplyToAllRB->click();
 }
 
+// "Tisk" in the window, and OK in the print dialog when the report shows one.
+void printWithOk(TzdPreviewForm& form)
+{
+    plat::ScopedModalRunner ok([](QDialog& dialog) {
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
+        if (!button)
+            return int(QDialog::Rejected);
+        button->click();
+        return dialog.result();
+    });
+    QTest::mouseClick(form.Button(QStringLiteral("PrintB")), Qt::LeftButton);
+}
+
 // A page as the preview shows it: its paper, margins and pixel size, then
 // every object with its place and text.
 QString described(TzdCustomPreviewPages& pages, int index)
@@ -526,16 +539,7 @@ TEST_F(PreviewPrint, AllPagesOfAnOpenedPreparedReportTakeThePageSettings)
     // The page area lays the pages out turned.
     EXPECT_GT(preview->Workspace()->PageBounds(10).Width(), preview->Workspace()->PageBounds(10).Height());
 
-    {
-        plat::ScopedModalRunner ok([](QDialog& dialog) {
-            auto* button = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
-            if (!button)
-                return int(QDialog::Rejected);
-            button->click();
-            return dialog.result();
-        });
-        opened.form.Button(QStringLiteral("PrintB"))->click();
-    }
+    printWithOk(opened.form);
     const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
     ASSERT_EQ(jobs.size(), 1);
     const QString printed = printtest::saveJob(jobs[0], dir);
@@ -837,16 +841,7 @@ void confirmThreeTimesPrintAndSave(const PageSettingsRoad& road, const PaperChoi
             ++jobsWanted;
         sheets << expected[size_t(i)].sheet();
     }
-    {
-        plat::ScopedModalRunner ok([](QDialog& dialog) {
-            auto* button = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
-            if (!button)
-                return int(QDialog::Rejected);
-            button->click();
-            return dialog.result();
-        });
-        QTest::mouseClick(form.Button(QStringLiteral("PrintB")), Qt::LeftButton);
-    }
+    printWithOk(form);
     QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), jobsWanted);
     ASSERT_EQ(jobs.size(), jobsWanted);
     std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
