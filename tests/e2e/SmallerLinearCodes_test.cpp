@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <functional>
+
 namespace linear_sheet {
 
 using namespace e2etest;
@@ -140,32 +142,43 @@ long double naturalLength(const LinearCode& c)
     return code.Width();
 }
 
-QString sheetTemplate()
+// A code's zoom and the room it has along its bars, in report pixels.
+struct Sizing {
+    long double zoom, room;
+};
+
+// Each code a little too long for its room.
+Sizing aLittleTooLong(const LinearCode& c)
+{
+    return {kTooLong * kRoom / naturalLength(c), kRoom};
+}
+
+QString sheetTemplate(const std::function<Sizing(const LinearCode&)>& sizing = aLittleTooLong)
 {
     QString bands;
     for (int i = 0; i < kCodeCount; ++i) {
         const LinearCode& c = kCodes[i];
-        const long double zoom = kTooLong * kRoom / naturalLength(c);
+        const Sizing size = sizing(c);
         QString codes;
         for (const int rotation : kRotations) {
-            const QRectF cell = rowCellOf(rotation);
             const bool turned = rotation == 90 || rotation == 270;
-            // A turned code's room is down its row from its top; an upright
-            // one's across to the band's edge its anchor keeps.
-            const double left = rotation == 180 ? 0 : cell.left() + double(kGap);
-            const double width = turned ? 50 : double(kRoom);
+            // A turned code's room is down its row to the row's bottom; an
+            // upright one's across to the band's edge its anchor keeps.
+            const double left = rotation == 180 ? 0 : turned ? rowCellOf(rotation).left() + double(kGap)
+                                                             : double(kBandWidth - size.room);
+            const double top = turned ? double(kRowHeight - size.room) : double(kGap);
             codes += QStringLiteral("<TzdBarCodeView Name=\"Kod%1_%2\" Left=\"%3\" Top=\"%4\" Width=\"%5\" "
                                     "Height=\"%6\" BarType=\"%7\" Text=\"%8\" CalcCheckSum=\"%9\" Zoom=\"%10\" "
                                     "Rotation=\"%11\" HAlign=\"%12\"/>\n")
                          .arg(i + 1)
                          .arg(rotation)
                          .arg(left, 0, 'f', 4)
-                         .arg(turned ? double(kTurnedTop) : double(kGap), 0, 'f', 4)
-                         .arg(width, 0, 'f', 4)
-                         .arg(turned ? 10.0 : 50.0, 0, 'f', 4)
+                         .arg(top, 0, 'f', 4)
+                         .arg(turned ? 50.0 : double(size.room), 0, 'f', 4)
+                         .arg(turned ? double(size.room) : 50.0, 0, 'f', 4)
                          .arg(QLatin1String(c.barType), QLatin1String(c.text))
                          .arg(c.checksum ? QStringLiteral("True") : QStringLiteral("False"))
-                         .arg(double(zoom), 0, 'f', 6)
+                         .arg(double(size.zoom), 0, 'f', 6)
                          .arg(rotation)
                          .arg(rotation == 180 ? QStringLiteral("haRight") : QStringLiteral("haLeft"));
         }
@@ -313,6 +326,103 @@ TEST_P(SmallerLinearCodes, EveryCellReadsAloneOnEveryOutput)
         EXPECT_EQ(read, expected) << cells[k].output.toStdString() << ": " << c.name << " at " << cells[k].rotation << "°";
     }
 
+}
+
+namespace {
+
+// At zoom 0.7 in a room 70% too short each module of a code would take
+// 0.21 report pixels: 1.3 dots of the test queue's 600 dpi.
+constexpr long double kTooSmallZoom = 0.7, kTooSmallRoom = 0.3;
+
+Sizing farTooLong(const LinearCode& c)
+{
+    return {kTooSmallZoom, kTooSmallRoom * kTooSmallZoom * naturalLength(c)};
+}
+
+// The red of the message "Kód je příliš dlouhý a nevejde se.".
+int redPixels(const QImage& image)
+{
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110;
+        }
+    return red;
+}
+
+class TooSmallLinearCodes : public ReportListSession {
+protected:
+    void SetUp() override
+    {
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QImageReader::setAllocationLimit(1024);
+        shownInColour = true;
+        writeTemplate(QStringLiteral("kody.zd3"), sheetTemplate(farTooLong));
+        openPacket("kody.xml", dataPacket(QStringLiteral("<ROW id=\"1\" kod=\"1\"/>"), 1));
+    }
+
+    // The pages of a PDF rasterised in colour by program at dpi.
+    QList<QImage> inColour(const QString& program, const QString& file, int dpi, const QString& output)
+    {
+        const zdtest::ToolResult r = zdtest::runTool(
+            program, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), file, dir.filePath(output)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QList<QImage> pages;
+        for (const QString& name : QDir(dir.path()).entryList({output + QStringLiteral("-*.png")}, QDir::Files, QDir::Name))
+            pages << QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32);
+        return pages;
+    }
+
+    QList<QImage> shown;
+};
+
+} // namespace
+
+// A code drawn so much smaller that a module would take under two dots of
+// the printer shows that it does not fit, on the preview, the printout and
+// the PDF alike: every cell holds the red message and no reader finds a
+// code in it.
+TEST_F(TooSmallLinearCodes, EveryCellSaysTheCodeDoesNotFitOnEveryOutput)
+{
+    const QString pdf = path("kody.pdf");
+    const QString job = previewExportAndPrint(QStringLiteral("kody.zd3"), pdf, kPreviewDpi, shown);
+    ASSERT_FALSE(job.isEmpty());
+    const Output outputs[] = {
+        {QStringLiteral("preview"), shown, kPreviewDpi, false},
+        {QStringLiteral("job"), inColour(QStringLiteral("pdftoppm"), job, kPreviewDpi, QStringLiteral("job")), kPreviewDpi,
+         false},
+        {QStringLiteral("pdftoppm-600dpi"), inColour(QStringLiteral("pdftoppm"), pdf, 600, QStringLiteral("splash")), 600, true},
+        {QStringLiteral("pdftocairo-300dpi"), inColour(QStringLiteral("pdftocairo"), pdf, 300, QStringLiteral("cairo")), 300,
+         true},
+    };
+    QStringList files, names;
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.name.toStdString());
+        ASSERT_EQ(output.pages.size(), kPages);
+        for (int code = 0; code < kCodeCount; ++code)
+            for (const int rotation : kRotations) {
+                const QRectF area = cellOf(code, rotation, output.dpi, output.pdf);
+                const QImage cell = output.pages[pageOf(code)].copy(output.pdf ? pixelsInside(area) : area.toAlignedRect());
+                const QString name = QStringLiteral("%1-%2-%3").arg(output.name, QLatin1String(kCodes[code].name)).arg(rotation);
+                EXPECT_GT(redPixels(cell), 20) << name.toStdString();
+                files << saveCellAlone(cell.convertToFormat(QImage::Format_Grayscale8), dir.filePath(name));
+                names << name;
+            }
+    }
+    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(files, {QStringLiteral("-noscale")});
+    const std::vector<zdtest::ReadSymbols> zbar =
+        zdtest::zbarRead(files, {QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable")});
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        QStringList read;
+        for (const zdtest::ReadSymbol& symbol : zbar[size_t(k)])
+            read << QStringLiteral("zbar: ") + symbol.text;
+        for (const zdtest::ReadSymbol& symbol : zxing[size_t(k)])
+            read << QStringLiteral("zxing: ") + symbol.text;
+        EXPECT_EQ(read, QStringList()) << names[k].toStdString();
+    }
 }
 
 std::string rasteriserName(const ::testing::TestParamInfo<Rasteriser>& info)
