@@ -216,6 +216,14 @@ void PrintTo(const Rasteriser& r, std::ostream* os)
 constexpr int kPreviewDpi = 300;
 constexpr int kPdfDpis[] = {300, 600};
 
+// One output's pages: each cell saved alone, no ink outside the cells.
+struct Output {
+    QString name;
+    QList<QImage> pages;
+    int dpi;
+    bool pdf; // the exported PDF, placed a little right and down
+};
+
 class SmallerLinearCodes : public ReportListSession, public ::testing::WithParamInterface<Rasteriser> {
 protected:
     QStringList readers() const override
@@ -249,16 +257,58 @@ protected:
     }
 
     QString pdf() const { return path("kody.pdf"); }
+
+    // The outputs this suite reads: the preview and the printed job, or
+    // the PDF rasterised by the suite's program at each of kPdfDpis.
+    QList<Output> outputsOf(const QString& job, const QString& pdf);
+
+    // Each picture (a cell cut out alone) read by zbar and ZXing as its
+    // code reads; what names it in a failure beside.
+    static void expectCellsRead(const QStringList& files, const QList<const LinearCode*>& codes, const QStringList& names);
+
     QList<QImage> shown; // the pages as the preview draws them
 };
 
-// One output's pages: each cell saved alone, no ink outside the cells.
-struct Output {
-    QString name;
-    QList<QImage> pages;
-    int dpi;
-    bool pdf; // the exported PDF, placed a little right and down
-};
+
+QList<Output> SmallerLinearCodes::outputsOf(const QString& job, const QString& pdf)
+{
+    QList<Output> outputs;
+    if (!GetParam().program) {
+        outputs << Output{QStringLiteral("preview"), shown, kPreviewDpi, false};
+        outputs << Output{QStringLiteral("job"), rasterised(QStringLiteral("pdftoppm"), job, kPreviewDpi, QStringLiteral("job")),
+                          kPreviewDpi, false};
+        return outputs;
+    }
+    for (const int dpi : kPdfDpis) {
+        const QString name = QStringLiteral("%1-%2dpi").arg(QLatin1String(GetParam().program)).arg(dpi);
+        outputs << Output{name, rasterised(QLatin1String(GetParam().program), pdf, dpi, name), dpi, true};
+    }
+    return outputs;
+}
+
+void SmallerLinearCodes::expectCellsRead(const QStringList& files, const QList<const LinearCode*>& codes,
+                                         const QStringList& names)
+{
+    // Downscaled, ZXing stops on an assertion over some pictures of linear codes.
+    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(files, {QStringLiteral("-noscale")});
+    const std::vector<zdtest::ReadSymbols> zbar =
+        zdtest::zbarRead(files, {QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable")});
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        const LinearCode& c = *codes[k];
+        if (!c.zbar && !c.zxing)
+            continue;
+        QStringList read, expected;
+        for (const zdtest::ReadSymbol& symbol : zbar[size_t(k)])
+            read << QStringLiteral("zbar: ") + symbol.text;
+        for (const zdtest::ReadSymbol& symbol : zxing[size_t(k)])
+            read << QStringLiteral("zxing: ") + symbol.text;
+        if (c.zbar)
+            expected << QStringLiteral("zbar: ") + QLatin1String(c.zbar);
+        if (c.zxing)
+            expected << QStringLiteral("zxing: ") + QLatin1String(c.zxing);
+        EXPECT_EQ(read, expected) << names[k].toStdString();
+    }
+}
 
 } // namespace
 
@@ -267,25 +317,9 @@ TEST_P(SmallerLinearCodes, EveryCellReadsAloneOnEveryOutput)
     const QString job = previewExportAndPrint(QStringLiteral("kody.zd3"), pdf(), kPreviewDpi, shown);
     ASSERT_FALSE(job.isEmpty());
     EXPECT_EQ(shown.size(), kPages);
-    QList<Output> outputs;
-    if (!GetParam().program) {
-        outputs << Output{QStringLiteral("preview"), shown, kPreviewDpi, false};
-        outputs << Output{QStringLiteral("job"), rasterised(QStringLiteral("pdftoppm"), job, kPreviewDpi, QStringLiteral("job")),
-                          kPreviewDpi, false};
-    }
-    for (const int dpi : kPdfDpis) {
-        if (!GetParam().program)
-            break;
-        const QString name = QStringLiteral("%1-%2dpi").arg(QLatin1String(GetParam().program)).arg(dpi);
-        outputs << Output{name, rasterised(QLatin1String(GetParam().program), pdf(), dpi, name), dpi, true};
-    }
-
-    struct Cell {
-        QString output;
-        int code, rotation;
-    };
-    QList<Cell> cells;
-    QStringList files;
+    const QList<Output> outputs = outputsOf(job, pdf());
+    QList<const LinearCode*> codes;
+    QStringList files, names;
     for (const Output& output : outputs) {
         SCOPED_TRACE(output.name.toStdString());
         ASSERT_EQ(output.pages.size(), kPages);
@@ -300,32 +334,155 @@ TEST_P(SmallerLinearCodes, EveryCellReadsAloneOnEveryOutput)
             for (const int rotation : kRotations) {
                 const QRectF area = cellOf(code, rotation, output.dpi, output.pdf);
                 const QRect cell = output.pdf ? pixelsInside(area) : area.toAlignedRect();
-                files << saveCellAlone(output.pages[pageOf(code)].copy(cell),
-                                       dir.filePath(QStringLiteral("%1-%2-%3").arg(output.name, QLatin1String(kCodes[code].name)).arg(rotation)));
-                cells << Cell{output.name, code, rotation};
+                const QString name = QStringLiteral("%1-%2-%3").arg(output.name, QLatin1String(kCodes[code].name)).arg(rotation);
+                files << saveCellAlone(output.pages[pageOf(code)].copy(cell), dir.filePath(name));
+                codes << &kCodes[code];
+                names << name;
             }
     }
+    expectCellsRead(files, codes, names);
+}
 
-    // Downscaled, ZXing stops on an assertion over some pictures of linear codes.
-    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(files, {QStringLiteral("-noscale")});
-    const std::vector<zdtest::ReadSymbols> zbar =
-        zdtest::zbarRead(files, {QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable")});
-    for (qsizetype k = 0; k < files.size(); ++k) {
-        const LinearCode& c = kCodes[cells[k].code];
-        if (!c.zbar && !c.zxing)
-            continue;
-        QStringList read, expected;
-        for (const zdtest::ReadSymbol& symbol : zbar[size_t(k)])
-            read << QStringLiteral("zbar: ") + symbol.text;
-        for (const zdtest::ReadSymbol& symbol : zxing[size_t(k)])
-            read << QStringLiteral("zxing: ") + symbol.text;
-        if (c.zbar)
-            expected << QStringLiteral("zbar: ") + QLatin1String(c.zbar);
-        if (c.zxing)
-            expected << QStringLiteral("zxing: ") + QLatin1String(c.zxing);
-        EXPECT_EQ(read, expected) << cells[k].output.toStdString() << ": " << c.name << " at " << cells[k].rotation << "°";
+namespace {
+
+// The codes one step too long for their label that a user named: GS1-128
+// "(10)LOT7X" where "(10)LOT7" fits, EAN-8 at zoom 3.697, Codabar
+// "40156$+401" where "40156$+40" fits. Each has the room of a label of a
+// 3 x 7 sheet (200/3 mm wide) from 8 pixels in, at the four rotations.
+struct NamedCode {
+    LinearCode code;
+    const char* fits; // the text whose code just fits; nullptr: zoom is given
+    long double zoom;
+};
+
+const NamedCode kNamed[] = {
+    {{"Gs1", "bcGS1Code128", "(10)LOT7X", false, "10LOT7X", "10LOT7X"}, "(10)LOT7", 0},
+    {{"Ean8", "bcCodeEAN8", "5512345", true, "55123457", "55123457"}, nullptr, 3.697L},
+    {{"Codabar", "bcCodeCodabar", "40156$+401", false, "A40156$+401B", "40156$+401"}, "40156$+40", 0},
+};
+constexpr long double kNamedRoom = 200 / 3.0L * 96 / 25.4L - 8;
+constexpr long double kNamedRowHeight = 150, kNamedAcross = 130; // an upright row; the bars' length
+constexpr long double kNamedTurnedPitch = 122, kNamedTurnedWidth = 110;
+
+long double namedZoom(const NamedCode& n)
+{
+    if (!n.fits)
+        return n.zoom;
+    LinearCode fitting = n.code;
+    fitting.text = n.fits;
+    return kNamedRoom / naturalLength(fitting);
+}
+
+// Upright rows first (turned 180° anchored at the band's left, upright at
+// its right edge), then one band of the turned codes down to its bottom.
+// The cells (report pixels from the page's printable top left), in the
+// order of the codes and kRotations.
+QString namedTemplate(QList<std::pair<QRectF, const LinearCode*>>& cells)
+{
+    QString bands;
+    const auto code = [](const NamedCode& n, int rotation, long double left, long double top, long double w,
+                         long double h) {
+        return QStringLiteral("<TzdBarCodeView Name=\"%1_%2\" Left=\"%3\" Top=\"%4\" Width=\"%5\" Height=\"%6\" "
+                              "BarType=\"%7\" Text=\"%8\" CalcCheckSum=\"%9\" Zoom=\"%10\" Rotation=\"%11\" "
+                              "HAlign=\"%12\"/>\n")
+            .arg(QLatin1String(n.code.name))
+            .arg(rotation)
+            .arg(double(left), 0, 'f', 4)
+            .arg(double(top), 0, 'f', 4)
+            .arg(double(w), 0, 'f', 4)
+            .arg(double(h), 0, 'f', 4)
+            .arg(QLatin1String(n.code.barType), QString::fromLatin1(n.code.text).toHtmlEscaped())
+            .arg(n.code.checksum ? QStringLiteral("True") : QStringLiteral("False"))
+            .arg(double(namedZoom(n)), 0, 'f', 6)
+            .arg(rotation)
+            .arg(rotation == 180 ? QStringLiteral("haRight") : QStringLiteral("haLeft"));
+    };
+    const auto band = [](const QString& name, long double top, long double height, const QString& codes) {
+        return QStringLiteral("<TzdMasterData Name=\"%1\" Left=\"0\" Top=\"%2\" Width=\"%3\" Height=\"%4\" "
+                              "RowCount=\"1\">\n%5</TzdMasterData>\n")
+            .arg(name)
+            .arg(double(top), 0, 'f', 4)
+            .arg(double(kBandWidth), 0, 'f', 4)
+            .arg(double(height), 0, 'f', 4)
+            .arg(codes);
+    };
+    long double top = 0;
+    QMap<std::pair<int, int>, QRectF> placed;
+    for (int i = 0; i < int(std::size(kNamed)); ++i) {
+        const NamedCode& n = kNamed[i];
+        bands += band(QStringLiteral("Radek%1").arg(i + 1), top, kNamedRowHeight,
+                      code(n, 180, 0, kGap, kNamedRoom, kNamedAcross) +
+                          code(n, 0, kBandWidth - kNamedRoom, kGap, kNamedRoom, kNamedAcross));
+        placed[{i, 180}] = QRectF(0, double(top), double(kNamedRoom), double(kNamedRowHeight));
+        placed[{i, 0}] = QRectF(double(kBandWidth - kNamedRoom), double(top), double(kNamedRoom), double(kNamedRowHeight));
+        top += kNamedRowHeight;
     }
+    QString turned;
+    int column = 0;
+    for (int i = 0; i < int(std::size(kNamed)); ++i)
+        for (const int rotation : {90, 270}) {
+            const long double left = kGap + column++ * kNamedTurnedPitch;
+            turned += code(kNamed[i], rotation, left, kGap, kNamedTurnedWidth, kNamedRoom);
+            placed[{i, rotation}] = QRectF(double(left - kGap), double(top), double(kNamedTurnedPitch),
+                                           double(kGap + kNamedRoom + kBelowLastRow));
+        }
+    bands += band(QStringLiteral("Otocene"), top, kGap + kNamedRoom, turned);
+    for (int i = 0; i < int(std::size(kNamed)); ++i)
+        for (const int rotation : kRotations)
+            cells << std::pair{placed[{i, rotation}], &kNamed[i].code};
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<TzdReport ScriptLanguage=\"PascalScript\" ReportOptions.Name=\"Pojmenované kódy\">\n"
+               "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>\n"
+               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
+               "LeftMargin=\"%1\" RightMargin=\"%1\" TopMargin=\"%1\" BottomMargin=\"%1\">\n%2"
+               "</TzdReportPage>\n</TzdReport>\n")
+        .arg(double(kMarginMm))
+        .arg(bands);
+}
 
+// A cell of the page in dots at dpi (the PDF's page shifted, as cellOf says).
+QRectF namedCellOf(const QRectF& cell, int dpi, bool shifted)
+{
+    const long double k = dpi / 96.0L;
+    const long double margin = k * kMargin + (shifted ? kMarginMm * 0.05L * dpi / 72 : 0);
+    return QRectF(double(margin + cell.left() * k), double(margin + cell.top() * k), double(cell.width() * k),
+                  double(cell.height() * k));
+}
+
+} // namespace
+
+// The codes a user named, each one step too long for its label and so
+// drawn smaller, read alone from every output, and no ink lies outside
+// their cells.
+TEST_P(SmallerLinearCodes, TheNamedCodesReadOnEveryOutput)
+{
+    QList<std::pair<QRectF, const LinearCode*>> cells;
+    writeTemplate(QStringLiteral("jmenovane.zd3"), namedTemplate(cells));
+    const QString pdf = path("jmenovane.pdf");
+    const QString job = previewExportAndPrint(QStringLiteral("jmenovane.zd3"), pdf, kPreviewDpi, shown);
+    ASSERT_FALSE(job.isEmpty());
+    QList<const LinearCode*> codes;
+    QStringList files, names;
+    for (const Output& output : outputsOf(job, pdf)) {
+        SCOPED_TRACE(output.name.toStdString());
+        ASSERT_EQ(output.pages.size(), 1);
+        QList<QRectF> inDots;
+        for (const auto& [cell, code] : cells)
+            inDots << namedCellOf(cell, output.dpi, output.pdf);
+        // The job is printed at the queue's 600 dpi: its edges, like the
+        // PDF's, may fall inside a pixel of the rendering.
+        const bool onWholePixels = output.pdf || output.name == u"job";
+        EXPECT_EQ(inkOutside(output.pages[0], onWholePixels ? wholePixels(inDots) : inDots), QStringList());
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            const QRect cell = output.pdf ? pixelsInside(inDots[k]) : inDots[k].toAlignedRect();
+            const QString name = QStringLiteral("%1-%2-%3").arg(output.name, QLatin1String(cells[k].second->name)).arg(kRotations[k % 4]);
+            files << saveCellAlone(output.pages[0].copy(cell), dir.filePath(name));
+            codes << cells[k].second;
+            names << name;
+        }
+    }
+    expectCellsRead(files, codes, names);
 }
 
 namespace {
