@@ -312,6 +312,15 @@ QRectF inDots(const QRectF& r, int dpi)
     return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
 }
 
+// The light pixels of a black rectangle (in dots), two dots in from its
+// edges, which a rasteriser may blend; "" when there are none.
+std::string lightInside(const QImage& page, const QRectF& rect)
+{
+    const QRect light = outputs::boxOf(page, rect.toAlignedRect().adjusted(2, 2, -2, -2),
+                                       [](QRgb p) { return qGray(p) >= 128; });
+    return light.isNull() ? std::string() : "light at " + outputs::describe(light);
+}
+
 bool haveRasterisers()
 {
     return zdtest::toolAvailable(QStringLiteral("pdftoppm")) && zdtest::toolAvailable(QStringLiteral("pdftocairo"));
@@ -367,3 +376,48 @@ INSTANTIATE_TEST_SUITE_P(Transparency, ObjectsInTheirBounds, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "On" : "Off");
                          });
+
+// The case as a user met it: a band with a Code 128 "SVM-0042" at zoom 1.3
+// with room to spare and four black rectangles touching its sides, placed
+// before it; `zdreport --pdf` with the default options. The rectangles stay
+// black on the preview and in the PDF rendered by both rasterisers at 300
+// and 600 dpi.
+TEST(ObjectsInTheirBoundsFromTheShell, ACodeAtItsOwnSizeLeavesTheRectanglesAroundItBlack)
+{
+    if (!haveRasterisers())
+        GTEST_SKIP() << "pdftoppm and pdftocairo are needed (poppler-utils)";
+    QTemporaryDir dir;
+    QList<QRectF> sides;
+    {
+        Fixture f;
+        auto* band = f.band<TzdReportTitle>(QStringLiteral("Title"), 0, 200);
+        TzdBarCodeView* code = linearCode(band, QStringLiteral("Code"), 60, 60, 0);
+        addNeighbours(band, QStringLiteral("Code"), code);
+        code->SetParent(nullptr);
+        code->SetParent(band);
+        for (TzdComponent* c : band->Children())
+            if (c != code)
+                sides << QRectF(double(c->Left()), double(c->Top()), double(c->Width()), double(c->Height()));
+        const QString file = dir.filePath(QStringLiteral("code.zd3"));
+        f.report.SaveToFile(file);
+        EXPECT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+        const QImage shown = gray(outputs::previewed(*f.store(), 0, QSize(int(100 * 600 / 25.4), int(100 * 600 / 25.4)), 600));
+        for (const QRectF& side : sides)
+            EXPECT_EQ(lightInside(shown, inDots(side, 600)), "") << "preview";
+    }
+    ASSERT_EQ(sides.size(), 4);
+    const QString pdf = dir.filePath(QStringLiteral("code.pdf"));
+    const zdtest::ToolResult r = zdtest::runTool(QStringLiteral(SORVAMET_BIN_DIR "/zdreport"),
+                                                 {QStringLiteral("--pdf"), pdf, dir.filePath(QStringLiteral("code.zd3"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const char* program : {"pdftoppm", "pdftocairo"})
+        for (const int dpi : {300, 600}) {
+            SCOPED_TRACE(std::string(program) + " at " + std::to_string(dpi));
+            const QList<QImage> pages = rendered(QLatin1String(program), pdf, dpi,
+                                                 dir.filePath(QStringLiteral("%1-%2").arg(QLatin1String(program)).arg(dpi)));
+            ASSERT_EQ(pages.size(), 1);
+            // Inside each rectangle, a dot from its edges: nothing light.
+            for (const QRectF& side : sides)
+                EXPECT_EQ(lightInside(pages[0], inDots(side, dpi)), "");
+        }
+}
