@@ -142,6 +142,21 @@ long double naturalLength(const LinearCode& c)
     return code.Width();
 }
 
+// A template of one A4 page with the sheet's margins holding bands.
+QString sheetOf(const QString& name, const QString& bands)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<TzdReport ScriptLanguage=\"PascalScript\" ReportOptions.Name=\"%1\">\n"
+               "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>\n"
+               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
+               "LeftMargin=\"%2\" RightMargin=\"%2\" TopMargin=\"%2\" BottomMargin=\"%2\">\n%3"
+               "</TzdReportPage>\n</TzdReport>\n")
+        .arg(name)
+        .arg(double(kMarginMm))
+        .arg(bands);
+}
+
 // A code's zoom and the room it has along its bars, in report pixels.
 struct Sizing {
     long double zoom, room;
@@ -190,15 +205,7 @@ QString sheetTemplate(const std::function<Sizing(const LinearCode&)>& sizing = a
                      .arg(double(kRowHeight), 0, 'f', 4)
                      .arg(codes);
     }
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-               "<TzdReport ScriptLanguage=\"PascalScript\" ReportOptions.Name=\"Čárové kódy\">\n"
-               "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>\n"
-               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
-               "LeftMargin=\"%1\" RightMargin=\"%1\" TopMargin=\"%1\" BottomMargin=\"%1\">\n%2"
-               "</TzdReportPage>\n</TzdReport>\n")
-        .arg(double(kMarginMm))
-        .arg(bands);
+    return sheetOf(QStringLiteral("Čárové kódy"), bands);
 }
 
 // The outputs one suite reads: the PDF rasterised by one program, or the
@@ -430,15 +437,7 @@ QString namedTemplate(QList<std::pair<QRectF, const LinearCode*>>& cells)
     for (int i = 0; i < int(std::size(kNamed)); ++i)
         for (const int rotation : kRotations)
             cells << std::pair{placed[{i, rotation}], &kNamed[i].code};
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-               "<TzdReport ScriptLanguage=\"PascalScript\" ReportOptions.Name=\"Pojmenované kódy\">\n"
-               "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>\n"
-               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
-               "LeftMargin=\"%1\" RightMargin=\"%1\" TopMargin=\"%1\" BottomMargin=\"%1\">\n%2"
-               "</TzdReportPage>\n</TzdReport>\n")
-        .arg(double(kMarginMm))
-        .arg(bands);
+    return sheetOf(QStringLiteral("Pojmenované kódy"), bands);
 }
 
 // A cell of the page in dots at dpi (the PDF's page shifted, as cellOf says).

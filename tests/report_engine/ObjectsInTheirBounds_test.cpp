@@ -76,26 +76,26 @@ TzdBarCodeView* linearCode(TzdBand* band, const QString& name, long double x, lo
     return c;
 }
 
+TzdMemoView* memo(TzdBand* band, const QString& name, long double x, long double y, bool framed)
+{
+    auto* m = add<TzdMemoView>(band, name);
+    m->SetBounds(x, y, 90, 60);
+    m->SetText(QStringLiteral("Ab 42"));
+    if (framed) {
+        m->Frame()->Typ = {ftLeft, ftRight, ftTop, ftBottom};
+        m->SetColor(plat::clWhite);
+    }
+    return m;
+}
+
 const std::vector<Kind>& kinds()
 {
     static const std::vector<Kind> all = {
-        {"Memo", {0},
-         [](TzdBand* b, const QString& n, long double x, long double y, int r) -> TzdView* {
-             auto* m = add<TzdMemoView>(b, n);
-             m->SetBounds(x, y, 90, 60);
-             m->SetText(QStringLiteral("Ab 42"));
-             m->SetRotation(r);
-             return m;
+        {"Memo", {0}, [](TzdBand* b, const QString& n, long double x, long double y, int) -> TzdView* {
+             return memo(b, n, x, y, false);
          }},
-        {"FramedMemo", {0},
-         [](TzdBand* b, const QString& n, long double x, long double y, int r) -> TzdView* {
-             auto* m = add<TzdMemoView>(b, n);
-             m->SetBounds(x, y, 90, 60);
-             m->SetText(QStringLiteral("Ab 42"));
-             m->SetRotation(r);
-             m->Frame()->Typ = {ftLeft, ftRight, ftTop, ftBottom};
-             m->SetColor(plat::clWhite);
-             return m;
+        {"FramedMemo", {0}, [](TzdBand* b, const QString& n, long double x, long double y, int) -> TzdView* {
+             return memo(b, n, x, y, true);
          }},
         {"Picture", {0},
          [](TzdBand* b, const QString& n, long double x, long double y, int) -> TzdView* {
