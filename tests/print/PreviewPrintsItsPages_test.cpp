@@ -19,6 +19,7 @@
 #include "Canvas.h"
 #include "zdReportWindows.h"
 #include "zdUtils.h"
+#include "../EventWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -937,5 +938,170 @@ TEST_F(PageSettingsOfATemplate, ConfirmedAgainOrUnchangedTheDialogKeepsWhatItSet
         shown.show();
         confirmThreeTimesPrintAndSave({shown.form.data(), {"Štítek 1", "Štítek 2", "Štítek 3"}}, *c.paper,
                                       c.orientation, c.all, dir, ui);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The page settings dialog driven by keys only: the orientation by the arrow
+// keys and Space, the paper list by its keys, sizes typed and left by Tab,
+// Return for OK and Escape to cancel. Page 2 of three A4 pages takes what
+// the keys chose, and nothing else changes.
+
+namespace {
+
+// The dialog of "Vzhled stránky" given to keys: the keys end it (Return or
+// Escape), as a user's would.
+void pageSettingsByKeys(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& keys)
+{
+    bool shown = false;
+    plat::ScopedModalRunner run([&](QDialog& dialog) {
+        auto* settings = dynamic_cast<TzdPageSettingsForm*>(&dialog);
+        if (!settings)
+            return int(QDialog::Rejected);
+        shown = true;
+        settings->show();
+        settings->activateWindow();
+        EXPECT_TRUE(test::eventsUntil([&] { return QApplication::activeWindow() == settings; }));
+        keys(*settings);
+        EXPECT_FALSE(settings->isVisible()) << "the keys did not end the dialog";
+        return settings->result();
+    });
+    form.Button(QStringLiteral("PageSettingsB"))->click();
+    ASSERT_TRUE(shown);
+}
+
+// Keys to the widget that has the focus, as the keyboard sends them.
+void press(QWidget& focus, Qt::Key key)
+{
+    focus.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &focus, key);
+}
+void typeInto(QLineEdit& edit, const char* text)
+{
+    edit.setFocus(Qt::TabFocusReason);
+    edit.selectAll();
+    QTest::keyClicks(&edit, QString::fromLatin1(text));
+    QTest::keyClick(&edit, Qt::Key_Tab);
+}
+// The paper list's entry chosen by the arrow keys.
+void keyToPaper(QComboBox& list, const char* name)
+{
+    const int wanted = list.findText(QString::fromLatin1(name));
+    ASSERT_GE(wanted, 0) << name;
+    list.setFocus(Qt::TabFocusReason);
+    while (list.currentIndex() != wanted) {
+        const int before = list.currentIndex();
+        QTest::keyClick(&list, list.currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(list.currentIndex(), before);
+    }
+}
+
+class PageSettingsByKeys : public PreviewPrint {};
+
+} // namespace
+
+TEST_F(PageSettingsByKeys, TheKeysGiveThePageWhatTheyChose)
+{
+    const QString file = dir.filePath(QStringLiteral("tri.zp3"));
+    writePreparedReport(file, 3);
+    const QString a4 = QStringLiteral("paper 9 portrait 210.0x297.0 mm margins 10 15 20 25");
+    struct Case {
+        const char* keys;
+        std::function<void(TzdPageSettingsForm&)> press;
+        const char* page2; // the stored page 2, margins as they were
+    };
+    auto returnKey = [](TzdPageSettingsForm& s) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); (void)s; };
+    const Case cases[] = {
+        {"Down on Na výšku, Return",
+         [&](TzdPageSettingsForm& s) {
+             press(*s.PortraitRB, Qt::Key_Down);
+             EXPECT_TRUE(s.LandscapeRB->isChecked());
+             returnKey(s);
+         },
+         "paper 9 landscape 297.0x210.0 mm"},
+        {"Space on the chosen Na výšku, Return",
+         [&](TzdPageSettingsForm& s) {
+             press(*s.PortraitRB, Qt::Key_Space);
+             returnKey(s);
+         },
+         "paper 9 portrait 210.0x297.0 mm"},
+        {"Down and Up again, Return",
+         [&](TzdPageSettingsForm& s) {
+             press(*s.PortraitRB, Qt::Key_Down);
+             press(*s.LandscapeRB, Qt::Key_Up);
+             EXPECT_TRUE(s.PortraitRB->isChecked());
+             returnKey(s);
+         },
+         "paper 9 portrait 210.0x297.0 mm"},
+        {"A5 from the list, turned and back, A4 again, Return",
+         [&](TzdPageSettingsForm& s) {
+             keyToPaper(*s.SizeCB, "A5");
+             press(*s.PortraitRB, Qt::Key_Down);
+             press(*s.LandscapeRB, Qt::Key_Up);
+             keyToPaper(*s.SizeCB, "A4");
+             returnKey(s);
+         },
+         "paper 9 portrait 210.0x297.0 mm"},
+        {"10 Tab 15 Tab typed, Return",
+         [&](TzdPageSettingsForm& s) {
+             typeInto(*s.WidthE, "10");
+             typeInto(*s.HeightE, "15");
+             returnKey(s);
+         },
+         "paper 256 portrait 100.0x150.0 mm"},
+        {"10 Tab 15 Tab typed, Down on Na výšku, Return",
+         [&](TzdPageSettingsForm& s) {
+             typeInto(*s.WidthE, "10");
+             typeInto(*s.HeightE, "15");
+             press(*s.PortraitRB, Qt::Key_Down);
+             returnKey(s);
+         },
+         "paper 256 landscape 150.0x100.0 mm"},
+        {"the sizes of A5 typed, Return",
+         [&](TzdPageSettingsForm& s) {
+             typeInto(*s.WidthE, "14.8");
+             typeInto(*s.HeightE, "21");
+             returnKey(s);
+         },
+         "paper 256 portrait 148.0x210.0 mm"},
+        // The user's own size picked from the list keeps the sizes shown:
+        // only a change of orientation turns it.
+        {"Vlastní picked from the list, Return",
+         [&](TzdPageSettingsForm& s) {
+             press(*s.SizeCB, Qt::Key_Home);
+             EXPECT_EQ(s.SizeCB->currentIndex(), 0);
+             EXPECT_NEAR(double(zdParseFloat(s.WidthE->text())), 21, 1e-9);
+             EXPECT_NEAR(double(zdParseFloat(s.HeightE->text())), 29.7, 1e-9);
+             returnKey(s);
+         },
+         "paper 256 portrait 210.0x297.0 mm"},
+        {"A5 from the list, then Vlastní, Return",
+         [&](TzdPageSettingsForm& s) {
+             keyToPaper(*s.SizeCB, "A5");
+             press(*s.SizeCB, Qt::Key_Home);
+             EXPECT_NEAR(double(zdParseFloat(s.WidthE->text())), 14.8, 1e-9);
+             EXPECT_NEAR(double(zdParseFloat(s.HeightE->text())), 21, 1e-9);
+             returnKey(s);
+         },
+         "paper 256 portrait 148.0x210.0 mm"},
+        {"Down on Na výšku, A5, Escape",
+         [&](TzdPageSettingsForm& s) {
+             press(*s.PortraitRB, Qt::Key_Down);
+             keyToPaper(*s.SizeCB, "A5");
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         },
+         "paper 9 portrait 210.0x297.0 mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        OpenedFile opened(file);
+        goToPage(opened.form, 2);
+        pageSettingsByKeys(opened.form, c.press);
+        const QString wanted =
+            QStringList{a4, QString::fromLatin1(c.page2) + QStringLiteral(" margins 10 15 20 25"), a4}.join(u'\n');
+        EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString());
+        // Opened again and confirmed by Return, the dialog keeps it.
+        pageSettingsByKeys(opened.form, returnKey);
+        EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString()) << "confirmed again";
     }
 }
