@@ -1060,23 +1060,45 @@ TEST_F(ProgramPreview, AnOpenThatOpensNothingKeepsTheCaptionAndThePages)
 }
 
 // A prepared report opened in the preview of a template is the window's, not
-// the template's: the template's next preview from the list bears the
-// template's own name, as the list does.
-TEST_F(ProgramPreview, ATemplatesNextPreviewBearsItsOwnNameAfterAPreparedReportWasOpenedInIt)
+// the template's: after the preview the template has its own name again (in
+// its next preview as in the list) and its own settings, so that a
+// dot-matrix report opened there does not make the labels print as one.
+TEST_F(ProgramPreview, ATemplateKeepsItsNameAndSettingsAfterAPreparedReportWasOpenedInItsPreview)
 {
     labelsAndAnotherTemplate();
     const QString named = dir.filePath(QStringLiteral("jina.zp3"));
     savePrepared(u8("Jiná sestava"), named);
+    // The prepared report made a dot-matrix one with its outline shown.
+    QByteArray bytes = readAll(named);
+    for (const auto& [from, to] : {std::pair{"DotMatrixReport=\"0\"", "DotMatrixReport=\"1\""},
+                                   std::pair{"PreviewOptions.OutlineVisible=\"0\"", "PreviewOptions.OutlineVisible=\"1\""},
+                                   std::pair{"PreviewOptions.OutlineWidth=\"120\"", "PreviewOptions.OutlineWidth=\"77\""}}) {
+        ASSERT_TRUE(bytes.contains(from)) << from;
+        bytes.replace(from, to);
+    }
+    {
+        QFile f(named);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
     choose(u8("Štítky Code 128"));
+    TzdReport& report = *d->zdReport1;
+    ASSERT_FALSE(report.DotMatrixReport);
+    ASSERT_FALSE(report.PreviewOptions()->OutlineVisible);
+    ASSERT_EQ(report.PreviewOptions()->OutlineWidth, 120);
     preview([&](TzdPreviewForm& form, QDialog& dialog) {
         ui.AnswerFile({named});
         QTest::mouseClick(form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
         EXPECT_EQ(dialog.windowTitle(), u8("Jiná sestava"));
+        EXPECT_TRUE(report.DotMatrixReport); // the opened report's, while it is shown
     });
     EXPECT_EQ(d->La_Nazev->text(), u8("Štítky Code 128"));
+    EXPECT_EQ(report.ReportOptions()->Name, u8("Štítky Code 128"));
+    EXPECT_FALSE(report.DotMatrixReport);
+    EXPECT_FALSE(report.PreviewOptions()->OutlineVisible);
+    EXPECT_EQ(report.PreviewOptions()->OutlineWidth, 120);
     preview([&](TzdPreviewForm& form, QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), u8("Štítky Code 128"));
         EXPECT_EQ(shownPages(form), QStringLiteral("A1|A2"));
     });
-    EXPECT_EQ(d->zdReport1->ReportOptions()->Name, u8("Štítky Code 128"));
 }
