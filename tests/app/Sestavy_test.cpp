@@ -815,87 +815,6 @@ TEST_F(ReportList, ClosingThePreviewFiresTheReportsOnClosePreviewWithTheWindow)
     }
 }
 
-// In the program's preview of a template, "Otevřít" (the button or Ctrl+O)
-// names the window after the prepared report it opened, or "Náhled" when
-// that report has none. The prepared reports are saved from the previews
-// of two other templates of the list.
-TEST_F(ReportList, OpeningAPreparedReportNamesThePreviewAfterIt)
-{
-    newFile();
-    addRecord(QStringLiteral("A1"));
-    writeTemplate(QStringLiteral("code128.zd3"), u8("Štítky Code 128"));
-    writeTemplate(QStringLiteral("jina.zd3"), u8("Jiná sestava"));
-    writeTemplate(QStringLiteral("bez.zd3"), QString());
-    zdSetReportWindows(&windows.Program); // the program's own preview window
-    auto d = list();
-    d->show();
-    auto choose = [&](const QString& shown) {
-        QTreeWidgetItem* group = d->SeznamSestav->topLevelItem(0);
-        for (int i = 0; group && i < group->childCount(); ++i)
-            if (group->child(i)->text(0) == shown) {
-                QTest::mouseClick(d->SeznamSestav->viewport(), Qt::LeftButton, {},
-                                  d->SeznamSestav->visualItemRect(group->child(i)).center());
-                return;
-            }
-        ADD_FAILURE() << shown.toStdString() << " is not listed";
-    };
-    auto preview = [&](const std::function<void(TzdPreviewForm&, QDialog&)>& user) {
-        bool shown = false;
-        onModal([&](QDialog& dialog) {
-            auto* form = dialog.findChild<TzdPreviewForm*>();
-            EXPECT_NE(form, nullptr);
-            if (!form)
-                return int(QDialog::Rejected);
-            shown = true;
-            EXPECT_TRUE(test::eventsUntil(
-                [&] { return form->Button(QStringLiteral("PrintB"))->isEnabled() && !d->zdReport1->EngineRunning(); }));
-            user(*form, dialog);
-            return int(QDialog::Rejected);
-        });
-        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
-        EXPECT_TRUE(shown);
-    };
-    auto saveAs = [&](const QString& file) {
-        return [&, file](TzdPreviewForm& form, QDialog&) {
-            for (QAction* a : form.ExportPopup->actions())
-                if (a->objectName() == u"SaveMI") {
-                    ui.AnswerFile({file});
-                    a->trigger();
-                }
-            EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
-        };
-    };
-    const QString named = dir.filePath(QStringLiteral("jina.zp3"));
-    const QString unnamed = dir.filePath(QStringLiteral("bez.zp3"));
-    choose(u8("Jiná sestava"));
-    preview(saveAs(named));
-    choose(QStringLiteral("bez.zd3"));
-    preview(saveAs(unnamed));
-
-    choose(u8("Štítky Code 128"));
-    preview([&](TzdPreviewForm& form, QDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), u8("Štítky Code 128"));
-        const struct {
-            bool button;
-            QString file, caption;
-        } steps[] = {{true, named, u8("Jiná sestava")},
-                     {true, unnamed, u8("Náhled")},
-                     {false, named, u8("Jiná sestava")},
-                     {false, unnamed, u8("Náhled")}};
-        for (const auto& step : steps) {
-            SCOPED_TRACE(::testing::Message() << (step.button ? "OpenB " : "Ctrl+O ") << step.file.toStdString());
-            ui.AnswerFile({step.file});
-            if (step.button)
-                QTest::mouseClick(form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
-            else
-                QTest::keyClick(form.Preview()->Workspace(), Qt::Key_O, Qt::ControlModifier);
-            EXPECT_EQ(ui.PendingAnswers(), 0);
-            EXPECT_EQ(dialog.windowTitle(), step.caption);
-        }
-    });
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-}
-
 namespace {
 
 // The program's own preview of the templates of the list, opened by the
@@ -993,6 +912,47 @@ protected:
 };
 
 } // namespace
+
+// In the program's preview of a template, "Otevřít" (the button or Ctrl+O)
+// names the window after the prepared report it opened, or "Náhled" when
+// that report has none. The prepared reports are saved from the previews
+// of two other templates of the list.
+TEST_F(ProgramPreview, OpeningAPreparedReportNamesThePreviewAfterIt)
+{
+    newFile();
+    addRecord(QStringLiteral("A1"));
+    writeTemplate(QStringLiteral("code128.zd3"), u8("Štítky Code 128"));
+    writeTemplate(QStringLiteral("jina.zd3"), u8("Jiná sestava"));
+    writeTemplate(QStringLiteral("bez.zd3"), QString());
+    showList();
+    const QString named = dir.filePath(QStringLiteral("jina.zp3"));
+    const QString unnamed = dir.filePath(QStringLiteral("bez.zp3"));
+    savePrepared(u8("Jiná sestava"), named);
+    savePrepared(QStringLiteral("bez.zd3"), unnamed);
+
+    choose(u8("Štítky Code 128"));
+    preview([&](TzdPreviewForm& form, QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u8("Štítky Code 128"));
+        const struct {
+            bool button;
+            QString file, caption;
+        } steps[] = {{true, named, u8("Jiná sestava")},
+                     {true, unnamed, u8("Náhled")},
+                     {false, named, u8("Jiná sestava")},
+                     {false, unnamed, u8("Náhled")}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(::testing::Message() << (step.button ? "OpenB " : "Ctrl+O ") << step.file.toStdString());
+            ui.AnswerFile({step.file});
+            if (step.button)
+                QTest::mouseClick(form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            else
+                QTest::keyClick(form.Preview()->Workspace(), Qt::Key_O, Qt::ControlModifier);
+            EXPECT_EQ(ui.PendingAnswers(), 0);
+            EXPECT_EQ(dialog.windowTitle(), step.caption);
+        }
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+}
 
 // "Otevřít" (the button or Ctrl+O) in the program's preview of a template
 // that opens nothing: the file dialog cancelled, or a damaged prepared

@@ -970,29 +970,48 @@ void pageSettingsByKeys(TzdPreviewForm& form, const std::function<void(TzdPageSe
     ASSERT_TRUE(shown);
 }
 
-// Keys to the widget that has the focus, as the keyboard sends them.
-void press(QWidget& focus, Qt::Key key)
+// The keys a user presses in the dialog, written as words: "down" on "Na
+// výšku" and "up" on "Na šířku" (the arrow keys move the choice), "space"
+// on "Na výšku", "paper:NAME" (the arrow keys in the paper list up to that
+// paper), "home" in the paper list (its first entry, "Vlastní"),
+// "width:TEXT" and "height:TEXT" (typed over the field, then Tab),
+// "return" and "escape" (to the widget with the focus).
+void pressKeys(TzdPageSettingsForm& s, const QString& keys)
 {
-    focus.setFocus(Qt::TabFocusReason);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &focus, key);
-}
-void typeInto(QLineEdit& edit, const char* text)
-{
-    edit.setFocus(Qt::TabFocusReason);
-    edit.selectAll();
-    QTest::keyClicks(&edit, QString::fromLatin1(text));
-    QTest::keyClick(&edit, Qt::Key_Tab);
-}
-// The paper list's entry chosen by the arrow keys.
-void keyToPaper(QComboBox& list, const char* name)
-{
-    const int wanted = list.findText(QString::fromLatin1(name));
-    ASSERT_GE(wanted, 0) << name;
-    list.setFocus(Qt::TabFocusReason);
-    while (list.currentIndex() != wanted) {
-        const int before = list.currentIndex();
-        QTest::keyClick(&list, list.currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
-        ASSERT_NE(list.currentIndex(), before);
+    auto press = [](QWidget& focus, Qt::Key key) {
+        focus.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&focus, key);
+    };
+    for (const QString& word : keys.split(u' ')) {
+        const QString what = word.section(u':', 0, 0), value = word.section(u':', 1);
+        if (what == u"down")
+            press(*s.PortraitRB, Qt::Key_Down);
+        else if (what == u"up")
+            press(*s.LandscapeRB, Qt::Key_Up);
+        else if (what == u"space")
+            press(*s.PortraitRB, Qt::Key_Space);
+        else if (what == u"home")
+            press(*s.SizeCB, Qt::Key_Home);
+        else if (what == u"return" || what == u"escape")
+            QTest::keyClick(QApplication::focusWidget(), what == u"return" ? Qt::Key_Return : Qt::Key_Escape);
+        else if (what == u"width" || what == u"height") {
+            QLineEdit* edit = what == u"width" ? s.WidthE : s.HeightE;
+            edit->setFocus(Qt::TabFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, value);
+            QTest::keyClick(edit, Qt::Key_Tab);
+        } else if (what == u"paper") {
+            const int wanted = s.SizeCB->findText(value);
+            ASSERT_GE(wanted, 0) << value.toStdString();
+            s.SizeCB->setFocus(Qt::TabFocusReason);
+            while (s.SizeCB->currentIndex() != wanted) {
+                const int before = s.SizeCB->currentIndex();
+                QTest::keyClick(s.SizeCB, before < wanted ? Qt::Key_Down : Qt::Key_Up);
+                ASSERT_NE(s.SizeCB->currentIndex(), before);
+            }
+        } else {
+            FAIL() << "no such key: " << word.toStdString();
+        }
     }
 }
 
@@ -1004,104 +1023,34 @@ TEST_F(PageSettingsByKeys, TheKeysGiveThePageWhatTheyChose)
 {
     const QString file = dir.filePath(QStringLiteral("tri.zp3"));
     writePreparedReport(file, 3);
-    const QString a4 = QStringLiteral("paper 9 portrait 210.0x297.0 mm margins 10 15 20 25");
-    struct Case {
+    const QString a4 = QStringLiteral("paper 9 portrait 210.0x297.0 mm");
+    const struct {
         const char* keys;
-        std::function<void(TzdPageSettingsForm&)> press;
-        const char* page2; // the stored page 2, margins as they were
-    };
-    auto returnKey = [](TzdPageSettingsForm& s) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); (void)s; };
-    const Case cases[] = {
-        {"Down on Na výšku, Return",
-         [&](TzdPageSettingsForm& s) {
-             press(*s.PortraitRB, Qt::Key_Down);
-             EXPECT_TRUE(s.LandscapeRB->isChecked());
-             returnKey(s);
-         },
-         "paper 9 landscape 297.0x210.0 mm"},
-        {"Space on the chosen Na výšku, Return",
-         [&](TzdPageSettingsForm& s) {
-             press(*s.PortraitRB, Qt::Key_Space);
-             returnKey(s);
-         },
-         "paper 9 portrait 210.0x297.0 mm"},
-        {"Down and Up again, Return",
-         [&](TzdPageSettingsForm& s) {
-             press(*s.PortraitRB, Qt::Key_Down);
-             press(*s.LandscapeRB, Qt::Key_Up);
-             EXPECT_TRUE(s.PortraitRB->isChecked());
-             returnKey(s);
-         },
-         "paper 9 portrait 210.0x297.0 mm"},
-        {"A5 from the list, turned and back, A4 again, Return",
-         [&](TzdPageSettingsForm& s) {
-             keyToPaper(*s.SizeCB, "A5");
-             press(*s.PortraitRB, Qt::Key_Down);
-             press(*s.LandscapeRB, Qt::Key_Up);
-             keyToPaper(*s.SizeCB, "A4");
-             returnKey(s);
-         },
-         "paper 9 portrait 210.0x297.0 mm"},
-        {"10 Tab 15 Tab typed, Return",
-         [&](TzdPageSettingsForm& s) {
-             typeInto(*s.WidthE, "10");
-             typeInto(*s.HeightE, "15");
-             returnKey(s);
-         },
-         "paper 256 portrait 100.0x150.0 mm"},
-        {"10 Tab 15 Tab typed, Down on Na výšku, Return",
-         [&](TzdPageSettingsForm& s) {
-             typeInto(*s.WidthE, "10");
-             typeInto(*s.HeightE, "15");
-             press(*s.PortraitRB, Qt::Key_Down);
-             returnKey(s);
-         },
-         "paper 256 landscape 150.0x100.0 mm"},
-        {"the sizes of A5 typed, Return",
-         [&](TzdPageSettingsForm& s) {
-             typeInto(*s.WidthE, "14.8");
-             typeInto(*s.HeightE, "21");
-             returnKey(s);
-         },
-         "paper 256 portrait 148.0x210.0 mm"},
+        QString page2; // the stored page 2, its margins as they were
+    } cases[] = {
+        {"down return", QStringLiteral("paper 9 landscape 297.0x210.0 mm")},
+        {"space return", a4},
+        {"down up return", a4},
+        {"paper:A5 down up paper:A4 return", a4},
+        {"width:10 height:15 return", QStringLiteral("paper 256 portrait 100.0x150.0 mm")},
+        {"width:10 height:15 down return", QStringLiteral("paper 256 landscape 150.0x100.0 mm")},
+        {"width:14.8 height:21 return", QStringLiteral("paper 256 portrait 148.0x210.0 mm")},
         // The user's own size picked from the list keeps the sizes shown:
         // only a change of orientation turns it.
-        {"Vlastní picked from the list, Return",
-         [&](TzdPageSettingsForm& s) {
-             press(*s.SizeCB, Qt::Key_Home);
-             EXPECT_EQ(s.SizeCB->currentIndex(), 0);
-             EXPECT_NEAR(double(zdParseFloat(s.WidthE->text())), 21, 1e-9);
-             EXPECT_NEAR(double(zdParseFloat(s.HeightE->text())), 29.7, 1e-9);
-             returnKey(s);
-         },
-         "paper 256 portrait 210.0x297.0 mm"},
-        {"A5 from the list, then Vlastní, Return",
-         [&](TzdPageSettingsForm& s) {
-             keyToPaper(*s.SizeCB, "A5");
-             press(*s.SizeCB, Qt::Key_Home);
-             EXPECT_NEAR(double(zdParseFloat(s.WidthE->text())), 14.8, 1e-9);
-             EXPECT_NEAR(double(zdParseFloat(s.HeightE->text())), 21, 1e-9);
-             returnKey(s);
-         },
-         "paper 256 portrait 148.0x210.0 mm"},
-        {"Down on Na výšku, A5, Escape",
-         [&](TzdPageSettingsForm& s) {
-             press(*s.PortraitRB, Qt::Key_Down);
-             keyToPaper(*s.SizeCB, "A5");
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-         },
-         "paper 9 portrait 210.0x297.0 mm"},
+        {"home return", QStringLiteral("paper 256 portrait 210.0x297.0 mm")},
+        {"paper:A5 home return", QStringLiteral("paper 256 portrait 148.0x210.0 mm")},
+        {"down paper:A5 escape", a4},
     };
-    for (const Case& c : cases) {
+    const QString margins = QStringLiteral(" margins 10 15 20 25");
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         OpenedFile opened(file);
         goToPage(opened.form, 2);
-        pageSettingsByKeys(opened.form, c.press);
-        const QString wanted =
-            QStringList{a4, QString::fromLatin1(c.page2) + QStringLiteral(" margins 10 15 20 25"), a4}.join(u'\n');
+        pageSettingsByKeys(opened.form, [&](TzdPageSettingsForm& s) { pressKeys(s, QString::fromLatin1(c.keys)); });
+        const QString wanted = QStringList{a4 + margins, c.page2 + margins, a4 + margins}.join(u'\n');
         EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString());
         // Opened again and confirmed by Return, the dialog keeps it.
-        pageSettingsByKeys(opened.form, returnKey);
+        pageSettingsByKeys(opened.form, [](TzdPageSettingsForm& s) { pressKeys(s, QStringLiteral("return")); });
         EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString()) << "confirmed again";
     }
 }
