@@ -214,8 +214,10 @@ struct OpenedFile {
     TzdPreview* preview() { return form.Preview(); }
 };
 
-// "Vzhled stránky" through the window's button: the choices made, then OK.
-void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& choose)
+// "Vzhled stránky" through the window's button; the user's acts end the
+// dialog. For keys the dialog is the active window, as the user's would be.
+void pageSettingsEndedBy(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& user,
+                         bool keys = false)
 {
     bool shown = false;
     plat::ScopedModalRunner run([&](QDialog& dialog) {
@@ -224,8 +226,12 @@ void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettings
             return int(QDialog::Rejected);
         shown = true;
         settings->show();
-        choose(*settings);
-        settings->OKB->click();
+        if (keys) {
+            settings->activateWindow();
+            EXPECT_TRUE(test::eventsUntil([&] { return QApplication::activeWindow() == settings; }));
+        }
+        user(*settings);
+        EXPECT_FALSE(settings->isVisible()) << "the dialog did not end";
         return settings->result();
     });
     QToolButton* button = form.Button(QStringLiteral("PageSettingsB"));
@@ -233,6 +239,15 @@ void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettings
     ASSERT_TRUE(button->isVisible() && button->isEnabled());
     button->click();
     ASSERT_TRUE(shown);
+}
+
+// The choices made, then OK.
+void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& choose)
+{
+    pageSettingsEndedBy(form, [&](TzdPageSettingsForm& s) {
+        choose(s);
+        s.OKB->click();
+    });
 }
 
 void everyPageLandscape(TzdPageSettingsForm& settings)
@@ -949,27 +964,6 @@ TEST_F(PageSettingsOfATemplate, ConfirmedAgainOrUnchangedTheDialogKeepsWhatItSet
 
 namespace {
 
-// The dialog of "Vzhled stránky" given to keys: the keys end it (Return or
-// Escape), as a user's would.
-void pageSettingsByKeys(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& keys)
-{
-    bool shown = false;
-    plat::ScopedModalRunner run([&](QDialog& dialog) {
-        auto* settings = dynamic_cast<TzdPageSettingsForm*>(&dialog);
-        if (!settings)
-            return int(QDialog::Rejected);
-        shown = true;
-        settings->show();
-        settings->activateWindow();
-        EXPECT_TRUE(test::eventsUntil([&] { return QApplication::activeWindow() == settings; }));
-        keys(*settings);
-        EXPECT_FALSE(settings->isVisible()) << "the keys did not end the dialog";
-        return settings->result();
-    });
-    form.Button(QStringLiteral("PageSettingsB"))->click();
-    ASSERT_TRUE(shown);
-}
-
 // The keys a user presses in the dialog, written as words: "down" on "Na
 // výšku" and "up" on "Na šířku" (the arrow keys move the choice), "space"
 // on "Na výšku", "paper:NAME" (the arrow keys in the paper list up to that
@@ -1046,11 +1040,13 @@ TEST_F(PageSettingsByKeys, TheKeysGiveThePageWhatTheyChose)
         SCOPED_TRACE(c.keys);
         OpenedFile opened(file);
         goToPage(opened.form, 2);
-        pageSettingsByKeys(opened.form, [&](TzdPageSettingsForm& s) { pressKeys(s, QString::fromLatin1(c.keys)); });
+        pageSettingsEndedBy(
+            opened.form, [&](TzdPageSettingsForm& s) { pressKeys(s, QString::fromLatin1(c.keys)); }, true);
         const QString wanted = QStringList{a4 + margins, c.page2 + margins, a4 + margins}.join(u'\n');
         EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString());
         // Opened again and confirmed by Return, the dialog keeps it.
-        pageSettingsByKeys(opened.form, [](TzdPageSettingsForm& s) { pressKeys(s, QStringLiteral("return")); });
+        pageSettingsEndedBy(
+            opened.form, [](TzdPageSettingsForm& s) { pressKeys(s, QStringLiteral("return")); }, true);
         EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString()) << "confirmed again";
     }
 }
