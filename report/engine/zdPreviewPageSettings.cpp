@@ -239,10 +239,10 @@ void TzdPageSettingsForm::orientationClicked()
 {
     PortraitImg->setVisible(PortraitRB->isChecked());
     LandscapeImg->setVisible(LandscapeRB->isChecked());
-    paperChanged();
+    paperChanged(true);
 }
 
-void TzdPageSettingsForm::paperChanged()
+void TzdPageSettingsForm::paperChanged(bool turned)
 {
     TzdCustomPrinter* printer = zdPrinters()->CurrentPrinter();
     if (!printer || m_updating)
@@ -253,8 +253,10 @@ void TzdPageSettingsForm::paperChanged()
     if (!valueOf(WidthE, w) || !valueOf(HeightE, h))
         return;
     const auto orientation = LandscapeRB->isChecked() ? plat::poLandscape : plat::poPortrait;
-    // A size of the user's own is passed turned; the printer keeps it.
-    if (number == kUserPaper)
+    // A size of the user's own is passed turned when the orientation
+    // changed, else as it stands; the printer keeps it. Picked from the
+    // list, it keeps the sizes shown.
+    if (number == kUserPaper && turned)
         printer->SetViewParameters(number, h, w, orientation);
     else
         printer->SetViewParameters(number, w, h, orientation);

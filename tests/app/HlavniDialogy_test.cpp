@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
@@ -104,11 +105,11 @@ GridSpot indicatorBelowTheRows(QTableView& grid)
 
 // A user's double click as the window system delivers it: press, release,
 // press (with the double click) and release, to whatever widget lies there.
-void doubleClick(const GridSpot& spot)
+void doubleClick(const GridSpot& spot, Qt::MouseButton button = Qt::LeftButton)
 {
     QWidget* top = spot.widget->window();
     ASSERT_NE(top->windowHandle(), nullptr);
-    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, spot.widget->mapTo(top, spot.at));
+    QTest::mouseDClick(top->windowHandle(), button, {}, spot.widget->mapTo(top, spot.at));
 }
 
 // A double click anywhere in the grid edits the current record; the first
@@ -188,6 +189,72 @@ TEST_F(DialogCommands, ADoubleClickOnAColumnEdgeFitsTheColumnAndEditsNothing)
     const int edge = titles->sectionViewportPosition(1) + titles->sectionSize(1) - 1;
     doubleClick({titles->viewport(), QPoint(edge, titles->height() / 2)});
     EXPECT_GT(grid.columnWidth(1), 30);
+}
+
+// The rows of the grid have one height: a double click on a row indicator
+// near the line between two rows edits that row as anywhere else on the
+// indicator, and leaves the row's height. Only the left button's double
+// click edits, on a title as on a row; the scroll bar, outside the grid's
+// rows and titles, only scrolls.
+TEST_F(DialogCommands, ADoubleClickOnARowIndicatorsEdgeEditsThatRowAndOnlyTheLeftButtonEdits)
+{
+    constexpr int kRecords = 60;
+    newFile();
+    for (int i = 1; i <= kRecords; ++i)
+        addRecord(QStringLiteral("K%1").arg(i));
+    QTableView& grid = *window->DBGrid1;
+    QHeaderView* rows = grid.verticalHeader();
+    grid.scrollToTop();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.verticalScrollBar()->isVisible());
+    const int rowHeight = rows->sectionSize(1);
+    const int second = rows->sectionViewportPosition(1);
+    struct Case {
+        const char* where;
+        GridSpot spot;
+        Qt::MouseButton button;
+        const char* edited; // nullptr: nothing opens
+    };
+    const Case cases[] = {
+        {"the second row's indicator at its top edge", {rows->viewport(), {rows->width() / 2, second + 1}},
+         Qt::LeftButton, "K2"},
+        {"the second row's indicator at its bottom edge",
+         {rows->viewport(), {rows->width() / 2, second + rowHeight - 2}}, Qt::LeftButton, "K2"},
+        {"a column title, the right button", titleSpot(grid, 1), Qt::RightButton, nullptr},
+        {"a row indicator, the middle button", indicatorSpot(grid, 2), Qt::MiddleButton, nullptr},
+        {"a row, the right button", rowSpot(grid, 3), Qt::RightButton, nullptr},
+        {"the vertical scroll bar", {grid.verticalScrollBar(), grid.verticalScrollBar()->rect().center()},
+         Qt::LeftButton, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        grid.scrollToTop();
+        QApplication::processEvents();
+        QString code;
+        int opened = 0;
+        if (c.edited)
+            onModal([&](QDialog& d) {
+                ++opened;
+                if (auto* edit = dynamic_cast<TNovyEdit*>(&d))
+                    code = edit->Ed_kod->text();
+                return int(QDialog::Rejected);
+            });
+        doubleClick(c.spot, c.button);
+        if (c.edited) {
+            EXPECT_EQ(opened, 1);
+            EXPECT_EQ(code, QString::fromLatin1(c.edited));
+        }
+        EXPECT_TRUE(unexpectedWindows.isEmpty()) << unexpectedWindows.join(u' ').toStdString();
+        unexpectedWindows.clear();
+        steps.clear();
+        QStringList resized;
+        for (int r = 0; r < kRecords; ++r)
+            if (rows->sectionSize(r) != rowHeight)
+                resized << QStringLiteral("row %1: %2 px").arg(r + 1).arg(rows->sectionSize(r));
+        EXPECT_TRUE(resized.isEmpty()) << resized.join(u", ").toStdString();
+        for (int r = 0; r < kRecords; ++r)
+            rows->resizeSection(r, rowHeight);
+    }
 }
 
 } // namespace

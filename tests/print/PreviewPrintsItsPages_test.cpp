@@ -19,6 +19,7 @@
 #include "Canvas.h"
 #include "zdReportWindows.h"
 #include "zdUtils.h"
+#include "../EventWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -213,8 +214,10 @@ struct OpenedFile {
     TzdPreview* preview() { return form.Preview(); }
 };
 
-// "Vzhled stránky" through the window's button: the choices made, then OK.
-void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& choose)
+// "Vzhled stránky" through the window's button; the user's acts end the
+// dialog. For keys the dialog is the active window, as the user's would be.
+void pageSettingsEndedBy(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& user,
+                         bool keys = false)
 {
     bool shown = false;
     plat::ScopedModalRunner run([&](QDialog& dialog) {
@@ -223,8 +226,12 @@ void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettings
             return int(QDialog::Rejected);
         shown = true;
         settings->show();
-        choose(*settings);
-        settings->OKB->click();
+        if (keys) {
+            settings->activateWindow();
+            EXPECT_TRUE(test::eventsUntil([&] { return QApplication::activeWindow() == settings; }));
+        }
+        user(*settings);
+        EXPECT_FALSE(settings->isVisible()) << "the dialog did not end";
         return settings->result();
     });
     QToolButton* button = form.Button(QStringLiteral("PageSettingsB"));
@@ -232,6 +239,15 @@ void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettings
     ASSERT_TRUE(button->isVisible() && button->isEnabled());
     button->click();
     ASSERT_TRUE(shown);
+}
+
+// The choices made, then OK.
+void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& choose)
+{
+    pageSettingsEndedBy(form, [&](TzdPageSettingsForm& s) {
+        choose(s);
+        s.OKB->click();
+    });
 }
 
 void everyPageLandscape(TzdPageSettingsForm& settings)
@@ -937,5 +953,100 @@ TEST_F(PageSettingsOfATemplate, ConfirmedAgainOrUnchangedTheDialogKeepsWhatItSet
         shown.show();
         confirmThreeTimesPrintAndSave({shown.form.data(), {"Štítek 1", "Štítek 2", "Štítek 3"}}, *c.paper,
                                       c.orientation, c.all, dir, ui);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The page settings dialog driven by keys only: the orientation by the arrow
+// keys and Space, the paper list by its keys, sizes typed and left by Tab,
+// Return for OK and Escape to cancel. Page 2 of three A4 pages takes what
+// the keys chose, and nothing else changes.
+
+namespace {
+
+// The keys a user presses in the dialog, written as words: "down" on "Na
+// výšku" and "up" on "Na šířku" (the arrow keys move the choice), "space"
+// on "Na výšku", "paper:NAME" (the arrow keys in the paper list up to that
+// paper), "home" in the paper list (its first entry, "Vlastní"),
+// "width:TEXT" and "height:TEXT" (typed over the field, then Tab),
+// "return" and "escape" (to the widget with the focus).
+void pressKeys(TzdPageSettingsForm& s, const QString& keys)
+{
+    auto press = [](QWidget& focus, Qt::Key key) {
+        focus.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&focus, key);
+    };
+    for (const QString& word : keys.split(u' ')) {
+        const QString what = word.section(u':', 0, 0), value = word.section(u':', 1);
+        if (what == u"down")
+            press(*s.PortraitRB, Qt::Key_Down);
+        else if (what == u"up")
+            press(*s.LandscapeRB, Qt::Key_Up);
+        else if (what == u"space")
+            press(*s.PortraitRB, Qt::Key_Space);
+        else if (what == u"home")
+            press(*s.SizeCB, Qt::Key_Home);
+        else if (what == u"return" || what == u"escape")
+            QTest::keyClick(QApplication::focusWidget(), what == u"return" ? Qt::Key_Return : Qt::Key_Escape);
+        else if (what == u"width" || what == u"height") {
+            QLineEdit* edit = what == u"width" ? s.WidthE : s.HeightE;
+            edit->setFocus(Qt::TabFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, value);
+            QTest::keyClick(edit, Qt::Key_Tab);
+        } else if (what == u"paper") {
+            const int wanted = s.SizeCB->findText(value);
+            ASSERT_GE(wanted, 0) << value.toStdString();
+            s.SizeCB->setFocus(Qt::TabFocusReason);
+            while (s.SizeCB->currentIndex() != wanted) {
+                const int before = s.SizeCB->currentIndex();
+                QTest::keyClick(s.SizeCB, before < wanted ? Qt::Key_Down : Qt::Key_Up);
+                ASSERT_NE(s.SizeCB->currentIndex(), before);
+            }
+        } else {
+            FAIL() << "no such key: " << word.toStdString();
+        }
+    }
+}
+
+class PageSettingsByKeys : public PreviewPrint {};
+
+} // namespace
+
+TEST_F(PageSettingsByKeys, TheKeysGiveThePageWhatTheyChose)
+{
+    const QString file = dir.filePath(QStringLiteral("tri.zp3"));
+    writePreparedReport(file, 3);
+    const QString a4 = QStringLiteral("paper 9 portrait 210.0x297.0 mm");
+    const struct {
+        const char* keys;
+        QString page2; // the stored page 2, its margins as they were
+    } cases[] = {
+        {"down return", QStringLiteral("paper 9 landscape 297.0x210.0 mm")},
+        {"space return", a4},
+        {"down up return", a4},
+        {"paper:A5 down up paper:A4 return", a4},
+        {"width:10 height:15 return", QStringLiteral("paper 256 portrait 100.0x150.0 mm")},
+        {"width:10 height:15 down return", QStringLiteral("paper 256 landscape 150.0x100.0 mm")},
+        {"width:14.8 height:21 return", QStringLiteral("paper 256 portrait 148.0x210.0 mm")},
+        // The user's own size picked from the list keeps the sizes shown:
+        // only a change of orientation turns it.
+        {"home return", QStringLiteral("paper 256 portrait 210.0x297.0 mm")},
+        {"paper:A5 home return", QStringLiteral("paper 256 portrait 148.0x210.0 mm")},
+        {"down paper:A5 escape", a4},
+    };
+    const QString margins = QStringLiteral(" margins 10 15 20 25");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        OpenedFile opened(file);
+        goToPage(opened.form, 2);
+        pageSettingsEndedBy(
+            opened.form, [&](TzdPageSettingsForm& s) { pressKeys(s, QString::fromLatin1(c.keys)); }, true);
+        const QString wanted = QStringList{a4 + margins, c.page2 + margins, a4 + margins}.join(u'\n');
+        EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString());
+        // Opened again and confirmed by Return, the dialog keeps it.
+        pageSettingsEndedBy(
+            opened.form, [](TzdPageSettingsForm& s) { pressKeys(s, QStringLiteral("return")); }, true);
+        EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString()) << "confirmed again";
     }
 }
