@@ -1130,8 +1130,17 @@ void TzdPreviewPages::SaveToStream(plat::TStream& Stream)
 
 bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoading)
 {
-    Clear();
-    FromFile = true;
+    // The stream is read into a document of its own first: one that cannot
+    // be unpacked or read leaves the pages as they were; a read document
+    // takes their place.
+    auto doc = std::make_unique<TzdXMLDocument>();
+    doc->TempDir = m_doc->TempDir;
+    auto take = [&] {
+        Clear();
+        m_doc = std::move(doc);
+        FromFile = true;
+        readStructure();
+    };
     // Partial loading leaves the pages flagged by the writer on the stream
     // until they are needed; a compressed stream, or one that a registered
     // compressor may have to unpack, is read whole.
@@ -1144,8 +1153,8 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
             auto kept = std::make_unique<plat::TMemoryStream>();
             kept->CopyFrom(Stream, Stream.Size() - start);
             kept->SetPosition(0);
-            m_doc->LoadFromStream(std::move(kept), true);
-            readStructure();
+            doc->LoadFromStream(std::move(kept), true);
+            take();
             return true;
         }
     }
@@ -1168,8 +1177,8 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
         }
         return false;
     }
-    m_doc->LoadFromStream(*source);
-    readStructure();
+    doc->LoadFromStream(*source);
+    take();
     return true;
 }
 
