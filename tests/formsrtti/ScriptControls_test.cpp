@@ -1048,7 +1048,8 @@ QStringList linesOf(const QString& output, const QString& name)
 // KeyPreview only, and then before the control.
 TEST_F(ScriptKeyboard, EveryControlInEveryContainerShowsAndHearsTheMouseAndTheKeys)
 {
-    start(QStringLiteral("PascalScript"), QString::fromLatin1(kContainers), QStringLiteral("Containers"));
+    ASSERT_NO_FATAL_FAILURE(
+        start(QStringLiteral("PascalScript"), QString::fromLatin1(kContainers), QStringLiteral("Containers")));
     QWidget* formWidget = form->Widget();
     const char* containers[] = {"F", "G", "S", "GS", "SG"};
     const char* classes[] = {"Button", "Check", "Radio", "Edit", "Memo", "Combo", "List", "Label"};
@@ -1084,10 +1085,11 @@ TEST_F(ScriptKeyboard, EveryControlInEveryContainerShowsAndHearsTheMouseAndTheKe
                     EXPECT_TRUE(line.startsWith(n + u' ') || line.endsWith(QStringLiteral(" Exit"))) << line.toStdString();
                 // The menu comes after the release; the middle click after
                 // it closes it and reaches the control all the same.
-                if (button == Qt::RightButton && withMenu.contains(kind))
+                if (button == Qt::RightButton && withMenu.contains(kind)) {
                     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
-                else
+                } else {
                     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                }
             }
             if (dynamic_cast<plat::TLabel*>(c))
                 continue;
@@ -1318,7 +1320,8 @@ TEST_F(ScriptKeyboard, ControlsInNestedContainersAnswerAndScrollInEveryLanguage)
 {
     for (const NestedProgram& c : kNestedPrograms) {
         SCOPED_TRACE(c.language);
-        start(QString::fromLatin1(c.language), QString::fromLatin1(c.program), QStringLiteral("Nested form"));
+        ASSERT_NO_FATAL_FAILURE(
+            start(QString::fromLatin1(c.language), QString::fromLatin1(c.program), QStringLiteral("Nested form")));
         auto* box = dynamic_cast<plat::TScrollBox*>(form->Controls(0));
         ASSERT_NE(box, nullptr);
         auto* group = dynamic_cast<plat::TGroupBox*>(box->Controls(0));

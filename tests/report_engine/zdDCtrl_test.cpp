@@ -236,8 +236,9 @@ TEST(DialogControls, ThePaletteListsTheSeventeenInOrderForDialogPages)
             seen.push_back(reg->GetItem(i).ClassRef);
     EXPECT_EQ(seen, allControls());
     for (int i = 0; i < reg->Count(); ++i)
-        if (reg->GetItem(i).ClassRef == TzdPanelControl::StaticClass())
+        if (reg->GetItem(i).ClassRef == TzdPanelControl::StaticClass()) {
             EXPECT_EQ(reg->GetItem(i).ImageIndex, 44);
+        }
 }
 
 TEST(DialogControls, AKeyDownHandlerSettingKeyToZeroCancelsTheKey)

@@ -714,8 +714,9 @@ TEST(DialogPages, ControlsInGroupBoxesAndPanelsHearTheirOwnMouseAndKeysThePageFi
             QTest::mousePress(window, button, {}, middleOf(QStringLiteral("Memo1")));
             QTest::mouseRelease(window, button, {}, middleOf(QStringLiteral("Memo1")));
             // The memo's menu, after the release; the middle click closes it.
-            if (button == Qt::RightButton)
+            if (button == Qt::RightButton) {
                 EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            }
         }
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         take();
