@@ -169,7 +169,12 @@ public:
                 m_menu->close();
             return true;
         }
-        if (!m_menu || !m_window || m_target)
+        // The second press of a double click comes once more as a double
+        // click: the control has heard that press, and the menu would close
+        // on it, before the release that ends the click.
+        if (m_target)
+            return type == QEvent::MouseButtonDblClick && e->button() == m_button;
+        if (!m_menu || !m_window)
             return false;
         const QPoint global = e->globalPosition().toPoint();
         const QPoint inMenu = m_menu->mapFromGlobal(global);
@@ -790,7 +795,9 @@ void TControl::mouseEvent(QMouseEvent* e, QPointF at)
         return;
     }
     const TShiftState shift = ShiftStateFromQt(e->modifiers(), e->buttons() | e->button(), dbl);
-    if (dbl)
+    // A double click is the left button's; the others' second press is
+    // only marked double.
+    if (dbl && button == mbLeft)
         guarded([&] { OnDblClick(this); });
     guarded([&] { OnMouseDown(this, button, shift, x, y); });
     m_pressed = !dbl && button == mbLeft;

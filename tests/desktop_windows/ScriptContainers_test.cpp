@@ -369,3 +369,107 @@ TEST(ScriptControlsOnDesktop, EveryControlRunsDownAndUpForTheRightAndTheMiddleBu
     ASSERT_TRUE(script.closeWithAltF4(id));
     EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
 }
+
+namespace {
+
+// The controls of the three-button form with a double click handler, in a
+// scroll box for the form's own ones.
+const char kDoubleClicksScript[] = R"(var f: TForm; sb: TScrollBox; c: TComboBox; l: TListBox;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+procedure Down(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Print('down ' + TComponent(Sender).Name + ' ' + IntToStr(Button));
+end;
+
+procedure Up(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Print('up ' + TComponent(Sender).Name + ' ' + IntToStr(Button));
+end;
+
+procedure Dbl(Sender: TObject);
+begin
+  Print('dbl ' + TComponent(Sender).Name);
+end;
+
+procedure Put(c: TControl; AName: String; ATop: Integer);
+begin
+  c.Name := AName;
+  c.Parent := sb;
+  c.SetBounds(10, ATop, 150, 30);
+  c.OnMouseDown := 'Down';
+  c.OnMouseUp := 'Up';
+  c.OnDblClick := 'Dbl';
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Double clicks';
+  f.SetBounds(0, 0, 300, 300);
+  f.Position := poScreenCenter;
+  f.OnActivate := 'Activated';
+  sb := TScrollBox.Create(f);
+  sb.Parent := f;
+  sb.SetBounds(0, 0, 250, 280);
+  Put(TEdit.Create(f), 'e', 10);
+  Put(TMemo.Create(f), 'm', 50);
+  c := TComboBox.Create(f);
+  Put(c, 'c', 90);
+  c.Items.Add('one');
+  Put(TButton.Create(f), 'b', 130);
+  l := TListBox.Create(f);
+  Put(l, 'l', 170);
+  l.Items.Add('alfa');
+  Print(f.ShowModal);
+  f.Free;
+end.
+)";
+
+} // namespace
+
+// The tester's double clicks of each button on each control: the right
+// one's second click comes while the context menu of an edit, a memo or a
+// combo box is up, and the control hears its press and its release; a
+// double click is the left button's only, as on the platform.
+TEST(ScriptControlsOnDesktop, ADoubleClickOfEachButtonRunsDownAndUpTwiceAndOnDblClickForTheLeftOnly)
+{
+    ScriptRun script(kDoubleClicksScript);
+    const QString id = script.activeForm(QStringLiteral("Double clicks"));
+    ASSERT_FALSE(id.isEmpty()) << script.out.toStdString() << script.zsrun.readAllStandardError().toStdString();
+
+    const struct {
+        const char* name;
+        int top;
+    } cases[] = {{"e", 10}, {"m", 50}, {"c", 90}, {"b", 130}, {"l", 170}};
+    // The right button first: its second click meets the menu the first opened.
+    const struct {
+        int button;
+        const char* heard; // %1 the control, %2 its TMouseButton
+    } clicks[] = {{3, "down %1 %2\nup %1 %2\ndown %1 %2\nup %1 %2\n"},
+                  {2, "down %1 %2\nup %1 %2\ndown %1 %2\nup %1 %2\n"},
+                  {1, "down %1 %2\nup %1 %2\ndbl %1\ndown %1 %2\nup %1 %2\n"}};
+    for (const auto& c : cases) {
+        const QString n = QString::fromLatin1(c.name);
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                                        id, QStringLiteral("50"), QString::number(c.top + 15)});
+        for (const auto& click : clicks) {
+            SCOPED_TRACE(std::string(c.name) + " button " + std::to_string(click.button));
+            const int button = click.button == 1 ? 0 : click.button == 3 ? 1 : 2;
+            const QString expected = QString::fromLatin1(click.heard).arg(n).arg(button);
+            script.out.clear();
+            run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                            QStringLiteral("--delay"), QStringLiteral("80"),
+                                            QString::number(click.button)});
+            // The second release; a double click's handler before it.
+            script.waitFor(QRegularExpression(QStringLiteral("up %1 %2\n[\\s\\S]*up %1 %2\n").arg(n).arg(button)));
+            script.out.remove(QStringLiteral("active\n"));
+            EXPECT_EQ(script.out.toStdString(), expected.toStdString());
+        }
+    }
+    ASSERT_TRUE(script.closeWithAltF4(id));
+    EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
+}
