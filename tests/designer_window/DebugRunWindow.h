@@ -53,8 +53,8 @@ struct DebugRunWindow : Window {
         return texts;
     }
 
-    // Start presses the keys that start a run. At each stop (a new pause,
-    // or the pause at another line) AtStop sees what the window shows and
+    // Start presses the keys that start a run. At each stop (each pause,
+    // also one at the line the last one was at) AtStop sees what the window shows and
     // gives the keys pressed in the code window then; the stop that would
     // be the MostStops-th is stopped with Ctrl+F2 instead. Once the run is
     // over in its preview, Over sees it, and Close (by default the preview
@@ -69,8 +69,17 @@ struct DebugRunWindow : Window {
                     f->close();
             };
         bool gaveUp = false;
-        bool wasPaused = false;
-        int lastLine = 0;
+        // Every stop refreshes the watches: counted there, a stop at the
+        // line the last one was at (a recursive call, a loop) is a stop
+        // of its own even when no poll saw the run going in between.
+        size_t pauses = 0;
+        size_t pausesSeen = 0;
+        const std::function<void()> refresh = debugger().OnRefreshWatches;
+        debugger().OnRefreshWatches = [&pauses, refresh] {
+            ++pauses;
+            if (refresh)
+                refresh();
+        };
         size_t stops = 0;
         bool closing = false;
         QElapsedTimer clock;
@@ -78,10 +87,8 @@ struct DebugRunWindow : Window {
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            const bool paused = debugger().Paused();
-            // A step may pause again before a poll sees the run going.
-            if (paused && (!wasPaused || debugger().PausedLine() != lastLine)) {
-                lastLine = debugger().PausedLine();
+            if (debugger().Paused() && pauses != pausesSeen) {
+                pausesSeen = pauses;
                 const bool tooMany = ++stops >= MostStops;
                 // Keys act after the poll returns: a key may start a
                 // nested loop of its own.
@@ -100,7 +107,6 @@ struct DebugRunWindow : Window {
                 else if (TzdPreviewForm* f = preview())
                     f->close();
             }
-            wasPaused = paused;
         });
         poll.start();
         Start();
@@ -112,6 +118,7 @@ struct DebugRunWindow : Window {
             QTest::qWait(20);
         }
         poll.stop();
+        debugger().OnRefreshWatches = refresh;
         return gaveUp;
     }
 };

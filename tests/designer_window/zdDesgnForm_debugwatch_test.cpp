@@ -83,17 +83,6 @@ struct WatchCase {
     int language; // index into languageCases()
 };
 
-const char* callerName(Caller C)
-{
-    switch (C) {
-    case Caller::MainBlock: return "MainBlock";
-    case Caller::Handler: return "OnBeforePrint";
-    case Caller::DialogButton: return "DialogButton";
-    case Caller::Expression: return "Expression";
-    }
-    return "";
-}
-
 std::vector<WatchCase> casesOf(Caller C)
 {
     std::vector<WatchCase> cases;
