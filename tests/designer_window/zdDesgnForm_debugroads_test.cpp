@@ -74,61 +74,10 @@ struct Road : codetest::UnitsStarted, dialogtemplate::DialogControlsStarted, win
         QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
     }
 
-    // The watch window's dialog: Text typed, then OK.
-    void typeWatch(const char* Button, const QString& Text)
-    {
-        plat::ScopedModalRunner typeOne([&Text](QDialog& d) {
-            auto* f = dynamic_cast<TzdEvaluateForm*>(&d);
-            if (!f || !f->IsWatchMode)
-                return int(QDialog::Rejected);
-            f->show();
-            f->ExpressionE()->selectAll();
-            QTest::keyClicks(f->ExpressionE(), Text);
-            QPushButton* ok = f->findChild<QPushButton*>(QStringLiteral("OkB"));
-            if (!ok || !ok->isVisible())
-                return int(QDialog::Rejected);
-            QTest::mouseClick(ok, Qt::LeftButton);
-            return f->result();
-        });
-        QTest::mouseClick(child<QToolButton>(Button), Qt::LeftButton);
-    }
-
-    QStringList watchTexts()
-    {
-        QStringList texts;
-        QListWidget* list = page()->WatchForm()->WatchLB();
-        for (int i = 0; i < list->count(); ++i)
-            texts << list->item(i)->text();
-        return texts;
-    }
-
     void addWatches(const QStringList& Watches)
     {
         for (const QString& w : Watches)
             typeWatch("AddB", w);
-    }
-
-    // The expressions typed into the evaluate window (Ctrl+F7), each
-    // evaluated with Enter; the window closed with Escape.
-    QStringList evaluate(const QStringList& Expressions)
-    {
-        QStringList results;
-        plat::ScopedModalRunner evaluate([&results, &Expressions](QDialog& d) {
-            auto* f = dynamic_cast<TzdEvaluateForm*>(&d);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            for (const QString& expression : Expressions) {
-                f->ExpressionE()->clear();
-                QTest::keyClicks(f->ExpressionE(), expression);
-                QTest::keyClick(f->ExpressionE(), Qt::Key_Return);
-                results << f->ResultM()->toPlainText();
-            }
-            QTest::keyClick(f->ExpressionE(), Qt::Key_Escape);
-            return f->result();
-        });
-        QTest::keyClick(codeWindow(), Qt::Key_F7, Qt::ControlModifier);
-        return results;
     }
 
     // The dialog page's button pressed; the dialog's result once it closed.
@@ -468,3 +417,182 @@ TEST_F(DebugRoads, AFunctionThatAHandlersCalcCalledShowsItsLocals)
     expectCleanEnd(s, QStringLiteral("42"));
 }
 
+// A watch or an evaluated expression that runs long lets the windows
+// answer while it is worked out (the script's busy hook): a command given
+// then, on the watch window or in the evaluate window, must not pull the
+// watch list from under the refresh nor start a refresh inside it. Slow
+// loops until the command is in; a command is given once, from inside that
+// loop.
+namespace {
+
+const QStringList kSlowScript = {"var Enough: Boolean;",
+                                 "function Slow(x: Integer): Integer;",
+                                 "begin",
+                                 "  while not Enough do",
+                                 "  begin",
+                                 "    x := x + 1;",
+                                 "    x := x - 1;",
+                                 "  end;",
+                                 "  Result := x;",
+                                 "end;",
+                                 "function Twice(v: Integer): Integer;",
+                                 "begin",
+                                 "  Result := v * 2;",
+                                 "end;",
+                                 "begin",
+                                 "end."};
+constexpr int kSlowStopLine = 13; // v is 21 there
+
+struct BusyRoad : Road {
+    // True while the work whose busy hook the command is to come from runs.
+    bool inside = false;
+    bool acted = false;
+    std::function<void()> command;
+    QTimer poll;
+
+    BusyRoad()
+    {
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (!inside || acted)
+                return;
+            acted = true;
+            // Slow ends once the command is in; what the command evaluates
+            // again does not wait.
+            report.Script()->SetVariable(QStringLiteral("Enough"), true);
+            command();
+        });
+    }
+
+    void clickRow(int Row)
+    {
+        QListWidget* list = page()->WatchForm()->WatchLB();
+        ASSERT_NE(list->item(Row), nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(Row)).center());
+    }
+};
+
+// A command on the watch window, and the rows and current row it leaves at
+// the stop once the refresh it broke into is over.
+struct BusyCommand {
+    const char* name;
+    std::function<void(BusyRoad&)> give;
+    QStringList rows;
+    int currentRow;
+};
+
+void PrintTo(const BusyCommand& C, std::ostream* Os) { *Os << C.name; }
+
+} // namespace
+
+struct DebugBusyWatches : BusyRoad, ::testing::WithParamInterface<BusyCommand> {};
+
+TEST_P(DebugBusyWatches, ACommandWhileASlowWatchIsWorkedOutLeavesTheRowsRight)
+{
+    const BusyCommand& c = GetParam();
+    openWith("PascalScript", kSlowScript, QStringLiteral("[Twice(<Line> + 21)]"));
+    addWatches({QStringLiteral("v"), QStringLiteral("Slow(v)")});
+    command = [this, &c] { c.give(*this); };
+    const std::function<void()> refresh = debugger().OnRefreshWatches;
+    debugger().OnRefreshWatches = [this, refresh] {
+        inside = true;
+        refresh();
+        inside = false;
+    };
+    poll.start();
+    int currentRow = -2;
+    const Seen s = run({kSlowStopLine}, [&](Stop&) {
+        currentRow = page()->WatchForm()->WatchLB()->currentRow();
+        return QKeyCombination(Qt::Key_F9);
+    });
+    poll.stop();
+    debugger().OnRefreshWatches = refresh;
+    EXPECT_TRUE(acted);
+    ASSERT_EQ(s.stops.size(), 1u);
+    EXPECT_EQ(s.stops[0].watches, c.rows);
+    EXPECT_EQ(currentRow, c.currentRow);
+    EXPECT_EQ(s.stops[0].errors, QStringList());
+    expectCleanEnd(s, QStringLiteral("42"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DebugBusyWatches,
+    ::testing::Values(
+        BusyCommand{"Delete",
+                    [](BusyRoad& r) {
+                        r.clickRow(0);
+                        QTest::mouseClick(r.child<QToolButton>("DeleteB"), Qt::LeftButton);
+                    },
+                    {QStringLiteral("Slow(v): 21")},
+                    0},
+        BusyCommand{"Add",
+                    [](BusyRoad& r) {
+                        r.clickRow(0);
+                        r.typeWatch("AddB", QStringLiteral("v + 1"));
+                    },
+                    {QStringLiteral("v: 21"), QStringLiteral("Slow(v): 21"), QStringLiteral("v + 1: 22")},
+                    0},
+        BusyCommand{"EditByDoubleClick",
+                    [](BusyRoad& r) {
+                        plat::ScopedModalRunner answer(r.watchDialogAnswer(QStringLiteral("v * 3"), true));
+                        QListWidget* list = r.page()->WatchForm()->WatchLB();
+                        ASSERT_NE(list->item(0), nullptr);
+                        // As the window system delivers it: a press, then a
+                        // double click.
+                        QWidget* window = list->window();
+                        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                                           list->viewport()->mapTo(window, list->visualItemRect(list->item(0)).center()));
+                    },
+                    {QStringLiteral("v * 3: 63"), QStringLiteral("Slow(v): 21")},
+                    0},
+        BusyCommand{"CheckBoxOff",
+                    [](BusyRoad& r) {
+                        r.clickRow(0);
+                        QTest::keyClick(r.page()->WatchForm()->WatchLB(), Qt::Key_Space);
+                    },
+                    {QStringLiteral("v: disabled"), QStringLiteral("Slow(v): 21")},
+                    0}),
+    [](const ::testing::TestParamInfo<BusyCommand>& Info) { return std::string(Info.param.name); });
+
+// Enter pressed again in the evaluate window while a slow expression is
+// evaluated: the result shown is the value of the expression the field
+// holds at the end.
+struct DebugBusyEvaluate : BusyRoad {};
+
+TEST_F(DebugBusyEvaluate, EnterWhileASlowExpressionRunsShowsTheLastExpressionsValue)
+{
+    openWith("PascalScript", kSlowScript, QStringLiteral("[Twice(<Line> + 21)]"));
+    QString result;
+    QString expression;
+    poll.start();
+    const Seen s = run({kSlowStopLine}, [&](Stop&) {
+        plat::ScopedModalRunner evaluateTwice([&](QDialog& d) {
+            auto* f = dynamic_cast<TzdEvaluateForm*>(&d);
+            if (!f)
+                return int(QDialog::Rejected);
+            f->show();
+            QTest::keyClicks(f->ExpressionE(), QStringLiteral("Slow(v)"));
+            command = [f] {
+                f->ExpressionE()->clear();
+                QTest::keyClicks(f->ExpressionE(), QStringLiteral("v + 1"));
+                QTest::keyClick(f->ExpressionE(), Qt::Key_Return);
+            };
+            inside = true;
+            QTest::keyClick(f->ExpressionE(), Qt::Key_Return);
+            inside = false;
+            result = f->ResultM()->toPlainText();
+            expression = f->ExpressionE()->text();
+            QTest::keyClick(f->ExpressionE(), Qt::Key_Escape);
+            return f->result();
+        });
+        QTest::keyClick(codeWindow(), Qt::Key_F7, Qt::ControlModifier);
+        return QKeyCombination(Qt::Key_F9);
+    });
+    poll.stop();
+    EXPECT_TRUE(acted);
+    ASSERT_EQ(s.stops.size(), 1u);
+    EXPECT_EQ(expression, QStringLiteral("v + 1"));
+    EXPECT_EQ(result, QStringLiteral("22"));
+    EXPECT_EQ(s.stops[0].errors, QStringList());
+    expectCleanEnd(s, QStringLiteral("42"));
+}
