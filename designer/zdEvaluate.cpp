@@ -108,7 +108,13 @@ void TzdEvaluateForm::showEvent(QShowEvent* event)
 
 void TzdEvaluateForm::Evaluate()
 {
-    m_result->setPlainText(zd::FormatWatchValue(Script, m_expression->text(), Report));
+    // Enter pressed again while a slow expression runs evaluates the
+    // expression then in the field once this one is over.
+    m_evaluation.Run([this] {
+        const QString value = zd::FormatWatchValue(Script, m_expression->text(), Report);
+        if (!m_evaluation.AskedAgain())
+            m_result->setPlainText(value);
+    });
     m_expression->selectAll();
 }
 

@@ -20,6 +20,36 @@ namespace zd {
 // is left as it was found: what the expression asked of the report (a
 // variable it does not have) must not end the paused run with an error.
 QString FormatWatchValue(TzsScript* Script, const QString& Expression, TzdReport* Report);
+
+// Work that evaluates expressions lets the windows answer while a slow one
+// runs (the script's busy hook), so it may be asked for again from inside
+// itself. It never nests: a request made while it runs is remembered and
+// the work is done once more after it, on what then stands.
+class OnceAtATime {
+public:
+    template <class Work> void Run(Work&& W)
+    {
+        if (m_running) {
+            m_askedAgain = true;
+            return;
+        }
+        m_running = true;
+        struct Over {
+            bool& running;
+            ~Over() { running = false; }
+        } over{m_running};
+        do {
+            m_askedAgain = false;
+            W();
+        } while (m_askedAgain);
+    }
+    // Asked for again during this pass: what it worked out is stale.
+    bool AskedAgain() const { return m_askedAgain; }
+
+private:
+    bool m_running = false;
+    bool m_askedAgain = false;
+};
 } // namespace zd
 
 class TzdEvaluateForm : public QDialog {
@@ -50,4 +80,5 @@ private:
     QPlainTextEdit* m_result;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    zd::OnceAtATime m_evaluation;
 };

@@ -71,25 +71,38 @@ TzdWatchForm::~TzdWatchForm() = default;
 
 void TzdWatchForm::Refresh()
 {
+    m_refresh.Run([this] {
+        // A slow watch lets the window take commands while it is worked
+        // out: they change Watches, not this pass's copy, and ask for the
+        // pass after it.
+        const std::vector<std::pair<QString, bool>> shown = Watches;
+        QStringList texts;
+        for (const auto& [expression, enabled] : shown) {
+            const QString value = enabled ? zd::FormatWatchValue(ScriptPaused ? WatchScript : nullptr, expression,
+                                                                 WatchReport)
+                                          : QStringLiteral("disabled");
+            texts << expression + QStringLiteral(": ") + value;
+        }
+        if (!m_refresh.AskedAgain())
+            showRows(shown, texts);
+    });
+}
+
+void TzdWatchForm::showRows(const std::vector<std::pair<QString, bool>>& Shown, const QStringList& Texts)
+{
     const int current = m_list->currentRow();
-    m_refreshing = true;
+    m_rebuilding = true;
     m_list->setUpdatesEnabled(false);
     m_list->clear();
-    for (const auto& [expression, enabled] : Watches) {
-        QString text = expression;
-        if (!enabled)
-            text += QStringLiteral(": disabled");
-        else
-            text += QStringLiteral(": ") +
-                    zd::FormatWatchValue(ScriptPaused ? WatchScript : nullptr, expression, WatchReport);
-        auto* item = new QListWidgetItem(text, m_list);
+    for (size_t i = 0; i < Shown.size(); ++i) {
+        auto* item = new QListWidgetItem(Texts[qsizetype(i)], m_list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(Shown[i].second ? Qt::Checked : Qt::Unchecked);
     }
     if (current >= 0 && current < m_list->count())
         m_list->setCurrentRow(current);
     m_list->setUpdatesEnabled(true);
-    m_refreshing = false;
+    m_rebuilding = false;
 }
 
 bool TzdWatchForm::editExpression(QString& Expression)
@@ -147,7 +160,7 @@ void TzdWatchForm::CopyWatch()
 
 void TzdWatchForm::itemChanged(QListWidgetItem* Item)
 {
-    if (m_refreshing)
+    if (m_rebuilding)
         return;
     const int row = m_list->row(Item);
     if (row < 0 || row >= int(Watches.size()))

@@ -4,6 +4,8 @@
 // script and whether a run is paused, and hides the window instead of
 // closing it.
 
+#include "zdEvaluate.h"
+
 #include <QWidget>
 
 #include <utility>
@@ -42,11 +44,15 @@ private:
     // The watch dialog in watch mode; false when cancelled.
     bool editExpression(QString& Expression);
     void itemChanged(QListWidgetItem* Item);
+    // The list rebuilt from Shown, whose rows are Texts.
+    void showRows(const std::vector<std::pair<QString, bool>>& Shown, const QStringList& Texts);
 
     QToolButton* m_add;
     QToolButton* m_delete;
     QToolButton* m_edit;
     QToolButton* m_copy;
     QListWidget* m_list;
-    bool m_refreshing = false;
+    // Set while the rows are rebuilt, whose check marks are no user's.
+    bool m_rebuilding = false;
+    zd::OnceAtATime m_refresh;
 };

@@ -4,6 +4,7 @@
 // inserts its text at the caret, Ctrl+E shows the code page and F1 opens
 // the help of the page shown.
 
+#include "../EventWait.h"
 #include "CodeTestUtil.h"
 #include "zdDataTree.h"
 #include "zdDesgnForm.h"
@@ -178,7 +179,8 @@ struct CodeWindow : ::testing::Test {
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QTest::qWaitForWindowActive(form.get());
+        // The drops and keys the tests make go to the active window.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), test::kStateTimeoutMs));
     }
     TzdSyntaxMemo* memo() { return findWidget<TzdSyntaxMemo>(form.get()); }
     TzdDataTreeForm* dataTree() { return findWidget<TzdDataTreeForm>(form.get()); }

@@ -6,14 +6,20 @@
 
 #include "WindowFixture.h"
 #include "zdCodePage.h"
+#include "zdEvaluate.h"
 #include "zdPreviewForm.h"
 #include "zdPreviewPages.h"
 #include "zdScriptDebugger.h"
 #include "zdSyntaxMemo.h"
+#include "zdWatches.h"
 #include "../EventWait.h"
 
 #include <QElapsedTimer>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 
@@ -27,6 +33,69 @@ struct DebugRunWindow : Window {
     zd::SyntaxMemoModel& editor() { return page()->CodeWindow()->Model(); }
     QWidget* codeWindow() { return page()->CodeWindow(); }
     TzdPreviewForm* preview() { return TzdPreviewForm::FromWindowRef(report.PreviewWindow); }
+
+    // The watch window's dialog (Add Watch, Edit Watch) answered: Text
+    // typed over what it holds, then OK clicked, or Enter pressed.
+    static plat::ModalRunner watchDialogAnswer(const QString& Text, bool ByEnter = false)
+    {
+        return [Text, ByEnter](QDialog& d) {
+            auto* f = dynamic_cast<TzdEvaluateForm*>(&d);
+            if (!f || !f->IsWatchMode)
+                return int(QDialog::Rejected);
+            f->show();
+            f->ExpressionE()->selectAll();
+            QTest::keyClicks(f->ExpressionE(), Text);
+            if (ByEnter) {
+                QTest::keyClick(f->ExpressionE(), Qt::Key_Return);
+                return f->result();
+            }
+            QPushButton* ok = f->findChild<QPushButton*>(QStringLiteral("OkB"));
+            if (!ok || !ok->isVisible())
+                return int(QDialog::Rejected);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return f->result();
+        };
+    }
+
+    // The watch window's Button (AddB, EditB) clicked, its dialog answered
+    // with Text and OK.
+    void typeWatch(const char* Button, const QString& Text)
+    {
+        plat::ScopedModalRunner typeOne(watchDialogAnswer(Text));
+        QTest::mouseClick(child<QToolButton>(Button), Qt::LeftButton);
+    }
+
+    QStringList watchTexts()
+    {
+        QStringList texts;
+        QListWidget* list = page()->WatchForm()->WatchLB();
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+
+    // The expressions typed into the evaluate window (Ctrl+F7), each
+    // evaluated with Enter; the window closed with Escape.
+    QStringList evaluate(const QStringList& Expressions)
+    {
+        QStringList results;
+        plat::ScopedModalRunner evaluateEach([&results, &Expressions](QDialog& d) {
+            auto* f = dynamic_cast<TzdEvaluateForm*>(&d);
+            if (!f)
+                return int(QDialog::Rejected);
+            f->show();
+            for (const QString& expression : Expressions) {
+                f->ExpressionE()->clear();
+                QTest::keyClicks(f->ExpressionE(), expression);
+                QTest::keyClick(f->ExpressionE(), Qt::Key_Return);
+                results << f->ResultM()->toPlainText();
+            }
+            QTest::keyClick(f->ExpressionE(), Qt::Key_Escape);
+            return f->result();
+        });
+        QTest::keyClick(codeWindow(), Qt::Key_F7, Qt::ControlModifier);
+        return results;
+    }
 
     // The run is over and its preview waits: prepared to its end, or
     // stopped.
@@ -53,8 +122,8 @@ struct DebugRunWindow : Window {
         return texts;
     }
 
-    // Start presses the keys that start a run. At each stop (a new pause,
-    // or the pause at another line) AtStop sees what the window shows and
+    // Start presses the keys that start a run. At each stop (each pause,
+    // also one at the line the last one was at) AtStop sees what the window shows and
     // gives the keys pressed in the code window then; the stop that would
     // be the MostStops-th is stopped with Ctrl+F2 instead. Once the run is
     // over in its preview, Over sees it, and Close (by default the preview
@@ -69,8 +138,19 @@ struct DebugRunWindow : Window {
                     f->close();
             };
         bool gaveUp = false;
-        bool wasPaused = false;
-        int lastLine = 0;
+        // Every stop refreshes the watches: counted there, a stop at the
+        // line the last one was at (a recursive call, a loop) is a stop
+        // of its own even when no poll saw the run going in between. Counted
+        // once the watches are shown: a slow watch lets events run while it
+        // is worked out, and the stop is not answered before it is shown.
+        size_t pauses = 0;
+        size_t pausesSeen = 0;
+        const std::function<void()> refresh = debugger().OnRefreshWatches;
+        debugger().OnRefreshWatches = [&pauses, refresh] {
+            if (refresh)
+                refresh();
+            ++pauses;
+        };
         size_t stops = 0;
         bool closing = false;
         QElapsedTimer clock;
@@ -78,10 +158,8 @@ struct DebugRunWindow : Window {
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            const bool paused = debugger().Paused();
-            // A step may pause again before a poll sees the run going.
-            if (paused && (!wasPaused || debugger().PausedLine() != lastLine)) {
-                lastLine = debugger().PausedLine();
+            if (debugger().Paused() && pauses != pausesSeen) {
+                pausesSeen = pauses;
                 const bool tooMany = ++stops >= MostStops;
                 // Keys act after the poll returns: a key may start a
                 // nested loop of its own.
@@ -100,7 +178,6 @@ struct DebugRunWindow : Window {
                 else if (TzdPreviewForm* f = preview())
                     f->close();
             }
-            wasPaused = paused;
         });
         poll.start();
         Start();
@@ -112,6 +189,7 @@ struct DebugRunWindow : Window {
             QTest::qWait(20);
         }
         poll.stop();
+        debugger().OnRefreshWatches = refresh;
         return gaveUp;
     }
 };

@@ -103,7 +103,8 @@ struct Window : ::testing::Test {
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QTest::qWaitForWindowActive(form.get());
+        // Keys and shortcuts the tests press go to the active window.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), test::kStateTimeoutMs));
     }
     zd::DesignerModel& model() { return form->Model(); }
     // Clicks through the menus as a user does: the first item is a menu of

@@ -83,17 +83,6 @@ struct WatchCase {
     int language; // index into languageCases()
 };
 
-const char* callerName(Caller C)
-{
-    switch (C) {
-    case Caller::MainBlock: return "MainBlock";
-    case Caller::Handler: return "OnBeforePrint";
-    case Caller::DialogButton: return "DialogButton";
-    case Caller::Expression: return "Expression";
-    }
-    return "";
-}
-
 std::vector<WatchCase> casesOf(Caller C)
 {
     std::vector<WatchCase> cases;
@@ -179,62 +168,10 @@ struct WatchedRun : codetest::UnitsStarted, dialogtemplate::DialogControlsStarte
         QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
     }
 
-    // The watch window's dialog (Add Watch, Edit Watch): Text typed over
-    // what it holds, then OK.
-    void typeWatch(const char* Button, const QString& Text)
-    {
-        plat::ScopedModalRunner typeOne([&Text](QDialog& d) {
-            auto* f = dynamic_cast<TzdEvaluateForm*>(&d);
-            if (!f || !f->IsWatchMode)
-                return int(QDialog::Rejected);
-            f->show();
-            f->ExpressionE()->selectAll();
-            QTest::keyClicks(f->ExpressionE(), Text);
-            QPushButton* ok = f->findChild<QPushButton*>(QStringLiteral("OkB"));
-            if (!ok || !ok->isVisible())
-                return int(QDialog::Rejected);
-            QTest::mouseClick(ok, Qt::LeftButton);
-            return f->result();
-        });
-        QTest::mouseClick(child<QToolButton>(Button), Qt::LeftButton);
-    }
     void addWatches()
     {
         for (const QString& watch : watchesOf(lang()))
             typeWatch("AddB", watch);
-    }
-
-    QStringList watchTexts()
-    {
-        QStringList texts;
-        QListWidget* list = page()->WatchForm()->WatchLB();
-        for (int i = 0; i < list->count(); ++i)
-            texts << list->item(i)->text();
-        return texts;
-    }
-
-    // The expressions typed into the evaluate window (Ctrl+F7), each
-    // evaluated with Enter; the window closed with Escape.
-    QStringList evaluateAtStop()
-    {
-        QStringList results;
-        const QStringList expressions = evaluatedOf(lang());
-        plat::ScopedModalRunner evaluate([&results, &expressions](QDialog& d) {
-            auto* f = dynamic_cast<TzdEvaluateForm*>(&d);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            for (const QString& expression : expressions) {
-                f->ExpressionE()->clear();
-                QTest::keyClicks(f->ExpressionE(), expression);
-                QTest::keyClick(f->ExpressionE(), Qt::Key_Return);
-                results << f->ResultM()->toPlainText();
-            }
-            QTest::keyClick(f->ExpressionE(), Qt::Key_Escape);
-            return f->result();
-        });
-        QTest::keyClick(codeWindow(), Qt::Key_F7, Qt::ControlModifier);
-        return results;
     }
 
     // The run went on to its end: the preview shows what Twice gave, with
@@ -317,7 +254,7 @@ TEST_P(DebugWatches, ParametersAndLocalsAreSeenAndFailingWatchesLeaveTheReportAl
     const WatchRun seen = run([this](WatchStop& Stop) {
         if (Stop.line != lang().stopLine)
             return Qt::Key_F9;
-        Stop.evaluated = evaluateAtStop();
+        Stop.evaluated = evaluate(evaluatedOf(lang()));
         Stop.errorsEvaluating = report.ErrorList();
         return Qt::Key_F8;
     });
