@@ -183,8 +183,9 @@ TEST_F(DebugLines, RunsStopOnlyAtLinesOfTheUsersScriptNotAtTheReportsExpressions
             EXPECT_EQ(s.lineText.mid(s.column - 1, 1).trimmed().size(), 1) << c.what << ", line " << s.line;
         }
         EXPECT_EQ(lines, c.stops) << c.what;
-        if (!seen.stops.empty())
+        if (!seen.stops.empty()) {
             EXPECT_EQ(seen.stops.front().watch, c.watchAtFirstStop) << c.what;
+        }
         // The run went on to its end, with the values the script gave.
         EXPECT_FALSE(report.Terminated) << c.what;
         EXPECT_EQ(seen.shown, c.shown) << c.what;
@@ -192,8 +193,9 @@ TEST_F(DebugLines, RunsStopOnlyAtLinesOfTheUsersScriptNotAtTheReportsExpressions
         EXPECT_FALSE(debugger().Running()) << c.what;
         // Run to Cursor's breakpoint lasts one run, also when its line
         // never ran: the next F9 must not stop where the user set nothing.
-        if (c.start == DebugStart::RunToCursor)
+        if (c.start == DebugStart::RunToCursor) {
             EXPECT_FALSE(editor().HasBreakpoints()) << c.what;
+        }
         form.reset();
     }
 }
