@@ -18,6 +18,7 @@
 #include "zdXML.h"
 #include "zdXMLSerializer.h"
 #include "zdRes.h"
+#include "zdUtils.h"
 #include "zdZLib.h"
 
 #include <QFile>
@@ -363,6 +364,8 @@ void TzdPreviewPages::FinishPreparing()
 {
     m_appendedContentBottom = 0;
     clearPageCache();
+    // The template that held it may be read back anew after the run.
+    m_pictures->KeepLastAdded();
     for (size_t i = 0; i < m_templates.size(); ++i) {
         for (TzdComponent* c : m_sourcePages[i]->AllObjects())
             if (c->LinkedObject) {
@@ -1088,6 +1091,12 @@ bool TzdPreviewPages::DrawPage(int Index, plat::TCanvas* Canvas, long double Sca
 
 // --- files
 
+namespace {
+// A prepared report whose pictures pass this is compressed from a
+// temporary file, not from a second copy of it in memory.
+constexpr qint64 kLargeWork = 16LL * 1024 * 1024;
+} // namespace
+
 void TzdPreviewPages::SaveToStream(plat::TStream& Stream)
 {
     settingsFromReport();
@@ -1095,7 +1104,7 @@ void TzdPreviewPages::SaveToStream(plat::TStream& Stream)
     if (Compressed) {
         compressor = std::make_unique<TzdGZipCompressor>(nullptr);
         compressor->IsTemplate = false;
-        compressor->OpenWorkStream(UseFileCache, TempDir);
+        compressor->OpenWorkStream(UseFileCache || m_pictures->Bytes() > kLargeWork, TempDir);
     }
     rootChild("previewpages");
     TzdXMLItem* report = rootChild("report");
@@ -1122,8 +1131,12 @@ void TzdPreviewPages::SaveToStream(plat::TStream& Stream)
         e->Name = alias.toUtf8();
         e->Text = "name=\"" + source.toUtf8() + "\"";
     }
-    m_pictures->SaveToXML(rootChild("picturecache"));
-    m_doc->SaveToStream(compressor ? compressor->WorkStream() : Stream);
+    // The pictures go straight from the cache to the file, one at a time:
+    // written into the document first, they stood there whole, twice their
+    // bytes in hex, beside the cache.
+    rootChild("picturecache")->Clear();
+    const TzdXMLChildStream pictures{"picturecache", {}, m_pictures->XMLItems()};
+    m_doc->SaveToStream(compressor ? compressor->WorkStream() : Stream, &pictures);
     if (compressor)
         compressor->Compress(Stream);
 }
@@ -1132,6 +1145,10 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
 {
     Clear();
     FromFile = true;
+    // The pictures go to the cache as they are read, never whole in the
+    // document.
+    const TzdXMLChildStream pictures{"picturecache", [this](TzdXMLItem& Child) { m_pictures->AppendFromXML(Child); },
+                                     {}};
     // Partial loading leaves the pages flagged by the writer on the stream
     // until they are needed; a compressed stream, or one that a registered
     // compressor may have to unpack, is read whole.
@@ -1144,7 +1161,7 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
             auto kept = std::make_unique<plat::TMemoryStream>();
             kept->CopyFrom(Stream, Stream.Size() - start);
             kept->SetPosition(0);
-            m_doc->LoadFromStream(std::move(kept), true);
+            m_doc->LoadFromStream(std::move(kept), true, &pictures);
             readStructure();
             return true;
         }
@@ -1168,7 +1185,7 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
         }
         return false;
     }
-    m_doc->LoadFromStream(*source);
+    m_doc->LoadFromStream(*source, &pictures);
     readStructure();
     return true;
 }
@@ -1226,7 +1243,8 @@ void TzdPreviewPages::readStructure()
         }
         m_dictionary.Add(QString::fromUtf8(e->Name), name, object);
     }
-    m_pictures->LoadFromXML(rootChild("picturecache"));
+    // The pictures were taken into the cache as they were read.
+    rootChild("picturecache");
 }
 
 bool TzdPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound)
@@ -1241,9 +1259,9 @@ bool TzdPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNotF
 
 void TzdPreviewPages::SaveToFile(const QString& FileName)
 {
-    plat::TMemoryStream data;
-    SaveToStream(data);
-    plat::writeFileAtomic(FileName, data.bytes());
+    // Straight to the file (a temporary one renamed over it): the report
+    // is never held whole a second time in memory.
+    zd::writeFileAtomically(FileName, [this](plat::TStream& Stream) { SaveToStream(Stream); });
 }
 
 // --- printing and exporting
