@@ -21,6 +21,7 @@
 #include "SysUtils.h"
 #include "VlozeniDatExcel_f.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
@@ -309,6 +311,10 @@ void THlavni::createGrid()
     DBGrid1->setTabKeyNavigation(true);
     DBGrid1->setAlternatingRowColors(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
+    // The rows keep one height: the indicator column has no row edges to
+    // drag or double-click, and a row's indicator takes its row also next
+    // to the line between two rows (see eventFilter).
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->verticalHeader()->setFixedWidth(14);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
@@ -319,7 +325,17 @@ void THlavni::createGrid()
                 if (current.isValid())
                     gridRowChanged(current.row());
             });
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    // A double click anywhere in the grid edits: on a row or below the rows,
+    // on a title or a row's indicator, on the corner. A double click on a
+    // title's edge keeps its meaning of fitting the column to its texts.
+    DBGrid1->viewport()->installEventFilter(this);
+    m_gridCorner = DBGrid1->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_gridCorner)
+        m_gridCorner->installEventFilter(this);
+    for (QHeaderView* header : {DBGrid1->horizontalHeader(), DBGrid1->verticalHeader()}) {
+        connect(header, &QHeaderView::sectionDoubleClicked, this, [this] { DBGrid1DblClick(); });
+        header->viewport()->installEventFilter(this);
+    }
     setCentralWidget(central);
 }
 
@@ -423,6 +439,33 @@ void THlavni::DBGrid1DblClick()
 {
     if (Akce_EditZaznamu->isEnabled())
         Akce_EditZaznamu->trigger();
+}
+
+bool THlavni::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && DBGrid1 && watched == DBGrid1->verticalHeader()->viewport()
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // A header takes no press next to a section's edge, where its
+        // sizing grips would be: the row indicators have none, and take
+        // their row there as well.
+        const int row = DBGrid1->verticalHeader()->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (row >= 0)
+            DBGrid1->selectRow(row);
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && DBGrid1) {
+        const bool left = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (watched == DBGrid1->viewport() || (m_gridCorner && watched == m_gridCorner)) {
+            if (left)
+                DBGrid1DblClick();
+            return left;
+        }
+        // The titles edit by a left double click only, as the rows do.
+        if (!left
+            && (watched == DBGrid1->horizontalHeader()->viewport() || watched == DBGrid1->verticalHeader()->viewport()))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void THlavni::syncGridToTable()

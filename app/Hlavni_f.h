@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QTableView;
@@ -131,6 +132,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createActions();
@@ -156,6 +158,7 @@ private:
     bool saveCopy();
 
     bool m_syncing = false;
+    QAbstractButton* m_gridCorner = nullptr; // the grid's top left corner
     // The digits and width the number column was last fitted to.
     int m_numberDigits = 0;
     int m_numberWidth = 0;

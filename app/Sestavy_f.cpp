@@ -45,6 +45,38 @@ constexpr int kGroupImage = 0, kTemplateImage = 1;
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
+// What a prepared report opened in the preview brings to the report while
+// it is shown (its name, kind and outline), put back after the preview, so
+// that the template stays the one the list loaded: named so, and printed
+// as labels, not as a dot-matrix report.
+class VlastniNastaveni {
+public:
+    explicit VlastniNastaveni(TzdReport& Report)
+        : m_report(Report)
+        , m_nazev(Report.ReportOptions()->Name)
+        , m_jehlickova(Report.DotMatrixReport)
+        , m_osnova(Report.PreviewOptions()->OutlineVisible)
+        , m_sirkaOsnovy(Report.PreviewOptions()->OutlineWidth)
+    {
+    }
+    ~VlastniNastaveni()
+    {
+        m_report.ReportOptions()->Name = m_nazev;
+        m_report.DotMatrixReport = m_jehlickova;
+        m_report.PreviewOptions()->OutlineVisible = m_osnova;
+        m_report.PreviewOptions()->OutlineWidth = m_sirkaOsnovy;
+    }
+    VlastniNastaveni(const VlastniNastaveni&) = delete;
+    VlastniNastaveni& operator=(const VlastniNastaveni&) = delete;
+
+private:
+    TzdReport& m_report;
+    QString m_nazev;
+    bool m_jehlickova;
+    bool m_osnova;
+    int m_sirkaOsnovy;
+};
+
 // Whether the file's XML declaration names code page 1250 as its encoding.
 bool declaresCp1250(const QByteArray& Bytes)
 {
@@ -365,8 +397,10 @@ void TSestavyZazaDuzudi::Akce_TiskExecute()
 
 void TSestavyZazaDuzudi::Akce_NahledExecute()
 {
-    if (vybrano() && nactena())
-        zdReport1->ShowReport(true);
+    if (!vybrano() || !nactena())
+        return;
+    const VlastniNastaveni vlastni(*zdReport1);
+    zdReport1->ShowReport(true);
 }
 
 void TSestavyZazaDuzudi::Akce_EditaceExecute()

@@ -273,7 +273,9 @@ bool hasGuardBarText(TzdBarcodeType typ)
 std::vector<TextPiece> humanReadablePieces(TzdBarcodeType typ, const QString& text, const QString& ean8Digits,
                                            int w, int modul, const std::function<int(const QString&)>& textWidth)
 {
-    auto centred = [&](const QString& t) { return std::vector<TextPiece>{{t, (w - textWidth(t)) / 2, 0, w}}; };
+    // Its band ends with the last module (to is the last unit it covers):
+    // one further, its white lay over whatever touches the code's end.
+    auto centred = [&](const QString& t) { return std::vector<TextPiece>{{t, (w - textWidth(t)) / 2, 0, w - 1}}; };
     // The digit positions count modules; wider modules move them along
     // with the bars.
     const int m = std::max(1, modul);

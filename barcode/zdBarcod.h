@@ -95,7 +95,8 @@ private:
 namespace zd {
 
 // One run of human-readable text: drawn at x, over a band from..to along
-// the bars (picture units, 0 = left end of the bars).
+// the bars (picture units, 0 = left end of the bars; to is the last unit
+// the band covers).
 struct TextPiece {
     QString text;
     int x;

@@ -319,23 +319,27 @@ TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long doubl
     return c;
 }
 
-// A code made smaller to fit decodes while a module is at least one dot of
-// the printer. On the printer each module takes whole dots, so that every
-// bar keeps its width; so it does on any canvas where a module comes to a
-// whole number of pixels (the PDF draws its image so). Elsewhere (the
-// screen) the bars fill the object as they would any code. False, with the
-// bars untouched, when the code cannot be printed.
+// A code made smaller to fit decodes while a module takes at least two
+// dots of the printer: at one dot (or a dot and a bit, which prints as one)
+// a wide bar is a narrow one's double only by chance, and readers fail.
+// The printer counts its own dots; the preview and the PDF count those of
+// the current printer, so all three agree whether the code is printed.
+// On the printer each module takes whole dots, so that every bar keeps its
+// width; so it does on any canvas where a module comes to a whole number
+// of pixels (the PDF draws its image so). Elsewhere (the screen) the bars
+// fill the object as they would any code. False, with the bars untouched,
+// when the code cannot be printed.
 bool TzdBarCodeView::fitShrunkBars(plat::TCanvas& Canvas, const Content& C, plat::TRect& Bars)
 {
     const bool turned = !upright(C.rotation);
     const long double dots = C.fitZoom * (turned ? C.scaleY : C.scaleX);
-    const int k = int(std::floor(dots + kGeometryTolerance));
+    int k = int(std::floor(dots + kGeometryTolerance));
     if (!Canvas.IsPrinterCanvas()) {
-        if (C.fitZoom * C.printerDpi / 96 < 1 - kGeometryTolerance)
+        if (zd::shrunkModuleDots(C.fitZoom, C.printerDpi) < zd::kLeastShrunkModuleDots)
             return false;
         if (k < 1 || dots - k > kGeometryTolerance)
             return true;
-    } else if (k < 1) {
+    } else if (k < zd::kLeastShrunkModuleDots) {
         return false;
     }
     const int bars = C.modules * k;
@@ -481,6 +485,11 @@ TzdExtRect TzdBarCodeView::GetRealBounds()
 }
 
 namespace zd {
+
+int shrunkModuleDots(long double ModuleWidth, int Dpi)
+{
+    return int(std::floor(ModuleWidth * Dpi / 96 + kGeometryTolerance));
+}
 
 QString barcodeTooLongMessage()
 {

@@ -82,6 +82,11 @@ void barcodeTextExtras(TzdBarcodeType Type, int& Left, int& Right);
 // Shown instead of a code whose modules would be narrower than a dot of
 // the printer where it has to fit its label.
 QString barcodeTooLongMessage();
+// The least whole dots of the printer a module of a linear code drawn
+// smaller keeps; below that it shows barcodeTooLongMessage().
+constexpr int kLeastShrunkModuleDots = 2;
+// The whole dots a module of that width (report pixels) takes at Dpi.
+int shrunkModuleDots(long double ModuleWidth, int Dpi);
 // The length a barcode object may take in its band (its column, for a band
 // of labels) from where it stands, across the band or down it, anchored as
 // Align says (Width its width before it was measured again): a code longer

@@ -116,6 +116,7 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
     };
     d.OnRefreshWatches = [this] {
         m_watches->WatchScript = m_model.report()->Script();
+        m_watches->WatchReport = m_model.report();
         m_watches->ScriptPaused = m_debugger->Paused();
         m_watches->Refresh();
     };
@@ -313,6 +314,7 @@ void TzdCodePage::Evaluate()
     // With no run paused the expression is evaluated in the report's
     // script as it stands: constants and functions still give values.
     form.Script = m_model.report()->Script();
+    form.Report = m_model.report();
     const QString word = m_memo->Model().WordAtCaret();
     if (!word.isEmpty())
         form.ExpressionE()->setText(word);

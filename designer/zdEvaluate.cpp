@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "TextBox.h"
 #include "Variant.h"
+#include "zdClass_report.h"
 #include "zdRes.h"
 #include "zs_script.h"
 
@@ -19,10 +20,19 @@ namespace {
 const char* const kNotAccessible = "not accessible";
 } // namespace
 
-QString FormatWatchValue(TzsScript* Script, const QString& Expression)
+QString FormatWatchValue(TzsScript* Script, const QString& Expression, TzdReport* Report)
 {
     if (!Script)
         return QString::fromLatin1(kNotAccessible);
+    struct KeepErrors {
+        TzdReport* report;
+        QStringList before;
+        ~KeepErrors()
+        {
+            if (report)
+                report->RemoveErrorsSince(before);
+        }
+    } keep{Report, Report ? Report->ErrorList() : QStringList()};
     try {
         const plat::Variant v = Script->Evaluate(Expression);
         if (Script->EvaluateFailed)
@@ -98,7 +108,7 @@ void TzdEvaluateForm::showEvent(QShowEvent* event)
 
 void TzdEvaluateForm::Evaluate()
 {
-    m_result->setPlainText(zd::FormatWatchValue(Script, m_expression->text()));
+    m_result->setPlainText(zd::FormatWatchValue(Script, m_expression->text(), Report));
     m_expression->selectAll();
 }
 

@@ -9,14 +9,17 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TzdReport;
 class TzsScript;
 
 namespace zd {
 // The text of an expression's value in Script: True or False for a
 // Boolean, a string between single quotes, Null for a null value, else the
 // platform's text of the value. An expression that does not compile or run
-// gives its error message instead; this never raises.
-QString FormatWatchValue(TzsScript* Script, const QString& Expression);
+// gives its error message instead; this never raises. Report's error list
+// is left as it was found: what the expression asked of the report (a
+// variable it does not have) must not end the paused run with an error.
+QString FormatWatchValue(TzsScript* Script, const QString& Expression, TzdReport* Report);
 } // namespace zd
 
 class TzdEvaluateForm : public QDialog {
@@ -26,6 +29,8 @@ public:
 
     // The script the expression runs in; nullptr when no run is paused.
     TzsScript* Script = nullptr;
+    // The report of that script, whose error list an evaluation leaves alone.
+    TzdReport* Report = nullptr;
     bool IsWatchMode = false;
 
     QLineEdit* ExpressionE() const { return m_expression; }

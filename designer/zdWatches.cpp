@@ -81,7 +81,7 @@ void TzdWatchForm::Refresh()
             text += QStringLiteral(": disabled");
         else
             text += QStringLiteral(": ") +
-                    zd::FormatWatchValue(ScriptPaused ? WatchScript : nullptr, expression);
+                    zd::FormatWatchValue(ScriptPaused ? WatchScript : nullptr, expression, WatchReport);
         auto* item = new QListWidgetItem(text, m_list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);

@@ -12,6 +12,7 @@
 class QListWidget;
 class QListWidgetItem;
 class QToolButton;
+class TzdReport;
 class TzsScript;
 
 class TzdWatchForm : public QWidget {
@@ -22,6 +23,8 @@ public:
     // The expressions with their enabled flags.
     std::vector<std::pair<QString, bool>> Watches;
     TzsScript* WatchScript = nullptr;
+    // The report of the script, whose error list the watches leave alone.
+    TzdReport* WatchReport = nullptr;
     bool ScriptPaused = false;
 
     QListWidget* WatchLB() const { return m_list; }

@@ -1335,12 +1335,13 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         }
     }
 
-    // A linear code made smaller takes its room to its label's edge: the
-    // image's margin would lie over the next label and cover what stands
-    // there with its white. It is cut off at the code's bounds, and still
-    // gives the viewers' smoothing white to blend the outer bars with (cut
-    // off in the bitmap instead, their edge blends with nothing and thins).
-    const long double boundsLeft = left, boundsTop = top, boundsWidth = w, boundsHeight = h;
+    // A symbol's image is cut off at its object's box, as the preview
+    // paints it: the margin would lie over whatever touches the object (the
+    // next label, a line beside the code) and cover it with its white. The
+    // margin still gives the viewers' smoothing white to blend the outer
+    // bars with (cut off in the bitmap instead, their edge blends with
+    // nothing and thins).
+    const long double boxWidth = View->Width(), boxHeight = View->Height();
     if (r.margin > 0) {
         // Pixel for pixel: the symbol stays where the preview has it.
         w = r.width / r.f;
@@ -1361,9 +1362,9 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
                ' ' + zd::pdfNum(on.Left * dot + kInside) + ' ' + zd::pdfNum(pageTop - on.Bottom * dot + kInside) +
                " cm");
     } else {
-        if (smaller && r.margin > 0 && !symbol)
-            s.line(zd::pdfNum(s.X(boundsLeft)) + ' ' + zd::pdfNum(s.Y(boundsTop + boundsHeight)) + ' ' +
-                   zd::pdfNum(boundsWidth * 0.75L) + ' ' + zd::pdfNum(boundsHeight * 0.75L) + " re W n");
+        if (r.margin > 0)
+            s.line(zd::pdfNum(s.X(L)) + ' ' + zd::pdfNum(s.Y(T + boxHeight)) + ' ' + zd::pdfNum(boxWidth * 0.75L) +
+                   ' ' + zd::pdfNum(boxHeight * 0.75L) + " re W n");
         s.line(zd::pdfNum(w * 0.75L) + " 0 0 " + zd::pdfNum(h * 0.75L) + ' ' + zd::pdfNum(s.X(left)) + ' ' +
                zd::pdfNum(s.Y(top + h)) + " cm");
     }

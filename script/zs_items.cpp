@@ -316,6 +316,14 @@ struct CallDepthGuard {
     ~CallDepthGuard() { --TzsScript::callDepth(); }
 };
 
+// A procedure's body among the running ones while it runs.
+struct RunningBody {
+    explicit RunningBody(TzsScript* body) { TzsScript::runningBodies().push_back(body); }
+    ~RunningBody() { TzsScript::runningBodies().pop_back(); }
+    RunningBody(const RunningBody&) = delete;
+    RunningBody& operator=(const RunningBody&) = delete;
+};
+
 void resetRunFlags(TzsScript* s)
 {
     s->ExitRequested = false;
@@ -350,6 +358,7 @@ Variant TzsProcVariable::GetValue()
     TzsScript* main = LocalProgram->MainProgram();
     TzsScript* savedRunning = main ? main->RunningProgram : nullptr;
     TzsScript* local = LocalProgram;
+    const RunningBody running(local);
     auto leave = [&] {
         // While the program is being terminated the flag stays, so that
         // every caller up to the host stops too, a recursive one included.

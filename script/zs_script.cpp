@@ -42,6 +42,12 @@ int& TzsScript::callDepth()
     return depth;
 }
 
+std::vector<TzsScript*>& TzsScript::runningBodies()
+{
+    thread_local std::vector<TzsScript*> bodies;
+    return bodies;
+}
+
 namespace {
 
 // How often a running program lets its host look at its windows.
@@ -363,11 +369,27 @@ bool anyModules(const TzsScript* s)
 
 } // namespace
 
+// The innermost procedure now running whose body lies in this script,
+// else this script. RunningProgram is not enough: a function of a report's
+// script that the report's expression called runs while the report's
+// script is no main program, and a stop in its body must see its
+// parameters and locals all the same. (The running program's body is
+// among the running ones.)
+TzsScript* TzsScript::evaluationProgram()
+{
+    const std::vector<TzsScript*>& bodies = runningBodies();
+    for (auto body = bodies.rbegin(); body != bodies.rend(); ++body)
+        for (const TzsScript* s = *body; s; s = s->Parent)
+            if (s == this)
+                return *body;
+    return this;
+}
+
 Variant TzsScript::Evaluate(const QString& expression)
 {
     EvaluateFailed = false;
     Variant result = plat::Null();
-    TzsScript* program = RunningProgram ? RunningProgram : this;
+    TzsScript* program = evaluationProgram();
     const EvaluateText* text = nullptr;
     for (const EvaluateText& t : kEvaluateTexts)
         if (SyntaxType.compare(QLatin1String(t.language), Qt::CaseInsensitive) == 0)

@@ -139,10 +139,15 @@ public:
     bool Terminating() const;
 
     // Our own: the first script up the Parent chain that runs as the main
-    // program, else the outermost one.
+    // program; nullptr when none does.
     TzsScript* MainProgram();
     // Our own: depth of nested procedure calls now running in this process.
     static int& callDepth();
+    // Our own: the bodies (local programs) of the procedures now running in
+    // this process, the innermost last, whoever called them: a main block,
+    // the host, or another script's function (a report's expression, which
+    // runs while the report's script is no main program).
+    static std::vector<TzsScript*>& runningBodies();
 
 private:
     struct Entry {
@@ -157,6 +162,8 @@ private:
     void addEnumValues(const QString& typeName, const QString& names, bool asSet);
     void checkBusy();
     TzsScript* busyHost();
+    // Where Evaluate runs its expression (see there).
+    TzsScript* evaluationProgram();
 
     static constexpr quint32 kBlocksPerBusyCheck = 63; // a mask: every 64th block
 

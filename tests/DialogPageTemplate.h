@@ -12,14 +12,27 @@ namespace dialogtemplate {
 inline constexpr long double kButtonLeft = 10;
 inline constexpr long double kButtonTop = 100;
 
-// Adds DialogPage1 with Button1 to Report (the dialog controls registered).
-inline TzdDialogPage* addDialogPage(TzdReport& Report)
+// Registers the dialog controls' script classes, once; a report made
+// afterwards knows them.
+inline void startDialogControls()
 {
     static const bool started = [] {
         zd::startDialogControlsUnit();
         return true;
     }();
     (void)started;
+}
+
+// A base of fixtures whose report is made after it: the report's script
+// knows the dialog controls.
+struct DialogControlsStarted {
+    DialogControlsStarted() { startDialogControls(); }
+};
+
+// Adds DialogPage1 with Button1 to Report (the dialog controls registered).
+inline TzdDialogPage* addDialogPage(TzdReport& Report)
+{
+    startDialogControls();
     auto* page = new TzdDialogPage(&Report);
     page->SetParent(&Report);
     page->SetName(QStringLiteral("DialogPage1"));

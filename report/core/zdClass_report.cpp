@@ -449,6 +449,11 @@ void TzdReport::AddErrors(const QStringList& Errors)
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }
 
+void TzdReport::RemoveErrorsSince(const QStringList& Earlier)
+{
+    m_errorList.removeIf([&Earlier](const QString& e) { return !Earlier.contains(e, Qt::CaseInsensitive); });
+}
+
 TzdDataSet* TzdReport::FindReportDataSet(const QString& UserName)
 {
     if (TzdDataSetItem* item = m_dataSets->FindByName(UserName))

@@ -239,6 +239,8 @@ public:
     TzdReportDataSets* DataSets() const { return m_dataSets.get(); }
     TzdReportDataSets* OfferedDataSets() const { return m_offeredDataSets.get(); }
     QStringList ErrorList() const { return m_errorList; }
+    // Takes the lines added to ErrorList since it held Earlier out again.
+    void RemoveErrorsSince(const QStringList& Earlier);
     const QStringList& SystemVariableNames() const { return m_systemVariableNames; }
 
     // --- host hooks

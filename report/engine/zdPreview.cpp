@@ -1900,16 +1900,12 @@ struct PageSettingsValues {
     {
     }
 
-    // In the order the dialog sets them: a listed paper brings its own
-    // sizes, the edited page's sizes then stand.
+    // Every page gets the edited page's paper as it stands: its number with
+    // its sizes, so that a listed paper stays listed.
     void applyTo(TzdReportPage& page) const
     {
         page.SetOrientation(orientation);
-        page.SetPaperWidth(paperWidth);
-        page.SetPaperHeight(paperHeight);
-        page.SetPaperSize(paperSize);
-        page.SetPaperWidth(paperWidth);
-        page.SetPaperHeight(paperHeight);
+        page.SetPaperFormat(paperSize, paperWidth, paperHeight);
         page.LeftMargin = left;
         page.TopMargin = top;
         page.RightMargin = right;

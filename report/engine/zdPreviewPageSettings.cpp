@@ -143,8 +143,13 @@ TzdPageSettingsForm::TzdPageSettingsForm(QWidget* parent) : QDialog(parent), m_s
     layout->addLayout(buttons);
     connect(OKB, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
-    connect(PortraitRB, &QRadioButton::clicked, this, [this] { orientationClicked(); });
-    connect(LandscapeRB, &QRadioButton::clicked, this, [this] { orientationClicked(); });
+    // Only a change of orientation turns a sheet of the user's own size: a
+    // click on the orientation already chosen does nothing.
+    for (QRadioButton* rb : {PortraitRB, LandscapeRB})
+        connect(rb, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                orientationClicked();
+        });
     connect(SizeCB, &QComboBox::currentIndexChanged, this, [this] { paperChanged(); });
     connect(WidthE, &QLineEdit::textEdited, this, [this] { sizeTyped(); });
     connect(HeightE, &QLineEdit::textEdited, this, [this] { sizeTyped(); });
@@ -234,10 +239,10 @@ void TzdPageSettingsForm::orientationClicked()
 {
     PortraitImg->setVisible(PortraitRB->isChecked());
     LandscapeImg->setVisible(LandscapeRB->isChecked());
-    paperChanged();
+    paperChanged(true);
 }
 
-void TzdPageSettingsForm::paperChanged()
+void TzdPageSettingsForm::paperChanged(bool turned)
 {
     TzdCustomPrinter* printer = zdPrinters()->CurrentPrinter();
     if (!printer || m_updating)
@@ -248,8 +253,10 @@ void TzdPageSettingsForm::paperChanged()
     if (!valueOf(WidthE, w) || !valueOf(HeightE, h))
         return;
     const auto orientation = LandscapeRB->isChecked() ? plat::poLandscape : plat::poPortrait;
-    // A size of the user's own is passed turned; the printer keeps it.
-    if (number == kUserPaper)
+    // A size of the user's own is passed turned when the orientation
+    // changed, else as it stands; the printer keeps it. Picked from the
+    // list, it keeps the sizes shown.
+    if (number == kUserPaper && turned)
         printer->SetViewParameters(number, h, w, orientation);
     else
         printer->SetViewParameters(number, w, h, orientation);
@@ -284,11 +291,11 @@ void TzdPageSettingsForm::done(int result)
         Page->SetOrientation(LandscapeRB->isChecked() ? plat::poLandscape : plat::poPortrait);
         Page->SetPaperWidth(w);
         Page->SetPaperHeight(h);
+        // The paper the list shows is the page's, last: a listed paper brings
+        // its own sizes, turned with the page; the user's own size keeps the
+        // sizes set above. Opened again, the dialog shows the same paper.
         if (printer)
             Page->SetPaperSize(printer->PaperNameToNumber(SizeCB->currentText()));
-        // A listed paper brings its own sizes; a kept field keeps the page's.
-        Page->SetPaperWidth(w);
-        Page->SetPaperHeight(h);
         Page->LeftMargin = m[0];
         Page->TopMargin = m[1];
         Page->RightMargin = m[2];

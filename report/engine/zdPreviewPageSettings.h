@@ -55,7 +55,8 @@ private:
     struct Shown;
     void fill();
     void orientationClicked();
-    void paperChanged();
+    // Turned: the orientation changed, which turns a size of one's own.
+    void paperChanged(bool turned = false);
     void sizeTyped();
     // The field's value in millimetres: the exact value shown when the text
     // is unchanged, else the typed text converted; nothing when unreadable.

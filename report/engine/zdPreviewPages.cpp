@@ -1143,12 +1143,24 @@ void TzdPreviewPages::SaveToStream(plat::TStream& Stream)
 
 bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoading)
 {
-    Clear();
-    FromFile = true;
-    // The pictures go to the cache as they are read, never whole in the
-    // document.
-    const TzdXMLChildStream pictures{"picturecache", [this](TzdXMLItem& Child) { m_pictures->AppendFromXML(Child); },
+    // The stream is read into a document and a picture cache of their own
+    // first: one that cannot be unpacked or read leaves the pages as they
+    // were; a read document takes their place. The pictures go to the cache
+    // as they are read, never whole in the document.
+    auto doc = std::make_unique<TzdXMLDocument>();
+    doc->TempDir = m_doc->TempDir;
+    auto cache = std::make_unique<TzdPictureCache>();
+    cache->SetUseFileCache(m_pictures->UseFileCache());
+    cache->SetTempDir(TempDir);
+    const TzdXMLChildStream pictures{"picturecache", [&cache](TzdXMLItem& Child) { cache->AppendFromXML(Child); },
                                      {}};
+    auto take = [&] {
+        Clear();
+        m_doc = std::move(doc);
+        m_pictures = std::move(cache);
+        FromFile = true;
+        readStructure();
+    };
     // Partial loading leaves the pages flagged by the writer on the stream
     // until they are needed; a compressed stream, or one that a registered
     // compressor may have to unpack, is read whole.
@@ -1161,8 +1173,8 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
             auto kept = std::make_unique<plat::TMemoryStream>();
             kept->CopyFrom(Stream, Stream.Size() - start);
             kept->SetPosition(0);
-            m_doc->LoadFromStream(std::move(kept), true, &pictures);
-            readStructure();
+            doc->LoadFromStream(std::move(kept), true, &pictures);
+            take();
             return true;
         }
     }
@@ -1185,8 +1197,8 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
         }
         return false;
     }
-    m_doc->LoadFromStream(*source, &pictures);
-    readStructure();
+    doc->LoadFromStream(*source, &pictures);
+    take();
     return true;
 }
 

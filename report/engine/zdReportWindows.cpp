@@ -94,13 +94,17 @@ void zd::PreviewReportWindows::ShowPreviewWindow(plat::TComponent* Window, bool 
     form->setParent(&dialog, Qt::Widget);
     layout->addWidget(form);
     // The dialog ends when the window closes; the window manager's close of
-    // the dialog is the window's close (refused while the report runs).
-    struct CloseWatch : QObject {
+    // the dialog is the window's close (refused while the report runs). The
+    // dialog's caption is the window's, also when a file opened there
+    // renames it.
+    struct WindowWatch : QObject {
         QDialog* dialog;
         TzdPreviewForm* form;
-        CloseWatch(QDialog* d, TzdPreviewForm* f) : dialog(d), form(f) {}
+        WindowWatch(QDialog* d, TzdPreviewForm* f) : dialog(d), form(f) {}
         bool eventFilter(QObject* watched, QEvent* event) override
         {
+            if (watched == form && event->type() == QEvent::WindowTitleChange)
+                dialog->setWindowTitle(form->windowTitle());
             if (watched == form && event->type() == QEvent::Hide && dialog->isVisible())
                 dialog->done(QDialog::Rejected);
             if (watched == dialog && event->type() == QEvent::Close) {

@@ -11,6 +11,7 @@
 #include "TypedData_fixture.h"
 #include "zdClass_report.h"
 #include "zdEngine.h"
+#include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdPreviewPages.h"
 #include "zdProgress.h"
@@ -19,6 +20,9 @@
 #include "../EventWait.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QFile>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -809,4 +813,252 @@ TEST_F(ReportList, ClosingThePreviewFiresTheReportsOnClosePreviewWithTheWindow)
         EXPECT_TRUE(closed) << "the window is still open";
         EXPECT_EQ(senders, std::vector<plat::TObject*>{window});
     }
+}
+
+namespace {
+
+// The program's own preview of the templates of the list, opened by the
+// list's "Náhled".
+class ProgramPreview : public ReportList {
+protected:
+    void SetUp() override
+    {
+        ReportList::SetUp();
+        zdSetReportWindows(&windows.Program);
+    }
+    void TearDown() override
+    {
+        d.reset();
+        ReportList::TearDown();
+    }
+
+    void showList()
+    {
+        d = list();
+        d->show();
+    }
+    void choose(const QString& shown)
+    {
+        QTreeWidgetItem* group = d->SeznamSestav->topLevelItem(0);
+        for (int i = 0; group && i < group->childCount(); ++i)
+            if (group->child(i)->text(0) == shown) {
+                QTest::mouseClick(d->SeznamSestav->viewport(), Qt::LeftButton, {},
+                                  d->SeznamSestav->visualItemRect(group->child(i)).center());
+                return;
+            }
+        ADD_FAILURE() << shown.toStdString() << " is not listed";
+    }
+    // "Náhled": the user acts in the preview, then closes it.
+    void preview(const std::function<void(TzdPreviewForm&, QDialog&)>& user)
+    {
+        bool shown = false;
+        onModal([&](QDialog& dialog) {
+            auto* form = dialog.findChild<TzdPreviewForm*>();
+            EXPECT_NE(form, nullptr);
+            if (!form)
+                return int(QDialog::Rejected);
+            shown = true;
+            EXPECT_TRUE(test::eventsUntil(
+                [&] { return form->Button(QStringLiteral("PrintB"))->isEnabled() && !d->zdReport1->EngineRunning(); }));
+            user(*form, dialog);
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+        EXPECT_TRUE(shown);
+    }
+    // The preview of the template shown so in the list, saved as a prepared
+    // report.
+    void savePrepared(const QString& shown, const QString& file)
+    {
+        choose(shown);
+        preview([&](TzdPreviewForm& form, QDialog&) {
+            for (QAction* a : form.ExportPopup->actions())
+                if (a->objectName() == u"SaveMI") {
+                    ui.AnswerFile({file});
+                    a->trigger();
+                }
+        });
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    }
+    // What the window shows: its pages' texts, page by page.
+    static QString shownPages(TzdPreviewForm& form)
+    {
+        QStringList pages;
+        TzdCustomPreviewPages* store = form.Preview()->PreviewPages();
+        for (int i = 0; store && i < store->GetPageCount(); ++i) {
+            QStringList texts;
+            if (TzdReportPage* page = store->GetPage(i))
+                for (TzdComponent* c : page->AllObjects())
+                    if (auto* memo = dynamic_cast<TzdMemoView*>(c))
+                        texts << memo->Text().trimmed();
+            pages << texts.join(u' ');
+        }
+        return pages.join(u'|');
+    }
+    // Two records; the labels' template puts each on a page of its own.
+    void labelsAndAnotherTemplate()
+    {
+        newFile();
+        addRecord(QStringLiteral("A1"));
+        addRecord(QStringLiteral("A2"));
+        writeTemplate(QStringLiteral("code128.zd3"), u8("Štítky Code 128"), false, {}, [](TzdReport& r) {
+            dynamic_cast<TzdBand*>(r.FindObject(QStringLiteral("MasterData1")))->StartNewPage = true;
+        });
+        writeTemplate(QStringLiteral("jina.zd3"), u8("Jiná sestava"));
+        showList();
+    }
+
+    std::unique_ptr<TSestavyZazaDuzudi> d;
+};
+
+} // namespace
+
+// In the program's preview of a template, "Otevřít" (the button or Ctrl+O)
+// names the window after the prepared report it opened, or "Náhled" when
+// that report has none. The prepared reports are saved from the previews
+// of two other templates of the list.
+TEST_F(ProgramPreview, OpeningAPreparedReportNamesThePreviewAfterIt)
+{
+    newFile();
+    addRecord(QStringLiteral("A1"));
+    writeTemplate(QStringLiteral("code128.zd3"), u8("Štítky Code 128"));
+    writeTemplate(QStringLiteral("jina.zd3"), u8("Jiná sestava"));
+    writeTemplate(QStringLiteral("bez.zd3"), QString());
+    showList();
+    const QString named = dir.filePath(QStringLiteral("jina.zp3"));
+    const QString unnamed = dir.filePath(QStringLiteral("bez.zp3"));
+    savePrepared(u8("Jiná sestava"), named);
+    savePrepared(QStringLiteral("bez.zd3"), unnamed);
+
+    choose(u8("Štítky Code 128"));
+    preview([&](TzdPreviewForm& form, QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u8("Štítky Code 128"));
+        const struct {
+            bool button;
+            QString file, caption;
+        } steps[] = {{true, named, u8("Jiná sestava")},
+                     {true, unnamed, u8("Náhled")},
+                     {false, named, u8("Jiná sestava")},
+                     {false, unnamed, u8("Náhled")}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(::testing::Message() << (step.button ? "OpenB " : "Ctrl+O ") << step.file.toStdString());
+            ui.AnswerFile({step.file});
+            if (step.button)
+                QTest::mouseClick(form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            else
+                QTest::keyClick(form.Preview()->Workspace(), Qt::Key_O, Qt::ControlModifier);
+            EXPECT_EQ(ui.PendingAnswers(), 0);
+            EXPECT_EQ(dialog.windowTitle(), step.caption);
+        }
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+}
+
+// "Otevřít" (the button or Ctrl+O) in the program's preview of a template
+// that opens nothing: the file dialog cancelled, or a damaged prepared
+// report chosen (its error shown). The window keeps its caption and the
+// pages it showed, with the commands they allow.
+TEST_F(ProgramPreview, AnOpenThatOpensNothingKeepsTheCaptionAndThePages)
+{
+    labelsAndAnotherTemplate();
+    const QString named = dir.filePath(QStringLiteral("jina.zp3"));
+    savePrepared(u8("Jiná sestava"), named);
+    const QByteArray whole = readAll(named);
+    // Cut in the middle of its pages; and a gzip member's start followed by
+    // bytes that are no prepared report.
+    static const char kNoReport[] = "\x1f\x8b\x08\x00 nothing of a report";
+    const QString cut = dir.filePath(QStringLiteral("useknuta.zp3"));
+    const QString garbage = dir.filePath(QStringLiteral("smeti.zp3"));
+    for (const auto& [file, bytes] : {std::pair{cut, whole.left(whole.size() / 2)},
+                                      std::pair{garbage, QByteArray::fromRawData(kNoReport, sizeof kNoReport - 1)}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    choose(u8("Štítky Code 128"));
+    preview([&](TzdPreviewForm& form, QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u8("Štítky Code 128"));
+        EXPECT_EQ(shownPages(form), QStringLiteral("A1|A2"));
+        struct Step {
+            const char* what;
+            QString file; // empty: the file dialog cancelled
+            bool button;
+        };
+        const Step steps[] = {{"cancelled, the button", {}, true},
+                              {"cancelled, Ctrl+O", {}, false},
+                              {"cut in the middle, the button", cut, true},
+                              {"not a prepared report, Ctrl+O", garbage, false}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            ui.Reset();
+            if (step.file.isEmpty()) {
+                ui.Cancel(QStringLiteral("OpenDialog"));
+            } else {
+                ui.AnswerFile({step.file});
+                ok(); // the error shown
+            }
+            if (step.button)
+                QTest::mouseClick(form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            else
+                QTest::keyClick(form.Preview()->Workspace(), Qt::Key_O, Qt::ControlModifier);
+            EXPECT_EQ(ui.PendingAnswers(), 0);
+            EXPECT_EQ(messages().size(), step.file.isEmpty() ? 0 : 1) << messages().join(u'\n').toStdString();
+            EXPECT_EQ(dialog.windowTitle(), u8("Štítky Code 128"));
+            EXPECT_EQ(shownPages(form), QStringLiteral("A1|A2"));
+            EXPECT_EQ(form.Preview()->PageCount(), 2);
+            EXPECT_EQ(form.PanelText(0), QStringLiteral("Strana 1 z 2"));
+            EXPECT_TRUE(form.Button(QStringLiteral("PrintB"))->isEnabled());
+        }
+        // A prepared report that opens still opens after them.
+        ui.Reset();
+        ui.AnswerFile({named});
+        QTest::mouseClick(form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
+        EXPECT_EQ(dialog.windowTitle(), u8("Jiná sestava"));
+        EXPECT_EQ(shownPages(form), QStringLiteral("A1 A2"));
+    });
+}
+
+// A prepared report opened in the preview of a template is the window's, not
+// the template's: after the preview the template has its own name again (in
+// its next preview as in the list) and its own settings, so that a
+// dot-matrix report opened there does not make the labels print as one.
+TEST_F(ProgramPreview, ATemplateKeepsItsNameAndSettingsAfterAPreparedReportWasOpenedInItsPreview)
+{
+    labelsAndAnotherTemplate();
+    const QString named = dir.filePath(QStringLiteral("jina.zp3"));
+    savePrepared(u8("Jiná sestava"), named);
+    // The prepared report made a dot-matrix one with its outline shown.
+    QByteArray bytes = readAll(named);
+    for (const auto& [from, to] : {std::pair{"DotMatrixReport=\"0\"", "DotMatrixReport=\"1\""},
+                                   std::pair{"PreviewOptions.OutlineVisible=\"0\"", "PreviewOptions.OutlineVisible=\"1\""},
+                                   std::pair{"PreviewOptions.OutlineWidth=\"120\"", "PreviewOptions.OutlineWidth=\"77\""}}) {
+        ASSERT_TRUE(bytes.contains(from)) << from;
+        bytes.replace(from, to);
+    }
+    {
+        QFile f(named);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    choose(u8("Štítky Code 128"));
+    TzdReport& report = *d->zdReport1;
+    ASSERT_FALSE(report.DotMatrixReport);
+    ASSERT_FALSE(report.PreviewOptions()->OutlineVisible);
+    ASSERT_EQ(report.PreviewOptions()->OutlineWidth, 120);
+    preview([&](TzdPreviewForm& form, QDialog& dialog) {
+        ui.AnswerFile({named});
+        QTest::mouseClick(form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
+        EXPECT_EQ(dialog.windowTitle(), u8("Jiná sestava"));
+        EXPECT_TRUE(report.DotMatrixReport); // the opened report's, while it is shown
+    });
+    EXPECT_EQ(d->La_Nazev->text(), u8("Štítky Code 128"));
+    EXPECT_EQ(report.ReportOptions()->Name, u8("Štítky Code 128"));
+    EXPECT_FALSE(report.DotMatrixReport);
+    EXPECT_FALSE(report.PreviewOptions()->OutlineVisible);
+    EXPECT_EQ(report.PreviewOptions()->OutlineWidth, 120);
+    preview([&](TzdPreviewForm& form, QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u8("Štítky Code 128"));
+        EXPECT_EQ(shownPages(form), QStringLiteral("A1|A2"));
+    });
 }

@@ -337,10 +337,10 @@ TEST(TzdBarcodeDraw, HumanReadablePiecesPerType)
     EXPECT_EQ(flat(zd::humanReadablePieces(bcCodeUPC_E1, "1234562", {}, 51, 1, width6)),
               (P{{"123456", 3, 3, 44}, {"2", 52, 52, 59}}));
     EXPECT_EQ(flat(zd::humanReadablePieces(bcCodeEAN128, "&C;1234&FNC1;56", {}, 100, 1, width6)),
-              (P{{"123456", 32, 0, 100}}));
+              (P{{"123456", 32, 0, 99}}));
     EXPECT_EQ(flat(zd::humanReadablePieces(bcGS1Code128, "(01)12", {}, 100, 1, width6)),
-              (P{{"(01)12", 32, 0, 100}}));
-    EXPECT_EQ(flat(zd::humanReadablePieces(bcCode39, "AB", {}, 11, 1, width6)), (P{{"AB", -0, 0, 11}}));
+              (P{{"(01)12", 32, 0, 99}}));
+    EXPECT_EQ(flat(zd::humanReadablePieces(bcCode39, "AB", {}, 11, 1, width6)), (P{{"AB", -0, 0, 10}}));
     // Wider modules carry the digits along.
     EXPECT_EQ(flat(zd::humanReadablePieces(bcCodeEAN13, "4006381333931", {}, 190, 2, width6)),
               (P{{"4", -16, -16, -4}, {"006381", 6, 6, 88}, {"333931", 98, 98, 182}}));

@@ -215,21 +215,26 @@ TEST(BarCodeView, ACodeLongerThanItsBandIsDrawnSmallerInsideIt)
     }
 }
 
-// Below one dot of the printer per module no reader tells the bars apart:
-// the label says the code does not fit instead.
+// Below two dots of the printer per module readers cannot tell a wide bar
+// from a narrow one: the label says the code does not fit instead, on a
+// printer of 203 dpi (under a dot) as of 300 (a dot and a half).
 TEST(BarCodeView, ACodeThatCannotPrintAtThePrintersResolutionSaysSo)
 {
     QTemporaryDir dir;
     Label label(letters(50));
     TzdBarCodeView& code = *label.code;
     code.GetRealBounds();
-    const QImage image = printedAt(code, 203);
-    EXPECT_EQ(code.ErrorText(), QString::fromUtf8("Kód je příliš dlouhý a nevejde se."));
-    EXPECT_GT(redPixels(image), 10);
-    EXPECT_EQ(inkedColumnsOutside(image, kQuiet, kQuiet + int(std::ceil(code.Width() * 203 / 96))), 0);
-    EXPECT_EQ(readBoth(image, dir, QStringLiteral("label203")), QStringList());
-    // The same code on a 300 dpi printer prints, a dot to each module.
-    EXPECT_EQ(readBoth(printedAt(code, 300), dir, QStringLiteral("label300")),
+    ASSERT_EQ(zd::shrunkModuleDots(code.ModuleWidth(), 300), 1);
+    for (const int dpi : {203, 300}) {
+        SCOPED_TRACE(dpi);
+        const QImage image = printedAt(code, dpi);
+        EXPECT_EQ(code.ErrorText(), QString::fromUtf8("Kód je příliš dlouhý a nevejde se."));
+        EXPECT_GT(redPixels(image), 10);
+        EXPECT_EQ(inkedColumnsOutside(image, kQuiet, kQuiet + int(std::ceil(code.Width() * dpi / 96))), 0);
+        EXPECT_EQ(readBoth(image, dir, QStringLiteral("label%1").arg(dpi)), QStringList());
+    }
+    // The same code on a 600 dpi printer prints, two dots to each module.
+    EXPECT_EQ(readBoth(printedAt(code, 600), dir, QStringLiteral("label600")),
               (QStringList{QStringLiteral("zbar:") + letters(50), QStringLiteral("zxing:") + letters(50)}));
     EXPECT_TRUE(code.ErrorText().isEmpty());
 }

@@ -425,6 +425,34 @@ TEST_F(PrepareFixture, TheScriptsRunLineWatcherHearsOnlyTheScriptsOwnLines)
     EXPECT_FALSE(othersSent);
 }
 
+// Stopped in a function of the script that an expression called, the host
+// evaluates in that function: its parameter and its local, as when the
+// main block calls it.
+TEST_F(PrepareFixture, AHostStoppedInAFunctionThatAnExpressionCalledEvaluatesInIt)
+{
+    setScript(QStringLiteral("var i: Integer;\n"
+                             "function Twice(v: Integer): Integer;\n"
+                             "var w: Integer;\n"
+                             "begin\n"
+                             "  w := v + 1;\n"
+                             "  Result := v * 2;\n"
+                             "end;\n"
+                             "begin\n"
+                             "  i := Twice(4);\n"
+                             "end."));
+    addMemo(QStringLiteral("Memo1"), QStringLiteral("[Twice(21)]"));
+    TzsScript* script = report->Script();
+    QStringList seen;
+    script->OnRunLine = [&](TzsScript*, const QString&, const QString& Pos) {
+        if (Pos.startsWith(QLatin1String("6:")))
+            seen << plat::VarToStr(script->Evaluate(QStringLiteral("IntToStr(v) + ' ' + IntToStr(w)")));
+    };
+    ASSERT_TRUE(report->Prepare()) << report->ErrorList().join(u'\n').toStdString();
+    script->OnRunLine = {};
+    EXPECT_EQ(engine()->Texts, QStringList{QStringLiteral("42")});
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("4 5"), QStringLiteral("21 22")}));
+}
+
 TEST_F(PrepareFixture, AFailingExpressionNamesTheObjectEntersTheListOnceAndRaises)
 {
     ASSERT_TRUE(report->CompileScript());

@@ -55,7 +55,7 @@ struct Debug : ::testing::Test, codetest::CodeFixture {
             s.activeLine = editor().ActiveLine();
             s.paused = debugger().Paused();
             s.openEnabled = model->IsEnabled(QStringLiteral("OpenCmd"));
-            s.x = zd::FormatWatchValue(report.Script(), QStringLiteral("X"));
+            s.x = zd::FormatWatchValue(report.Script(), QStringLiteral("X"), &report);
             stops.push_back(s);
             QTimer::singleShot(0, [this] {
                 if (actions.empty()) {
@@ -285,6 +285,17 @@ TEST_F(Debug, WatchesShowValuesOnlyWhilePaused)
     EXPECT_EQ(seen, QStringLiteral("X: 42"));
 }
 
+// A watch naming a report variable that does not exist shows Null and
+// takes out the error it entered, but keeps the errors the report had.
+TEST_F(Debug, AFailingWatchKeepsTheErrorsTheReportHadAndAddsNone)
+{
+    ASSERT_TRUE(report.CompileScript());
+    const QStringList earlier = {QStringLiteral("Alfa: chyba"), QStringLiteral("Zeta: chyba")};
+    report.AddErrors(earlier);
+    EXPECT_EQ(zd::FormatWatchValue(report.Script(), QStringLiteral("Get('nic')"), &report), QStringLiteral("Null"));
+    EXPECT_EQ(report.ErrorList(), earlier);
+}
+
 TEST(FormatWatchValue, ValuesAreShownAsTheirKindsAndFailuresAsMessages)
 {
     codetest::startUnits();
@@ -299,12 +310,13 @@ TEST(FormatWatchValue, ValuesAreShownAsTheirKindsAndFailuresAsMessages)
     };
     for (const Case c : {Case{"S", "'x'"}, Case{"B", "True"}, Case{"not B", "False"}, Case{"Null", "Null"},
                          Case{"1 + 2", "3"}}) {
-        EXPECT_EQ(zd::FormatWatchValue(&script, QString::fromLatin1(c.expression)), QString::fromLatin1(c.text))
+        EXPECT_EQ(zd::FormatWatchValue(&script, QString::fromLatin1(c.expression), nullptr),
+                  QString::fromLatin1(c.text))
             << c.expression;
     }
     // A bad expression gives a message, and nothing is raised.
-    EXPECT_FALSE(zd::FormatWatchValue(&script, QStringLiteral("S +* )")).isEmpty());
-    EXPECT_EQ(zd::FormatWatchValue(nullptr, QStringLiteral("S")), QStringLiteral("not accessible"));
+    EXPECT_FALSE(zd::FormatWatchValue(&script, QStringLiteral("S +* )"), nullptr).isEmpty());
+    EXPECT_EQ(zd::FormatWatchValue(nullptr, QStringLiteral("S"), nullptr), QStringLiteral("not accessible"));
 }
 
 TEST(EvaluateForm, EnterWithNoRunPausedShowsAMessageInsteadOfRaising)

@@ -46,6 +46,19 @@ inline void startUnits()
     testunits::startDesignerUnits();
 }
 
+// A run's preview beside the designer, as the script debugger shows it,
+// until the test closes it; its result.
+inline int showPreviewBeside(QDialog& Preview)
+{
+    Preview.setWindowModality(Qt::NonModal);
+    Preview.show();
+    QEventLoop loop;
+    QObject::connect(&Preview, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (Preview.isVisible())
+        loop.exec();
+    return Preview.result();
+}
+
 struct Window : ::testing::Test {
     plat::ScriptedServices ui;
     plat::ScopedServices useUi{ui};
@@ -58,15 +71,8 @@ struct Window : ::testing::Test {
     // it.
     QStringList unansweredDialogs;
     plat::ScopedModalRunner cancelUnanswered{[this](QDialog& d) {
-        if (d.objectName() == u"zdPreviewDialog") {
-            d.setWindowModality(Qt::NonModal);
-            d.show();
-            QEventLoop loop;
-            QObject::connect(&d, &QDialog::finished, &loop, &QEventLoop::quit);
-            if (d.isVisible())
-                loop.exec();
-            return d.result();
-        }
+        if (d.objectName() == u"zdPreviewDialog")
+            return showPreviewBeside(d);
         unansweredDialogs << d.objectName();
         return int(QDialog::Rejected);
     }};

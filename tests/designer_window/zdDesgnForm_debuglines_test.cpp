@@ -6,18 +6,10 @@
 // and are no lines of the editor.
 
 #include "../designer_code/CodeTestUtil.h"
-#include "WindowFixture.h"
-#include "zdCodePage.h"
-#include "zdPreviewForm.h"
-#include "zdPreviewPages.h"
-#include "zdScriptDebugger.h"
-#include "zdSyntaxMemo.h"
+#include "DebugRunWindow.h"
 #include "zdWatches.h"
-#include "../EventWait.h"
 
-#include <QElapsedTimer>
 #include <QListWidget>
-#include <QTimer>
 
 #include <vector>
 
@@ -103,16 +95,9 @@ struct LinesRun {
     bool gaveUp = false;
 };
 
-struct DebugLines : codetest::UnitsStarted, windowtest::Window {
-    static constexpr int kGiveUpMs = test::kStateTimeoutMs;
+struct DebugLines : codetest::UnitsStarted, windowtest::DebugRunWindow {
     // More stops than any case has: the run is stopped there.
     static constexpr size_t kMostStops = 8;
-
-    TzdCodePage* page() { return child<TzdCodePage>("CodePage"); }
-    zd::ScriptDebugger& debugger() { return page()->Debugger(); }
-    zd::SyntaxMemoModel& editor() { return page()->CodeWindow()->Model(); }
-    QWidget* codeWindow() { return page()->CodeWindow(); }
-    TzdPreviewForm* preview() { return TzdPreviewForm::FromWindowRef(report.PreviewWindow); }
 
     void openWith(const DebugCase& C)
     {
@@ -141,102 +126,42 @@ struct DebugLines : codetest::UnitsStarted, windowtest::Window {
         page()->SetWatchListText(QStringLiteral("i"));
     }
 
-    // The run is over and its preview waits: prepared to its end, or
-    // stopped.
-    bool runOverInPreview()
-    {
-        TzdPreviewForm* f = preview();
-        if (!f || !f->isVisible() || debugger().Paused() || debugger().PausedLine() != 0 || !debugger().Running() ||
-            report.EngineRunning())
-            return false;
-        TzdCustomPreviewPages* pages = report.ActivePreviewPages();
-        return report.Terminated || (pages && pages->GetPageCount() > 0);
-    }
-
-    QStringList shownTexts()
-    {
-        QStringList texts;
-        auto* store = dynamic_cast<TzdPreviewPages*>(report.ActivePreviewPages());
-        if (store && store->GetPageCount() > 0)
-            for (TzdComponent* c : store->GetPage(0)->AllObjects())
-                if (auto* memo = dynamic_cast<TzdMemoView*>(c))
-                    texts << memo->Text().trimmed();
-        return texts;
-    }
-
     // Starts the case's run with the code page's keys, presses its key at
     // every stop and closes the preview once the run is over.
     LinesRun run(const DebugCase& C)
     {
         LinesRun seen;
-        bool wasPaused = false;
-        int lastLine = 0;
-        bool closing = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const bool paused = debugger().Paused();
-            if (paused && (!wasPaused || debugger().PausedLine() != lastLine)) {
-                lastLine = debugger().PausedLine();
-                LineStop s;
-                s.line = lastLine;
-                s.column = editor().CaretPos().column;
-                if (s.line >= 1 && s.line <= editor().Lines().size())
-                    s.lineText = editor().Lines()[s.line - 1];
-                s.executable = editor().ExecutableLine(s.line);
-                QListWidget* watches = page()->WatchForm()->WatchLB();
-                if (watches->count() > 0)
-                    s.watch = watches->item(0)->text();
-                seen.stops.push_back(s);
-                const bool tooMany = seen.stops.size() >= kMostStops;
-                QTimer::singleShot(0, [this, tooMany, key = C.atStop] {
-                    if (tooMany)
-                        QTest::keyClick(codeWindow(), Qt::Key_F2, Qt::ControlModifier);
-                    else
-                        QTest::keyClick(codeWindow(), key);
-                });
-            } else if (!closing && runOverInPreview()) {
-                closing = true;
-                seen.shown = shownTexts();
-                QTimer::singleShot(0, [this] {
-                    if (TzdPreviewForm* f = preview())
-                        f->close();
-                });
-            } else if (debugger().Running() && clock.hasExpired(kGiveUpMs)) {
-                seen.gaveUp = true;
-                if (debugger().Paused())
-                    debugger().Stop();
-                else if (TzdPreviewForm* f = preview())
-                    f->close();
+        const auto start = [&] {
+            switch (C.start) {
+            case DebugStart::Run:
+                editor().SetCaretPos(1, C.line);
+                QTest::keyClick(codeWindow(), Qt::Key_F5);
+                EXPECT_TRUE(editor().IsBreakpoint(C.line)) << C.what;
+                QTest::keyClick(codeWindow(), Qt::Key_F9);
+                break;
+            case DebugStart::Step:
+                QTest::keyClick(codeWindow(), Qt::Key_F7);
+                break;
+            case DebugStart::RunToCursor:
+                editor().SetCaretPos(1, C.line);
+                QTest::keyClick(codeWindow(), Qt::Key_F4);
+                break;
             }
-            wasPaused = paused;
-        });
-        poll.start();
-        switch (C.start) {
-        case DebugStart::Run:
-            editor().SetCaretPos(1, C.line);
-            QTest::keyClick(codeWindow(), Qt::Key_F5);
-            EXPECT_TRUE(editor().IsBreakpoint(C.line)) << C.what;
-            QTest::keyClick(codeWindow(), Qt::Key_F9);
-            break;
-        case DebugStart::Step:
-            QTest::keyClick(codeWindow(), Qt::Key_F7);
-            break;
-        case DebugStart::RunToCursor:
-            editor().SetCaretPos(1, C.line);
-            QTest::keyClick(codeWindow(), Qt::Key_F4);
-            break;
-        }
-        while (debugger().Running() && !clock.hasExpired(2 * kGiveUpMs)) {
-            if (TzdPreviewForm* f = preview(); f && clock.hasExpired(kGiveUpMs)) {
-                seen.gaveUp = true;
-                f->close();
-            }
-            QTest::qWait(20);
-        }
-        poll.stop();
+        };
+        const auto atStop = [&] {
+            LineStop s;
+            s.line = debugger().PausedLine();
+            s.column = editor().CaretPos().column;
+            if (s.line >= 1 && s.line <= editor().Lines().size())
+                s.lineText = editor().Lines()[s.line - 1];
+            s.executable = editor().ExecutableLine(s.line);
+            QListWidget* watches = page()->WatchForm()->WatchLB();
+            if (watches->count() > 0)
+                s.watch = watches->item(0)->text();
+            seen.stops.push_back(s);
+            return C.atStop;
+        };
+        seen.gaveUp = keyedRun(start, atStop, [&] { seen.shown = shownTexts(); }, kMostStops);
         return seen;
     }
 };

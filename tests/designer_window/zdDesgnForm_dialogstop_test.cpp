@@ -4,6 +4,7 @@
 // does not stay behind empty, "Strana 0 z 0"), and the designer is usable
 // at once.
 
+#include "../DialogPageTemplate.h"
 #include "../designer_code/CodeTestUtil.h"
 #include "WindowFixture.h"
 #include "Controls.h"
@@ -22,24 +23,14 @@
 
 namespace {
 
-// The dialog controls register their script classes before the report of
-// the fixture makes its script.
-struct DialogUnits {
-    DialogUnits()
-    {
-        static const bool started = [] {
-            zd::startDialogControlsUnit();
-            return true;
-        }();
-        (void)started;
-    }
-};
-
 constexpr int kHandlerLine = 4; // X := 1; in OkBOnClick
 
 // The button either closes its dialog with OK after its handler, or
 // leaves the dialog open.
-struct DialogStop : codetest::UnitsStarted, DialogUnits, windowtest::Window, ::testing::WithParamInterface<int> {
+struct DialogStop : codetest::UnitsStarted,
+                    dialogtemplate::DialogControlsStarted,
+                    windowtest::Window,
+                    ::testing::WithParamInterface<int> {
     // A preview left on the screen this long after its dialog closed is
     // one the stop did not end: the test closes it and fails.
     static constexpr int kLeftOpenMs = 10000;

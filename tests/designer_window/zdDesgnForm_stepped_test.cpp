@@ -6,20 +6,11 @@
 // Either way the designer has the keyboard again and is usable.
 
 #include "../designer_code/CodeTestUtil.h"
-#include "WindowFixture.h"
-#include "zdCodePage.h"
-#include "zdPreviewForm.h"
-#include "zdScriptDebugger.h"
-#include "zdSyntaxMemo.h"
-#include "../EventWait.h"
+#include "DebugRunWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QTabBar>
-#include <QTimer>
-
-#include <deque>
-#include <functional>
 
 namespace {
 
@@ -47,13 +38,9 @@ struct RunSeen {
     bool gaveUp = false;
 };
 
-struct SteppedRun : codetest::UnitsStarted, windowtest::Window {
-    static constexpr int kGiveUpMs = test::kStateTimeoutMs;
-
-    TzdCodePage* page() { return child<TzdCodePage>("CodePage"); }
-    zd::ScriptDebugger& debugger() { return page()->Debugger(); }
-    QWidget* codeWindow() { return page()->CodeWindow(); }
-    TzdPreviewForm* preview() { return TzdPreviewForm::FromWindowRef(report.PreviewWindow); }
+struct SteppedRun : codetest::UnitsStarted, windowtest::DebugRunWindow {
+    // More stops than any of the scripts has.
+    static constexpr size_t kMostStops = 100;
 
     void openWith(const LanguageScript& S)
     {
@@ -68,76 +55,31 @@ struct SteppedRun : codetest::UnitsStarted, windowtest::Window {
         QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
     }
 
-    // The run is over and its preview waits: prepared to its end, or
-    // stopped.
-    bool runOverInPreview()
-    {
-        TzdPreviewForm* f = preview();
-        // A pause is over once its loop is left, which forgets its line.
-        if (!f || !f->isVisible() || debugger().Paused() || debugger().PausedLine() != 0 || !debugger().Running() ||
-            report.EngineRunning())
-            return false;
-        TzdCustomPreviewPages* pages = report.ActivePreviewPages();
-        return report.Terminated || (pages && pages->GetPageCount() > 0);
-    }
-
     // F7 from idle, then Ending at every stop; once the run is over the
     // window with the keyboard gets Escape.
     RunSeen run(Ending E)
     {
         RunSeen seen;
-        bool wasPaused = false;
-        int lastLine = 0;
-        bool escapeSent = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const bool paused = debugger().Paused();
-            // A step may pause again before a poll sees the run going.
-            if (paused && (!wasPaused || debugger().PausedLine() != lastLine)) {
-                lastLine = debugger().PausedLine();
-                seen.stops.push_back(debugger().PausedLine());
-                // Keys act after the poll returns: a key may start a
-                // nested loop of its own.
-                QTimer::singleShot(0, [this, E] {
-                    if (E == Ending::Stop)
-                        QTest::keyClick(codeWindow(), Qt::Key_F2, Qt::ControlModifier);
-                    else
-                        QTest::keyClick(codeWindow(), E == Ending::Continue ? Qt::Key_F9 : Qt::Key_F8);
-                });
-            } else if (!escapeSent && runOverInPreview()) {
-                escapeSent = true;
-                QWidget* active = QApplication::activeWindow();
-                seen.previewHadTheKeyboard = active && active == preview()->window();
-                seen.designerDisabledMeanwhile = !form->window()->isEnabled();
-                // Escape goes where the user's keyboard is.
-                QTimer::singleShot(0, [&seen, active] {
-                    if (active)
-                        QTest::keyClick(active, Qt::Key_Escape);
-                    seen.closedWithEscape = true;
-                });
-            } else if (debugger().Running() && clock.hasExpired(kGiveUpMs)) {
-                seen.gaveUp = true;
-                if (debugger().Paused())
-                    debugger().Stop();
-                else if (TzdPreviewForm* f = preview())
-                    f->close();
-            }
-            wasPaused = paused;
-        });
-        poll.start();
-        QTest::keyClick(codeWindow(), Qt::Key_F7);
-        // Escape may have closed a preview that was not in front: whatever
-        // the run left open goes now.
-        while (debugger().Running() && !clock.hasExpired(2 * kGiveUpMs)) {
-            seen.gaveUp = true;
-            if (TzdPreviewForm* f = preview())
-                f->close();
-            QTest::qWait(20);
-        }
-        poll.stop();
+        QPointer<QWidget> active;
+        const auto atStop = [&]() -> QKeyCombination {
+            seen.stops.push_back(debugger().PausedLine());
+            if (E == Ending::Stop)
+                return Qt::ControlModifier | Qt::Key_F2;
+            return E == Ending::Continue ? Qt::Key_F9 : Qt::Key_F8;
+        };
+        const auto over = [&] {
+            active = QApplication::activeWindow();
+            seen.previewHadTheKeyboard = active && active == preview()->window();
+            seen.designerDisabledMeanwhile = !form->window()->isEnabled();
+        };
+        // Escape goes where the user's keyboard is.
+        const auto escape = [&] {
+            if (active)
+                QTest::keyClick(active, Qt::Key_Escape);
+            seen.closedWithEscape = true;
+        };
+        seen.gaveUp = keyedRun([this] { QTest::keyClick(codeWindow(), Qt::Key_F7); }, atStop, over, kMostStops,
+                               escape);
         return seen;
     }
 

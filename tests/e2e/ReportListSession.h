@@ -208,7 +208,7 @@ protected:
 
     // "Náhled" in the report list for the template file; in the preview,
     // once the pages are there, each page drawn as the preview draws it at
-    // dpi (into shown, in grey), the PDF button (writing pdf) and "Tisk"
+    // dpi (into shown, in grey unless shownInColour), the PDF button (writing pdf) and "Tisk"
     // with OK. The printed job's file; empty when the job or the PDF did
     // not come.
     QString previewExportAndPrint(const QString& file, const QString& pdf, int dpi, QList<QImage>& shown)
@@ -226,7 +226,7 @@ protected:
                 image.fill(Qt::white);
                 plat::TCanvas canvas(&image);
                 EXPECT_TRUE(pages->DrawPage(page, &canvas, dpi / 96.0L, dpi / 96.0L, 0, 0));
-                shown << image.convertToFormat(QImage::Format_Grayscale8);
+                shown << (shownInColour ? image : image.convertToFormat(QImage::Format_Grayscale8));
             }
             exportPdf(pdfButton, pdf);
             onModal(clickOk());
@@ -287,6 +287,7 @@ protected:
     QString templateFolder() const { return QStringLiteral(SORVAMET_BIN_DIR "/Ses"); }
 
     TSestavyZazaDuzudi* shownList = nullptr;
+    bool shownInColour = false; // the preview's pages as drawn, not in grey
 
     // The cell (in dots at dpi) of a printed job alone, rendered by poppler
     // and put on white with room around it for the readers' quiet zones, as

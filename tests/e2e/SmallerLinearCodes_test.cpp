@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <functional>
+
 namespace linear_sheet {
 
 using namespace e2etest;
@@ -140,32 +142,58 @@ long double naturalLength(const LinearCode& c)
     return code.Width();
 }
 
-QString sheetTemplate()
+// A template of one A4 page with the sheet's margins holding bands.
+QString sheetOf(const QString& name, const QString& bands)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<TzdReport ScriptLanguage=\"PascalScript\" ReportOptions.Name=\"%1\">\n"
+               "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>\n"
+               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
+               "LeftMargin=\"%2\" RightMargin=\"%2\" TopMargin=\"%2\" BottomMargin=\"%2\">\n%3"
+               "</TzdReportPage>\n</TzdReport>\n")
+        .arg(name)
+        .arg(double(kMarginMm))
+        .arg(bands);
+}
+
+// A code's zoom and the room it has along its bars, in report pixels.
+struct Sizing {
+    long double zoom, room;
+};
+
+// Each code a little too long for its room.
+Sizing aLittleTooLong(const LinearCode& c)
+{
+    return {kTooLong * kRoom / naturalLength(c), kRoom};
+}
+
+QString sheetTemplate(const std::function<Sizing(const LinearCode&)>& sizing = aLittleTooLong)
 {
     QString bands;
     for (int i = 0; i < kCodeCount; ++i) {
         const LinearCode& c = kCodes[i];
-        const long double zoom = kTooLong * kRoom / naturalLength(c);
+        const Sizing size = sizing(c);
         QString codes;
         for (const int rotation : kRotations) {
-            const QRectF cell = rowCellOf(rotation);
             const bool turned = rotation == 90 || rotation == 270;
-            // A turned code's room is down its row from its top; an upright
-            // one's across to the band's edge its anchor keeps.
-            const double left = rotation == 180 ? 0 : cell.left() + double(kGap);
-            const double width = turned ? 50 : double(kRoom);
+            // A turned code's room is down its row to the row's bottom; an
+            // upright one's across to the band's edge its anchor keeps.
+            const double left = rotation == 180 ? 0 : turned ? rowCellOf(rotation).left() + double(kGap)
+                                                             : double(kBandWidth - size.room);
+            const double top = turned ? double(kRowHeight - size.room) : double(kGap);
             codes += QStringLiteral("<TzdBarCodeView Name=\"Kod%1_%2\" Left=\"%3\" Top=\"%4\" Width=\"%5\" "
                                     "Height=\"%6\" BarType=\"%7\" Text=\"%8\" CalcCheckSum=\"%9\" Zoom=\"%10\" "
                                     "Rotation=\"%11\" HAlign=\"%12\"/>\n")
                          .arg(i + 1)
                          .arg(rotation)
                          .arg(left, 0, 'f', 4)
-                         .arg(turned ? double(kTurnedTop) : double(kGap), 0, 'f', 4)
-                         .arg(width, 0, 'f', 4)
-                         .arg(turned ? 10.0 : 50.0, 0, 'f', 4)
+                         .arg(top, 0, 'f', 4)
+                         .arg(turned ? 50.0 : double(size.room), 0, 'f', 4)
+                         .arg(turned ? double(size.room) : 50.0, 0, 'f', 4)
                          .arg(QLatin1String(c.barType), QLatin1String(c.text))
                          .arg(c.checksum ? QStringLiteral("True") : QStringLiteral("False"))
-                         .arg(double(zoom), 0, 'f', 6)
+                         .arg(double(size.zoom), 0, 'f', 6)
                          .arg(rotation)
                          .arg(rotation == 180 ? QStringLiteral("haRight") : QStringLiteral("haLeft"));
         }
@@ -177,15 +205,7 @@ QString sheetTemplate()
                      .arg(double(kRowHeight), 0, 'f', 4)
                      .arg(codes);
     }
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-               "<TzdReport ScriptLanguage=\"PascalScript\" ReportOptions.Name=\"Čárové kódy\">\n"
-               "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>\n"
-               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
-               "LeftMargin=\"%1\" RightMargin=\"%1\" TopMargin=\"%1\" BottomMargin=\"%1\">\n%2"
-               "</TzdReportPage>\n</TzdReport>\n")
-        .arg(double(kMarginMm))
-        .arg(bands);
+    return sheetOf(QStringLiteral("Čárové kódy"), bands);
 }
 
 // The outputs one suite reads: the PDF rasterised by one program, or the
@@ -202,6 +222,14 @@ void PrintTo(const Rasteriser& r, std::ostream* os)
 
 constexpr int kPreviewDpi = 300;
 constexpr int kPdfDpis[] = {300, 600};
+
+// One output's pages: each cell saved alone, no ink outside the cells.
+struct Output {
+    QString name;
+    QList<QImage> pages;
+    int dpi;
+    bool pdf; // the exported PDF, placed a little right and down
+};
 
 class SmallerLinearCodes : public ReportListSession, public ::testing::WithParamInterface<Rasteriser> {
 protected:
@@ -236,16 +264,58 @@ protected:
     }
 
     QString pdf() const { return path("kody.pdf"); }
+
+    // The outputs this suite reads: the preview and the printed job, or
+    // the PDF rasterised by the suite's program at each of kPdfDpis.
+    QList<Output> outputsOf(const QString& job, const QString& pdf);
+
+    // Each picture (a cell cut out alone) read by zbar and ZXing as its
+    // code reads; what names it in a failure beside.
+    static void expectCellsRead(const QStringList& files, const QList<const LinearCode*>& codes, const QStringList& names);
+
     QList<QImage> shown; // the pages as the preview draws them
 };
 
-// One output's pages: each cell saved alone, no ink outside the cells.
-struct Output {
-    QString name;
-    QList<QImage> pages;
-    int dpi;
-    bool pdf; // the exported PDF, placed a little right and down
-};
+
+QList<Output> SmallerLinearCodes::outputsOf(const QString& job, const QString& pdf)
+{
+    QList<Output> outputs;
+    if (!GetParam().program) {
+        outputs << Output{QStringLiteral("preview"), shown, kPreviewDpi, false};
+        outputs << Output{QStringLiteral("job"), rasterised(QStringLiteral("pdftoppm"), job, kPreviewDpi, QStringLiteral("job")),
+                          kPreviewDpi, false};
+        return outputs;
+    }
+    for (const int dpi : kPdfDpis) {
+        const QString name = QStringLiteral("%1-%2dpi").arg(QLatin1String(GetParam().program)).arg(dpi);
+        outputs << Output{name, rasterised(QLatin1String(GetParam().program), pdf, dpi, name), dpi, true};
+    }
+    return outputs;
+}
+
+void SmallerLinearCodes::expectCellsRead(const QStringList& files, const QList<const LinearCode*>& codes,
+                                         const QStringList& names)
+{
+    // Downscaled, ZXing stops on an assertion over some pictures of linear codes.
+    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(files, {QStringLiteral("-noscale")});
+    const std::vector<zdtest::ReadSymbols> zbar =
+        zdtest::zbarRead(files, {QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable")});
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        const LinearCode& c = *codes[k];
+        if (!c.zbar && !c.zxing)
+            continue;
+        QStringList read, expected;
+        for (const zdtest::ReadSymbol& symbol : zbar[size_t(k)])
+            read << QStringLiteral("zbar: ") + symbol.text;
+        for (const zdtest::ReadSymbol& symbol : zxing[size_t(k)])
+            read << QStringLiteral("zxing: ") + symbol.text;
+        if (c.zbar)
+            expected << QStringLiteral("zbar: ") + QLatin1String(c.zbar);
+        if (c.zxing)
+            expected << QStringLiteral("zxing: ") + QLatin1String(c.zxing);
+        EXPECT_EQ(read, expected) << names[k].toStdString();
+    }
+}
 
 } // namespace
 
@@ -254,25 +324,9 @@ TEST_P(SmallerLinearCodes, EveryCellReadsAloneOnEveryOutput)
     const QString job = previewExportAndPrint(QStringLiteral("kody.zd3"), pdf(), kPreviewDpi, shown);
     ASSERT_FALSE(job.isEmpty());
     EXPECT_EQ(shown.size(), kPages);
-    QList<Output> outputs;
-    if (!GetParam().program) {
-        outputs << Output{QStringLiteral("preview"), shown, kPreviewDpi, false};
-        outputs << Output{QStringLiteral("job"), rasterised(QStringLiteral("pdftoppm"), job, kPreviewDpi, QStringLiteral("job")),
-                          kPreviewDpi, false};
-    }
-    for (const int dpi : kPdfDpis) {
-        if (!GetParam().program)
-            break;
-        const QString name = QStringLiteral("%1-%2dpi").arg(QLatin1String(GetParam().program)).arg(dpi);
-        outputs << Output{name, rasterised(QLatin1String(GetParam().program), pdf(), dpi, name), dpi, true};
-    }
-
-    struct Cell {
-        QString output;
-        int code, rotation;
-    };
-    QList<Cell> cells;
-    QStringList files;
+    const QList<Output> outputs = outputsOf(job, pdf());
+    QList<const LinearCode*> codes;
+    QStringList files, names;
     for (const Output& output : outputs) {
         SCOPED_TRACE(output.name.toStdString());
         ASSERT_EQ(output.pages.size(), kPages);
@@ -287,32 +341,244 @@ TEST_P(SmallerLinearCodes, EveryCellReadsAloneOnEveryOutput)
             for (const int rotation : kRotations) {
                 const QRectF area = cellOf(code, rotation, output.dpi, output.pdf);
                 const QRect cell = output.pdf ? pixelsInside(area) : area.toAlignedRect();
-                files << saveCellAlone(output.pages[pageOf(code)].copy(cell),
-                                       dir.filePath(QStringLiteral("%1-%2-%3").arg(output.name, QLatin1String(kCodes[code].name)).arg(rotation)));
-                cells << Cell{output.name, code, rotation};
+                const QString name = QStringLiteral("%1-%2-%3").arg(output.name, QLatin1String(kCodes[code].name)).arg(rotation);
+                files << saveCellAlone(output.pages[pageOf(code)].copy(cell), dir.filePath(name));
+                codes << &kCodes[code];
+                names << name;
             }
     }
+    expectCellsRead(files, codes, names);
+}
 
-    // Downscaled, ZXing stops on an assertion over some pictures of linear codes.
+namespace {
+
+// The codes one step too long for their label that a user named: GS1-128
+// "(10)LOT7X" where "(10)LOT7" fits, EAN-8 at zoom 3.697, Codabar
+// "40156$+401" where "40156$+40" fits. Each has the room of a label of a
+// 3 x 7 sheet (200/3 mm wide) from 8 pixels in, at the four rotations.
+struct NamedCode {
+    LinearCode code;
+    const char* fits; // the text whose code just fits; nullptr: zoom is given
+    long double zoom;
+};
+
+const NamedCode kNamed[] = {
+    {{"Gs1", "bcGS1Code128", "(10)LOT7X", false, "10LOT7X", "10LOT7X"}, "(10)LOT7", 0},
+    {{"Ean8", "bcCodeEAN8", "5512345", true, "55123457", "55123457"}, nullptr, 3.697L},
+    {{"Codabar", "bcCodeCodabar", "40156$+401", false, "A40156$+401B", "40156$+401"}, "40156$+40", 0},
+};
+constexpr long double kNamedRoom = 200 / 3.0L * 96 / 25.4L - 8;
+constexpr long double kNamedRowHeight = 150, kNamedAcross = 130; // an upright row; the bars' length
+constexpr long double kNamedTurnedPitch = 122, kNamedTurnedWidth = 110;
+
+long double namedZoom(const NamedCode& n)
+{
+    if (!n.fits)
+        return n.zoom;
+    LinearCode fitting = n.code;
+    fitting.text = n.fits;
+    return kNamedRoom / naturalLength(fitting);
+}
+
+// Upright rows first (turned 180° anchored at the band's left, upright at
+// its right edge), then one band of the turned codes down to its bottom.
+// The cells (report pixels from the page's printable top left), in the
+// order of the codes and kRotations.
+QString namedTemplate(QList<std::pair<QRectF, const LinearCode*>>& cells)
+{
+    QString bands;
+    const auto code = [](const NamedCode& n, int rotation, long double left, long double top, long double w,
+                         long double h) {
+        return QStringLiteral("<TzdBarCodeView Name=\"%1_%2\" Left=\"%3\" Top=\"%4\" Width=\"%5\" Height=\"%6\" "
+                              "BarType=\"%7\" Text=\"%8\" CalcCheckSum=\"%9\" Zoom=\"%10\" Rotation=\"%11\" "
+                              "HAlign=\"%12\"/>\n")
+            .arg(QLatin1String(n.code.name))
+            .arg(rotation)
+            .arg(double(left), 0, 'f', 4)
+            .arg(double(top), 0, 'f', 4)
+            .arg(double(w), 0, 'f', 4)
+            .arg(double(h), 0, 'f', 4)
+            .arg(QLatin1String(n.code.barType), QString::fromLatin1(n.code.text).toHtmlEscaped())
+            .arg(n.code.checksum ? QStringLiteral("True") : QStringLiteral("False"))
+            .arg(double(namedZoom(n)), 0, 'f', 6)
+            .arg(rotation)
+            .arg(rotation == 180 ? QStringLiteral("haRight") : QStringLiteral("haLeft"));
+    };
+    const auto band = [](const QString& name, long double top, long double height, const QString& codes) {
+        return QStringLiteral("<TzdMasterData Name=\"%1\" Left=\"0\" Top=\"%2\" Width=\"%3\" Height=\"%4\" "
+                              "RowCount=\"1\">\n%5</TzdMasterData>\n")
+            .arg(name)
+            .arg(double(top), 0, 'f', 4)
+            .arg(double(kBandWidth), 0, 'f', 4)
+            .arg(double(height), 0, 'f', 4)
+            .arg(codes);
+    };
+    long double top = 0;
+    QMap<std::pair<int, int>, QRectF> placed;
+    for (int i = 0; i < int(std::size(kNamed)); ++i) {
+        const NamedCode& n = kNamed[i];
+        bands += band(QStringLiteral("Radek%1").arg(i + 1), top, kNamedRowHeight,
+                      code(n, 180, 0, kGap, kNamedRoom, kNamedAcross) +
+                          code(n, 0, kBandWidth - kNamedRoom, kGap, kNamedRoom, kNamedAcross));
+        placed[{i, 180}] = QRectF(0, double(top), double(kNamedRoom), double(kNamedRowHeight));
+        placed[{i, 0}] = QRectF(double(kBandWidth - kNamedRoom), double(top), double(kNamedRoom), double(kNamedRowHeight));
+        top += kNamedRowHeight;
+    }
+    QString turned;
+    int column = 0;
+    for (int i = 0; i < int(std::size(kNamed)); ++i)
+        for (const int rotation : {90, 270}) {
+            const long double left = kGap + column++ * kNamedTurnedPitch;
+            turned += code(kNamed[i], rotation, left, kGap, kNamedTurnedWidth, kNamedRoom);
+            placed[{i, rotation}] = QRectF(double(left - kGap), double(top), double(kNamedTurnedPitch),
+                                           double(kGap + kNamedRoom + kBelowLastRow));
+        }
+    bands += band(QStringLiteral("Otocene"), top, kGap + kNamedRoom, turned);
+    for (int i = 0; i < int(std::size(kNamed)); ++i)
+        for (const int rotation : kRotations)
+            cells << std::pair{placed[{i, rotation}], &kNamed[i].code};
+    return sheetOf(QStringLiteral("Pojmenované kódy"), bands);
+}
+
+// A cell of the page in dots at dpi (the PDF's page shifted, as cellOf says).
+QRectF namedCellOf(const QRectF& cell, int dpi, bool shifted)
+{
+    const long double k = dpi / 96.0L;
+    const long double margin = k * kMargin + (shifted ? kMarginMm * 0.05L * dpi / 72 : 0);
+    return QRectF(double(margin + cell.left() * k), double(margin + cell.top() * k), double(cell.width() * k),
+                  double(cell.height() * k));
+}
+
+} // namespace
+
+// The codes a user named, each one step too long for its label and so
+// drawn smaller, read alone from every output, and no ink lies outside
+// their cells.
+TEST_P(SmallerLinearCodes, TheNamedCodesReadOnEveryOutput)
+{
+    QList<std::pair<QRectF, const LinearCode*>> cells;
+    writeTemplate(QStringLiteral("jmenovane.zd3"), namedTemplate(cells));
+    const QString pdf = path("jmenovane.pdf");
+    const QString job = previewExportAndPrint(QStringLiteral("jmenovane.zd3"), pdf, kPreviewDpi, shown);
+    ASSERT_FALSE(job.isEmpty());
+    QList<const LinearCode*> codes;
+    QStringList files, names;
+    for (const Output& output : outputsOf(job, pdf)) {
+        SCOPED_TRACE(output.name.toStdString());
+        ASSERT_EQ(output.pages.size(), 1);
+        QList<QRectF> inDots;
+        for (const auto& [cell, code] : cells)
+            inDots << namedCellOf(cell, output.dpi, output.pdf);
+        // The job is printed at the queue's 600 dpi: its edges, like the
+        // PDF's, may fall inside a pixel of the rendering.
+        const bool onWholePixels = output.pdf || output.name == u"job";
+        EXPECT_EQ(inkOutside(output.pages[0], onWholePixels ? wholePixels(inDots) : inDots), QStringList());
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            const QRect cell = output.pdf ? pixelsInside(inDots[k]) : inDots[k].toAlignedRect();
+            const QString name = QStringLiteral("%1-%2-%3").arg(output.name, QLatin1String(cells[k].second->name)).arg(kRotations[k % 4]);
+            files << saveCellAlone(output.pages[0].copy(cell), dir.filePath(name));
+            codes << cells[k].second;
+            names << name;
+        }
+    }
+    expectCellsRead(files, codes, names);
+}
+
+namespace {
+
+// At zoom 0.7 in a room 70% too short each module of a code would take
+// 0.21 report pixels: 1.3 dots of the test queue's 600 dpi.
+constexpr long double kTooSmallZoom = 0.7, kTooSmallRoom = 0.3;
+
+Sizing farTooLong(const LinearCode& c)
+{
+    return {kTooSmallZoom, kTooSmallRoom * kTooSmallZoom * naturalLength(c)};
+}
+
+// The red of the message "Kód je příliš dlouhý a nevejde se.".
+int redPixels(const QImage& image)
+{
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110;
+        }
+    return red;
+}
+
+class TooSmallLinearCodes : public ReportListSession {
+protected:
+    void SetUp() override
+    {
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QImageReader::setAllocationLimit(1024);
+        shownInColour = true;
+        writeTemplate(QStringLiteral("kody.zd3"), sheetTemplate(farTooLong));
+        openPacket("kody.xml", dataPacket(QStringLiteral("<ROW id=\"1\" kod=\"1\"/>"), 1));
+    }
+
+    // The pages of a PDF rasterised in colour by program at dpi.
+    QList<QImage> inColour(const QString& program, const QString& file, int dpi, const QString& output)
+    {
+        const zdtest::ToolResult r = zdtest::runTool(
+            program, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), file, dir.filePath(output)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QList<QImage> pages;
+        for (const QString& name : QDir(dir.path()).entryList({output + QStringLiteral("-*.png")}, QDir::Files, QDir::Name))
+            pages << QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32);
+        return pages;
+    }
+
+    QList<QImage> shown;
+};
+
+} // namespace
+
+// A code drawn so much smaller that a module would take under two dots of
+// the printer shows that it does not fit, on the preview, the printout and
+// the PDF alike: every cell holds the red message and no reader finds a
+// code in it.
+TEST_F(TooSmallLinearCodes, EveryCellSaysTheCodeDoesNotFitOnEveryOutput)
+{
+    const QString pdf = path("kody.pdf");
+    const QString job = previewExportAndPrint(QStringLiteral("kody.zd3"), pdf, kPreviewDpi, shown);
+    ASSERT_FALSE(job.isEmpty());
+    const Output outputs[] = {
+        {QStringLiteral("preview"), shown, kPreviewDpi, false},
+        {QStringLiteral("job"), inColour(QStringLiteral("pdftoppm"), job, kPreviewDpi, QStringLiteral("job")), kPreviewDpi,
+         false},
+        {QStringLiteral("pdftoppm-600dpi"), inColour(QStringLiteral("pdftoppm"), pdf, 600, QStringLiteral("splash")), 600, true},
+        {QStringLiteral("pdftocairo-300dpi"), inColour(QStringLiteral("pdftocairo"), pdf, 300, QStringLiteral("cairo")), 300,
+         true},
+    };
+    QStringList files, names;
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.name.toStdString());
+        ASSERT_EQ(output.pages.size(), kPages);
+        for (int code = 0; code < kCodeCount; ++code)
+            for (const int rotation : kRotations) {
+                const QRectF area = cellOf(code, rotation, output.dpi, output.pdf);
+                const QImage cell = output.pages[pageOf(code)].copy(output.pdf ? pixelsInside(area) : area.toAlignedRect());
+                const QString name = QStringLiteral("%1-%2-%3").arg(output.name, QLatin1String(kCodes[code].name)).arg(rotation);
+                EXPECT_GT(redPixels(cell), 20) << name.toStdString();
+                files << saveCellAlone(cell.convertToFormat(QImage::Format_Grayscale8), dir.filePath(name));
+                names << name;
+            }
+    }
     const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(files, {QStringLiteral("-noscale")});
     const std::vector<zdtest::ReadSymbols> zbar =
         zdtest::zbarRead(files, {QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable")});
     for (qsizetype k = 0; k < files.size(); ++k) {
-        const LinearCode& c = kCodes[cells[k].code];
-        if (!c.zbar && !c.zxing)
-            continue;
-        QStringList read, expected;
+        QStringList read;
         for (const zdtest::ReadSymbol& symbol : zbar[size_t(k)])
             read << QStringLiteral("zbar: ") + symbol.text;
         for (const zdtest::ReadSymbol& symbol : zxing[size_t(k)])
             read << QStringLiteral("zxing: ") + symbol.text;
-        if (c.zbar)
-            expected << QStringLiteral("zbar: ") + QLatin1String(c.zbar);
-        if (c.zxing)
-            expected << QStringLiteral("zxing: ") + QLatin1String(c.zxing);
-        EXPECT_EQ(read, expected) << cells[k].output.toStdString() << ": " << c.name << " at " << cells[k].rotation << "°";
+        EXPECT_EQ(read, QStringList()) << names[k].toStdString();
     }
-
 }
 
 std::string rasteriserName(const ::testing::TestParamInfo<Rasteriser>& info)

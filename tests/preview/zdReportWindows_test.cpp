@@ -4,6 +4,7 @@
 // prepares the report again.
 
 #include "Modal.h"
+#include "ScriptedServices.h"
 #include "zdClass_band.h"
 #include "zdClass_memo.h"
 #include "zdClass_options.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "../TestUtil.h"
 #include "../EventWait.h"
@@ -346,6 +348,82 @@ TEST(ReportWindows, ThePreviewPreparesItsReportAgain)
     EXPECT_EQ(form->Preview()->PageCount(), 1);
     delete form;
     EXPECT_EQ(r.report.Preview(), nullptr);
+}
+
+// "Otevřít" (the button or Ctrl+O) names the window after the opened
+// prepared report, or "Náhled" when it has no name: the modal window the
+// program shows as well as a window of its own.
+TEST(ReportWindows, OpeningAPreparedReportNamesTheWindowAfterIt)
+{
+    QTemporaryDir dir;
+    OnePageReport r;
+    r.report.OldStyleProgress = true;
+    r.report.ShowProgress = false;
+    r.report.PreviewOptions()->Buttons.include(pbLoad);
+    const QString named = dir.filePath(QStringLiteral("jina.zp3"));
+    const QString unnamed = dir.filePath(QStringLiteral("bezejmenna.zp3"));
+    for (const auto& [file, name] : {std::pair{named, QStringLiteral("Jiná sestava")}, std::pair{unnamed, QString()}}) {
+        r.report.ReportOptions()->Name = name;
+        ASSERT_TRUE(r.report.Prepare());
+        r.report.ActivePreviewPages()->SaveToFile(file);
+    }
+    r.report.ReportOptions()->Name = QStringLiteral("Štítky Code 128");
+
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    struct Step {
+        const char* how;
+        QString file;
+        QString caption;
+    };
+    const Step steps[] = {
+        {"button", named, QStringLiteral("Jiná sestava")},
+        {"button", unnamed, QStringLiteral("Náhled")},
+        {"Ctrl+O", named, QStringLiteral("Jiná sestava")},
+        {"Ctrl+O", unnamed, QStringLiteral("Náhled")},
+    };
+    // The caption the user sees: the dialog's around a modal window.
+    auto open = [&](TzdPreviewForm& form, QWidget& shown) {
+        EXPECT_EQ(shown.windowTitle(), QStringLiteral("Štítky Code 128"));
+        for (const Step& step : steps) {
+            SCOPED_TRACE(::testing::Message() << step.how << ' ' << step.file.toStdString());
+            ui.AnswerFile({step.file});
+            if (QByteArray(step.how) == "button")
+                QTest::mouseClick(form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            else
+                QTest::keyClick(form.Preview()->Workspace(), Qt::Key_O, Qt::ControlModifier);
+            EXPECT_EQ(ui.PendingAnswers(), 0);
+            EXPECT_EQ(form.Preview()->PageCount(), 1);
+            EXPECT_EQ(shown.windowTitle(), step.caption);
+        }
+    };
+    for (const bool modal : {true, false}) {
+        SCOPED_TRACE(modal ? "modal" : "a window of its own");
+        r.report.PreviewOptions()->Modal = modal;
+        bool shown = false;
+        if (modal) {
+            plat::ScopedModalRunner runner([&](QDialog& dialog) {
+                auto* form = dialog.findChild<TzdPreviewForm*>();
+                if (!form)
+                    return int(QDialog::Rejected);
+                shown = true;
+                dialog.show();
+                open(*form, dialog);
+                return int(QDialog::Rejected);
+            });
+            r.report.ShowReport();
+        } else {
+            r.report.ShowReport();
+            TzdPreviewForm* form = openPreviewForm();
+            ASSERT_NE(form, nullptr);
+            shown = true;
+            ASSERT_TRUE(test::eventsUntil([&] { return form->Preview()->PageCount() == 1; }));
+            open(*form, *form);
+            delete form;
+        }
+        EXPECT_TRUE(shown);
+        r.report.ReportOptions()->Name = QStringLiteral("Štítky Code 128");
+    }
 }
 
 TEST(ReportWindows, TheDuplicateNamesQuestionAnswersByTheFormsChoice)

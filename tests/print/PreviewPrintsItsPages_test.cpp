@@ -18,6 +18,8 @@
 #include "zdPrinter.h"
 #include "Canvas.h"
 #include "zdReportWindows.h"
+#include "zdUtils.h"
+#include "../EventWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -36,6 +39,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -209,8 +214,10 @@ struct OpenedFile {
     TzdPreview* preview() { return form.Preview(); }
 };
 
-// "Vzhled stránky" through the window's button: the choices made, then OK.
-void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& choose)
+// "Vzhled stránky" through the window's button; the user's acts end the
+// dialog. For keys the dialog is the active window, as the user's would be.
+void pageSettingsEndedBy(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& user,
+                         bool keys = false)
 {
     bool shown = false;
     plat::ScopedModalRunner run([&](QDialog& dialog) {
@@ -219,8 +226,12 @@ void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettings
             return int(QDialog::Rejected);
         shown = true;
         settings->show();
-        choose(*settings);
-        settings->OKB->click();
+        if (keys) {
+            settings->activateWindow();
+            EXPECT_TRUE(test::eventsUntil([&] { return QApplication::activeWindow() == settings; }));
+        }
+        user(*settings);
+        EXPECT_FALSE(settings->isVisible()) << "the dialog did not end";
         return settings->result();
     });
     QToolButton* button = form.Button(QStringLiteral("PageSettingsB"));
@@ -230,10 +241,32 @@ void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettings
     ASSERT_TRUE(shown);
 }
 
+// The choices made, then OK.
+void pageSettings(TzdPreviewForm& form, const std::function<void(TzdPageSettingsForm&)>& choose)
+{
+    pageSettingsEndedBy(form, [&](TzdPageSettingsForm& s) {
+        choose(s);
+        s.OKB->click();
+    });
+}
+
 void everyPageLandscape(TzdPageSettingsForm& settings)
 {
     settings.LandscapeRB->click();
     settings.ApplyToAllRB->click();
+}
+
+// "Tisk" in the window, and OK in the print dialog when the report shows one.
+void printWithOk(TzdPreviewForm& form)
+{
+    plat::ScopedModalRunner ok([](QDialog& dialog) {
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
+        if (!button)
+            return int(QDialog::Rejected);
+        button->click();
+        return dialog.result();
+    });
+    QTest::mouseClick(form.Button(QStringLiteral("PrintB")), Qt::LeftButton);
 }
 
 // A page as the preview shows it: its paper, margins and pixel size, then
@@ -522,16 +555,7 @@ TEST_F(PreviewPrint, AllPagesOfAnOpenedPreparedReportTakeThePageSettings)
     // The page area lays the pages out turned.
     EXPECT_GT(preview->Workspace()->PageBounds(10).Width(), preview->Workspace()->PageBounds(10).Height());
 
-    {
-        plat::ScopedModalRunner ok([](QDialog& dialog) {
-            auto* button = dialog.findChild<QPushButton*>(QStringLiteral("OkB"));
-            if (!button)
-                return int(QDialog::Rejected);
-            button->click();
-            return dialog.result();
-        });
-        opened.form.Button(QStringLiteral("PrintB"))->click();
-    }
+    printWithOk(opened.form);
     const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
     ASSERT_EQ(jobs.size(), 1);
     const QString printed = printtest::saveJob(jobs[0], dir);
@@ -639,4 +663,390 @@ TEST_F(PreviewPrint, AWindowWithoutPagesSavesNothingOverAFile)
     ASSERT_EQ(opened.preview()->PageCount(), 3);
     for (const char* name : {"PrintB", "SaveB", "PdfB", "FindB", "PageSettingsB"})
         EXPECT_TRUE(opened.form.Button(QString::fromLatin1(name))->isEnabled()) << name;
+}
+
+// ---------------------------------------------------------------------------
+// The page settings dialog, confirmed once, opened and confirmed without a
+// change, and confirmed again with the same orientation clicked: every road
+// gives the pages of the first confirmation, the dialog shows them as they
+// are, and they print and save so.
+
+namespace {
+
+struct PaperChoice {
+    const char* name;
+    int number;                // 256: the sizes typed in, 10 x 15 cm
+    long double width, height; // portrait, millimetres
+};
+constexpr PaperChoice kPaperChoices[] = {{"A4", plat::DMPAPER_A4, 210, 297},
+                                         {"A5", plat::DMPAPER_A5, 148, 210},
+                                         {"Letter", plat::DMPAPER_LETTER, 215.9L, 279.4L},
+                                         {"10 x 15 cm", plat::DMPAPER_USER, 100, 150}};
+
+// A page's paper as it is stored, and as it prints.
+struct StoredPaper {
+    int paper;
+    plat::TPrinterOrientation orientation;
+    long double width, height;
+
+    QString text() const
+    {
+        return QStringLiteral("paper %1 %2 %3x%4 mm")
+            .arg(paper)
+            .arg(orientation == plat::poLandscape ? u"landscape" : u"portrait")
+            .arg(double(width), 0, 'f', 1)
+            .arg(double(height), 0, 'f', 1);
+    }
+    // As pdfinfo gives it: the sheet turned with the page.
+    QString sheet() const
+    {
+        return QStringLiteral("%1 x %2").arg(qRound(double(width) * 72 / 25.4)).arg(qRound(double(height) * 72 / 25.4));
+    }
+    // What the print server is asked for: the sheet whatever its side.
+    std::pair<int, int> portraitSheet() const
+    {
+        const int w = qRound(double(width)), h = qRound(double(height));
+        return {std::min(w, h), std::max(w, h)};
+    }
+};
+
+StoredPaper storedOf(TzdReportPage& page)
+{
+    return {page.PaperSize(), page.Orientation(), page.PaperWidth(), page.PaperHeight()};
+}
+
+StoredPaper chosen(const PaperChoice& paper, plat::TPrinterOrientation orientation)
+{
+    const bool landscape = orientation == plat::poLandscape;
+    return {paper.number, orientation, landscape ? paper.height : paper.width, landscape ? paper.width : paper.height};
+}
+
+QString storedPages(TzdCustomPreviewPages& pages)
+{
+    QStringList text;
+    for (int i = 0; i < pages.GetPageCount(); ++i) {
+        TzdReportPage* page = pages.GetPage(i);
+        text << (page ? storedOf(*page).text() + QStringLiteral(" margins %1 %2 %3 %4")
+                                                     .arg(double(page->LeftMargin))
+                                                     .arg(double(page->TopMargin))
+                                                     .arg(double(page->RightMargin))
+                                                     .arg(double(page->BottomMargin))
+                      : QStringLiteral("no page"));
+    }
+    return text.join(u'\n');
+}
+
+void clickRadio(QRadioButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+}
+
+// The user's choice in the dialog: the paper from the list, or its sizes
+// typed in (which picks the user's own size), then the orientation and
+// where it applies. Again, the paper already shown is picked anew and
+// nothing is typed.
+void choose(TzdPageSettingsForm& s, const PaperChoice& paper, plat::TPrinterOrientation orientation, bool all,
+            bool again)
+{
+    if (paper.number != plat::DMPAPER_USER) {
+        TzdCustomPrinter* printer = zdPrinters()->CurrentPrinter();
+        ASSERT_NE(printer, nullptr);
+        ASSERT_GE(printer->IndexOfPaper(paper.number), 0) << paper.name;
+        s.SizeCB->setCurrentIndex(printer->IndexOfPaper(paper.number));
+    } else if (!again) {
+        for (const auto& [edit, text] : {std::pair{s.WidthE, "10"}, std::pair{s.HeightE, "15"}}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        ASSERT_EQ(zdPrinters()->CurrentPrinter()->PaperNameToNumber(s.SizeCB->currentText()), plat::DMPAPER_USER);
+    }
+    clickRadio(orientation == plat::poLandscape ? s.LandscapeRB : s.PortraitRB);
+    clickRadio(all ? s.ApplyToAllRB : s.ApplyToCurRB);
+}
+
+// What the dialog shows of the page: the paper list's text, the two sizes
+// in centimetres and the orientation chosen.
+struct ShownPaper {
+    QString paper;
+    long double width = 0, height = 0;
+    bool landscape = false;
+};
+
+ShownPaper shownIn(TzdPageSettingsForm& s)
+{
+    return {s.SizeCB->currentText(), zdParseFloat(s.WidthE->text()), zdParseFloat(s.HeightE->text()),
+            s.LandscapeRB->isChecked()};
+}
+
+void goToPage(TzdPreviewForm& form, int page)
+{
+    form.PageE->setText(QString::number(page));
+    QTest::keyClick(form.PageE, Qt::Key_Return);
+    ASSERT_EQ(form.Preview()->PageNo(), page);
+}
+
+void clearCapturedJobs()
+{
+    QDir capture(printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4"));
+    for (const QString& f : capture.entryList(QDir::Files))
+        capture.remove(f);
+}
+
+// One road to the pages: the window, and the texts its pages print.
+struct PageSettingsRoad {
+    TzdPreviewForm* form;
+    QStringList texts;
+    TzdCustomPreviewPages& pages() const { return *form->Preview()->PreviewPages(); }
+};
+
+// The three confirmations on page 2, the print and a save read back.
+void confirmThreeTimesPrintAndSave(const PageSettingsRoad& road, const PaperChoice& paper,
+                                   plat::TPrinterOrientation orientation, bool all, const QTemporaryDir& dir,
+                                   plat::ScriptedServices& ui)
+{
+    constexpr int kCurrent = 2;
+    TzdPreviewForm& form = *road.form;
+    const int count = road.pages().GetPageCount();
+    ASSERT_EQ(count, road.texts.size());
+    TzdReportPage* before = road.pages().GetPage(0);
+    ASSERT_NE(before, nullptr);
+    const StoredPaper untouched = storedOf(*before);
+    const long double margins[] = {before->LeftMargin, before->TopMargin, before->RightMargin, before->BottomMargin};
+    const StoredPaper wanted = chosen(paper, orientation);
+    std::vector<StoredPaper> expected;
+    QString expectedText;
+    for (int i = 0; i < count; ++i) {
+        expected.push_back(all || i == kCurrent - 1 ? wanted : untouched);
+        expectedText += (i ? QStringLiteral("\n") : QString()) + expected.back().text()
+                        + QStringLiteral(" margins %1 %2 %3 %4")
+                              .arg(double(margins[0]))
+                              .arg(double(margins[1]))
+                              .arg(double(margins[2]))
+                              .arg(double(margins[3]));
+    }
+
+    goToPage(form, kCurrent);
+    pageSettings(form, [&](TzdPageSettingsForm& s) { choose(s, paper, orientation, all, false); });
+    ASSERT_EQ(road.pages().GetPageCount(), count);
+    EXPECT_EQ(storedPages(road.pages()).toStdString(), expectedText.toStdString()) << "confirmed once";
+
+    ShownPaper shown;
+    goToPage(form, kCurrent);
+    pageSettings(form, [&](TzdPageSettingsForm& s) { shown = shownIn(s); });
+    TzdCustomPrinter* printer = zdPrinters()->CurrentPrinter();
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(shown.paper.toStdString(), printer->PaperList().Strings(printer->IndexOfPaper(paper.number)).toStdString());
+    EXPECT_NEAR(double(shown.width), double(wanted.width) / 10, 0.006);
+    EXPECT_NEAR(double(shown.height), double(wanted.height) / 10, 0.006);
+    EXPECT_EQ(shown.landscape, orientation == plat::poLandscape);
+    EXPECT_EQ(storedPages(road.pages()).toStdString(), expectedText.toStdString())
+        << "opened and confirmed without a change";
+
+    goToPage(form, kCurrent);
+    pageSettings(form, [&](TzdPageSettingsForm& s) { choose(s, paper, orientation, all, true); });
+    ASSERT_EQ(road.pages().GetPageCount(), count);
+    EXPECT_EQ(storedPages(road.pages()).toStdString(), expectedText.toStdString()) << "confirmed twice";
+
+    // Printed: one job for each run of pages on the same sheet.
+    clearCapturedJobs();
+    int jobsWanted = 0;
+    QStringList sheets;
+    for (int i = 0; i < count; ++i) {
+        if (i == 0 || expected[size_t(i)].portraitSheet() != expected[size_t(i - 1)].portraitSheet())
+            ++jobsWanted;
+        sheets << expected[size_t(i)].sheet();
+    }
+    printWithOk(form);
+    QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), jobsWanted);
+    ASSERT_EQ(jobs.size(), jobsWanted);
+    std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    QStringList printedSheets, printedTexts;
+    for (const printtest::CapturedJob& job : jobs) {
+        const QString file = printtest::saveJob(job, dir);
+        printedSheets << printtest::jobPageSizes(printtest::jobInfo(file));
+        printedTexts << printtest::jobTexts(file);
+    }
+    EXPECT_EQ(printedSheets.join(u'|').toStdString(), sheets.join(u'|').toStdString());
+    EXPECT_EQ(printedTexts.join(u'|').toStdString(), road.texts.join(u'|').toStdString());
+
+    // Saved as a prepared report and read again.
+    const QString saved = dir.filePath(QStringLiteral("ulozena.zp3"));
+    QAction* save = nullptr;
+    for (QAction* a : form.ExportPopup->actions())
+        if (a->objectName() == u"SaveMI")
+            save = a;
+    ASSERT_NE(save, nullptr);
+    ui.AnswerFile({saved});
+    save->trigger();
+    TzdReport other;
+    TzdPreviewPages back(&other);
+    ASSERT_TRUE(back.LoadFromFile(saved, true));
+    EXPECT_EQ(storedPages(back).toStdString(), expectedText.toStdString()) << "read back";
+}
+
+struct PageSettingsCase {
+    const PaperChoice* paper;
+    plat::TPrinterOrientation orientation;
+    bool all;
+};
+
+std::vector<PageSettingsCase> pageSettingsCases()
+{
+    std::vector<PageSettingsCase> cases;
+    for (const bool all : {false, true})
+        for (const PaperChoice& paper : kPaperChoices)
+            for (const auto orientation : {plat::poPortrait, plat::poLandscape})
+                cases.push_back({&paper, orientation, all});
+    return cases;
+}
+
+std::string caseName(const PageSettingsCase& c)
+{
+    return std::string(c.paper->name) + (c.orientation == plat::poLandscape ? " landscape" : " portrait")
+           + (c.all ? ", every page" : ", the current page");
+}
+
+class PageSettingsOfAFile : public PreviewPrint {};
+class PageSettingsOfATemplate : public PreviewPrint {};
+
+} // namespace
+
+// A prepared report opened from its file, as the zdpreview tool opens one.
+TEST_F(PageSettingsOfAFile, ConfirmedAgainOrUnchangedTheDialogKeepsWhatItSet)
+{
+    const QString file = dir.filePath(QStringLiteral("tri.zp3"));
+    writePreparedReport(file, 3);
+    for (const PageSettingsCase& c : pageSettingsCases()) {
+        SCOPED_TRACE(caseName(c));
+        OpenedFile opened(file);
+        confirmThreeTimesPrintAndSave({&opened.form, {"Strana 1", "Strana 2", "Strana 3"}}, *c.paper, c.orientation,
+                                      c.all, dir, ui);
+    }
+}
+
+// A prepared report opened by "Otevřít" in a template's preview.
+TEST_F(PageSettingsOfAFile, OpenedInATemplatesPreviewTheDialogKeepsWhatItSet)
+{
+    const QString file = dir.filePath(QStringLiteral("tri.zp3"));
+    writePreparedReport(file, 3);
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "every page" : "the current page");
+        ShownReport shown;
+        shown.show();
+        ui.AnswerFile({file});
+        shown.click("OpenB");
+        confirmThreeTimesPrintAndSave({shown.form.data(), {"Strana 1", "Strana 2", "Strana 3"}}, kPaperChoices[0],
+                                      plat::poLandscape, all, dir, ui);
+    }
+}
+
+// The preview of a template of A4 pages, one label a page.
+TEST_F(PageSettingsOfATemplate, ConfirmedAgainOrUnchangedTheDialogKeepsWhatItSet)
+{
+    for (const PageSettingsCase& c : pageSettingsCases()) {
+        SCOPED_TRACE(caseName(c));
+        ShownReport shown(3);
+        TzdReportPage* page = templatePage(shown.report);
+        ASSERT_NE(page, nullptr);
+        page->SetPaperFormat(plat::DMPAPER_A4, 210, 297);
+        shown.show();
+        confirmThreeTimesPrintAndSave({shown.form.data(), {"Štítek 1", "Štítek 2", "Štítek 3"}}, *c.paper,
+                                      c.orientation, c.all, dir, ui);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The page settings dialog driven by keys only: the orientation by the arrow
+// keys and Space, the paper list by its keys, sizes typed and left by Tab,
+// Return for OK and Escape to cancel. Page 2 of three A4 pages takes what
+// the keys chose, and nothing else changes.
+
+namespace {
+
+// The keys a user presses in the dialog, written as words: "down" on "Na
+// výšku" and "up" on "Na šířku" (the arrow keys move the choice), "space"
+// on "Na výšku", "paper:NAME" (the arrow keys in the paper list up to that
+// paper), "home" in the paper list (its first entry, "Vlastní"),
+// "width:TEXT" and "height:TEXT" (typed over the field, then Tab),
+// "return" and "escape" (to the widget with the focus).
+void pressKeys(TzdPageSettingsForm& s, const QString& keys)
+{
+    auto press = [](QWidget& focus, Qt::Key key) {
+        focus.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&focus, key);
+    };
+    for (const QString& word : keys.split(u' ')) {
+        const QString what = word.section(u':', 0, 0), value = word.section(u':', 1);
+        if (what == u"down")
+            press(*s.PortraitRB, Qt::Key_Down);
+        else if (what == u"up")
+            press(*s.LandscapeRB, Qt::Key_Up);
+        else if (what == u"space")
+            press(*s.PortraitRB, Qt::Key_Space);
+        else if (what == u"home")
+            press(*s.SizeCB, Qt::Key_Home);
+        else if (what == u"return" || what == u"escape")
+            QTest::keyClick(QApplication::focusWidget(), what == u"return" ? Qt::Key_Return : Qt::Key_Escape);
+        else if (what == u"width" || what == u"height") {
+            QLineEdit* edit = what == u"width" ? s.WidthE : s.HeightE;
+            edit->setFocus(Qt::TabFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, value);
+            QTest::keyClick(edit, Qt::Key_Tab);
+        } else if (what == u"paper") {
+            const int wanted = s.SizeCB->findText(value);
+            ASSERT_GE(wanted, 0) << value.toStdString();
+            s.SizeCB->setFocus(Qt::TabFocusReason);
+            while (s.SizeCB->currentIndex() != wanted) {
+                const int before = s.SizeCB->currentIndex();
+                QTest::keyClick(s.SizeCB, before < wanted ? Qt::Key_Down : Qt::Key_Up);
+                ASSERT_NE(s.SizeCB->currentIndex(), before);
+            }
+        } else {
+            FAIL() << "no such key: " << word.toStdString();
+        }
+    }
+}
+
+class PageSettingsByKeys : public PreviewPrint {};
+
+} // namespace
+
+TEST_F(PageSettingsByKeys, TheKeysGiveThePageWhatTheyChose)
+{
+    const QString file = dir.filePath(QStringLiteral("tri.zp3"));
+    writePreparedReport(file, 3);
+    const QString a4 = QStringLiteral("paper 9 portrait 210.0x297.0 mm");
+    const struct {
+        const char* keys;
+        QString page2; // the stored page 2, its margins as they were
+    } cases[] = {
+        {"down return", QStringLiteral("paper 9 landscape 297.0x210.0 mm")},
+        {"space return", a4},
+        {"down up return", a4},
+        {"paper:A5 down up paper:A4 return", a4},
+        {"width:10 height:15 return", QStringLiteral("paper 256 portrait 100.0x150.0 mm")},
+        {"width:10 height:15 down return", QStringLiteral("paper 256 landscape 150.0x100.0 mm")},
+        {"width:14.8 height:21 return", QStringLiteral("paper 256 portrait 148.0x210.0 mm")},
+        // The user's own size picked from the list keeps the sizes shown:
+        // only a change of orientation turns it.
+        {"home return", QStringLiteral("paper 256 portrait 210.0x297.0 mm")},
+        {"paper:A5 home return", QStringLiteral("paper 256 portrait 148.0x210.0 mm")},
+        {"down paper:A5 escape", a4},
+    };
+    const QString margins = QStringLiteral(" margins 10 15 20 25");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        OpenedFile opened(file);
+        goToPage(opened.form, 2);
+        pageSettingsEndedBy(
+            opened.form, [&](TzdPageSettingsForm& s) { pressKeys(s, QString::fromLatin1(c.keys)); }, true);
+        const QString wanted = QStringList{a4 + margins, c.page2 + margins, a4 + margins}.join(u'\n');
+        EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString());
+        // Opened again and confirmed by Return, the dialog keeps it.
+        pageSettingsEndedBy(
+            opened.form, [](TzdPageSettingsForm& s) { pressKeys(s, QStringLiteral("return")); }, true);
+        EXPECT_EQ(storedPages(opened.pages).toStdString(), wanted.toStdString()) << "confirmed again";
+    }
 }

@@ -501,6 +501,56 @@ TEST_F(Script, EvaluateWhileAProcedureIsStoppedSeesItsParameters)
     EXPECT_EQ(script->RunningProgram, nullptr);
 }
 
+// A function that another script's function called while this script ran
+// no main program (as a report runs the functions of its script from its
+// expressions): a stop in its body sees its parameter and its local, in
+// every language.
+TEST_F(Script, EvaluateInAFunctionThatAnotherScriptCalledSeesItsParameterAndLocal)
+{
+    struct Case {
+        const char* language;
+        const char* function; // Twice: its line 4 or 5 returns, w set
+        const char* caller;   // Call, which calls Twice
+        const char* stopAt;
+    };
+    const Case cases[] = {
+        {"PascalScript",
+         "function Twice(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v + 1;\n  Result := v * 2;\nend;\n"
+         "begin end.",
+         "function Call: Variant; begin Result := Twice(21) end; begin end.", "5:"},
+        {"C++Script", "int Twice(int v)\n{\n  int w;\n  w = v + 1;\n  return v * 2;\n}\n{}",
+         "Variant Call() { return Twice(21); } {}", "5:"},
+        {"BasicScript", "function Twice(v)\n  Dim w\n  w = v + 1\n  return v * 2\nend function\n",
+         "function Call\r\nreturn Twice(21)\r\nend function", "4:"},
+        {"JScript", "function Twice(v) {\n  var w;\n  w = v + 1;\n  return v * 2;\n}\n",
+         "function Call() { return Twice(21); }", "4:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString language = QString::fromLatin1(c.language);
+        ASSERT_TRUE(compile(QString::fromLatin1(c.function), language)) << script->ErrorMessage.toStdString();
+        script->IsMainProgram = false;
+        TzsScript other(nullptr);
+        other.Parent = script.get();
+        other.SyntaxType = language;
+        other.Lines.SetText(QString::fromLatin1(c.caller));
+        ASSERT_TRUE(other.Compile()) << other.ErrorMessage.toStdString();
+        QStringList seen;
+        script->OnRunLine = [&](TzsScript* Sender, const QString&, const QString& Pos) {
+            // The first statement of the line (a return may be two).
+            if (seen.isEmpty() && Sender->Parent == script.get() && Pos.startsWith(QLatin1String(c.stopAt)))
+                for (const char* e : {"v", "w", "v * 100 + w"})
+                    seen << plat::VarToStr(script->Evaluate(QString::fromLatin1(e)));
+        };
+        const Variant result = other.FindLocal(QStringLiteral("Call"))->GetValue();
+        script->OnRunLine = {};
+        EXPECT_EQ(result.toInteger(), 42);
+        EXPECT_EQ(seen, (QStringList{"21", "22", "2122"}));
+        // Once it has returned, nothing of it is seen.
+        EXPECT_TRUE(script->Evaluate(QStringLiteral("v")).isNull() || script->EvaluateFailed);
+    }
+}
+
 TEST_F(Script, OnRunLineReportsEveryStatementWithItsScript)
 {
     QStringList lines;
