@@ -487,12 +487,34 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
     const QString folder = dir.filePath(QStringLiteral("fotky"));
     ASSERT_TRUE(QDir().mkpath(folder));
     newFile();
+    QList<QByteArray> photos;
+    qint64 photoBytes = 0;
     for (int i = 1; i <= kRecords; ++i) {
         const QString code = QStringLiteral("F%1").arg(100 + i);
-        ASSERT_TRUE(writeAll(folder + u'/' + code + QStringLiteral(".jpg"),
-                             testpictures::numberedJpeg(kWidth, kHeight, i)));
+        photos << testpictures::numberedJpeg(kWidth, kHeight, i);
+        photoBytes += photos.back().size();
+        ASSERT_TRUE(writeAll(folder + u'/' + code + QStringLiteral(".jpg"), photos.back()));
         addRecord(code);
     }
+    const QString zp3 = dir.filePath(QStringLiteral("fotky.zp3"));
+    // The labels of the pages (rebuilt as they are walked) whose photo's
+    // bytes are the cache's own buffer of that photo, and the bytes the
+    // cache holds.
+    const auto heldOnce = [](TzdReport& Report) {
+        std::pair<int, qint64> held{0, -1};
+        auto* store = dynamic_cast<TzdPreviewPages*>(Report.ActivePreviewPages());
+        if (!store)
+            return held;
+        for (int i = 0; i < store->GetPageCount(); ++i)
+            for (TzdComponent* c : store->GetPage(i)->AllObjects())
+                if (auto* p = dynamic_cast<TzdPictureView*>(c); p && p->Picture()->Graphic()
+                    && p->Picture()->Graphic()->SaveToBytes().constData()
+                           == store->PictureCache()->ItemBytes(p->ImageIndex).constData())
+                    ++held.first;
+        held.second = store->PictureCache()->Bytes();
+        return held;
+    };
+    std::pair<int, qint64> prepared, opened;
     // Over the empty fields' lines, wide enough to read in the preview.
     writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].jpg"), false, QRect(10, 84, 218, 54));
     const QString pdf = dir.filePath(QStringLiteral("fotky.pdf"));
@@ -511,6 +533,7 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
             TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
             if (!form)
                 return int(QDialog::Rejected);
+            prepared = heldOnce(*d->zdReport1);
             onModal([](QDialog&) { return int(QDialog::Accepted); });
             ui.AnswerFile({pdf});
             QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
@@ -553,12 +576,24 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
                 QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
             }
             peak = plat::PeakLiveDecodingCount();
+            // Saved as a prepared report and opened there again.
+            ui.AnswerFile({zp3});
+            if (QAction* save = menuItem(*form, "SaveMI"))
+                save->trigger();
+            ui.AnswerFile({zp3});
+            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            opened = heldOnce(*d->zdReport1);
             return int(QDialog::Rejected);
         });
         plat::ResetPeakLiveDecodingCount();
         QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    // Each photo's bytes once, shared by the cache and its label, before
+    // the prepared report is saved and after it is opened again.
+    EXPECT_EQ(prepared, std::make_pair(kRecords, photoBytes));
+    EXPECT_EQ(opened, std::make_pair(kRecords, photoBytes));
+    EXPECT_EQ(cachedPictures(zp3), photos);
     EXPECT_LE(peak - live, bound);
     EXPECT_LE(keptAfterExport - live, TzdPictureCache::kKeptDecodings + 1);
     EXPECT_EQ(plat::LiveDecodingCount(), live);
