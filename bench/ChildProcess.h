@@ -3,11 +3,18 @@
 // spends, user and system, from its start to its exit, as the operating
 // system accounts it (all its threads together), its wall time and its peak
 // memory.
+//
+// Linux carries a process's peak resident memory over fork and exec, so a
+// child started straight from the benchmark (itself often a few hundred
+// MiB) never reads below its parent's peak. The child is started through
+// /usr/bin/time where it exists: that small process forks it and writes its
+// own figures of the child, which start from nothing.
 
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -34,10 +41,17 @@ struct ChildUsage {
 // One run of the program with its output thrown away.
 inline ChildUsage runChild(const QString& program, const QStringList& args, int expectedExit = 0)
 {
-    const QByteArray path = QFile::encodeName(program);
-    std::vector<QByteArray> storage{path};
-    for (const QString& a : args)
-        storage.push_back(a.toLocal8Bit());
+    static const QString timeProgram = QStringLiteral("/usr/bin/time");
+    QTemporaryFile figures;
+    const bool timed = QFileInfo(timeProgram).isExecutable() && figures.open();
+    QStringList line;
+    if (timed)
+        line << timeProgram << QStringLiteral("-q") << QStringLiteral("-f") << QStringLiteral("%U %S %M")
+             << QStringLiteral("-o") << figures.fileName();
+    line << program << args;
+    std::vector<QByteArray> storage;
+    for (const QString& a : line)
+        storage.push_back(QFile::encodeName(a));
     std::vector<char*> argv;
     for (QByteArray& a : storage)
         argv.push_back(a.data());
@@ -48,7 +62,7 @@ inline ChildUsage runChild(const QString& program, const QStringList& args, int 
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int started = posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawn(&pid, storage.front().constData(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return {};
@@ -57,6 +71,14 @@ inline ChildUsage runChild(const QString& program, const QStringList& args, int 
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit)
         return {};
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    if (timed) {
+        // The last line holds the figures; one before it may say the exit code.
+        const QList<QByteArray> lines = figures.readAll().trimmed().split('\n');
+        const QList<QByteArray> f = lines.isEmpty() ? QList<QByteArray>{} : lines.last().split(' ');
+        if (f.size() != 3)
+            return {};
+        return {f[0].toDouble() + f[1].toDouble(), f[2].toDouble() / 1024.0, wall.count()}; // kB
+    }
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return {seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) / 1024.0, // kB on Linux
             wall.count()};

@@ -1,9 +1,19 @@
-// A picture beyond the image reader's limit (10000 x 10000 pixels) on every
-// label of the shipped Code 128 template, prepared by `zdreport prepare` as
-// the program prepares it, over 1 and over 100 records in the same run: the
-// CPU and the peak resident memory of each process, and their ratios. A
-// picture decoded once costs the same for 100 labels as for one; decoded
-// for every copy, its cost grew with the labels.
+// Pictures on the labels of the shipped Code 128 template, run by
+// `zdreport` as the program runs them, one process per run: the CPU and the
+// peak resident memory of a run over 1 record against runs over more, and
+// their ratios, on each road a prepared report takes (ROADS below).
+//
+// BM_PictureOnEveryLabel: one picture held in the template beside every
+// code, a PNG beyond the image reader's limit (10000 x 10000 pixels) whose
+// bytes are those of a scanned drawing (about 3 MB). A picture decoded
+// once and stored once costs the same for 100 labels as for one.
+//
+// BM_OwnPictureOnEveryLabel: a photograph of its own on every label (2000 x
+// 1500 pixels, JPEG of about 600 KB, named by FileLink from the record).
+// The pictures' bytes are held once, shared by the picture cache, the pages
+// and the outputs; their pixels only while they are drawn. Over 1,000
+// records a road may hold the pictures' bytes (`pictures_MiB`) besides what
+// one label needs (`bound_MiB` = those bytes + 1.5 x the peak of 1 record).
 
 #include "ChildProcess.h"
 #include "LabelReport.h"
@@ -22,6 +32,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -29,8 +40,6 @@ namespace {
 using benchchild::besideThisProgram;
 using benchchild::median;
 using benchchild::runChild;
-
-constexpr int kPictureSide = 10000;
 
 // The shipped template with a picture object beside each code, set up by
 // Setup, written to the benchmarks' folder as Name; empty when the shipped
@@ -55,79 +64,166 @@ QString templateWithPicture(const QString& name, const std::function<void(TzdPic
     return path;
 }
 
-// The shipped template with the picture beside each code.
-QString pictureTemplate()
+// A file of the benchmarks' folder made once per machine by Make.
+bool madeOnce(const QString& path, const std::function<QByteArray()>& make)
 {
-    return templateWithPicture(QStringLiteral("Code128-picture.zd3"), [](TzdPictureView& picture) {
-        picture.SetName(QStringLiteral("Obrazek"));
-        picture.SetBounds(190, 84, 40, 40);
-        picture.Picture()->LoadFromBytes(testpictures::squarePng(kPictureSide));
-    });
+    if (QFileInfo::exists(path))
+        return true;
+    QFile f(path + QStringLiteral(".part"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(make()) < 0)
+        return false;
+    f.close();
+    return QFile::rename(path + QStringLiteral(".part"), path);
 }
 
-// Runs zdreport over 1 record and over state.range(0) records in turn and
-// reports the CPU and peak memory of each process, and their ratios.
-void measureOneAgainstMany(benchmark::State& state, const std::function<benchchild::ChildUsage(int)>& run)
-{
-    const int many = int(state.range(0));
-    std::vector<double> cpuOne, cpuMany, peakOne, peakMany;
-    for (auto _ : state) {
-        const benchchild::ChildUsage one = run(1);
-        const benchchild::ChildUsage all = run(many);
-        if (one.cpuSeconds <= 0 || all.cpuSeconds <= 0) {
-            state.SkipWithError("zdreport failed");
-            return;
-        }
-        state.SetIterationTime(all.cpuSeconds);
-        cpuOne.push_back(one.cpuSeconds);
-        cpuMany.push_back(all.cpuSeconds);
-        peakOne.push_back(one.peakRssMiB);
-        peakMany.push_back(all.peakRssMiB);
-    }
-    state.counters["cpu_1_s"] = median(cpuOne);
-    state.counters["cpu_n_s"] = median(cpuMany);
-    state.counters["peak_1_MiB"] = median(peakOne);
-    state.counters["peak_n_MiB"] = median(peakMany);
-    state.counters["cpu_ratio"] = median(cpuMany) / median(cpuOne);
-    state.counters["peak_ratio"] = median(peakMany) / median(peakOne);
-}
+// The roads of a prepared report that a run takes: the template prepared
+// (and its pages walked, `--dump`), exported to PDF, saved as a prepared
+// report, that saved report opened and exported to PDF, or printed to a
+// file through the test queue (ZdA4 of the print tests' scheduler, which
+// the run must have started: `cups-sandbox.sh run -- sorvamet_bench ...`).
+enum Road { rPrepare, rPdf, rSaveZp3, rExportZp3, rPrint };
+const char* const kRoadNames[] = {"prepare", "pdf", "zp3", "zp3_pdf", "print"};
 
-void BM_PictureOnEveryLabel(benchmark::State& state)
+// One run of zdreport on Road over the first Records records of Template;
+// the files it wrote (a gigabyte over a thousand photos) go after it.
+benchchild::ChildUsage runRoad(Road road, const QString& templ, int records)
 {
     const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
-    const QString templ = pictureTemplate();
+    const QString data = benchrecords::recordFile(records);
+    const QString folder = benchrecords::benchFolder();
+    const QString zp3 = folder + QStringLiteral("/pictures-%1.zp3").arg(records);
+    const QString pdf = folder + QStringLiteral("/pictures.pdf");
+    const QString prn = folder + QStringLiteral("/pictures.prn");
+    const QString prepare = QStringLiteral("prepare");
+    struct Remove {
+        QStringList files;
+        ~Remove()
+        {
+            for (const QString& f : files)
+                QFile::remove(f);
+        }
+    } remove{{zp3, pdf, prn}};
+    switch (road) {
+    case rPrepare:
+        return runChild(zdreport, {prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--dump"),
+                                   QStringLiteral("/dev/null")});
+    case rPdf:
+        return runChild(zdreport, {QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), data, templ});
+    case rSaveZp3:
+        return runChild(zdreport, {prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--zp3"), zp3});
+    case rExportZp3:
+        // Saved first, not measured.
+        if (runChild(zdreport, {prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--zp3"), zp3})
+                .cpuSeconds < 0)
+            return {};
+        return runChild(zdreport, {QStringLiteral("--pdf"), pdf, zp3});
+    case rPrint:
+        if (qgetenv("CUPS_SERVER").isEmpty())
+            return {};
+        return runChild(zdreport, {QStringLiteral("--print"), QStringLiteral("ZdA4"), QStringLiteral("--file"), prn,
+                                   QStringLiteral("--data"), data, templ});
+    }
+    return {};
+}
+
+// Runs each count of records in turn (the first is 1) on the road of
+// state.range(0), state's iterations over, and reports the median CPU and
+// peak memory of each count, their ratios to the first, and the CPU of the
+// last count against the one before. PictureBytes(n): the bytes of the
+// pictures of n records, beside which the last count is bounded.
+void measureRoad(benchmark::State& state, const QString& templ, const std::vector<int>& counts,
+                 const std::function<qint64(int)>& pictureBytes = {})
+{
     if (templ.isEmpty()) {
         state.SkipWithError("the shipped Code 128 template is missing beside the program");
         return;
     }
-    measureOneAgainstMany(state, [&](int records) {
-        return runChild(zdreport, {QStringLiteral("prepare"), templ, QStringLiteral("--data"),
-                                   benchrecords::recordFile(records), QStringLiteral("--dump"),
-                                   QStringLiteral("/dev/null")});
+    const auto road = Road(state.range(0));
+    state.SetLabel(kRoadNames[road]);
+    if (road == rPrint && qgetenv("CUPS_SERVER").isEmpty()) {
+        state.SkipWithError("printing needs the print tests' scheduler (cups-sandbox.sh run -- ...)");
+        return;
+    }
+    std::map<int, std::vector<double>> cpu, peak;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (const int records : counts) {
+            const benchchild::ChildUsage usage = runRoad(road, templ, records);
+            if (usage.cpuSeconds <= 0) {
+                state.SkipWithError("zdreport failed");
+                return;
+            }
+            cpu[records].push_back(usage.cpuSeconds);
+            peak[records].push_back(usage.peakRssMiB);
+            seconds += usage.cpuSeconds;
+        }
+        state.SetIterationTime(seconds);
+    }
+    const double cpuOne = median(cpu[1]), peakOne = median(peak[1]);
+    for (const int records : counts) {
+        const std::string n = std::to_string(records);
+        state.counters["cpu_" + n + "_s"] = median(cpu[records]);
+        state.counters["peak_" + n + "_MiB"] = median(peak[records]);
+        if (records != 1) {
+            state.counters["cpu_ratio_" + n] = median(cpu[records]) / cpuOne;
+            state.counters["peak_ratio_" + n] = median(peak[records]) / peakOne;
+        }
+    }
+    const int last = counts.back();
+    if (counts.size() > 2)
+        state.counters["cpu_ratio_last_two"] = median(cpu[last]) / median(cpu[counts[counts.size() - 2]]);
+    if (pictureBytes) {
+        const double pictures = double(pictureBytes(last)) / (1024.0 * 1024.0);
+        state.counters["pictures_MiB"] = pictures;
+        state.counters["bound_MiB"] = pictures + 1.5 * peakOne;
+        state.counters["peak_over_bound"] = median(peak[last]) / (pictures + 1.5 * peakOne);
+    }
+}
+
+constexpr int kPictureSide = 10000;
+
+// The shipped template with the picture beside each code.
+QString pictureTemplate()
+{
+    const QString png = benchrecords::benchFolder() + QStringLiteral("/scanned-%1.png").arg(kPictureSide);
+    if (!madeOnce(png, [] { return testpictures::scannedPng(kPictureSide); }))
+        return {};
+    return templateWithPicture(QStringLiteral("Code128-picture.zd3"), [&](TzdPictureView& picture) {
+        picture.SetName(QStringLiteral("Obrazek"));
+        picture.SetBounds(190, 84, 40, 40);
+        picture.Picture()->LoadFromFile(png);
     });
 }
-BENCHMARK(BM_PictureOnEveryLabel)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+
+void BM_PictureOnEveryLabel(benchmark::State& state)
+{
+    measureRoad(state, pictureTemplate(), {1, 100, 300});
+}
+BENCHMARK(BM_PictureOnEveryLabel)
+    ->DenseRange(rPrepare, rExportZp3)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 
 constexpr int kPhotoWidth = 2000, kPhotoHeight = 1500;
 
+QString photoFolder()
+{
+    return benchrecords::benchFolder() + QStringLiteral("/label-photos");
+}
+
 // The shipped template with a picture on each label read from the file of
-// the record ("<id>.jpg" in the pictures' folder), and each record's own
-// picture, made once per machine; empty when the shipped template is
+// the record ("<id>.jpg" in the photos' folder), and each record's own
+// photo, made once per machine; empty when the shipped template is
 // missing.
 QString ownPictureTemplate(int records)
 {
-    const QString folder = benchrecords::benchFolder() + QStringLiteral("/label-photos");
+    const QString folder = photoFolder();
     QDir().mkpath(folder);
-    for (int id = 1; id <= records; ++id) {
-        const QString name = folder + QStringLiteral("/%1.jpg").arg(id);
-        if (QFileInfo::exists(name))
-            continue;
-        QFile f(name + QStringLiteral(".part"));
-        if (!f.open(QIODevice::WriteOnly) || f.write(testpictures::numberedJpeg(kPhotoWidth, kPhotoHeight, id)) < 0)
+    for (int id = 1; id <= records; ++id)
+        if (!madeOnce(folder + QStringLiteral("/%1.jpg").arg(id),
+                      [id] { return testpictures::photoJpeg(kPhotoWidth, kPhotoHeight, id); }))
             return {};
-        f.close();
-        QFile::rename(name + QStringLiteral(".part"), name);
-    }
     return templateWithPicture(QStringLiteral("Code128-own-picture.zd3"), [&](TzdPictureView& picture) {
         picture.SetName(QStringLiteral("Foto"));
         picture.SetBounds(190, 84, 40, 30);
@@ -135,20 +231,26 @@ QString ownPictureTemplate(int records)
     });
 }
 
+qint64 photoBytes(int records)
+{
+    qint64 bytes = 0;
+    for (int id = 1; id <= records; ++id)
+        bytes += QFileInfo(photoFolder() + QStringLiteral("/%1.jpg").arg(id)).size();
+    return bytes;
+}
+
 void BM_OwnPictureOnEveryLabel(benchmark::State& state)
 {
-    const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
-    const QString templ = ownPictureTemplate(int(state.range(0)));
-    if (templ.isEmpty()) {
-        state.SkipWithError("the shipped Code 128 template is missing beside the program");
-        return;
-    }
-    measureOneAgainstMany(state, [&](int records) {
-        return runChild(zdreport, {QStringLiteral("--pdf"),
-                                   benchrecords::benchFolder() + QStringLiteral("/own-pictures.pdf"),
-                                   QStringLiteral("--data"), benchrecords::recordFile(records), templ});
-    });
+    constexpr int kMost = 1000;
+    measureRoad(state, ownPictureTemplate(kMost), {1, 100, kMost}, photoBytes);
 }
-BENCHMARK(BM_OwnPictureOnEveryLabel)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OwnPictureOnEveryLabel)
+    ->Arg(rPdf)
+    ->Arg(rSaveZp3)
+    ->Arg(rExportZp3)
+    ->Arg(rPrint)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -60,6 +60,11 @@
 struct TzdPDFImageJob {
     QImage image;         // painted on the exporting thread; null: painted by the encoder
     zd::ViewPainting paint; // what the encoder paints onto its bitmap (may be null)
+    // A picture drawn opaque at its own size: its decoded pixels, which are
+    // the bitmap itself, shared rather than painted into one more (may be
+    // null; a null image or another size is painted as above).
+    std::function<QImage()> pixels;
+    bool ownPixels = false; // image holds them, no bitmap of the encoder's
     QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     bool transparentStart = false; // the bitmap starts transparent, else in fillColor
     QColor fillColor;
@@ -160,14 +165,24 @@ constexpr int kLosslessLevel = 6;
 constexpr int kMaxPaletteColors = 256;
 // Pixels waiting for the encoder beyond this make the exporting thread wait
 // for the page's images so far (a page of large pictures would otherwise
-// hold them all). A photo's bitmap is also a decoding and an encoder's
-// buffers while it is worked on, so this is kept small: with seven workers
-// and 128 MiB, labels each with a photo of its own held six times the
-// memory of one label.
-constexpr qint64 kMaxWaitingBytes = 32LL * 1024 * 1024;
+// hold them all). A photo's bitmap is its decoding and an encoder's buffers
+// while it is worked on, so this is kept small: a photo goes to the
+// encoder about one at a time, small images (barcodes) several at once.
+// With seven workers and 128 MiB, labels each with a photo of its own held
+// six times the memory of one label; with 32 MiB a thousand of them held
+// 130 MB beside their bytes, with 8 MiB 85 MB.
+constexpr qint64 kMaxWaitingBytes = 8LL * 1024 * 1024;
 // What a lossless image's key starts with: it then differs from any JPEG
 // stream and is never 16 bytes long, as the digests of masked images are.
 const QByteArray kLosslessKey = QByteArrayLiteral("lossless image:");
+// An opaque JPEG longer than this (a photo's) is known again by the MD5 of
+// its bytes after this key, not by the bytes themselves: those would stay
+// in memory, a page's photos over, after they went to the file.
+constexpr qsizetype kMostKeptJpegKey = 64 * 1024;
+const QByteArray kJpegDigestKey = QByteArrayLiteral("jpeg md5:");
+// The file's bytes since the last hand-over beyond this go to the
+// destination between two images, not only when the page closes.
+constexpr qsizetype kMostFileBytesHeld = 1024 * 1024;
 // Images queued before a worker is woken.
 constexpr size_t kImagesPerWakeUp = 2;
 // Encoded images kept to be painted over again.
@@ -703,16 +718,26 @@ void encode(TzdPDFImageJob& j, TzdPDFImageWorkers* workers) noexcept
 {
     try {
         try {
+            if (j.image.isNull() && j.pixels) {
+                QImage pixels = j.pixels();
+                if (pixels.format() == QImage::Format_RGB32 && pixels.size() == QSize(j.width, j.height)) {
+                    j.image = std::move(pixels);
+                    j.ownPixels = true;
+                }
+            }
             if (j.image.isNull()) {
                 startBitmap(j, workers);
                 paintBitmap(j);
             }
             // The copies the painting held go with it, on this thread.
             j.paint = nullptr;
-            // Opaque premultiplied pixels are plain ones already.
+            j.pixels = nullptr;
+            // Opaque premultiplied pixels are plain ones already, and so are
+            // a picture's own opaque ones, which are not copied.
+            const bool opaqueAsRead = j.image.format() == QImage::Format_RGB32 && !j.alpha && !j.lossless;
             if (j.image.format() == QImage::Format_ARGB32_Premultiplied && isOpaque(j.image))
                 j.image.reinterpretAsFormat(QImage::Format_ARGB32);
-            else if (j.image.format() != QImage::Format_ARGB32)
+            else if (j.image.format() != QImage::Format_ARGB32 && !opaqueAsRead)
                 j.image.convertTo(QImage::Format_ARGB32);
             if (!j.lossless)
                 fitJpeg(j);
@@ -734,15 +759,21 @@ void encode(TzdPDFImageJob& j, TzdPDFImageWorkers* workers) noexcept
             }
             // An opaque image is known again by its bytes themselves
             // (shared, not copied; compared by size first), which costs less
-            // than hashing every image; no digest of 16 bytes equals a JPEG
-            // stream, nor a lossless image's key, which is longer.
+            // than hashing every image, a large JPEG by their MD5 after its
+            // key; no digest of 16 bytes equals a JPEG stream, nor a
+            // lossless image's key, which is longer.
             // A lossless image's key holds its size and depth too: the
             // same bytes are another picture at another width.
             const QByteArray bytes =
                 j.lossless ? kLosslessKey + QByteArray::number(j.width) + 'x' + QByteArray::number(j.height) + 'x' +
                                  QByteArray::number(j.bits) + (j.gray ? "g" : "c") + j.palette + j.jpeg
                            : j.jpeg;
-            j.digest = j.alpha ? zd::md5(j.alphaBytes + bytes) : bytes;
+            if (j.alpha)
+                j.digest = zd::md5(j.alphaBytes + bytes);
+            else if (!j.lossless && bytes.size() > kMostKeptJpegKey)
+                j.digest = kJpegDigestKey + zd::md5(bytes);
+            else
+                j.digest = bytes;
         } catch (const plat::Exception& e) {
             j.error = e.clone();
         } catch (const std::bad_alloc&) {
@@ -753,6 +784,7 @@ void encode(TzdPDFImageJob& j, TzdPDFImageWorkers* workers) noexcept
             j.failure = QStringLiteral("Unknown error while encoding an image");
         }
         j.paint = nullptr;
+        j.pixels = nullptr;
     } catch (...) {
         j.outOfMemory = true; // not even the error could be kept
     }
@@ -867,7 +899,8 @@ void TzdPDFImageWorkers::work()
 
 void TzdPDFImageWorkers::finish(TzdPDFImageJob& job)
 {
-    if (!job.image.isNull() && m_spareBytes + job.image.sizeInBytes() <= kMaxSpareBytes) {
+    // A picture's own pixels are no spare: the next picture brings its own.
+    if (!job.image.isNull() && !job.ownPixels && m_spareBytes + job.image.sizeInBytes() <= kMaxSpareBytes) {
         m_spareBytes += job.image.sizeInBytes();
         m_spare.push_back(std::move(job.image));
     }
@@ -971,6 +1004,8 @@ void TzdPDFExport::State::writePendingObjects(bool wait)
             failedImage = job;
         raiseFailure(*job);
         writeImage(*this, *job, p.contentOffset);
+        if (out.size() > kMostFileBytesHeld)
+            flushOut(file ? file->fileName() : QString());
     }
     pendingObjects.clear();
     pendingDone = 0;
@@ -1258,6 +1293,8 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
                 }
                 if (copy)
                     job->paint = [copy, drawGraphic](plat::TCanvas& c) { drawGraphic(c, *copy); };
+                if (copy && !scaledTo && !r.alpha && dynamic_cast<const plat::TRasterGraphic*>(copy.get()))
+                    job->pixels = [copy] { return copy->ToImage(); };
                 paintHere = !copy;
             } else if (magnified.times > 0) {
                 job->paint = symbol->MagnifiedPainting(s.layoutCanvas(), magnified.grid, magnified.times, ox, oy,

@@ -59,7 +59,7 @@ struct TzdPDFExport::State {
     QByteArray ownerEntry; // O, 32 bytes
     QByteArray userEntry;  // U, 32 bytes
     int currentObject = 0; // the object whose header was written last
-    // Images written on the current page, shared by digest (an opaque
+    // Images written on the current page, shared by digest (a small opaque
     // image's digest is its JPEG bytes).
     struct ImageRecord {
         int number = 0;

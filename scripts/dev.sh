@@ -23,7 +23,7 @@ build_pkgs=(
 # qt6-translations-l10n: Qt's own Czech texts for standard buttons and dialogs.
 run_pkgs=(xvfb xauth qt6-translations-l10n)
 test_pkgs=(
-  zbar-tools zxing-cpp-tools dmtx-utils poppler-utils qpdf libxml2-utils
+  zbar-tools zxing-cpp-tools dmtx-utils poppler-utils qpdf libxml2-utils time
   gzip openssl libc-bin python3 python3-fonttools python3-pil clang libclang-rt-14-dev
   opentype-sanitizer fonts-dejavu-core libharfbuzz-bin
   # Fonts with PostScript outlines, which Helvetica, Times, Courier, Palatino,

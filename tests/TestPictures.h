@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,28 @@ inline void squareRow(quint32 y, quint32 width, quint32 height, std::vector<png_
 inline void stripesRow(quint32 y, quint32, quint32, std::vector<png_byte>& row)
 {
     std::fill(row.begin(), row.end(), png_byte(y % 2 == 0 ? 0x55 : 0xFF));
+}
+
+// The square's rows with every fourth row speckled at random (the same
+// speckles for the same size), the middle third kept black.
+inline void scannedRow(quint32 y, quint32 width, quint32 height, std::vector<png_byte>& row)
+{
+    if (y % 4 == 0) {
+        quint32 state = 2463534242u ^ (y * 2654435761u);
+        for (png_byte& b : row) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            b = png_byte(state);
+        }
+    } else {
+        std::fill(row.begin(), row.end(), png_byte(0xFF));
+    }
+    if (!middleThird(height).contains(y))
+        return;
+    const Third across = middleThird(width);
+    for (quint32 x = across.from; x < across.to; ++x)
+        row[x / 8] &= png_byte(~(0x80u >> (x % 8)));
 }
 
 // Free of C++ objects between setjmp and longjmp; a writer's error ends
@@ -110,6 +133,14 @@ inline QByteArray squarePng(quint32 width, quint32 height, bool interlaced = fal
 
 // A square PNG of Side x Side such pixels.
 inline QByteArray squarePng(quint32 side) { return squarePng(side, side); }
+
+// The square of a scanned drawing: every fourth row speckled, so that its
+// bytes are those of a scan (about 3 MB at 10000 x 10000) rather than a few
+// kilobytes.
+inline QByteArray scannedPng(quint32 side)
+{
+    return detail::onebitPng(side, side, false, detail::scannedRow);
+}
 
 // The same of stripes: black where both the row and the column are even,
 // white elsewhere.
@@ -199,6 +230,34 @@ inline QByteArray numberedJpeg(int width, int height, int number)
             row[size_t(x) * 3] = red ? 255 : v;
             row[size_t(x) * 3 + 1] = red ? 0 : v;
             row[size_t(x) * 3 + 2] = red ? 0 : v;
+        }
+    });
+}
+
+// The same over noise, so that its bytes are those of a photograph rather
+// than of flat colours (about 640 KB at 2000 x 1500; numberedJpeg's are
+// 26 KB): each pixel's channels move by up to kPhotoNoise either way, by a
+// sequence of its own for each number. Shrunk, it shows its number as the
+// numbered picture does.
+inline constexpr int kPhotoNoise = 16;
+inline QByteArray photoJpeg(int width, int height, int number)
+{
+    quint32 state = 2463534242u ^ quint32(number) * 2654435761u;
+    const auto noise = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return int(state % (2 * kPhotoNoise + 1)) - kPhotoNoise;
+    };
+    const auto clamp = [](int v) { return JSAMPLE(std::clamp(v, 0, 255)); };
+    return detail::writeJpeg(width, height, 3, 85, false, [&](JDIMENSION, std::vector<JSAMPLE>& row) {
+        for (int x = 0; x < width; ++x) {
+            const int column = x * kNumberedColumns / width;
+            const bool red = column == 0 || column == kNumberedColumns - 1;
+            const int v = numberedBitSet(number, column) ? 24 : 232;
+            row[size_t(x) * 3] = clamp((red ? 232 : v) + noise());
+            row[size_t(x) * 3 + 1] = clamp((red ? 24 : v) + noise());
+            row[size_t(x) * 3 + 2] = clamp((red ? 24 : v) + noise());
         }
     });
 }

@@ -550,6 +550,7 @@ void TRasterGraphic::takeDecoding(DecodedPictureRef decoding)
     m_decoding = std::move(decoding);
     m_bytesOnly = false;
     m_budget.reset();
+    m_shownBy.reset();
 }
 
 DecodedPictureRef TRasterGraphic::sharedDecoding(const QByteArray& bytes) const
@@ -563,8 +564,10 @@ QImage TRasterGraphic::pixels() const
         return m_image;
     try {
         const DecodedPictureRef decoding = sharedDecoding(m_bytes);
-        if (m_budget)
+        if (m_budget && (!m_shownBy || m_shownBy->load() > 1))
             m_budget->Keep(decoding);
+        else if (m_budget)
+            m_budget->KeepSingle(decoding);
         return decoding->image;
     } catch (const Exception&) {
         // Bytes that read before and not now (a decoding stopped, bytes
@@ -573,7 +576,8 @@ QImage TRasterGraphic::pixels() const
     }
 }
 
-void TRasterGraphic::LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget)
+void TRasterGraphic::LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget,
+                                   ShownCount shownBy)
 {
     m_image = QImage();
     m_decoding.reset();
@@ -581,18 +585,8 @@ void TRasterGraphic::LoadUndecoded(const QByteArray& bytes, QSize size, Decoding
     m_size = size;
     m_bytesOnly = !bytes.isEmpty();
     m_budget = std::move(budget);
+    m_shownBy = std::move(shownBy);
     Changed();
-}
-
-void TRasterGraphic::ReleasePixels(DecodingBudgetRef budget)
-{
-    if (m_bytesOnly || m_image.isNull() || m_bytes.isEmpty())
-        return;
-    m_size = QSize(Width(), Height());
-    m_image = QImage();
-    m_decoding.reset();
-    m_bytesOnly = true;
-    m_budget = std::move(budget);
 }
 
 void TRasterGraphic::Assign(TPersistent* source)
@@ -605,6 +599,7 @@ void TRasterGraphic::Assign(TPersistent* source)
             m_decoding = g->m_decoding;
             m_bytesOnly = g->m_bytesOnly;
             m_budget = g->m_budget;
+            m_shownBy = g->m_shownBy;
             SetTransparent(g->Transparent());
             Changed();
             return;

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -305,6 +306,11 @@ public:
     void SetLimits(int MaxCount, qint64 MaxBytes);
     // The decoding becomes the most recently used.
     void Keep(const DecodedPictureRef& decoding);
+    // The decoding of a picture shown only once: kept, outside the limits,
+    // until the next one of its sort comes, so that a page drawn again does
+    // not decode it again, while labels each with a photo of their own keep
+    // one of them, not a few.
+    void KeepSingle(const DecodedPictureRef& decoding);
     void Clear();
     int Count() const;
 
@@ -313,11 +319,14 @@ private:
 
     mutable std::mutex m_mutex;
     std::deque<DecodedPictureRef> m_kept; // most recent first
+    DecodedPictureRef m_single;           // KeepSingle's
     qint64 m_bytes = 0;
     int m_maxCount;
     qint64 m_maxBytes;
 };
 using DecodingBudgetRef = std::shared_ptr<DecodingBudget>;
+// How many objects show a picture, counted by the owner of its bytes.
+using ShownCount = std::shared_ptr<const std::atomic<int>>;
 
 // A long decoding asks its thread's hook between rows whether to go on; the
 // hook may let the windows answer meanwhile. A decoding told to stop (or
@@ -455,10 +464,11 @@ public:
 
     // Takes bytes known to hold a picture of this kind and Size (read
     // before) without decoding them: the graphic holds only its bytes, and
-    // its pixels live while it is drawn, or while Budget keeps them.
-    virtual void LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget);
-    // Lets go of the pixels it holds, as if it had been loaded undecoded.
-    void ReleasePixels(DecodingBudgetRef budget);
+    // its pixels live while it is drawn, or while Budget keeps them. With
+    // ShownBy, the budget keeps them among its decodings only while more
+    // than one object shows the picture; one shown once is its single one.
+    virtual void LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget,
+                               ShownCount shownBy = {});
     bool HoldsPixels() const { return !m_bytesOnly && !m_image.isNull(); }
 
 protected:
@@ -475,6 +485,7 @@ protected:
     QSize m_size; // invalid: the image's own
     bool m_bytesOnly = false; // the pixels are decoded when needed
     DecodingBudgetRef m_budget; // keeps what a graphic holding only bytes decodes
+    ShownCount m_shownBy;       // none: kept whoever shows it
 };
 
 class TJPEGImage : public TRasterGraphic {
@@ -505,7 +516,8 @@ class TIcon : public TRasterGraphic {
 public:
     void LoadFromBytes(const QByteArray& bytes) override;
     const char* GraphicClassName() const override { return "TIcon"; }
-    void LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget) override;
+    void LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget,
+                       ShownCount shownBy = {}) override;
 
 protected:
     DecodedPicture decode(const QByteArray& bytes) const override;

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -168,10 +169,13 @@ DecodingBudget::~DecodingBudget() = default;
 void DecodingBudget::SetLimits(int MaxCount, qint64 MaxBytes)
 {
     std::vector<DecodedPictureRef> gone; // freed after the lock
+    DecodedPictureRef single;
     std::lock_guard lock(m_mutex);
     m_maxCount = MaxCount;
     m_maxBytes = MaxBytes;
     gone = trimmed();
+    if (m_maxCount <= 0)
+        single = std::move(m_single);
 }
 
 void DecodingBudget::Keep(const DecodedPictureRef& decoding)
@@ -182,6 +186,8 @@ void DecodingBudget::Keep(const DecodedPictureRef& decoding)
     // under the registry's lock, not under this one.
     std::vector<DecodedPictureRef> gone;
     std::lock_guard lock(m_mutex);
+    if (m_single == decoding) // shown more than once after all
+        gone.push_back(std::move(m_single));
     const auto it = std::find(m_kept.begin(), m_kept.end(), decoding);
     if (it == m_kept.begin() && it != m_kept.end())
         return;
@@ -192,6 +198,21 @@ void DecodingBudget::Keep(const DecodedPictureRef& decoding)
     }
     m_kept.push_front(decoding);
     gone = trimmed();
+}
+
+void DecodingBudget::KeepSingle(const DecodedPictureRef& decoding)
+{
+    DecodedPictureRef gone, before; // freed after the lock
+    std::lock_guard lock(m_mutex);
+    if (m_maxCount <= 0)
+        return;
+    const auto it = std::find(m_kept.begin(), m_kept.end(), decoding);
+    if (it != m_kept.end()) {
+        m_bytes -= pixelBytes(**it);
+        gone = std::move(*it);
+        m_kept.erase(it);
+    }
+    before = std::exchange(m_single, decoding);
 }
 
 std::vector<DecodedPictureRef> DecodingBudget::trimmed()
@@ -214,15 +235,17 @@ std::vector<DecodedPictureRef> DecodingBudget::trimmed()
 void DecodingBudget::Clear()
 {
     std::deque<DecodedPictureRef> gone; // freed after the lock
+    DecodedPictureRef single;
     std::lock_guard lock(m_mutex);
     gone.swap(m_kept);
+    single = std::move(m_single);
     m_bytes = 0;
 }
 
 int DecodingBudget::Count() const
 {
     std::lock_guard lock(m_mutex);
-    return int(m_kept.size());
+    return int(m_kept.size()) + (m_single ? 1 : 0);
 }
 
 ScopedDecodingHook::ScopedDecodingHook(std::function<bool()> hook)

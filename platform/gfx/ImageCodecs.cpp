@@ -742,10 +742,10 @@ void TIcon::LoadFromBytes(const QByteArray& bytes)
     Changed();
 }
 
-void TIcon::LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget)
+void TIcon::LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget, ShownCount shownBy)
 {
     SetTransparent(true);
-    TRasterGraphic::LoadUndecoded(bytes, size, std::move(budget));
+    TRasterGraphic::LoadUndecoded(bytes, size, std::move(budget), std::move(shownBy));
 }
 
 } // namespace plat

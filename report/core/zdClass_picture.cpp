@@ -213,36 +213,69 @@ zd::ViewPainting TzdPictureView::Painting(plat::TCanvas& Canvas, long double Sca
 // ---------------------------------------------------------------------------
 // Data
 
+namespace {
+
+// The bytes of a database graphic header that Bytes starts with (1, 0100
+// hex, and the size of the stream they came from less the header); 0
+// without one.
+qint64 graphicHeaderSize(const QByteArray& Bytes, qint64 StreamSize)
+{
+    if (Bytes.size() < kGraphicHeaderSize)
+        return 0;
+    return littleEndian(Bytes, 0, 2) == 1 && littleEndian(Bytes, 2, 2) == 0x0100
+                   && qint64(littleEndian(Bytes, 4, 4)) == StreamSize - kGraphicHeaderSize
+               ? kGraphicHeaderSize
+               : 0;
+}
+
+} // namespace
+
 qint32 TzdPictureView::LoadGraphicFromStream(plat::TStream& Stream, bool FromStart)
 {
     const qint64 start = FromStart ? 0 : Stream.Position();
     Stream.SetPosition(start);
     const qint64 size = Stream.Size();
-    qint64 p = start;
-    if (size - start >= kGraphicHeaderSize) {
-        QByteArray header(kGraphicHeaderSize, Qt::Uninitialized);
-        Stream.ReadBuffer(header.data(), header.size());
-        // A database graphic header: 1, 0100 hex and the length of what follows.
-        if (littleEndian(header, 0, 2) == 1 && littleEndian(header, 2, 2) == 0x0100
-            && qint64(littleEndian(header, 4, 4)) == size - kGraphicHeaderSize)
-            p = start + kGraphicHeaderSize;
-        Stream.SetPosition(p);
-    }
-    QByteArray bytes(int(std::max<qint64>(0, size - p)), Qt::Uninitialized);
+    QByteArray bytes(int(std::max<qint64>(0, size - start)), Qt::Uninitialized);
     Stream.ReadBuffer(bytes.data(), bytes.size());
-    Stream.SetPosition(p);
-    std::unique_ptr<plat::TGraphic> graphic = plat::CreateGraphic(plat::DetectGraphicKind(bytes));
+    const qint64 header = graphicHeaderSize(bytes, size);
+    Stream.SetPosition(start + header);
+    const qint32 result = loadGraphic(header > 0 ? bytes.mid(header) : bytes);
+    if (result == 0)
+        Stream.SetPosition(size);
+    return result;
+}
+
+qint32 TzdPictureView::LoadGraphicFromBytes(const QByteArray& Bytes)
+{
+    const qint64 header = graphicHeaderSize(Bytes, Bytes.size());
+    return loadGraphic(header > 0 ? Bytes.mid(header) : Bytes);
+}
+
+qint32 TzdPictureView::loadGraphic(const QByteArray& Bytes)
+{
+    std::unique_ptr<plat::TGraphic> graphic = plat::CreateGraphic(plat::DetectGraphicKind(Bytes));
     if (!graphic) {
         m_picture->Clear();
         return kInvalidArgument;
     }
-    graphic->LoadFromBytes(bytes);
-    Stream.SetPosition(size);
+    releaseOtherPicture(Bytes);
+    graphic->LoadFromBytes(Bytes);
     const bool png = dynamic_cast<plat::TPngImage*>(graphic.get()) != nullptr;
     m_picture->SetGraphic(std::move(graphic));
     if (png)
         handlePictureChange();
     return 0;
+}
+
+void TzdPictureView::releaseOtherPicture(const QByteArray& Bytes)
+{
+    // A picture that failed to load stops the run: the one before is not
+    // kept for it, and so never decoded beside the next (a label with a
+    // photo of its own holds one at a time). The same bytes again keep
+    // their decoding.
+    const auto* raster = dynamic_cast<const plat::TRasterGraphic*>(m_picture->Graphic());
+    if (raster && raster->SaveToBytes() != Bytes)
+        m_picture->Clear();
 }
 
 void TzdPictureView::GetData()
@@ -269,10 +302,12 @@ void TzdPictureView::loadData()
         std::optional<QByteArray> bytes;
         if (plat::FileExists(fileName))
             bytes = plat::readRegularFile(fileName, kMaxLinkedPictureBytes);
-        if (bytes)
+        if (bytes) {
+            releaseOtherPicture(*bytes);
             m_picture->LoadFromBytes(*bytes);
-        else
+        } else {
             m_picture->Clear();
+        }
         return;
     }
     if (IsDataField() && DataSet()->IsBlobField(DataField())) {

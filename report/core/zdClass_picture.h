@@ -34,6 +34,9 @@ public:
     // emptied). A picture that fails while loading raises.
     static constexpr qint32 kInvalidArgument = qint32(0x80070057);
     qint32 LoadGraphicFromStream(plat::TStream& Stream, bool FromStart);
+    // The same from bytes (a blob's, a picture cache's item): the graphic
+    // keeps this very buffer, unless a database header is cut off it.
+    qint32 LoadGraphicFromBytes(const QByteArray& Bytes);
 
     plat::TPicture* Picture() const { return m_picture; }
     void SetPicture(plat::TPicture* Value);
@@ -62,6 +65,9 @@ private:
     static void paintGraphic(plat::TCanvas& Canvas, const Placement& P, plat::TGraphic* Graphic);
     void handlePictureChange();
     void loadData(); // from FileLink or the bound blob field
+    qint32 loadGraphic(const QByteArray& Bytes); // past any database header
+    // Empties the picture before other bytes are decoded into it.
+    void releaseOtherPicture(const QByteArray& Bytes);
 
     plat::TPicture* m_picture;
     bool m_autoSize = false;

@@ -684,12 +684,17 @@ bool TzdXMLReader::readElement(TzdXMLItem* item, bool readAll, TzdXMLItem* targe
     if (!hasChildren)
         return false;
 
+    // The children of the root's child that Stream names go as they come.
+    const bool taken = Stream && Stream->Take && depth == 1 && sameName(item->Name, Stream->Parent);
     QByteArray childLast;
     for (;;) {
         auto child = std::make_unique<TzdXMLItem>();
         if (readElement(child.get(), readAll, target, childLast, depth + 1))
             break; // the closing tag's item is dropped
-        item->AddItem(child.release());
+        if (taken)
+            Stream->Take(*child);
+        else
+            item->AddItem(child.release());
     }
     // Data that ends inside an open element is a damaged file, not a short one.
     if (childLast.isEmpty())
@@ -786,7 +791,15 @@ void TzdXMLWriter::writeItem(TzdXMLItem* item, int level)
     }
     if (item->Unloadable)
         m_buffer += " ld=\"0\"";
-    const bool hasChildren = item->GetCount() > 0;
+    // The root's child that Stream names gets the children it fills in,
+    // each written as soon as it comes into the one item they share.
+    std::unique_ptr<TzdXMLItem> next;
+    if (Stream && Stream->Next && item->Parent() && !item->Parent()->Parent() && sameName(item->Name, Stream->Parent)) {
+        next = std::make_unique<TzdXMLItem>();
+        if (!Stream->Next(*next))
+            next.reset();
+    }
+    const bool hasChildren = item->GetCount() > 0 || next;
     if (hasChildren) {
         m_buffer += '>';
     } else if (!item->Value.isEmpty()) {
@@ -803,6 +816,14 @@ void TzdXMLWriter::writeItem(TzdXMLItem* item, int level)
     if (hasChildren) {
         for (int i = 0; i < item->GetCount(); ++i)
             writeItem(item->GetItem(i), level + 2);
+        while (next) {
+            writeItem(next.get(), level + 2);
+            next->Name.clear();
+            next->Text.clear();
+            next->Value.clear();
+            if (!Stream->Next(*next))
+                next.reset();
+        }
         m_buffer.append(indent, ' ');
         m_buffer += "</";
         m_buffer += item->Name;
@@ -830,7 +851,7 @@ void TzdXMLDocument::Clear()
     DeleteTempFile();
 }
 
-void TzdXMLDocument::LoadFromStream(plat::TStream& stream)
+void TzdXMLDocument::LoadFromStream(plat::TStream& stream, const TzdXMLChildStream* children)
 {
     DeleteTempFile();
     m_root->Clear();
@@ -839,15 +860,17 @@ void TzdXMLDocument::LoadFromStream(plat::TStream& stream)
     m_root->Value.clear();
     m_root->SetStreamPos(0);
     TzdXMLReader reader(stream);
+    reader.Stream = children;
     reader.ReadHeader();
     OldVersion = reader.OldFormat();
     reader.ReadItem(m_root.get(), true);
 }
 
-void TzdXMLDocument::LoadFromStream(std::unique_ptr<plat::TStream> stream, bool allowPartLoad)
+void TzdXMLDocument::LoadFromStream(std::unique_ptr<plat::TStream> stream, bool allowPartLoad,
+                                    const TzdXMLChildStream* children)
 {
     if (!allowPartLoad) {
-        LoadFromStream(*stream);
+        LoadFromStream(*stream, children);
         return;
     }
     DeleteTempFile();
@@ -858,6 +881,7 @@ void TzdXMLDocument::LoadFromStream(std::unique_ptr<plat::TStream> stream, bool 
     m_root->SetStreamPos(0);
     m_tempStream = std::move(stream);
     TzdXMLReader reader(*m_tempStream);
+    reader.Stream = children;
     reader.ReadHeader();
     OldVersion = reader.OldFormat();
     reader.ReadItem(m_root.get(), false);
@@ -869,11 +893,12 @@ void TzdXMLDocument::LoadFromFile(const QString& fileName)
                    true);
 }
 
-void TzdXMLDocument::SaveToStream(plat::TStream& stream)
+void TzdXMLDocument::SaveToStream(plat::TStream& stream, const TzdXMLChildStream* children)
 {
     TzdXMLWriter writer(stream);
     writer.AutoIndent = AutoIndent;
     writer.TempStream = m_tempStream.get();
+    writer.Stream = children;
     writer.WriteHeader();
     writer.WriteItem(m_root.get());
 }

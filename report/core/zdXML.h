@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,20 @@ class Variant;
 } // namespace plat
 
 using TzdInvalidXMLException = plat::TzdInvalidXMLException;
+
+class TzdXMLItem;
+
+// The children of one element of a document passed one at a time instead
+// of standing in the tree, so that a part far larger than the rest (the
+// pictures of prepared pages) is never held whole: on reading, the
+// children of the root's child named Parent go to Take as each is read and
+// are then dropped; on writing, the children of Parent are followed by
+// those Next fills in, until it returns false.
+struct TzdXMLChildStream {
+    QByteArray Parent;
+    std::function<void(TzdXMLItem& Child)> Take;
+    std::function<bool(TzdXMLItem& Child)> Next;
+};
 
 class TzdXMLItem {
 public:
@@ -83,6 +98,8 @@ public:
 
     bool OldFormat() const { return m_oldFormat; }
     qint64 Position() const { return m_position; }
+    // Children taken while read (their Take), not kept.
+    const TzdXMLChildStream* Stream = nullptr;
 
 private:
     bool refill();
@@ -118,6 +135,8 @@ public:
     bool AutoIndent = false;
     // Where unloaded items are read back from while they are written.
     plat::TStream* TempStream = nullptr;
+    // Children written as they come (their Next), after the item's own.
+    const TzdXMLChildStream* Stream = nullptr;
 
 private:
     void writeItem(TzdXMLItem* item, int level);
@@ -135,12 +154,13 @@ public:
 
     void Clear();
     // Reads everything; the caller keeps the stream.
-    void LoadFromStream(plat::TStream& stream);
+    void LoadFromStream(plat::TStream& stream, const TzdXMLChildStream* children = nullptr);
     // With allowPartLoad the document keeps the stream and reads the children
     // of items marked ld="0" back from it on demand.
-    void LoadFromStream(std::unique_ptr<plat::TStream> stream, bool allowPartLoad);
+    void LoadFromStream(std::unique_ptr<plat::TStream> stream, bool allowPartLoad,
+                        const TzdXMLChildStream* children = nullptr);
     void LoadFromFile(const QString& fileName);
-    void SaveToStream(plat::TStream& stream);
+    void SaveToStream(plat::TStream& stream, const TzdXMLChildStream* children = nullptr);
     // Writes through a temporary file renamed over fileName.
     void SaveToFile(const QString& fileName);
 

@@ -7,49 +7,10 @@
 #include "zdClass_picture.h"
 #include "zdXML.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <string_view>
-
-namespace {
-
-// A stream whose end, while VisibleSize is not 0, is seen at VisibleSize:
-// one picture of a segment reads as a stream of its own.
-template <class Base>
-class VisibleStream : public Base {
-public:
-    using Base::Base;
-    qint64 Seek(qint64 offset, plat::TSeekOrigin origin) override
-    {
-        if (VisibleSize != 0 && offset == 0 && origin == plat::soEnd)
-            return VisibleSize;
-        return Base::Seek(offset, origin);
-    }
-    qint64 Size() override
-    {
-        return VisibleSize != 0 ? VisibleSize : Base::Size();
-    }
-    qint64 Read(void* buffer, qint64 count) override
-    {
-        // A loader cannot read past its item, whatever it asks for.
-        if (VisibleSize != 0) {
-            const qint64 pos = Base::Seek(0, plat::soCurrent);
-            count = std::max<qint64>(0, std::min(count, VisibleSize - pos));
-        }
-        return Base::Read(buffer, count);
-    }
-    qint64 VisibleSize = 0;
-};
-
-using MemorySegment = VisibleStream<plat::TMemoryStream>;
-using FileSegment = VisibleStream<plat::TFileStream>;
-
-} // namespace
-
-struct TzdPictureCache::Segment {
-    std::unique_ptr<plat::TStream> Stream;
-    qint64* Visible = nullptr;
-    qint64 size() { return Stream->Seek(0, plat::soEnd); }
-};
 
 TzdPictureCache::TzdPictureCache() : m_budget(std::make_shared<plat::DecodingBudget>(kKeptDecodings, kKeptBytes)) {}
 
@@ -62,7 +23,7 @@ void TzdPictureCache::Clear()
 {
     for (auto& segment : m_segments) {
         segment.reset();
-        if (m_useFileCache && !m_tempFileNames.isEmpty())
+        if (!m_tempFileNames.isEmpty())
             plat::DeleteFile(m_tempFileNames.takeFirst());
     }
     // Files of segments made under an earlier setting go as well.
@@ -71,7 +32,11 @@ void TzdPictureCache::Clear()
     m_tempFileNames.clear();
     m_segments.clear();
     m_items.clear();
-    m_known.clear();
+    m_byContent.clear();
+    m_bytes = 0;
+    m_lastIndex = 0;
+    m_lastBytes.clear();
+    m_lastAdded.reset();
     // Pictures of pages still about keep to the budget they were given,
     // which goes with them.
     m_budget->Clear();
@@ -94,13 +59,13 @@ int TzdPictureCache::KeptDecodings() const
 
 void TzdPictureCache::SetTempDir(const QString& Folder)
 {
-    if (m_segments.empty())
+    if (m_items.empty())
         m_tempDir = Folder;
 }
 
 void TzdPictureCache::SetUseFileCache(bool Value)
 {
-    if (!m_segments.empty())
+    if (!m_items.empty())
         return;
     m_useFileCache = Value;
     setBudgetLimits();
@@ -108,31 +73,49 @@ void TzdPictureCache::SetUseFileCache(bool Value)
 
 void TzdPictureCache::newSegment()
 {
-    auto segment = std::make_unique<Segment>();
-    if (!m_useFileCache) {
-        auto s = std::make_unique<MemorySegment>();
-        segment->Visible = &s->VisibleSize;
-        segment->Stream = std::move(s);
-    } else {
-        const QString folder = !m_tempDir.isEmpty() && plat::DirectoryExists(m_tempDir) ? m_tempDir : QString();
-        const QString name = plat::GetTempFileName(QStringLiteral("zdPic"), folder);
-        m_tempFileNames.append(name);
-        auto s = std::make_unique<FileSegment>(name, plat::fmOpenReadWrite);
-        segment->Visible = &s->VisibleSize;
-        segment->Stream = std::move(s);
-    }
-    m_segments.push_back(std::move(segment));
+    const QString folder = !m_tempDir.isEmpty() && plat::DirectoryExists(m_tempDir) ? m_tempDir : QString();
+    const QString name = plat::GetTempFileName(QStringLiteral("zdPic"), folder);
+    m_tempFileNames.append(name);
+    m_segments.push_back(std::make_unique<plat::TFileStream>(name, plat::fmOpenReadWrite));
 }
 
-TzdPictureCache::Item& TzdPictureCache::addItem()
+void TzdPictureCache::addItem(const QByteArray& Bytes)
 {
-    if (m_segments.empty() || m_segments.back()->size() >= kSegmentLimit)
+    Item item;
+    if (!m_useFileCache) {
+        // The very buffer given, shared, not copied; or that of an item of
+        // the same bytes (a prepared report read back holds each label's
+        // copy of a picture every label names): one buffer, counted once,
+        // and one count of the objects that show it.
+        const size_t key = qHash(Bytes);
+        for (auto it = m_byContent.constFind(key); it != m_byContent.cend() && it.key() == key; ++it) {
+            const Item& same = m_items[size_t(*it)];
+            if (same.Bytes.size() == Bytes.size()
+                && (same.Bytes.constData() == Bytes.constData() || same.Bytes == Bytes)) {
+                item.Bytes = same.Bytes;
+                item.ShownBy = same.ShownBy;
+                break;
+            }
+        }
+        if (!item.ShownBy) {
+            item.Bytes = Bytes;
+            item.ShownBy = std::make_shared<std::atomic<int>>(0);
+            m_byContent.insert(key, Count());
+            m_bytes += Bytes.size();
+        }
+        m_items.push_back(std::move(item));
+        return;
+    }
+    m_bytes += Bytes.size();
+    if (m_segments.empty() || m_segments.back()->Size() >= kSegmentLimit)
         newSegment();
-    Segment& last = *m_segments.back();
-    const qint64 offset = last.size();
-    m_items.push_back({qint32(m_segments.size() - 1), qint32(offset)});
-    last.Stream->Seek(offset, plat::soBeginning);
-    return m_items.back();
+    plat::TFileStream& last = *m_segments.back();
+    const qint64 offset = last.Size();
+    item.Segment = qint32(m_segments.size() - 1);
+    item.Offset = qint32(offset);
+    last.Seek(offset, plat::soBeginning);
+    last.WriteBuffer(Bytes.constData(), Bytes.size());
+    m_items.push_back(std::move(item));
 }
 
 qint64 TzdPictureCache::itemSize(int i)
@@ -140,23 +123,27 @@ qint64 TzdPictureCache::itemSize(int i)
     const Item& item = m_items[size_t(i)];
     if (size_t(i + 1) < m_items.size() && m_items[size_t(i + 1)].Segment == item.Segment)
         return qint64(m_items[size_t(i + 1)].Offset) - item.Offset;
-    return m_segments[size_t(item.Segment)]->size() - item.Offset;
+    return m_segments[size_t(item.Segment)]->Size() - item.Offset;
 }
 
-void TzdPictureCache::remember(int Index, const TzdPictureView* Picture, qint64 ItemSize)
+void TzdPictureCache::remember(Item& Item, const TzdPictureView* Picture, const QByteArray& Bytes)
 {
     const plat::TPicture* picture = Picture->Picture();
     auto* raster = picture ? dynamic_cast<const plat::TRasterGraphic*>(picture->Graphic()) : nullptr;
-    if (Index <= 0 || Index > Count() || !raster || raster->Empty())
+    if (!raster || raster->Empty())
         return;
-    const QByteArray bytes = raster->SaveToBytes();
-    const plat::GraphicKind kind = plat::DetectGraphicKind(bytes);
+    const QByteArray shown = raster->SaveToBytes();
+    const plat::GraphicKind kind = plat::DetectGraphicKind(shown);
     // Read again by a graphic of the same class, or decoded as before.
     const std::unique_ptr<plat::TGraphic> same = plat::CreateGraphic(kind);
-    if (!same || std::string_view(same->GraphicClassName()) != raster->GraphicClassName() || bytes.size() > ItemSize)
+    if (!same || std::string_view(same->GraphicClassName()) != raster->GraphicClassName()
+        || shown.size() > Bytes.size())
         return;
-    m_known.resize(m_items.size());
-    m_known[size_t(Index - 1)] = {int(kind), QSize(raster->Width(), raster->Height()), ItemSize - bytes.size()};
+    Item.Kind = int(kind);
+    Item.Size = QSize(raster->Width(), raster->Height());
+    Item.Skip = Bytes.size() - shown.size();
+    if (!m_useFileCache)
+        Item.Shown = Item.Skip == 0 ? Item.Bytes : shown;
 }
 
 void TzdPictureCache::AddPicture(TzdPictureView* Picture)
@@ -167,27 +154,43 @@ void TzdPictureCache::AddPicture(TzdPictureView* Picture)
         return;
     }
     const QByteArray bytes = picture->Graphic()->SaveToBytes();
-    Picture->ImageIndex = Count() + 1;
-    addItem();
-    m_segments.back()->Stream->WriteBuffer(bytes.constData(), bytes.size());
-    remember(Picture->ImageIndex, Picture, bytes.size());
-    // The pages rebuilt next (the preview's first) find the last pictures.
+    addItem(bytes);
+    Picture->ImageIndex = Count();
+    remember(m_items.back(), Picture, bytes);
+    // A picture handed over again (a file every label names) stays decoded
+    // for the pages rebuilt next, after the object that holds it goes; one
+    // that shows once (a photo of its own) is not held for nothing while
+    // the next is decoded.
+    const plat::DecodedPictureRef& decoding = picture->Graphic()->Decoding();
+    if (decoding && decoding == m_lastAdded.lock())
+        KeepLastAdded();
+    m_lastAdded = decoding;
+}
+
+void TzdPictureCache::KeepLastAdded()
+{
     if (!m_useFileCache)
-        m_budget->Keep(picture->Graphic()->Decoding());
+        m_budget->Keep(m_lastAdded.lock());
 }
 
 QByteArray TzdPictureCache::ItemBytes(int Index)
 {
     if (Index <= 0 || Index > Count())
         return {};
-    const Item item = m_items[size_t(Index - 1)];
-    Segment& segment = *m_segments[size_t(item.Segment)];
+    const Item& item = m_items[size_t(Index - 1)];
+    if (!m_useFileCache)
+        return item.Bytes;
+    if (m_lastIndex == Index)
+        return m_lastBytes;
     const qint64 size = itemSize(Index - 1);
     if (size < 0) // the segment lost bytes under us
         throw plat::EReadError(QStringLiteral("Stream read error"));
     QByteArray bytes(size, Qt::Uninitialized);
-    segment.Stream->Seek(item.Offset, plat::soBeginning);
-    segment.Stream->ReadBuffer(bytes.data(), bytes.size());
+    plat::TFileStream& segment = *m_segments[size_t(item.Segment)];
+    segment.Seek(item.Offset, plat::soBeginning);
+    segment.ReadBuffer(bytes.data(), bytes.size());
+    m_lastIndex = Index;
+    m_lastBytes = bytes;
     return bytes;
 }
 
@@ -199,67 +202,60 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture)
             Picture->Picture()->Clear();
         return;
     }
-    if (m_segments.empty())
-        return;
-    const Known known = size_t(index - 1) < m_known.size() ? m_known[size_t(index - 1)] : Known{};
-    if (known.Kind != int(plat::GraphicKind::None)) {
-        std::unique_ptr<plat::TGraphic> graphic = plat::CreateGraphic(plat::GraphicKind(known.Kind));
-        if (auto* raster = dynamic_cast<plat::TRasterGraphic*>(graphic.get())) {
-            raster->LoadUndecoded(ItemBytes(index).mid(known.Skip), known.Size, m_budget);
-            Picture->Picture()->SetGraphic(std::move(graphic));
+    Item& item = m_items[size_t(index - 1)];
+    if (item.Kind == int(plat::GraphicKind::None)) {
+        // Read once to know what it is; a picture that is not a raster one
+        // keeps what it read.
+        const QByteArray bytes = ItemBytes(index);
+        if (bytes.isEmpty()) {
+            Picture->Picture()->Clear();
             return;
         }
-    }
-    const Item item = m_items[size_t(index - 1)];
-    Segment& segment = *m_segments[size_t(item.Segment)];
-    const qint64 size = itemSize(index - 1);
-    if (size <= 0) {
-        Picture->Picture()->Clear();
-        return;
-    }
-    segment.Stream->Seek(item.Offset, plat::soBeginning);
-    *segment.Visible = item.Offset + size;
-    // The window is closed on every path, so a picture that fails to load
-    // cannot leave a stale end behind for the next one.
-    struct Reset {
-        qint64* v;
-        ~Reset() { *v = 0; }
-    } reset{segment.Visible};
-    try {
-        Picture->LoadGraphicFromStream(*segment.Stream, false);
-    } catch (...) {
-        if (Picture->Picture())
-            Picture->Picture()->Clear();
-        return;
-    }
-    // Read once to know it is a picture; from now on only its bytes are
-    // held, here and by the pages.
-    remember(index, Picture, size);
-    if (auto* raster = dynamic_cast<plat::TRasterGraphic*>(Picture->Picture()->Graphic())) {
-        m_budget->Keep(raster->Decoding());
-        raster->ReleasePixels(m_budget);
-    }
-}
-
-void TzdPictureCache::SaveToXML(TzdXMLItem* Element)
-{
-    Element->Clear();
-    static const char digits[] = "0123456789ABCDEF";
-    for (int i = 0; i < Count(); ++i) {
-        const QByteArray bytes = ItemBytes(i + 1);
-        QByteArray hex(bytes.size() * 2, Qt::Uninitialized);
-        for (qsizetype k = 0; k < bytes.size(); ++k) {
-            const auto b = quint8(bytes[k]);
-            hex[2 * k] = digits[b >> 4];
-            hex[2 * k + 1] = digits[b & 15];
+        try {
+            Picture->LoadGraphicFromBytes(bytes);
+        } catch (...) {
+            if (Picture->Picture())
+                Picture->Picture()->Clear();
+            return;
         }
-        TzdXMLItem* child = Element->Add();
-        child->Name = "item";
-        child->Text = "stream=\"" + hex + "\"";
+        remember(item, Picture, bytes);
+        if (item.Kind == int(plat::GraphicKind::None))
+            return;
+        m_budget->Keep(Picture->Picture()->Graphic()->Decoding());
     }
+    // From now on only its bytes are held, the cache's own buffer, here and
+    // by every page that shows it (the decoding may have found another
+    // graphic's copy of them).
+    std::unique_ptr<plat::TGraphic> graphic = plat::CreateGraphic(plat::GraphicKind(item.Kind));
+    auto* raster = dynamic_cast<plat::TRasterGraphic*>(graphic.get());
+    const QByteArray shown = !m_useFileCache ? item.Shown
+                             : item.Skip == 0 ? ItemBytes(index)
+                                              : ItemBytes(index).mid(item.Skip);
+    if (item.ShownBy)
+        ++*item.ShownBy;
+    raster->LoadUndecoded(shown, item.Size, m_budget, item.ShownBy);
+    Picture->Picture()->SetGraphic(std::move(graphic));
 }
 
 namespace {
+
+void writeHexItem(TzdXMLItem& Child, const QByteArray& Bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    static const QByteArray head = QByteArrayLiteral("stream=\"");
+    Child.Name = "item";
+    QByteArray& text = Child.Text;
+    text.resize(head.size() + 2 * Bytes.size() + 1);
+    char* out = text.data();
+    out = std::copy(head.begin(), head.end(), out);
+    for (const char c : Bytes) {
+        const auto b = quint8(c);
+        *out++ = digits[b >> 4];
+        *out++ = digits[b & 15];
+    }
+    *out = '"';
+}
+
 int nibble(char c)
 {
     if (c >= '0' && c <= '9')
@@ -270,19 +266,45 @@ int nibble(char c)
         return c - 'a' + 10;
     return 0; // not a hexadecimal digit: counts as 0
 }
+
 } // namespace
+
+std::function<bool(TzdXMLItem&)> TzdPictureCache::XMLItems()
+{
+    return [this, index = 0](TzdXMLItem& Child) mutable {
+        if (index >= Count())
+            return false;
+        writeHexItem(Child, ItemBytes(++index));
+        return true;
+    };
+}
+
+void TzdPictureCache::SaveToXML(TzdXMLItem* Element)
+{
+    Element->Clear();
+    const std::function<bool(TzdXMLItem&)> next = XMLItems();
+    TzdXMLItem child;
+    while (next(child)) {
+        TzdXMLItem* added = Element->Add();
+        added->Name = std::move(child.Name);
+        added->Text = std::move(child.Text);
+    }
+}
+
+void TzdPictureCache::AppendFromXML(const TzdXMLItem& Child)
+{
+    const QByteArray hex = Child.GetAttr("stream");
+    QByteArray bytes(hex.size() / 2, Qt::Uninitialized);
+    for (qsizetype k = 0; k < bytes.size(); ++k)
+        bytes[k] = char(nibble(hex[2 * k]) << 4 | nibble(hex[2 * k + 1]));
+    addItem(bytes);
+}
 
 void TzdPictureCache::LoadFromXML(TzdXMLItem* Element)
 {
     Clear();
     if (!Element)
         return;
-    for (int i = 0; i < Element->Count(); ++i) {
-        const QByteArray hex = Element->GetItem(i)->GetAttr("stream");
-        QByteArray bytes(hex.size() / 2, Qt::Uninitialized);
-        for (qsizetype k = 0; k < bytes.size(); ++k)
-            bytes[k] = char(nibble(hex[2 * k]) << 4 | nibble(hex[2 * k + 1]));
-        addItem();
-        m_segments.back()->Stream->WriteBuffer(bytes.constData(), bytes.size());
-    }
+    for (int i = 0; i < Element->Count(); ++i)
+        AppendFromXML(*Element->GetItem(i));
 }

@@ -1,31 +1,44 @@
 #pragma once
-// The pictures of prepared pages, stored once each in segments (memory or
-// temporary files) and referred to by a 1-based image index. Append-only:
-// emptied only as a whole. The cache keeps bytes: a picture of a rebuilt
-// page holds only its bytes and is decoded while it is drawn, so that a
-// report of a thousand pictures costs the pixels of the few being drawn.
-// Besides, the last decodings used stay within a small budget (in memory:
-// a few, in a file: the last one), so that a picture on every label, or a
-// page drawn again, is not decoded each time; items of the same bytes share
-// one decoding.
+// The pictures of prepared pages, stored once each and referred to by a
+// 1-based image index. Append-only: emptied only as a whole.
+//
+// In memory the cache holds each picture's bytes as one shared buffer: the
+// buffer the picture object was loaded from, which every graphic of a
+// rebuilt page that shows the picture shares, and which a prepared report
+// is saved from, so that a picture costs its bytes once however many labels
+// show it. With the file cache on, pictures live in segments of temporary
+// files and are read back as the pages are rebuilt.
+//
+// The cache keeps bytes: a picture of a rebuilt page holds only its bytes
+// and is decoded while it is drawn, so that a report of a thousand pictures
+// costs the pixels of the few being drawn. Besides, the last decodings used
+// stay within a small budget (in memory: a few, in a file: the last one),
+// so that a picture on every label, or a page drawn again, is not decoded
+// each time; items of the same bytes share one decoding.
 
-#include <QString>
+#include <QByteArray>
+#include <QMultiHash>
 #include <QSize>
+#include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace plat {
-class TStream;
+class TFileStream;
 class DecodingBudget;
+struct DecodedPicture;
 }
 class TzdPictureView;
 class TzdXMLItem;
 
 class TzdPictureCache {
 public:
-    // Segments are cut before they reach this size so offsets stay in 32 bits.
+    // File segments are cut before they reach this size so offsets stay in
+    // 32 bits.
     static constexpr qint64 kSegmentLimit = 1789569706;
 
     TzdPictureCache();
@@ -33,9 +46,9 @@ public:
     TzdPictureCache(const TzdPictureCache&) = delete;
     TzdPictureCache& operator=(const TzdPictureCache&) = delete;
 
-    // Frees every segment and deletes its temporary file.
+    // Frees every picture and deletes the temporary files.
     void Clear();
-    // Both take effect only while the cache has no segment.
+    // Both take effect only while the cache is empty.
     void SetTempDir(const QString& Folder);
     void SetUseFileCache(bool Value);
     bool UseFileCache() const { return m_useFileCache; }
@@ -43,6 +56,9 @@ public:
 
     // Sets the object's ImageIndex (0 for an empty picture, nothing stored).
     void AddPicture(TzdPictureView* Picture);
+    // Keeps the decoding of the picture added last, while it lives, for the
+    // pages rebuilt next: at the end of a run, whose objects may go.
+    void KeepLastAdded();
     // Loads the object's picture by its ImageIndex; an index outside the
     // items empties it. The loader sees only the item's own bytes. A
     // picture read before is not decoded again here: it holds its bytes,
@@ -56,38 +72,57 @@ public:
     static constexpr int kKeptDecodings = 8;
     static constexpr qint64 kKeptBytes = 32LL * 1024 * 1024;
 
+    // The saved form: one child "item" per picture, its bytes in hex.
     void SaveToXML(TzdXMLItem* Item);
     void LoadFromXML(TzdXMLItem* Item);
+    // The same one child at a time, for a document that never holds them
+    // all: the next child of the saved form (false after the last), and a
+    // child of it appended as the next picture.
+    std::function<bool(TzdXMLItem& Child)> XMLItems();
+    void AppendFromXML(const TzdXMLItem& Child);
 
     int Count() const { return int(m_items.size()); }
-    int SegmentCount() const { return int(m_segments.size()); }
+    // The bytes of all pictures stored (in memory, once for items of the
+    // same bytes).
+    qint64 Bytes() const { return m_bytes; }
     const QStringList& TempFileNames() const { return m_tempFileNames; }
-    // The stored bytes of image index Index (1-based); empty outside.
+    // The stored bytes of image index Index (1-based); empty outside. In
+    // memory, the cache's own buffer.
     QByteArray ItemBytes(int Index);
 
 private:
     struct Item {
-        qint32 Segment;
-        qint32 Offset;
-    };
-    // What is known of an item read before: a raster picture of that kind
-    // and size, after Skip bytes of the item (a database header).
-    struct Known {
+        qint32 Segment = 0; // file cache: where the bytes lie
+        qint32 Offset = 0;
+        QByteArray Bytes; // in memory: the bytes themselves
+        // Known once read: a raster picture of that kind and size, after
+        // Skip bytes of the item (a database header); in memory, the bytes
+        // its graphics share (Bytes itself, unless a header is cut off).
         int Kind = 0; // plat::GraphicKind; None: not read yet, or no raster picture
         QSize Size;
         qint64 Skip = 0;
+        QByteArray Shown;
+        // In memory, the rebuilt objects that showed its bytes so far: the
+        // budget keeps the decoding of a picture shown more than once.
+        std::shared_ptr<std::atomic<int>> ShownBy;
     };
-    struct Segment;
-    Item& addItem();
+    void addItem(const QByteArray& Bytes);
     void newSegment();
     qint64 itemSize(int i);
-    void remember(int Index, const TzdPictureView* Picture, qint64 ItemSize);
+    void remember(Item& Item, const TzdPictureView* Picture, const QByteArray& Bytes);
     void setBudgetLimits();
 
-    std::vector<std::unique_ptr<Segment>> m_segments;
+    std::vector<std::unique_ptr<plat::TFileStream>> m_segments; // file cache only
     std::vector<Item> m_items;
-    std::vector<Known> m_known; // by item
+    QMultiHash<size_t, int> m_byContent; // in memory: items by their bytes' hash
+    qint64 m_bytes = 0;
+    // The file cache's bytes read last: rebuilt objects showing the same
+    // picture one after another share them.
+    int m_lastIndex = 0;
+    QByteArray m_lastBytes;
     std::shared_ptr<plat::DecodingBudget> m_budget;
+    // The decoding of the picture added last, not held.
+    std::weak_ptr<const plat::DecodedPicture> m_lastAdded;
     QStringList m_tempFileNames;
     QString m_tempDir;
     bool m_useFileCache = false;

@@ -18,6 +18,7 @@
 #include "zdXML.h"
 #include "zdXMLSerializer.h"
 #include "zdRes.h"
+#include "zdUtils.h"
 #include "zdZLib.h"
 
 #include <QFile>
@@ -363,6 +364,8 @@ void TzdPreviewPages::FinishPreparing()
 {
     m_appendedContentBottom = 0;
     clearPageCache();
+    // The template that held it may be read back anew after the run.
+    m_pictures->KeepLastAdded();
     for (size_t i = 0; i < m_templates.size(); ++i) {
         for (TzdComponent* c : m_sourcePages[i]->AllObjects())
             if (c->LinkedObject) {
@@ -1088,6 +1091,12 @@ bool TzdPreviewPages::DrawPage(int Index, plat::TCanvas* Canvas, long double Sca
 
 // --- files
 
+namespace {
+// A prepared report whose pictures pass this is compressed from a
+// temporary file, not from a second copy of it in memory.
+constexpr qint64 kLargeWork = 16LL * 1024 * 1024;
+} // namespace
+
 void TzdPreviewPages::SaveToStream(plat::TStream& Stream)
 {
     settingsFromReport();
@@ -1095,7 +1104,7 @@ void TzdPreviewPages::SaveToStream(plat::TStream& Stream)
     if (Compressed) {
         compressor = std::make_unique<TzdGZipCompressor>(nullptr);
         compressor->IsTemplate = false;
-        compressor->OpenWorkStream(UseFileCache, TempDir);
+        compressor->OpenWorkStream(UseFileCache || m_pictures->Bytes() > kLargeWork, TempDir);
     }
     rootChild("previewpages");
     TzdXMLItem* report = rootChild("report");
@@ -1122,22 +1131,33 @@ void TzdPreviewPages::SaveToStream(plat::TStream& Stream)
         e->Name = alias.toUtf8();
         e->Text = "name=\"" + source.toUtf8() + "\"";
     }
-    m_pictures->SaveToXML(rootChild("picturecache"));
-    m_doc->SaveToStream(compressor ? compressor->WorkStream() : Stream);
+    // The pictures go straight from the cache to the file, one at a time:
+    // written into the document first, they stood there whole, twice their
+    // bytes in hex, beside the cache.
+    rootChild("picturecache")->Clear();
+    const TzdXMLChildStream pictures{"picturecache", {}, m_pictures->XMLItems()};
+    m_doc->SaveToStream(compressor ? compressor->WorkStream() : Stream, &pictures);
     if (compressor)
         compressor->Compress(Stream);
 }
 
 bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoading)
 {
-    // The stream is read into a document of its own first: one that cannot
-    // be unpacked or read leaves the pages as they were; a read document
-    // takes their place.
+    // The stream is read into a document and a picture cache of their own
+    // first: one that cannot be unpacked or read leaves the pages as they
+    // were; a read document takes their place. The pictures go to the cache
+    // as they are read, never whole in the document.
     auto doc = std::make_unique<TzdXMLDocument>();
     doc->TempDir = m_doc->TempDir;
+    auto cache = std::make_unique<TzdPictureCache>();
+    cache->SetUseFileCache(m_pictures->UseFileCache());
+    cache->SetTempDir(TempDir);
+    const TzdXMLChildStream pictures{"picturecache", [&cache](TzdXMLItem& Child) { cache->AppendFromXML(Child); },
+                                     {}};
     auto take = [&] {
         Clear();
         m_doc = std::move(doc);
+        m_pictures = std::move(cache);
         FromFile = true;
         readStructure();
     };
@@ -1153,7 +1173,7 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
             auto kept = std::make_unique<plat::TMemoryStream>();
             kept->CopyFrom(Stream, Stream.Size() - start);
             kept->SetPosition(0);
-            doc->LoadFromStream(std::move(kept), true);
+            doc->LoadFromStream(std::move(kept), true, &pictures);
             take();
             return true;
         }
@@ -1177,7 +1197,7 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
         }
         return false;
     }
-    doc->LoadFromStream(*source);
+    doc->LoadFromStream(*source, &pictures);
     take();
     return true;
 }
@@ -1235,7 +1255,8 @@ void TzdPreviewPages::readStructure()
         }
         m_dictionary.Add(QString::fromUtf8(e->Name), name, object);
     }
-    m_pictures->LoadFromXML(rootChild("picturecache"));
+    // The pictures were taken into the cache as they were read.
+    rootChild("picturecache");
 }
 
 bool TzdPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound)
@@ -1250,9 +1271,9 @@ bool TzdPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNotF
 
 void TzdPreviewPages::SaveToFile(const QString& FileName)
 {
-    plat::TMemoryStream data;
-    SaveToStream(data);
-    plat::writeFileAtomic(FileName, data.bytes());
+    // Straight to the file (a temporary one renamed over it): the report
+    // is never held whole a second time in memory.
+    zd::writeFileAtomically(FileName, [this](plat::TStream& Stream) { SaveToStream(Stream); });
 }
 
 // --- printing and exporting

@@ -1,8 +1,8 @@
 // A picture on the labels of the shipped Code 128 template, previewed from
 // the report list ("Náhled") in the program's own preview window: however
-// many labels print, the picture is decoded once, every label shows it, a
-// prepared report saved and opened again from the preview holds it, and its
-// pixels go when the list closes. A long decoding is stopped by the
+// many labels print, the picture is decoded once and its bytes are held
+// once, every label shows it, a prepared report saved and opened again from
+// the preview holds it, and its pixels go when the list closes. A long decoding is stopped by the
 // preview's Cancel like the rest of the preparation.
 
 #include "Sestavy_f.h"
@@ -22,6 +22,7 @@
 #include "zdPictureCache.h"
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
+#include "zdPreviewPages.h"
 #include "zdReportWindows.h"
 #include "CupsSandbox.h"
 #include "../EventWait.h"
@@ -41,6 +42,7 @@
 
 #include <map>
 #include <numeric>
+#include <set>
 #include <vector>
 
 using namespace dialogtest;
@@ -127,10 +129,12 @@ protected:
     }
 
     // The picture objects of the first prepared page: how many there are,
-    // how many hold the picture, and how many of them the page, drawn as
-    // the preview draws it, shows with the black middle of the picture.
+    // how many hold the picture, in how many buffers, and how many of them
+    // the page, drawn as the preview draws it, shows with the black middle
+    // of the picture.
     struct Shown {
         int objects = 0, holding = 0, drawn = 0;
+        std::set<const void*> buffers;
     };
     static Shown shown(TzdReport& Report, const QByteArray& Picture)
     {
@@ -149,8 +153,10 @@ protected:
             if (!p)
                 continue;
             ++s.objects;
-            if (p->Picture()->Graphic() && p->Picture()->Graphic()->SaveToBytes() == Picture)
+            if (p->Picture()->Graphic() && p->Picture()->Graphic()->SaveToBytes() == Picture) {
                 ++s.holding;
+                s.buffers.insert(p->Picture()->Graphic()->SaveToBytes().constData());
+            }
             const int x = int(page->LeftMargin * zd01cm + p->GetAbsLeft() + p->Width() / 2);
             const int y = int(page->TopMargin * zd01cm + p->GetAbsTop() + p->Height() / 2);
             if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 64)
@@ -216,6 +222,7 @@ TEST_F(ReportListPictures, APictureIsDecodedOnceHoweverManyLabelsShowIt)
                     EXPECT_EQ(labels.objects, records);
                     EXPECT_EQ(labels.holding, records);
                     EXPECT_EQ(labels.drawn, records);
+                    EXPECT_EQ(labels.buffers.size(), 1u);
                     // Saved from the preview, and opened there again (a
                     // document of its own, whose pictures may be read anew).
                     ui.AnswerFile({zp3});
@@ -228,6 +235,9 @@ TEST_F(ReportListPictures, APictureIsDecodedOnceHoweverManyLabelsShowIt)
                     const Shown opened = shown(*d->zdReport1, picture);
                     EXPECT_EQ(opened.holding, records);
                     EXPECT_EQ(opened.drawn, records);
+                    // The file holds a copy for each label that read it:
+                    // opened, they are one buffer again.
+                    EXPECT_EQ(opened.buffers.size(), 1u);
                     return int(QDialog::Rejected);
                 });
                 QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
@@ -240,6 +250,136 @@ TEST_F(ReportListPictures, APictureIsDecodedOnceHoweverManyLabelsShowIt)
             // The list and its preview are gone, and the pixels with them.
             EXPECT_EQ(plat::LiveDecodingCount(), live);
         }
+    }
+}
+
+namespace {
+
+// The picture objects of every prepared page of Report: where they lie on
+// their page (report pixels) and the buffers their bytes are held in.
+struct PictureLabels {
+    std::vector<std::vector<QRectF>> boxes; // by page
+    std::set<const void*> buffers;
+    int objects = 0;
+};
+
+PictureLabels pictureLabels(TzdReport& Report)
+{
+    PictureLabels labels;
+    TzdCustomPreviewPages* pages = Report.ActivePreviewPages();
+    for (int i = 0; pages && i < pages->GetPageCount(); ++i) {
+        TzdReportPage* page = pages->GetPage(i);
+        labels.boxes.emplace_back();
+        for (TzdComponent* c : page->AllObjects())
+            if (auto* p = dynamic_cast<TzdPictureView*>(c)) {
+                ++labels.objects;
+                labels.boxes.back().push_back(QRectF(double(page->LeftMargin * zd01cm + p->GetAbsLeft()),
+                                                     double(page->TopMargin * zd01cm + p->GetAbsTop()),
+                                                     double(p->Width()), double(p->Height())));
+                if (p->Picture()->Graphic())
+                    labels.buffers.insert(p->Picture()->Graphic()->SaveToBytes().constData());
+            }
+    }
+    return labels;
+}
+
+// How many of the boxes show the picture's black middle on Image (a page
+// at 96 dpi).
+int darkMiddles(const QImage& Image, const std::vector<QRectF>& Boxes)
+{
+    int dark = 0;
+    for (const QRectF& box : Boxes) {
+        const QPoint middle = box.center().toPoint();
+        if (Image.rect().contains(middle) && qGray(Image.pixel(middle)) < 64)
+            ++dark;
+    }
+    return dark;
+}
+
+} // namespace
+
+// One picture held in the template on every label of two pages: however
+// many labels show it, the prepared pages hold its bytes once, in the
+// cache's one buffer, in the preview and in a prepared report saved and
+// opened again; and every label shows it in the preview, in the PDF the
+// preview exports and on the printout.
+TEST_F(ReportListPictures, OnePictureOnEveryLabelIsHeldOnceAndShownOnEveryOutput)
+{
+    QString sandboxError;
+    const bool printing = printtest::StartSandbox(sandboxError);
+    if (!printing && qgetenv("CI") == "true")
+        ADD_FAILURE() << "Printing needs cupsd (cups-daemon): " << sandboxError.toStdString();
+    if (printing) {
+        QDir capture(printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4"));
+        for (const QString& f : capture.entryList(QDir::Files))
+            capture.remove(f);
+        printtest::UseQueue("ZdA4");
+    }
+    constexpr int kRecords = 42; // two pages of 21 labels
+    const QByteArray picture = testpictures::scannedPng(900);
+    newFile();
+    addRecords(kRecords);
+    writeLabels(picture);
+    const QString pdf = dir.filePath(QStringLiteral("stitky.pdf"));
+    const QString zp3 = dir.filePath(QStringLiteral("stitky.zp3"));
+    PictureLabels shown, opened;
+    std::vector<int> previewed;
+    const void* cached = nullptr;
+    {
+        auto d = list();
+        onModal([&](QDialog& dialog) {
+            TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+            if (!form)
+                return int(QDialog::Rejected);
+            TzdCustomPreviewPages* pages = d->zdReport1->ActivePreviewPages();
+            shown = pictureLabels(*d->zdReport1);
+            if (auto* store = dynamic_cast<TzdPreviewPages*>(pages))
+                cached = store->PictureCache()->ItemBytes(1).constData();
+            for (int page = 0; page < pages->GetPageCount(); ++page) {
+                const QSize size = pages->GetPageSize(page);
+                QImage image(size, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                plat::TCanvas canvas(&image);
+                pages->DrawPage(page, &canvas, 1, 1, 0, 0);
+                canvas.ReleaseDevice();
+                previewed.push_back(darkMiddles(image, shown.boxes[size_t(page)]));
+            }
+            onModal([](QDialog&) { return int(QDialog::Accepted); });
+            ui.AnswerFile({pdf});
+            QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            if (printing) {
+                onModal([](QDialog&) { return int(QDialog::Accepted); });
+                QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+            }
+            ui.AnswerFile({zp3});
+            if (QAction* save = menuItem(*form, "SaveMI"))
+                save->trigger();
+            ui.AnswerFile({zp3});
+            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            opened = pictureLabels(*d->zdReport1);
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    ASSERT_EQ(shown.boxes.size(), 2u);
+    EXPECT_EQ(shown.objects, kRecords);
+    EXPECT_EQ(shown.buffers, std::set<const void*>{cached});
+    EXPECT_EQ(previewed, (std::vector<int>{21, 21}));
+    EXPECT_EQ(opened.objects, kRecords);
+    EXPECT_EQ(opened.buffers.size(), 1u);
+    EXPECT_EQ(cachedPictures(zp3), QList<QByteArray>{picture});
+
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    for (int page = 0; page < 2; ++page)
+        EXPECT_EQ(darkMiddles(outputs::rasterised(pdf, 96, page + 1), shown.boxes[size_t(page)]), 21)
+            << "page " << page + 1 << " of the PDF";
+    if (printing) {
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        ASSERT_EQ(jobs.size(), 1);
+        for (int page = 0; page < 2; ++page)
+            EXPECT_EQ(darkMiddles(outputs::rasterised(jobs[0].dataFile, 96, page + 1), shown.boxes[size_t(page)]), 21)
+                << "page " << page + 1 << " printed";
     }
 }
 
@@ -347,12 +487,34 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
     const QString folder = dir.filePath(QStringLiteral("fotky"));
     ASSERT_TRUE(QDir().mkpath(folder));
     newFile();
+    QList<QByteArray> photos;
+    qint64 photoBytes = 0;
     for (int i = 1; i <= kRecords; ++i) {
         const QString code = QStringLiteral("F%1").arg(100 + i);
-        ASSERT_TRUE(writeAll(folder + u'/' + code + QStringLiteral(".jpg"),
-                             testpictures::numberedJpeg(kWidth, kHeight, i)));
+        photos << testpictures::numberedJpeg(kWidth, kHeight, i);
+        photoBytes += photos.back().size();
+        ASSERT_TRUE(writeAll(folder + u'/' + code + QStringLiteral(".jpg"), photos.back()));
         addRecord(code);
     }
+    const QString zp3 = dir.filePath(QStringLiteral("fotky.zp3"));
+    // The labels of the pages (rebuilt as they are walked) whose photo's
+    // bytes are the cache's own buffer of that photo, and the bytes the
+    // cache holds.
+    const auto heldOnce = [](TzdReport& Report) {
+        std::pair<int, qint64> held{0, -1};
+        auto* store = dynamic_cast<TzdPreviewPages*>(Report.ActivePreviewPages());
+        if (!store)
+            return held;
+        for (int i = 0; i < store->GetPageCount(); ++i)
+            for (TzdComponent* c : store->GetPage(i)->AllObjects())
+                if (auto* p = dynamic_cast<TzdPictureView*>(c); p && p->Picture()->Graphic()
+                    && p->Picture()->Graphic()->SaveToBytes().constData()
+                           == store->PictureCache()->ItemBytes(p->ImageIndex).constData())
+                    ++held.first;
+        held.second = store->PictureCache()->Bytes();
+        return held;
+    };
+    std::pair<int, qint64> prepared, opened;
     // Over the empty fields' lines, wide enough to read in the preview.
     writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].jpg"), false, QRect(10, 84, 218, 54));
     const QString pdf = dir.filePath(QStringLiteral("fotky.pdf"));
@@ -371,6 +533,7 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
             TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
             if (!form)
                 return int(QDialog::Rejected);
+            prepared = heldOnce(*d->zdReport1);
             onModal([](QDialog&) { return int(QDialog::Accepted); });
             ui.AnswerFile({pdf});
             QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
@@ -413,12 +576,24 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
                 QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
             }
             peak = plat::PeakLiveDecodingCount();
+            // Saved as a prepared report and opened there again.
+            ui.AnswerFile({zp3});
+            if (QAction* save = menuItem(*form, "SaveMI"))
+                save->trigger();
+            ui.AnswerFile({zp3});
+            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            opened = heldOnce(*d->zdReport1);
             return int(QDialog::Rejected);
         });
         plat::ResetPeakLiveDecodingCount();
         QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
     }
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    // Each photo's bytes once, shared by the cache and its label, before
+    // the prepared report is saved and after it is opened again.
+    EXPECT_EQ(prepared, std::make_pair(kRecords, photoBytes));
+    EXPECT_EQ(opened, std::make_pair(kRecords, photoBytes));
+    EXPECT_EQ(cachedPictures(zp3), photos);
     EXPECT_LE(peak - live, bound);
     EXPECT_LE(keptAfterExport - live, TzdPictureCache::kKeptDecodings + 1);
     EXPECT_EQ(plat::LiveDecodingCount(), live);

@@ -498,6 +498,89 @@ TEST(zdXMLDocument, LoadFromFileKeepsTheFileForPagingAndSaveToFileIsAtomic)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
+// --- streamed children ------------------------------------------------------
+
+namespace {
+
+// A document with a part that may be streamed ("pictures", a child of the
+// root) between two others, and an element of the same name deeper down,
+// which is never streamed.
+void streamedDocument(TzdXMLDocument& doc)
+{
+    doc.Root()->Name = "report";
+    TzdXMLItem* before = doc.Root()->Add();
+    before->Name = "pages";
+    before->Add()->Name = "pictures"; // not the root's child
+    before->GetItem(0)->Add()->Name = "kept";
+    doc.Root()->Add()->Name = "Pictures";
+    doc.Root()->Add()->Name = "after";
+}
+
+// The part's children, written as the tree would hold them.
+std::vector<std::pair<QByteArray, QByteArray>> streamedChildren(int Count)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> children;
+    for (int i = 0; i < Count; ++i)
+        children.emplace_back("item", "stream=\"" + QByteArray(1000 * i + 3, char('A' + i)) + "\"");
+    return children;
+}
+
+} // namespace
+
+// A part written as it comes gives the file of the same part held in the
+// tree, and read back it goes to its taker as it comes, leaving the tree
+// without it; an element of the same name elsewhere stays in the tree.
+TEST(zdXMLDocument, StreamedChildrenAreTheFileOfThoseInTheTree)
+{
+    for (const int count : {0, 1, 3}) {
+        for (const bool indent : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << count << " children" << (indent ? ", indented" : ""));
+            const auto children = streamedChildren(count);
+            TzdXMLDocument held;
+            streamedDocument(held);
+            held.AutoIndent = indent;
+            for (const auto& [name, text] : children) {
+                TzdXMLItem* c = held.Root()->GetItem(1)->Add();
+                c->Name = name;
+                c->Text = text;
+            }
+            TzdXMLDocument streamed;
+            streamedDocument(streamed);
+            streamed.AutoIndent = indent;
+            size_t next = 0;
+            const TzdXMLChildStream out{"pictures", {}, [&](TzdXMLItem& Child) {
+                                            if (next == children.size())
+                                                return false;
+                                            Child.Name = children[next].first;
+                                            Child.Text = children[next++].second;
+                                            return true;
+                                        }};
+            plat::TMemoryStream file;
+            streamed.SaveToStream(file, &out);
+            EXPECT_EQ(file.bytes(), save(held));
+            EXPECT_EQ(streamed.Root()->GetItem(1)->Count(), 0);
+
+            for (const bool partly : {false, true}) {
+                std::vector<std::pair<QByteArray, QByteArray>> taken;
+                const TzdXMLChildStream in{"PICTURES",
+                                           [&](TzdXMLItem& Child) { taken.emplace_back(Child.Name, Child.Text); },
+                                           {}};
+                TzdXMLDocument back;
+                plat::TMemoryStream whole(file.bytes());
+                if (partly)
+                    back.LoadFromStream(std::make_unique<plat::TMemoryStream>(file.bytes()), true, &in);
+                else
+                    back.LoadFromStream(whole, &in);
+                EXPECT_EQ(taken, children);
+                ASSERT_EQ(back.Root()->Count(), 3);
+                EXPECT_EQ(back.Root()->GetItem(1)->Count(), 0);
+                EXPECT_EQ(back.Root()->GetItem(0)->GetItem(0)->Count(), 1);
+                EXPECT_EQ(back.Root()->GetItem(2)->Name, "after");
+            }
+        }
+    }
+}
+
 // --- values -----------------------------------------------------------------
 
 TEST(zdValueToXML, VariantKindsAsAttributeText)

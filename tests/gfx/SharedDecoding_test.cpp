@@ -118,8 +118,8 @@ TEST(SharedDecoding, DrawingOnACopiedBitmapLeavesTheOthersAlone)
 // The raster pictures taken as bytes read before (a prepared page's): of
 // their own size, not empty, holding no pixels; drawn, they show what the
 // picture decoded shows and keep nothing unless a budget keeps it, where
-// copies and later drawings find it. A picture loaded whole lets go of its
-// pixels the same way. Bytes that no longer read draw nothing.
+// copies and later drawings find it. Bytes that no longer read draw
+// nothing.
 TEST(SharedDecoding, APictureHoldingOnlyItsBytesDecodesThemWhileDrawn)
 {
     for (const Kind& kind : kinds()) {
@@ -171,18 +171,6 @@ TEST(SharedDecoding, APictureHoldingOnlyItsBytesDecodesThemWhileDrawn)
         EXPECT_EQ(LiveDecodingCount() - live, 1);
         budget->Clear();
         EXPECT_EQ(LiveDecodingCount(), live);
-
-        TPicture loaded;
-        loaded.LoadFromBytes(kind.bytes);
-        auto* raster = dynamic_cast<TRasterGraphic*>(loaded.Graphic());
-        ASSERT_NE(raster, nullptr);
-        EXPECT_TRUE(raster->HoldsPixels());
-        raster->ReleasePixels(nullptr);
-        EXPECT_FALSE(raster->HoldsPixels());
-        EXPECT_EQ(raster->Decoding(), nullptr);
-        EXPECT_EQ(LiveDecodingCount(), live);
-        EXPECT_EQ(QSize(raster->Width(), raster->Height()), size);
-        EXPECT_EQ(drawn(*raster), expected);
 
         // Its bytes cut short since they were read.
         bytesOnly.LoadUndecoded(kind.bytes.left(kind.bytes.size() / 3), size, nullptr);

@@ -257,6 +257,52 @@ TEST(PictureCache, RebuiltPicturesHoldTheirBytesAndShareOneDecodingWhenDrawn)
     }
 }
 
+// However many rebuilt objects show one picture, its bytes are one buffer:
+// the one the picture was loaded from, which the cache keeps, and after a
+// save and a load the one the cache read (in a file: the one read last).
+TEST(PictureCache, ObjectsShowingOnePictureShareOneBufferOfItsBytes)
+{
+    SyntheticWriter w;
+    const QByteArray png = storetest::pngBytes(9);
+    // The buffers held by five objects rebuilt at once with image index 1.
+    const auto buffersShown = [](TzdPictureCache& cache) {
+        std::set<const void*> buffers;
+        std::vector<std::unique_ptr<TzdPictureView>> shown;
+        for (int i = 0; i < 5; ++i) {
+            auto view = std::make_unique<TzdPictureView>(nullptr);
+            view->ImageIndex = 1;
+            cache.GetPicture(view.get());
+            EXPECT_FALSE(view->Picture()->Empty());
+            if (!view->Picture()->Empty())
+                buffers.insert(view->Picture()->Graphic()->SaveToBytes().constData());
+            shown.push_back(std::move(view));
+        }
+        return buffers;
+    };
+    for (const bool inFile : {false, true}) {
+        SCOPED_TRACE(inFile ? "in a file" : "in memory");
+        TzdPictureCache cache;
+        cache.SetUseFileCache(inFile);
+        TzdPictureView printed(nullptr);
+        printed.Picture()->LoadFromBytes(png);
+        cache.AddPicture(&printed);
+        const std::set<const void*> shown = buffersShown(cache);
+        EXPECT_EQ(shown.size(), 1u);
+        if (!inFile) {
+            EXPECT_EQ(shown, std::set<const void*>{printed.Picture()->Graphic()->SaveToBytes().constData()});
+        }
+
+        TzdXMLItem element;
+        cache.SaveToXML(&element);
+        TzdPictureCache loaded;
+        loaded.SetUseFileCache(inFile);
+        loaded.LoadFromXML(&element);
+        // The first read decodes the picture, which the one still printed
+        // holds decoded: its bytes are another buffer of the same bytes.
+        EXPECT_EQ(buffersShown(loaded), std::set<const void*>{loaded.ItemBytes(1).constData()});
+    }
+}
+
 // The budget keeps the decodings last used, no more of them than it holds
 // and within its bytes, though the last one whatever its size; none when
 // it holds none.
@@ -344,6 +390,34 @@ TEST_F(StoreFixture, SaveLoadSaveIsByteIdenticalPlainAndCompressed)
             EXPECT_TRUE(first.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
         else
             EXPECT_TRUE(first.startsWith("\x1f\x8b"));
+    }
+}
+
+// Prepared reports saved before the pictures went straight from their
+// cache to the file (by `zdreport --synthetic 5 16`, plain and compressed)
+// open and show the pages of the same report written now, and are the
+// files it saves now, and again once opened.
+TEST(PreparedReportFiles, OlderFilesOpenAndAreWhatIsSavedNow)
+{
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(packed ? "compressed" : "plain");
+        const QString file = QStringLiteral(SORVAMET_TEST_DATA "/synthetic-5x16%1.zp3")
+                                 .arg(packed ? QStringLiteral("-packed") : QString());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        SyntheticWriter w(true);
+        w.report.ReportOptions()->Compressed = packed;
+        TzdPreviewPages now(&w.report);
+        w.Write(now, 5, 16);
+        EXPECT_EQ(saved(now), before);
+        TzdPreviewPages opened(&w.report);
+        ASSERT_TRUE(opened.LoadFromFile(file, true));
+        ASSERT_EQ(opened.GetPageCount(), 5);
+        EXPECT_EQ(opened.PictureCache()->Count(), 3);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(render(opened, i), render(now, i)) << i;
+        EXPECT_EQ(saved(opened), before);
     }
 }
 
