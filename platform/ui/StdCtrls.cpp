@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QFocusEvent>
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 #include <optional>
@@ -135,6 +137,68 @@ constexpr QSize SpeedButton{23, 22};
 constexpr QSize DateTimePicker{186, 21};
 } // namespace initialSize
 
+// A control's context menu lets a click away from it go on to the control
+// under the pointer in the control's window, as on the platform: that
+// control hears the press and its release, and the menu closes then. The
+// menu keeps the mouse meanwhile, so the release comes back to it. A press
+// at the menu's very corner, where it opens under the pointer, counts as
+// one away from it, as Qt's menus take it.
+class ClickThrough : public QObject {
+public:
+    ClickThrough(QWidget* menu, QWidget* window) : QObject(menu), m_menu(menu), m_window(window)
+    {
+        menu->installEventFilter(this);
+        // The window system hands a menu's window the mouse first.
+        if (QWindow* own = menu->windowHandle())
+            own->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseButtonRelease)
+            return false;
+        const auto* e = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonRelease) {
+            if (!m_target || e->button() != m_button)
+                return false;
+            const QPointer<QObject> alive(this);
+            send(m_target, e, QEvent::MouseButtonRelease);
+            if (alive && m_menu)
+                m_menu->close();
+            return true;
+        }
+        if (!m_menu || !m_window || m_target)
+            return false;
+        const QPoint global = e->globalPosition().toPoint();
+        const QPoint inMenu = m_menu->mapFromGlobal(global);
+        const QPoint inWindow = m_window->mapFromGlobal(global);
+        if ((!inMenu.isNull() && m_menu->rect().contains(inMenu)) || !m_window->rect().contains(inWindow))
+            return false;
+        QWidget* target = m_window->childAt(inWindow);
+        m_target = target ? target : m_window.data();
+        m_button = e->button();
+        send(m_target, e, QEvent::MouseButtonPress);
+        return true;
+    }
+
+private:
+    static void send(QWidget* target, const QMouseEvent* e, QEvent::Type type)
+    {
+        const QPointF global = e->globalPosition();
+        QMouseEvent out(type, target->mapFromGlobal(global), target->window()->mapFromGlobal(global), global,
+                        e->button(), e->buttons(), e->modifiers());
+        out.setTimestamp(e->timestamp());
+        QCoreApplication::sendEvent(target, &out);
+    }
+
+    QPointer<QWidget> m_menu;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_target; // the widget the click goes to
+    Qt::MouseButton m_button = Qt::NoButton;
+};
+
 // A filter on the control's widget and on the widgets inside it that are no
 // controls of their own (a list's or a memo's viewport, a combo box's edit
 // field, a scroll box's client area): the platform's events come from here.
@@ -172,25 +236,27 @@ public:
             // its inside itself does not have its widgets changed.
             static_cast<QWidget*>(watched)->setMouseTracking(true);
         }
-        if (m_pressing == event)
-            return false; // the widget takes it first
+        if (s_passing == event)
+            return false; // on its way through the widgets after the control
+        if (event->type() == QEvent::ContextMenu)
+            return deferMenu(static_cast<QWidget*>(watched), static_cast<QContextMenuEvent*>(event));
         const bool mouse = isMouseEvent(event);
         if (watched != own && (!mouse || !isInner(static_cast<QWidget*>(watched))))
             return false;
         if (mouse && takenBefore(static_cast<QMouseEvent*>(event)))
             return false;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            return keyEvent(own, event);
         if (!mouse)
             return m_control->widgetEvent(event); // the own widget's
         auto* e = static_cast<QMouseEvent*>(event);
+        followRightButton(static_cast<QWidget*>(watched), e);
         if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonRelease &&
             m_control->PressTakenFirst()) {
             // The widget takes the press, then the control hears it; the
             // press goes no further.
             const QPointer<QObject> alive(this);
-            {
-                const QScopedValueRollback<const QEvent*> pressing(m_pressing, event);
-                QCoreApplication::sendEvent(watched, event);
-            }
+            pass(watched, event);
             if (!alive)
                 return true;
             m_control->mouseEvent(e, static_cast<QWidget*>(watched)->mapTo(own, e->position()));
@@ -203,6 +269,72 @@ public:
     }
 
 private:
+    // Sends the event on to the widget, whose filters let it through. It
+    // is static: the control, and this filter with it, may be gone after.
+    static void pass(QObject* widget, QEvent* event)
+    {
+        const QScopedValueRollback<const QEvent*> passing(s_passing, event);
+        QCoreApplication::sendEvent(widget, event);
+    }
+
+    // A key is heard by the control it is typed into and by no control
+    // around it (the form only with KeyPreview, before the control). What
+    // the widget leaves of it goes on to the widgets around, a form's
+    // default button among them, but no control there hears it again.
+    bool keyEvent(QWidget* own, QEvent* event)
+    {
+        const QPointer<QWidget> alive(own);
+        if (m_control->widgetEvent(event) || !alive)
+            return true;
+        pass(own, event);
+        // Delivered, with the way out that Qt would have given it.
+        event->accept();
+        return true;
+    }
+
+    // The right button's press and release on the control. The platform
+    // shows a control's context menu after the release, which runs
+    // OnMouseUp first; the window system asks for the menu at the press.
+    void followRightButton(QWidget* watched, const QMouseEvent* e)
+    {
+        if (e->button() != Qt::RightButton)
+            return;
+        if (e->type() != QEvent::MouseButtonRelease) {
+            m_rightDown = true;
+            m_menu.reset();
+            return;
+        }
+        m_rightDown = false;
+        if (!m_menu)
+            return;
+        const DeferredMenu menu = *m_menu;
+        m_menu.reset();
+        // Once the widget has had the release.
+        QMetaObject::invokeMethod(
+            watched,
+            [menu] {
+                if (!menu.widget)
+                    return;
+                QWidget* const before = QApplication::activePopupWidget();
+                QContextMenuEvent shown(QContextMenuEvent::Mouse, menu.pos, menu.globalPos, menu.modifiers);
+                QCoreApplication::sendEvent(menu.widget, &shown);
+                if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != before && menu.widget)
+                    new ClickThrough(popup, menu.widget->window());
+            },
+            Qt::QueuedConnection);
+    }
+
+    // A context menu the mouse asks for while the right button is down on
+    // the control waits for the release.
+    bool deferMenu(QWidget* watched, const QContextMenuEvent* e)
+    {
+        if (!m_rightDown || e->reason() != QContextMenuEvent::Mouse ||
+            (watched != m_control->m_widget && !isInner(watched)))
+            return false;
+        m_menu = DeferredMenu{watched, e->pos(), e->globalPos(), e->modifiers()};
+        return true;
+    }
+
     static bool isMouseEvent(const QEvent* event)
     {
         switch (event->type()) {
@@ -257,8 +389,18 @@ private:
         return false;
     }
 
+    struct DeferredMenu {
+        QPointer<QWidget> widget;
+        QPoint pos;
+        QPoint globalPos;
+        Qt::KeyboardModifiers modifiers;
+    };
+
     TControl* m_control;
-    const QEvent* m_pressing = nullptr; // a press the widget is taking first
+    bool m_rightDown = false;
+    std::optional<DeferredMenu> m_menu;
+    // An event a control has had, on its way to the widgets after it.
+    static inline const QEvent* s_passing = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -2322,6 +2464,96 @@ void TDateTimePicker::updateFormat()
 // ---------------------------------------------------------------------------
 // TScrollBox
 
+// The scroll box's client area, which its controls are placed on, covers
+// them all and at least the part of it in view: the scroll bars reach
+// whatever lies beyond. A control aligned to an edge (or to the whole
+// client) takes no range along it, as on the platform. It follows the
+// controls as they come, go, move, change size, show and hide, and the
+// view as it changes size.
+class ScrollRange : public QObject {
+public:
+    ScrollRange(TWinControl* box, QAbstractScrollArea* area, QWidget* client)
+        : QObject(client), m_box(box), m_area(area), m_client(client)
+    {
+        area->viewport()->installEventFilter(this);
+        client->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved: {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (watched != m_client || !child->isWidgetType())
+                return false;
+            if (event->type() == QEvent::ChildAdded)
+                child->installEventFilter(this);
+            else
+                child->removeEventFilter(this);
+            update();
+            return false;
+        }
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched != m_client)
+                update();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    void update()
+    {
+        // Placing the aligned controls moves them again: once more then.
+        if (m_updating) {
+            m_again = true;
+            return;
+        }
+        const QScopedValueRollback updating(m_updating, true);
+        for (int round = 0; round < kRounds; ++round) {
+            m_again = false;
+            const QSize size = extent().expandedTo(m_area->viewport()->size());
+            if (size != m_client->size()) {
+                m_client->resize(size);
+                m_box->Realign();
+            }
+            if (!m_again)
+                return;
+        }
+    }
+
+private:
+    static constexpr int kRounds = 4;
+
+    QSize extent() const
+    {
+        int right = 0;
+        int bottom = 0;
+        for (int i = 0; i < m_box->ControlCount(); ++i) {
+            const TControl* c = m_box->Controls(i);
+            if (!c->Visible() || !c->Widget())
+                continue;
+            const QRect r = c->Widget()->geometry();
+            const TAlign a = c->Align();
+            if (a == alNone || a == alLeft || a == alRight)
+                right = std::max(right, r.x() + r.width());
+            if (a == alNone || a == alTop || a == alBottom)
+                bottom = std::max(bottom, r.y() + r.height());
+        }
+        return {right, bottom};
+    }
+
+    TWinControl* m_box;
+    QAbstractScrollArea* m_area;
+    QWidget* m_client;
+    bool m_updating = false;
+    bool m_again = false;
+};
+
 TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner, newWindow<QScrollArea>())
 {
     auto* area = static_cast<QScrollArea*>(Widget());
@@ -2329,9 +2561,13 @@ TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner, newWin
     m_client->resize(0, 0);
     area->setWidget(m_client);
     area->setWidgetResizable(false);
+    m_range = new ScrollRange(this, area, m_client);
     area->resize(initialSize::ScrollBox);
     Widget()->setFocusPolicy(Qt::NoFocus);
 }
+
+// The controls go after this, with nothing left to follow them.
+TScrollBox::~TScrollBox() { delete m_range; }
 
 QWidget* TScrollBox::ClientWidget() const { return m_client; }
 

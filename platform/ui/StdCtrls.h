@@ -812,10 +812,13 @@ protected:
     TScrollingWinControl(TComponent* AOwner, QWidget* widget) : TWinControl(AOwner, widget) {}
 };
 
+class ScrollRange;
+
 class TScrollBox : public TScrollingWinControl {
     PLAT_CLASS(TScrollBox, TScrollingWinControl)
 public:
     explicit TScrollBox(TComponent* AOwner);
+    ~TScrollBox() override;
     TBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TBorderStyle Value);
 
@@ -824,6 +827,7 @@ protected:
 
 private:
     QWidget* m_client = nullptr;
+    ScrollRange* m_range = nullptr; // the client's size, owned by the client
     TBorderStyle m_borderStyle = bsSingle;
 };
 

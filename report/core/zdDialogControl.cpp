@@ -92,8 +92,11 @@ TzdDialogControl::TzdDialogControl(plat::TComponent* AOwner) : TzdReportComponen
 
 TzdDialogControl::~TzdDialogControl()
 {
-    // Off the page first, so that the control is on the hidden form when
-    // it goes.
+    // The objects inside go first, each with its control, the last first:
+    // a box's control would free theirs as the controls placed on it.
+    while (ChildCount() > 0)
+        delete Children().back();
+    // Off the page, so that the control is on the hidden form when it goes.
     TzdComponent::SetParent(nullptr);
     delete m_control;
     m_control = nullptr;

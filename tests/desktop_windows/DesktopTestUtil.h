@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 
 namespace desktoptest {
@@ -78,7 +80,7 @@ inline std::optional<QRect> settledOuter(const XWindow& Window, std::optional<QR
     int steady = 0;
     QElapsedTimer since;
     since.start();
-    QTest::qWaitFor(
+    const bool settled = QTest::qWaitFor(
         [&] {
             const std::optional<QRect> now = outerOnDesktop(Window);
             steady = now && now == last ? steady + 1 : 0;
@@ -90,6 +92,7 @@ inline std::optional<QRect> settledOuter(const XWindow& Window, std::optional<QR
             return steady >= 5;
         },
         test::kStateTimeoutMs);
+    EXPECT_TRUE(settled) << "the window kept moving";
     return last;
 }
 inline std::optional<QRect> settledOuter(const QWidget& Window, std::optional<QRect> Expected = std::nullopt)

@@ -5,14 +5,12 @@
 // and freeing it hands its OnDestroy the form itself. The user's clicks
 // and keys reach the controls the script puts on its form.
 
-#include "DesktopTestUtil.h"
+#include "ScriptRun.h"
 #include "StdCtrls.h"
 
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -56,50 +54,6 @@ QRect centred(const QRect& Area, const QSize& Size)
     return QRect(QPoint(Area.x() + (Area.width() - Size.width()) / 2, Area.y() + (Area.height() - Size.height()) / 2),
                  Size);
 }
-
-// The script runner on a script of the test's, its forms left to the
-// desktop's user; Out collects what the script prints.
-struct ScriptRun {
-    QTemporaryDir dir;
-    QProcess zsrun;
-    QString out;
-    explicit ScriptRun(const char* Script)
-    {
-        const QString file = dir.filePath(QStringLiteral("forms.pas"));
-        QFile f(file);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(Script);
-        f.close();
-        zsrun.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"),
-                    {QStringLiteral("PascalScript"), file, QStringLiteral("modal:user")});
-    }
-    void read() { out += QString::fromUtf8(zsrun.readAllStandardOutput()); }
-    // Until the output matches, or the runner has ended.
-    bool waitFor(const QRegularExpression& Printed)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                read();
-                return Printed.match(out).hasMatch() || zsrun.state() == QProcess::NotRunning;
-            },
-            test::kStateTimeoutMs) && Printed.match(out).hasMatch();
-    }
-    // The X window of the title.
-    static QString windowId(const QString& Title)
-    {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), u'^' + Title + u'$'})
-            .section(u'\n', 0, 0);
-    }
-    // The window manager's close on that window; the runner's end.
-    bool closeWithAltF4(const QString& Id)
-    {
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), Id});
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
-        const bool ended = zsrun.waitForFinished(-1);
-        read();
-        return ended;
-    }
-};
 
 } // namespace
 
@@ -269,14 +223,6 @@ QPoint secondItemOfTheScriptsList()
     return {list->Width() / 2, view->contentsRect().top() + row + row / 2};
 }
 
-// The user's pointer on a window of the runner's, at a point of its inside.
-void clickAt(const QString& Id, QPoint At)
-{
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), Id,
-                                    QString::number(At.x()), QString::number(At.y())});
-    run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-}
-
 } // namespace
 
 // A click of the user's on the second item of a script's list box selects
@@ -287,11 +233,8 @@ void clickAt(const QString& Id, QPoint At)
 TEST(ScriptForms, TheUsersClickOnAListItemRunsTheListsHandlers)
 {
     ScriptRun script(kListScript);
-    ASSERT_TRUE(script.zsrun.waitForStarted());
-    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("active")))) << script.out.toStdString();
-    const QString id = ScriptRun::windowId(QStringLiteral("List to click"));
-    ASSERT_FALSE(id.isEmpty());
-    ASSERT_TRUE(settledOuter(XWindow{QStringLiteral("-id"), id}).has_value());
+    const QString id = script.activeForm(QStringLiteral("List to click"));
+    ASSERT_FALSE(id.isEmpty()) << script.out.toStdString() << script.zsrun.readAllStandardError().toStdString();
 
     const QPoint onBeta = secondItemOfTheScriptsList();
     script.out.clear();
@@ -385,11 +328,6 @@ begin
 end.
 )";
 
-void keys(const QStringList& Keys)
-{
-    run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + Keys);
-}
-
 } // namespace
 
 // The user's keys on a script's combo box on a desktop: Alt+Down drops its
@@ -400,12 +338,8 @@ void keys(const QStringList& Keys)
 TEST(ScriptForms, TheUsersKeysPickAComboEntryAndTheBoxKeepsItsFocus)
 {
     ScriptRun script(kComboScript);
-    ASSERT_TRUE(script.zsrun.waitForStarted());
-    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("active")))) << script.out.toStdString();
-    const QString id = ScriptRun::windowId(QStringLiteral("Combo to pick"));
-    ASSERT_FALSE(id.isEmpty());
-    ASSERT_TRUE(settledOuter(XWindow{QStringLiteral("-id"), id}).has_value());
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+    const QString id = script.activeForm(QStringLiteral("Combo to pick"));
+    ASSERT_FALSE(id.isEmpty()) << script.out.toStdString() << script.zsrun.readAllStandardError().toStdString();
 
     keys({QStringLiteral("alt+Down")});
     ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("dropdown\n")))) << script.out.toStdString();

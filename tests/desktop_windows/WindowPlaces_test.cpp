@@ -196,7 +196,7 @@ TEST_F(WindowPlaces, ADialogPageIsAsLargeAsItsWidthAndHeightFrameIncluded)
     std::optional<QRect> first, second, secondInside;
     // The preview opens and prepares the report, which shows the two pages.
     onModal([&](QDialog& preview) {
-        QTest::qWaitFor([&] { return secondInside.has_value(); }, test::kStateTimeoutMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return secondInside.has_value(); }, test::kStateTimeoutMs));
         QTest::qWait(100);
         return preview.isVisible() ? int(QDialog::Rejected) : preview.result();
     });

@@ -21,6 +21,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QWindow>
 
@@ -897,4 +900,455 @@ f.Show;
     }
 }
 
+
+// Every control class in every container class a script has: the form
+// itself (F), a group box (G), a scroll box (S), a group box in a scroll
+// box (GS) and a scroll box in a group box (SG). Each control says who
+// got which mouse button, key and focus; the containers and the form too.
+// The form is narrow enough that a context menu opens beside the pointer
+// on the offscreen screen, not over it.
+const char kContainers[] = R"(var f: TForm;
+
+procedure Say(Sender: TObject; What: String);
+begin
+  Print(TComponent(Sender).Name + ' ' + What);
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Say(Sender, 'Click');
+end;
+
+procedure Down(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Say(Sender, 'Down ' + IntToStr(Button));
+end;
+
+procedure Up(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Say(Sender, 'Up ' + IntToStr(Button));
+end;
+
+procedure Entered(Sender: TObject);
+begin
+  Say(Sender, 'Enter');
+end;
+
+procedure Exited(Sender: TObject);
+begin
+  Say(Sender, 'Exit');
+end;
+
+procedure KDown(Sender: TObject; var Key: Word; Shift: TShiftState);
+begin
+  Say(Sender, 'KeyDown ' + IntToStr(Key));
+end;
+
+procedure KUp(Sender: TObject; var Key: Word; Shift: TShiftState);
+begin
+  Say(Sender, 'KeyUp ' + IntToStr(Key));
+end;
+
+procedure KPress(Sender: TObject; var Key: Char);
+begin
+  Say(Sender, 'KeyPress ' + Key);
+end;
+
+procedure Handle(c: TControl; AName: String);
+begin
+  c.Name := AName;
+  c.OnClick := 'Clicked';
+  c.OnMouseDown := 'Down';
+  c.OnMouseUp := 'Up';
+  if c is TWinControl then
+  begin
+    TWinControl(c).OnEnter := 'Entered';
+    TWinControl(c).OnExit := 'Exited';
+    TWinControl(c).OnKeyDown := 'KDown';
+    TWinControl(c).OnKeyUp := 'KUp';
+    TWinControl(c).OnKeyPress := 'KPress';
+  end;
+end;
+
+procedure Put(c: TControl; p: TWinControl; AName: String; I: Integer);
+begin
+  c.Parent := p;
+  c.SetBounds(5 + (I mod 2) * 110, 20 + (I div 2) * 36, 100, 30);
+  Handle(c, AName);
+end;
+
+// One control of each class in P, named after P.
+procedure Fill(p: TWinControl; Prefix: String);
+var cb: TComboBox; l: TListBox; lb: TLabel;
+begin
+  Put(TButton.Create(f), p, Prefix + 'Button', 0);
+  Put(TCheckBox.Create(f), p, Prefix + 'Check', 1);
+  Put(TRadioButton.Create(f), p, Prefix + 'Radio', 2);
+  Put(TEdit.Create(f), p, Prefix + 'Edit', 3);
+  Put(TMemo.Create(f), p, Prefix + 'Memo', 4);
+  cb := TComboBox.Create(f);
+  Put(cb, p, Prefix + 'Combo', 5);
+  cb.Items.Add('one');
+  l := TListBox.Create(f);
+  Put(l, p, Prefix + 'List', 6);
+  l.Items.Add('alfa');
+  lb := TLabel.Create(f);
+  Put(lb, p, Prefix + 'Label', 7);
+  lb.Caption := 'A label';
+end;
+
+function Box(c: TWinControl; p: TWinControl; AName: String; ALeft, ATop, AWidth, AHeight: Integer): TWinControl;
+begin
+  c.Parent := p;
+  c.SetBounds(ALeft, ATop, AWidth, AHeight);
+  Handle(c, AName);
+  Result := c;
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Containers';
+  f.SetBounds(0, 0, 530, 660);
+  Handle(f, 'Form');
+  Fill(f, 'F');
+  Fill(Box(TGroupBox.Create(f), f, 'G', 260, 0, 240, 180), 'G');
+  Fill(Box(TScrollBox.Create(f), f, 'S', 0, 200, 240, 180), 'S');
+  Fill(Box(TGroupBox.Create(f), Box(TScrollBox.Create(f), f, 'GSOuter', 260, 200, 250, 200), 'GS', 2, 2, 240, 185), 'GS');
+  Fill(Box(TScrollBox.Create(f), Box(TGroupBox.Create(f), f, 'SGOuter', 0, 420, 250, 215), 'SG', 5, 20, 240, 185), 'SG');
+  f.Show;
+end.
+)";
+
+// The control whose widget the user sees at that point of the window.
+const plat::TControl* controlAt(QWidget* window, QPoint at)
+{
+    for (QWidget* w = window->childAt(at); w; w = w->parentWidget())
+        if (const plat::TControl* c = plat::TControl::FromWidget(w))
+            return c;
+    return nullptr;
+}
+
+// The lines of the output that are of that control.
+QStringList linesOf(const QString& output, const QString& name)
+{
+    QStringList out;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts))
+        if (line.startsWith(name + u' '))
+            out << line;
+    return out;
+}
+
+// A table: container x class of control x the user's mouse buttons, keys
+// and focus. Each control shows where it was put, runs OnMouseDown and
+// OnMouseUp for each of the three buttons (OnClick for the left one), the
+// right button's up before the context menu of an edit, a memo or a combo
+// box, whose closing click goes on to the control; it is entered as it
+// takes the focus and hears the keys typed into it. Nobody else hears of
+// it, the containers and the form included; the form hears the keys with
+// KeyPreview only, and then before the control.
+TEST_F(ScriptKeyboard, EveryControlInEveryContainerShowsAndHearsTheMouseAndTheKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        start(QStringLiteral("PascalScript"), QString::fromLatin1(kContainers), QStringLiteral("Containers")));
+    QWidget* formWidget = form->Widget();
+    const char* containers[] = {"F", "G", "S", "GS", "SG"};
+    const char* classes[] = {"Button", "Check", "Radio", "Edit", "Memo", "Combo", "List", "Label"};
+    const QSet<QString> withMenu{QStringLiteral("Edit"), QStringLiteral("Memo"), QStringLiteral("Combo")};
+    const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+    for (const char* container : containers)
+        for (const char* cls : classes) {
+            const QString kind = QString::fromLatin1(cls);
+            const QString n = QString::fromLatin1(container) + kind;
+            SCOPED_TRACE(n.toStdString());
+            auto* c = dynamic_cast<plat::TControl*>(form->FindComponent(n));
+            ASSERT_NE(c, nullptr);
+            const QPoint point = inWindow(c, QPoint(std::min(c->Width() / 2, 40), c->Height() / 2));
+            ASSERT_EQ(controlAt(formWidget, point), c) << "what the user sees there";
+
+            for (const Qt::MouseButton button : buttons) {
+                const int ord = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : 2;
+                SCOPED_TRACE(ord);
+                output.clear();
+                QTest::mousePress(window, button, {}, point);
+                QTest::mouseRelease(window, button, {}, point);
+                const QStringList mine = linesOf(output, n);
+                QStringList mouse;
+                for (const QString& line : mine)
+                    if (!line.endsWith(QStringLiteral(" Enter")))
+                        mouse << line;
+                QStringList expected{n + QStringLiteral(" Down %1").arg(ord), n + QStringLiteral(" Up %1").arg(ord)};
+                if (button == Qt::LeftButton)
+                    expected << n + QStringLiteral(" Click");
+                EXPECT_EQ(mouse.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+                // Nobody else's but the control the focus left.
+                for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(line.startsWith(n + u' ') || line.endsWith(QStringLiteral(" Exit"))) << line.toStdString();
+                // The menu comes after the release; the middle click after
+                // it closes it and reaches the control all the same.
+                if (button == Qt::RightButton && withMenu.contains(kind)) {
+                    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+                } else {
+                    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                }
+            }
+            if (dynamic_cast<plat::TLabel*>(c))
+                continue;
+
+            // The left click gave it the focus.
+            const auto* win = dynamic_cast<plat::TWinControl*>(c);
+            ASSERT_TRUE(win->Focused());
+            for (const bool preview : {false, true}) {
+                SCOPED_TRACE(preview ? "KeyPreview" : "no KeyPreview");
+                form->SetKeyPreview(preview);
+                output.clear();
+                type(Qt::Key_F2);
+                const QString f2 = preview ? QStringLiteral("Form KeyDown 113\n%1 KeyDown 113\nForm KeyUp 113\n%1 KeyUp 113\n")
+                                           : QStringLiteral("%1 KeyDown 113\n%1 KeyUp 113\n");
+                EXPECT_EQ(output.toStdString(), f2.arg(n).toStdString());
+                output.clear();
+                type(Qt::Key_L);
+                const QString l = preview ? QStringLiteral("Form KeyDown 76\n%1 KeyDown 76\nForm KeyPress l\n"
+                                                           "%1 KeyPress l\nForm KeyUp 76\n%1 KeyUp 76\n")
+                                          : QStringLiteral("%1 KeyDown 76\n%1 KeyPress l\n%1 KeyUp 76\n");
+                EXPECT_EQ(output.toStdString(), l.arg(n).toStdString());
+            }
+            form->SetKeyPreview(false);
+        }
+
+    // A click on another control while an edit's menu is up is that
+    // control's click all the same.
+    auto* edit = dynamic_cast<plat::TControl*>(form->FindComponent(QStringLiteral("FEdit")));
+    auto* button = dynamic_cast<plat::TControl*>(form->FindComponent(QStringLiteral("GButton")));
+    QTest::mouseClick(window, Qt::RightButton, {}, inWindow(edit, QPoint(20, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    output.clear();
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(button, QPoint(20, 10)));
+    const QStringList mine = linesOf(output, QStringLiteral("GButton"));
+    EXPECT_EQ(mine.join(u'\n').toStdString(), "GButton Down 0\nGButton Up 0\nGButton Click") << output.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+}
+
+// A group box in a scroll box, taller than the scroll box's view, with an
+// edit in view and a button beyond it; the form hears the keys first.
+struct NestedProgram {
+    const char* language;
+    const char* program;
+};
+const NestedProgram kNestedPrograms[] = {
+    {"PascalScript", R"(var f: TForm; sb: TScrollBox; g: TGroupBox; e: TEdit; far: TButton;
+procedure SbDown(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Print('sb down');
+end;
+procedure EditDown(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  Print('edit down');
+end;
+procedure EditKey(Sender: TObject; var Key: Word; Shift: TShiftState);
+begin
+  Print('edit key ' + IntToStr(Key));
+end;
+procedure FormKey(Sender: TObject; var Key: Word; Shift: TShiftState);
+begin
+  Print('form key ' + IntToStr(Key));
+end;
+procedure FarClick(Sender: TObject);
+begin
+  Print('far');
+end;
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Nested form';
+  f.SetBounds(0, 0, 300, 250);
+  f.KeyPreview := True;
+  f.OnKeyDown := 'FormKey';
+  sb := TScrollBox.Create(f);
+  sb.Parent := f;
+  sb.SetBounds(10, 10, 260, 150);
+  sb.OnMouseDown := 'SbDown';
+  g := TGroupBox.Create(f);
+  g.Parent := sb;
+  g.SetBounds(10, 10, 200, 200);
+  e := TEdit.Create(f);
+  e.Parent := g;
+  e.SetBounds(10, 20, 150, 21);
+  e.OnMouseDown := 'EditDown';
+  e.OnKeyDown := 'EditKey';
+  far := TButton.Create(f);
+  far.Parent := g;
+  far.SetBounds(10, 170, 100, 25);
+  far.OnClick := 'FarClick';
+  f.Show;
+end.
+)"},
+    {"C++Script", R"(TForm f; TScrollBox sb; TGroupBox g; TEdit e; TButton far;
+void SbDown(TObject Sender, int Button, int Shift, int X, int Y)
+{
+  Print("sb down");
+}
+void EditDown(TObject Sender, int Button, int Shift, int X, int Y)
+{
+  Print("edit down");
+}
+void EditKey(TObject Sender, int &Key, int Shift)
+{
+  Print("edit key " + IntToStr(Key));
+}
+void FormKey(TObject Sender, int &Key, int Shift)
+{
+  Print("form key " + IntToStr(Key));
+}
+void FarClick(TObject Sender)
+{
+  Print("far");
+}
+{
+  f = new TForm(nil);
+  f.Caption = "Nested form";
+  f.SetBounds(0, 0, 300, 250);
+  f.KeyPreview = true;
+  f.OnKeyDown = "FormKey";
+  sb = new TScrollBox(f);
+  sb.Parent = f;
+  sb.SetBounds(10, 10, 260, 150);
+  sb.OnMouseDown = "SbDown";
+  g = new TGroupBox(f);
+  g.Parent = sb;
+  g.SetBounds(10, 10, 200, 200);
+  e = new TEdit(f);
+  e.Parent = g;
+  e.SetBounds(10, 20, 150, 21);
+  e.OnMouseDown = "EditDown";
+  e.OnKeyDown = "EditKey";
+  far = new TButton(f);
+  far.Parent = g;
+  far.SetBounds(10, 170, 100, 25);
+  far.OnClick = "FarClick";
+  f.Show;
+}
+)"},
+    {"BasicScript", R"(Dim f, sb, g, e, far
+Sub SbDown(Sender, Button, Shift, X, Y)
+  Print("sb down")
+End Sub
+Sub EditDown(Sender, Button, Shift, X, Y)
+  Print("edit down")
+End Sub
+Sub EditKey(Sender, ByRef Key, Shift)
+  Print("edit key " + IntToStr(Key))
+End Sub
+Sub FormKey(Sender, ByRef Key, Shift)
+  Print("form key " + IntToStr(Key))
+End Sub
+Sub FarClick(Sender)
+  Print("far")
+End Sub
+f = New TForm(nil)
+f.Caption = "Nested form"
+f.SetBounds(0, 0, 300, 250)
+f.KeyPreview = True
+f.OnKeyDown = "FormKey"
+sb = New TScrollBox(f)
+sb.Parent = f
+sb.SetBounds(10, 10, 260, 150)
+sb.OnMouseDown = "SbDown"
+g = New TGroupBox(f)
+g.Parent = sb
+g.SetBounds(10, 10, 200, 200)
+e = New TEdit(f)
+e.Parent = g
+e.SetBounds(10, 20, 150, 21)
+e.OnMouseDown = "EditDown"
+e.OnKeyDown = "EditKey"
+far = New TButton(f)
+far.Parent = g
+far.SetBounds(10, 170, 100, 25)
+far.OnClick = "FarClick"
+f.Show
+)"},
+    {"JScript", R"(var f, sb, g, e, far;
+function SbDown(Sender, Button, Shift, X, Y)
+{
+  Print("sb down");
+}
+function EditDown(Sender, Button, Shift, X, Y)
+{
+  Print("edit down");
+}
+function EditKey(Sender, &Key, Shift)
+{
+  Print("edit key " + IntToStr(Key));
+}
+function FormKey(Sender, &Key, Shift)
+{
+  Print("form key " + IntToStr(Key));
+}
+function FarClick(Sender)
+{
+  Print("far");
+}
+f = new TForm(nil);
+f.Caption = "Nested form";
+f.SetBounds(0, 0, 300, 250);
+f.KeyPreview = true;
+f.OnKeyDown = "FormKey";
+sb = new TScrollBox(f);
+sb.Parent = f;
+sb.SetBounds(10, 10, 260, 150);
+sb.OnMouseDown = "SbDown";
+g = new TGroupBox(f);
+g.Parent = sb;
+g.SetBounds(10, 10, 200, 200);
+e = new TEdit(f);
+e.Parent = g;
+e.SetBounds(10, 20, 150, 21);
+e.OnMouseDown = "EditDown";
+e.OnKeyDown = "EditKey";
+far = new TButton(f);
+far.Parent = g;
+far.SetBounds(10, 170, 100, 25);
+far.OnClick = "FarClick";
+f.Show;
+)"},
+};
+
+// In each language: the edit in the group box in the scroll box takes the
+// user's click (the scroll box does not) and its keys, the form's first;
+// the button beyond the scroll box's view is not there to click until the
+// user pages the scroll box down with its scroll bar, and then is.
+TEST_F(ScriptKeyboard, ControlsInNestedContainersAnswerAndScrollInEveryLanguage)
+{
+    for (const NestedProgram& c : kNestedPrograms) {
+        SCOPED_TRACE(c.language);
+        ASSERT_NO_FATAL_FAILURE(
+            start(QString::fromLatin1(c.language), QString::fromLatin1(c.program), QStringLiteral("Nested form")));
+        auto* box = dynamic_cast<plat::TScrollBox*>(form->Controls(0));
+        ASSERT_NE(box, nullptr);
+        auto* group = dynamic_cast<plat::TGroupBox*>(box->Controls(0));
+        ASSERT_NE(group, nullptr);
+        auto* edit = dynamic_cast<plat::TEdit*>(group->Controls(0));
+        auto* far = dynamic_cast<plat::TButton*>(group->Controls(1));
+        ASSERT_TRUE(edit && far);
+        const auto middle = [](const plat::TControl* w) { return inWindow(w, QPoint(w->Width() / 2, w->Height() / 2)); };
+
+        output.clear();
+        click(edit, QPoint(edit->Width() / 2, edit->Height() / 2));
+        EXPECT_EQ(output, QStringLiteral("edit down\n"));
+        ASSERT_TRUE(edit->Focused());
+        output.clear();
+        type(Qt::Key_F2);
+        EXPECT_EQ(output, QStringLiteral("form key 113\nedit key 113\n"));
+
+        EXPECT_NE(controlAt(form->Widget(), middle(far)), far) << "beyond the view";
+        QScrollBar* bar = static_cast<QScrollArea*>(box->Widget())->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        // Below the bar's handle, above its arrow.
+        QTest::mouseClick(window, Qt::LeftButton, {}, bar->mapTo(form->Widget(), QPoint(bar->width() / 2, bar->height() - bar->width() - 4)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controlAt(form->Widget(), middle(far)) == far; }));
+        output.clear();
+        click(far, QPoint(far->Width() / 2, far->Height() / 2));
+        EXPECT_EQ(output, QStringLiteral("far\n"));
+        script.reset();
+    }
+}
 } // namespace

@@ -10,6 +10,7 @@
 #include "zdDsgnIntf.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,8 +236,9 @@ TEST(DialogControls, ThePaletteListsTheSeventeenInOrderForDialogPages)
             seen.push_back(reg->GetItem(i).ClassRef);
     EXPECT_EQ(seen, allControls());
     for (int i = 0; i < reg->Count(); ++i)
-        if (reg->GetItem(i).ClassRef == TzdPanelControl::StaticClass())
+        if (reg->GetItem(i).ClassRef == TzdPanelControl::StaticClass()) {
             EXPECT_EQ(reg->GetItem(i).ImageIndex, 44);
+        }
 }
 
 TEST(DialogControls, AKeyDownHandlerSettingKeyToZeroCancelsTheKey)
@@ -256,4 +258,35 @@ TEST(DialogControls, AKeyDownHandlerSettingKeyToZeroCancelsTheKey)
     QTest::keyClicks(edit->Control()->Widget(), QStringLiteral("a1b2"));
     EXPECT_EQ(edit->Ctl()->Text(), QStringLiteral("ab"));
     f.dialog->Form()->Dialog()->hide();
+}
+
+// A panel holding a group box and a button, the group box holding an edit
+// and a memo: freeing the group box (as the designer deletes it) and then
+// the page (as a report clears itself to load a template) frees each
+// platform control once, and none is left on the hidden parent form.
+TEST(DialogControls, BoxesHoldingControlsFreeEachPlatformControlOnce)
+{
+    ControlsFixture f;
+    const auto put = [&f](TzdDialogControl* c, TzdComponent* parent) {
+        c->SetParent(parent);
+        c->CreateUniqueName();
+        return c;
+    };
+    TzdDialogControl* panel = put(new TzdPanelControl(&f.report), f.dialog);
+    TzdDialogControl* group = put(new TzdGroupBoxControl(&f.report), panel);
+    TzdDialogControl* edit = put(new TzdEditControl(&f.report), group);
+    TzdDialogControl* memo = put(new TzdMemoControl(&f.report), group);
+    TzdDialogControl* button = put(new TzdButtonControl(&f.report), panel);
+    ASSERT_EQ(edit->Control()->Parent(), group->Control());
+    const QPointer<QWidget> editWidget(edit->Control()->Widget());
+    const QPointer<QWidget> memoWidget(memo->Control()->Widget());
+    const QPointer<QWidget> buttonWidget(button->Control()->Widget());
+
+    delete group;
+    EXPECT_TRUE(editWidget.isNull() && memoWidget.isNull());
+    ASSERT_EQ(panel->ChildCount(), 1);
+    EXPECT_EQ(button->Control()->Parent(), panel->Control());
+    f.report.Clear();
+    EXPECT_TRUE(buttonWidget.isNull());
+    EXPECT_EQ(zdParentForm()->ControlCount(), 0);
 }

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using namespace enginetest;
 
@@ -626,4 +627,104 @@ TEST(DialogPages, TheShellDriverClicksRadioButtonsOfOneGroup)
     const QString out = shellDriverDump<RadioDialog>(
         QStringLiteral("click RadioButton1;click RadioButton3;click RadioButton3;click OkB"));
     EXPECT_TRUE(out.contains(QStringLiteral("False/False/True"))) << out.toStdString();
+}
+
+namespace {
+
+// A page with a group box holding an edit, and a panel holding a group box
+// holding a memo; the controls, the boxes and the page write who heard
+// what into Edit1.
+struct BoxesDialog : DialogFixture {
+    TzdGroupBoxControl* group = nullptr;
+    TzdEditControl* inGroup = nullptr;
+    TzdPanelControl* panel = nullptr;
+    TzdGroupBoxControl* nested = nullptr;
+    TzdMemoControl* memo = nullptr;
+
+    BoxesDialog()
+    {
+        dialog->SetBounds(0, 0, 520, 360);
+        ok->SetTop(300);
+        cancel->SetTop(300);
+        group = control<TzdGroupBoxControl>(QStringLiteral("GroupBox1"), 150, 10);
+        inGroup = control<TzdEditControl>(QStringLiteral("Edit2"), 10, 20, group);
+        panel = control<TzdPanelControl>(QStringLiteral("Panel1"), 150, 130);
+        panel->SetWidth(300);
+        panel->SetHeight(150);
+        nested = control<TzdGroupBoxControl>(QStringLiteral("GroupBox2"), 10, 10, panel);
+        memo = control<TzdMemoControl>(QStringLiteral("Memo1"), 10, 20, nested);
+        memo->SetWidth(150);
+        memo->SetHeight(60);
+        for (TzdDialogControl* c : std::initializer_list<TzdDialogControl*>{group, inGroup, panel, nested, memo}) {
+            c->OnMouseDown = QStringLiteral("Down");
+            c->OnMouseUp = QStringLiteral("Up");
+            c->OnKeyDown = QStringLiteral("KDown");
+            c->OnKeyUp = QStringLiteral("KUp");
+        }
+        dialog->OnKeyDown = QStringLiteral("PageKDown");
+        dialog->OnKeyUp = QStringLiteral("PageKUp");
+        script(QStringLiteral(
+            "procedure Say(What: String);\nbegin\n  Edit1.Text := Edit1.Text + What + ';';\nend;\n"
+            "procedure Down(Sender: TObject; Button: TMouseButton; Shift: Integer; X, Y: Integer);\n"
+            "begin\n  Say(TComponent(Sender).Name + ' down ' + IntToStr(Button));\nend;\n"
+            "procedure Up(Sender: TObject; Button: TMouseButton; Shift: Integer; X, Y: Integer);\n"
+            "begin\n  Say(TComponent(Sender).Name + ' up ' + IntToStr(Button));\nend;\n"
+            "procedure KDown(Sender: TObject; var Key: Word; Shift: Integer);\n"
+            "begin\n  Say(TComponent(Sender).Name + ' kdown ' + IntToStr(Key));\nend;\n"
+            "procedure KUp(Sender: TObject; var Key: Word; Shift: Integer);\n"
+            "begin\n  Say(TComponent(Sender).Name + ' kup ' + IntToStr(Key));\nend;\n"
+            "procedure PageKDown(Sender: TObject; var Key: Word; Shift: Integer);\n"
+            "begin\n  Say('page kdown ' + IntToStr(Key));\nend;\n"
+            "procedure PageKUp(Sender: TObject; var Key: Word; Shift: Integer);\n"
+            "begin\n  Say('page kup ' + IntToStr(Key));\nend;\n"
+            "begin\nend."));
+    }
+};
+
+} // namespace
+
+// The user's clicks and keys on the controls in a page's group box and in a
+// group box in its panel: each control hears its own, neither box does; the
+// page hears the keys first (its form previews them), once; the right
+// button's up comes before the memo's context menu, and the middle click
+// after it reaches the memo too.
+TEST(DialogPages, ControlsInGroupBoxesAndPanelsHearTheirOwnMouseAndKeysThePageFirst)
+{
+    BoxesDialog f;
+    QStringList logs;
+    plat::ScopedModalRunner use(runner([&](QDialog& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QWindow* window = d.windowHandle();
+        QLineEdit* log = static_cast<QLineEdit*>(f.widget(QStringLiteral("Edit1")));
+        const auto middleOf = [&](const QString& Name) {
+            QWidget* w = f.widget(Name);
+            return w->mapTo(&d, QPoint(w->width() / 2, w->height() / 2));
+        };
+        const auto take = [&] {
+            logs << log->text();
+            log->clear();
+        };
+        log->clear();
+        QTest::mouseClick(window, Qt::LeftButton, {}, middleOf(QStringLiteral("Edit2")));
+        take();
+        QTest::keyClick(window, Qt::Key_F2);
+        take();
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+            QTest::mousePress(window, button, {}, middleOf(QStringLiteral("Memo1")));
+            QTest::mouseRelease(window, button, {}, middleOf(QStringLiteral("Memo1")));
+            // The memo's menu, after the release; the middle click closes it.
+            if (button == Qt::RightButton) {
+                EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            }
+        }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        take();
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    ASSERT_EQ(logs.size(), 3);
+    EXPECT_EQ(logs[0].toStdString(), "Edit2 down 0;Edit2 up 0;");
+    EXPECT_EQ(logs[1].toStdString(), "page kdown 113;Edit2 kdown 113;page kup 113;Edit2 kup 113;");
+    EXPECT_EQ(logs[2].toStdString(), "Memo1 down 1;Memo1 up 1;Memo1 down 2;Memo1 up 2;");
 }

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -668,4 +670,84 @@ TEST(FormsFreed, RunNoFocusHandlersOfTheirControls)
     log->clear();
     delete form;
     EXPECT_TRUE(log->isEmpty()) << log->toStdString();
+}
+
+namespace {
+
+// The control whose widget is seen at that point of the form's window.
+TControl* controlAt(const TForm& form, QPoint at)
+{
+    for (QWidget* w = form.Widget()->childAt(at); w; w = w->parentWidget())
+        if (TControl* c = TControl::FromWidget(w))
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+// A panel holding an edit, and a scroll box holding a panel taller than
+// its view with a button at the bottom: the edit shows and hears its own
+// mouse and keys (the panel none of them, the form the keys only with
+// KeyPreview); the scroll box's range reaches the button, which its scroll
+// bar brings into view; a control aligned to the scroll box's client fills
+// its view and takes no range of its own.
+TEST_F(StdControls, ControlsOnPanelsAndInScrollBoxesShowAndKeepTheirOwnInput)
+{
+    auto* panel = make<TPanel>();
+    panel->SetBounds(10, 10, 180, 120);
+    auto* edit = make<TEdit>(10, 10, panel);
+    auto* box = make<TScrollBox>();
+    box->SetBounds(200, 10, 180, 120);
+    auto* tall = make<TPanel>(5, 5, box);
+    tall->SetBounds(5, 5, 140, 200);
+    auto* bottom = make<TButton>(10, 170, tall);
+    auto* filled = make<TScrollBox>();
+    filled->SetBounds(10, 150, 180, 100);
+    auto* memo = make<TMemo>(0, 0, filled);
+    memo->SetAlign(alClient);
+
+    auto log = std::make_shared<QString>();
+    for (TWinControl* c : std::initializer_list<TWinControl*>{&form, panel, edit, box, tall, bottom}) {
+        const QString n = c == &form ? QStringLiteral("form") : c->ClassName();
+        c->OnMouseDown = TMouseEvent([log, n](TObject*, TMouseButton b, TShiftState, int, int) {
+            *log += n + QStringLiteral(" down %1\n").arg(int(b));
+        }, nullptr, nullptr);
+        c->OnMouseUp = TMouseEvent([log, n](TObject*, TMouseButton b, TShiftState, int, int) {
+            *log += n + QStringLiteral(" up %1\n").arg(int(b));
+        }, nullptr, nullptr);
+        c->OnKeyDown = TKeyEvent([log, n](TObject*, quint16& k, TShiftState) { *log += n + QStringLiteral(" kdown %1\n").arg(k); },
+                                 nullptr, nullptr);
+        c->OnClick = TNotifyEvent([log, n](TObject*) { *log += n + QStringLiteral(" click\n"); }, nullptr, nullptr);
+    }
+    QWindow* window = form.Dialog()->windowHandle();
+    form.Dialog()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto middle = [this](const TControl* c) { return c->Widget()->mapTo(form.Widget(), QPoint(c->Width() / 2, c->Height() / 2)); };
+
+    ASSERT_EQ(controlAt(form, middle(edit)), edit);
+    log->clear();
+    QTest::mouseClick(window, Qt::LeftButton, {}, middle(edit));
+    EXPECT_EQ(log->toStdString(), "TEdit down 0\nTEdit up 0\nTEdit click\n");
+    for (const bool preview : {false, true}) {
+        form.SetKeyPreview(preview);
+        log->clear();
+        QTest::keyClick(window, Qt::Key_F2);
+        EXPECT_EQ(log->toStdString(), preview ? "form kdown 113\nTEdit kdown 113\n" : "TEdit kdown 113\n");
+    }
+    form.SetKeyPreview(false);
+
+    auto* area = static_cast<QScrollArea*>(box->Widget());
+    EXPECT_EQ(area->widget()->height(), 5 + 200) << "the range reaches the panel's bottom";
+    EXPECT_NE(controlAt(form, middle(bottom)), bottom) << "beyond the view";
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, bar->mapTo(form.Widget(), QPoint(bar->width() / 2, bar->height() - bar->width() - 4)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controlAt(form, middle(bottom)) == bottom; }));
+    log->clear();
+    QTest::mouseClick(window, Qt::LeftButton, {}, middle(bottom));
+    EXPECT_EQ(log->toStdString(), "TButton down 0\nTButton up 0\nTButton click\n");
+
+    auto* view = static_cast<QScrollArea*>(filled->Widget())->viewport();
+    EXPECT_EQ(memo->Widget()->size(), view->size());
+    EXPECT_FALSE(static_cast<QScrollArea*>(filled->Widget())->verticalScrollBar()->isVisible());
 }
