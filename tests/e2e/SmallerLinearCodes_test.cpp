@@ -269,6 +269,11 @@ protected:
     // the PDF rasterised by the suite's program at each of kPdfDpis.
     QList<Output> outputsOf(const QString& job, const QString& pdf);
 
+    // The template's PDF as the development tool writes it, straight from
+    // the template and from its prepared pages saved and opened again,
+    // rasterised by the suite's program.
+    QList<Output> shellOutputs(const QString& templateFile);
+
     // Each picture (a cell cut out alone) read by zbar and ZXing as its
     // code reads; what names it in a failure beside.
     static void expectCellsRead(const QStringList& files, const QList<const LinearCode*>& codes, const QStringList& names);
@@ -289,6 +294,27 @@ QList<Output> SmallerLinearCodes::outputsOf(const QString& job, const QString& p
     for (const int dpi : kPdfDpis) {
         const QString name = QStringLiteral("%1-%2dpi").arg(QLatin1String(GetParam().program)).arg(dpi);
         outputs << Output{name, rasterised(QLatin1String(GetParam().program), pdf, dpi, name), dpi, true};
+    }
+    return outputs;
+}
+
+QList<Output> SmallerLinearCodes::shellOutputs(const QString& templateFile)
+{
+    const QString zdreport = QStringLiteral(SORVAMET_BIN_DIR "/zdreport");
+    const QString zp3 = path("shell.zp3"), straight = path("shell.pdf"), reopened = path("shell-zp3.pdf");
+    const QList<QStringList> runs = {{QStringLiteral("--pdf"), straight, templateFile},
+                                     {QStringLiteral("prepare"), templateFile, QStringLiteral("--zp3"), zp3},
+                                     {QStringLiteral("--pdf"), reopened, zp3}};
+    for (const QStringList& args : runs) {
+        const zdtest::ToolResult r = zdtest::runTool(zdreport, args);
+        EXPECT_EQ(r.exitCode, 0) << args.join(u' ').toStdString() << ": " << r.err.toStdString();
+    }
+    // At the resolution where the user's code was cut short.
+    constexpr int kDpi = 600;
+    QList<Output> outputs;
+    for (const auto& [road, file] : {std::pair{QStringLiteral("zdreport"), straight}, std::pair{QStringLiteral("zp3"), reopened}}) {
+        const QString name = QStringLiteral("%1-%2-%3dpi").arg(road, QLatin1String(GetParam().program)).arg(kDpi);
+        outputs << Output{name, rasterised(QLatin1String(GetParam().program), file, kDpi, name), kDpi, true};
     }
     return outputs;
 }
@@ -452,8 +478,9 @@ QRectF namedCellOf(const QRectF& cell, int dpi, bool shifted)
 } // namespace
 
 // The codes a user named, each one step too long for its label and so
-// drawn smaller, read alone from every output, and no ink lies outside
-// their cells.
+// drawn smaller, read alone from every output (the PDF also as zdreport
+// writes it, from the template and from a saved prepared report), and no
+// ink lies outside their cells.
 TEST_P(SmallerLinearCodes, TheNamedCodesReadOnEveryOutput)
 {
     QList<std::pair<QRectF, const LinearCode*>> cells;
@@ -461,9 +488,12 @@ TEST_P(SmallerLinearCodes, TheNamedCodesReadOnEveryOutput)
     const QString pdf = path("jmenovane.pdf");
     const QString job = previewExportAndPrint(QStringLiteral("jmenovane.zd3"), pdf, kPreviewDpi, shown);
     ASSERT_FALSE(job.isEmpty());
+    QList<Output> outputs = outputsOf(job, pdf);
+    if (GetParam().program)
+        outputs += shellOutputs(dir.filePath(QStringLiteral("Ses/jmenovane.zd3")));
     QList<const LinearCode*> codes;
     QStringList files, names;
-    for (const Output& output : outputsOf(job, pdf)) {
+    for (const Output& output : outputs) {
         SCOPED_TRACE(output.name.toStdString());
         ASSERT_EQ(output.pages.size(), 1);
         QList<QRectF> inDots;

@@ -1,8 +1,10 @@
 // Every kind of object with a black neighbour touching each of its sides,
 // the neighbours placed before it in the band and after it, at the
 // rotations of the objects that turn: in the PDF, rendered by poppler's two
-// rasterisers, no white of the object lies over a neighbour where the
-// preview leaves it black, with the PDF's transparency on and off.
+// rasterisers, nothing of the object lies outside its box where the preview
+// has none: no white over a neighbour the preview leaves black, no ink (a
+// turned text's line) on paper the preview leaves white, with the PDF's
+// transparency on and off.
 
 #include "EngineFixture.h"
 #include "../PreviewedPage.h"
@@ -76,11 +78,14 @@ TzdBarCodeView* linearCode(TzdBand* band, const QString& name, long double x, lo
     return c;
 }
 
-TzdMemoView* memo(TzdBand* band, const QString& name, long double x, long double y, bool framed)
+TzdMemoView* memo(TzdBand* band, const QString& name, long double x, long double y, bool framed, int rotation)
 {
     auto* m = add<TzdMemoView>(band, name);
     m->SetBounds(x, y, 90, 60);
-    m->SetText(QStringLiteral("Ab 42"));
+    // Lines enough to fill the box, turned or not, so that a line placed
+    // past the box shows.
+    m->SetText(QStringLiteral("Ab 42 Ab 42 Ab 42 Ab 42 Ab 42 Ab 42 Ab 42 Ab 42 Ab 42 Ab 42 Ab 42 Ab 42 Ab 42"));
+    m->SetRotation(rotation);
     if (framed) {
         m->Frame()->Typ = {ftLeft, ftRight, ftTop, ftBottom};
         m->SetColor(plat::clWhite);
@@ -91,11 +96,11 @@ TzdMemoView* memo(TzdBand* band, const QString& name, long double x, long double
 const std::vector<Kind>& kinds()
 {
     static const std::vector<Kind> all = {
-        {"Memo", {0}, [](TzdBand* b, const QString& n, long double x, long double y, int) -> TzdView* {
-             return memo(b, n, x, y, false);
+        {"Memo", {0, 90, 180, 270}, [](TzdBand* b, const QString& n, long double x, long double y, int r) -> TzdView* {
+             return memo(b, n, x, y, false, r);
          }},
-        {"FramedMemo", {0}, [](TzdBand* b, const QString& n, long double x, long double y, int) -> TzdView* {
-             return memo(b, n, x, y, true);
+        {"FramedMemo", {0, 90, 180, 270}, [](TzdBand* b, const QString& n, long double x, long double y, int r) -> TzdView* {
+             return memo(b, n, x, y, true, r);
          }},
         {"Picture", {0},
          [](TzdBand* b, const QString& n, long double x, long double y, int) -> TzdView* {
@@ -266,8 +271,8 @@ Tone toneAt(const QImage& page, int x, int y)
 }
 
 // The pixels of the cell (in dots) outside the object's box where the PDF
-// whitens the preview's ink (a neighbour); the dots it inks where the
-// preview has paper are told beside. Only pixels
+// whitens the preview's ink (a neighbour), and those it inks where the
+// preview has paper. Only pixels
 // whose preview neighbourhood is all of one tone count, so that an edge a
 // rasteriser puts a dot away does not.
 QString changedOutside(const QImage& preview, const QImage& pdf, const QRectF& cell, const QRectF& box)
@@ -301,7 +306,7 @@ QString changedOutside(const QImage& preview, const QImage& pdf, const QRectF& c
         }
     // A rasteriser's edge or a glyph's outline may differ by a dot here and there.
     constexpr int kStray = 12;
-    if (whitened <= kStray)
+    if (whitened <= kStray && inked <= kStray)
         return {};
     return QStringLiteral("%1 dots whitened, %2 inked%3").arg(whitened).arg(inked).arg(first);
 }
