@@ -884,6 +884,12 @@ TzdReportPage* TzdPreviewPages::GetPage(int Index)
         TzdXMLSerializer serializer(nullptr);
         serializer.Owner = page.get();
         serializer.ReadRootComponent(page.get(), item);
+        // Pictures written by their index in the cache (a page written
+        // anew); older files hold them whole.
+        for (TzdComponent* c : page->AllObjects())
+            if (auto* pic = dynamic_cast<TzdPictureView*>(c); pic && pic->ImageIndex > 0 && pic->Picture()
+                                                                && pic->Picture()->Empty())
+                m_pictures->GetPicture(pic);
     } else {
         const int n = sourceIndexOf(item->Name);
         const bool known = n >= 0 && n < int(m_sourcePages.size());
@@ -946,9 +952,36 @@ void TzdPreviewPages::ReplacePage(int Index, TzdReportPage* Page)
     TzdXMLItem* item = pageItem(Index);
     // Page is often a page of the cache (a page edited in the preview):
     // write it out before the cache frees it.
+    // Its pictures are written by their index in the cache, as the engine
+    // wrote them, not whole on every label: a picture not in the cache
+    // under its index (changed since) goes there first.
+    std::vector<TzdPictureView*> pictures;
+    for (TzdComponent* c : Page->AllObjects())
+        if (auto* p = dynamic_cast<TzdPictureView*>(c)) {
+            const plat::TGraphic* graphic = p->Picture() ? p->Picture()->Graphic() : nullptr;
+            if (!graphic || p->Picture()->Empty())
+                p->ImageIndex = 0;
+            else if (m_pictures->ItemBytes(p->ImageIndex) != graphic->SaveToBytes())
+                m_pictures->AddPicture(p);
+            p->PictureStored = false;
+            p->ImageIndexStored = true;
+            pictures.push_back(p);
+        }
+    const auto storedAgain = [&] {
+        for (TzdPictureView* p : pictures) {
+            p->PictureStored = true;
+            p->ImageIndexStored = false;
+        }
+    };
     TzdXMLItem written;
-    TzdXMLSerializer serializer(nullptr);
-    serializer.WriteRootComponent(Page, true, &written);
+    try {
+        TzdXMLSerializer serializer(nullptr);
+        serializer.WriteRootComponent(Page, true, &written);
+    } catch (...) {
+        storedAgain();
+        throw;
+    }
+    storedAgain();
     clearPageCache();
     m_doc->LoadItem(item);
     item->Clear();

@@ -23,6 +23,7 @@
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdPreviewPages.h"
+#include "zdPreviewPageSettings.h"
 #include "zdReportWindows.h"
 #include "CupsSandbox.h"
 #include "../EventWait.h"
@@ -31,6 +32,7 @@
 #include "../tools/RenderedOutputs.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QMenu>
 #include <QProcess>
 #include <QThread>
@@ -632,4 +634,224 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
     std::vector<int> expected(kRecords);
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(numbers, expected);
+}
+
+namespace {
+
+// The colour in the middle of Box on Image: 'k' black, 'r' red, 'w' white,
+// '?' anything else.
+char middleColour(const QImage& Image, const QRectF& Box)
+{
+    const QPoint m = Box.center().toPoint();
+    if (!Image.rect().contains(m))
+        return '?';
+    const QRgb c = Image.pixel(m);
+    if (qRed(c) < 64 && qGreen(c) < 64 && qBlue(c) < 64)
+        return 'k';
+    if (qRed(c) > 160 && qGreen(c) < 96 && qBlue(c) < 96)
+        return 'r';
+    if (qGray(c) > 200)
+        return 'w';
+    return '?';
+}
+
+QByteArray redPng(int Side)
+{
+    QImage image(Side, Side, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+// Two labels' pictures show the same bytes (the template holds them in
+// both); the script loads another picture into one of them on every second
+// label and the first picture again on the others. The other picture keeps
+// its own on every label, and each label shows what the script gave it: in
+// the preview, in its PDF, and in the prepared report saved and opened
+// again, which saved once more holds the same pictures.
+TEST_F(ReportListPictures, AScriptChangingOneOfTwoSharedPicturesLeavesTheOtherItsOwn)
+{
+    constexpr int kRecords = 6;
+    const QByteArray square = testpictures::squarePng(300);
+    const QByteArray red = redPng(300);
+    const QString redFile = dir.filePath(QStringLiteral("cerveny.png"));
+    const QString squareFile = dir.filePath(QStringLiteral("ctverec.png"));
+    ASSERT_TRUE(writeAll(redFile, red));
+    ASSERT_TRUE(writeAll(squareFile, square));
+    newFile();
+    addRecords(kRecords);
+    writeLabels(square);
+    {
+        plat::TComponent host(nullptr);
+        auto* adapter = new TzdDBDataset(&host);
+        adapter->SetName(QStringLiteral("zdDBDataset1"));
+        TzdReport r(&host);
+        ASSERT_TRUE(r.LoadFromFile(dir.filePath(QStringLiteral("Ses/stitky.zd3"))));
+        auto* band = dynamic_cast<TzdBand*>(r.FindObject(QStringLiteral("MasterData1")));
+        ASSERT_NE(band, nullptr);
+        auto* other = new TzdPictureView(band);
+        other->SetParent(band);
+        other->SetName(QStringLiteral("Obrazek2"));
+        other->SetBounds(10, 84, 40, 40);
+        other->Picture()->LoadFromBytes(square);
+        other->OnBeforePrint = QStringLiteral("Obrazek2OnBeforePrint");
+        r.ScriptText()->SetText(QStringLiteral("var n: Integer;\n"
+                                               "procedure Obrazek2OnBeforePrint(Sender: TzdComponent);\n"
+                                               "begin\n"
+                                               "  n := n + 1;\n"
+                                               "  if n mod 2 = 0 then\n"
+                                               "    Obrazek2.Picture.LoadFromFile('%1')\n"
+                                               "  else\n"
+                                               "    Obrazek2.Picture.LoadFromFile('%2');\n"
+                                               "end;\n"
+                                               "begin\n"
+                                               "  n := 0;\n"
+                                               "end.")
+                                    .arg(redFile, squareFile));
+        r.SaveToFile(dir.filePath(QStringLiteral("Ses/stitky.zd3")));
+    }
+    const QString pdf = dir.filePath(QStringLiteral("dva.pdf"));
+    const QString zp3 = dir.filePath(QStringLiteral("dva.zp3"));
+    const QString again = dir.filePath(QStringLiteral("dva2.zp3"));
+    // Each label's pictures' middles, by the objects' names, as the page
+    // drawn as the preview draws it shows them.
+    const auto colours = [](TzdReport& Report, std::vector<QRectF>* Boxes) {
+        std::map<QString, std::string> seen;
+        TzdCustomPreviewPages* pages = Report.ActivePreviewPages();
+        if (!pages || pages->GetPageCount() == 0)
+            return seen;
+        TzdReportPage* page = pages->GetPage(0);
+        QImage image(pages->GetPageSize(0), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        plat::TCanvas canvas(&image);
+        pages->DrawPage(0, &canvas, 1, 1, 0, 0);
+        canvas.ReleaseDevice();
+        for (TzdComponent* c : page->AllObjects())
+            if (auto* p = dynamic_cast<TzdPictureView*>(c)) {
+                const QRectF box(double(page->LeftMargin * zd01cm + p->GetAbsLeft()),
+                                 double(page->TopMargin * zd01cm + p->GetAbsTop()), double(p->Width()),
+                                 double(p->Height()));
+                if (Boxes)
+                    Boxes->push_back(box);
+                seen[p->Name()] += middleColour(image, box);
+            }
+        return seen;
+    };
+    const std::map<QString, std::string> expected{{QStringLiteral("Obrazek"), "kkkkkk"},
+                                                  {QStringLiteral("Obrazek2"), "krkrkr"}};
+    std::map<QString, std::string> previewed, opened, openedTwice;
+    std::vector<QRectF> boxes;
+    {
+        auto d = list();
+        onModal([&](QDialog& dialog) {
+            TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+            if (!form)
+                return int(QDialog::Rejected);
+            previewed = colours(*d->zdReport1, &boxes);
+            onModal([](QDialog&) { return int(QDialog::Accepted); });
+            ui.AnswerFile({pdf});
+            QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            ui.AnswerFile({zp3});
+            if (QAction* save = menuItem(*form, "SaveMI"))
+                save->trigger();
+            ui.AnswerFile({zp3});
+            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            opened = colours(*d->zdReport1, nullptr);
+            ui.AnswerFile({again});
+            if (QAction* save = menuItem(*form, "SaveMI"))
+                save->trigger();
+            ui.AnswerFile({again});
+            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            openedTwice = colours(*d->zdReport1, nullptr);
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(previewed, expected);
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(openedTwice, expected);
+    EXPECT_EQ(cachedPictures(again), cachedPictures(zp3));
+    EXPECT_EQ(readAll(again), readAll(zp3));
+    const QList<QByteArray> saved = cachedPictures(zp3);
+    const QSet<QByteArray> kinds(saved.begin(), saved.end());
+    EXPECT_EQ(kinds, (QSet<QByteArray>{square, red}));
+
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QImage page = outputs::rasterised(pdf, 96, 1);
+    std::string inPdf;
+    for (const QRectF& box : boxes)
+        inPdf += middleColour(page, box);
+    // The boxes go label by label, each label's two pictures in the
+    // template's order.
+    std::string expectedPdf;
+    for (int i = 0; i < kRecords; ++i)
+        expectedPdf += i % 2 == 0 ? "kk" : "kr";
+    EXPECT_EQ(inPdf, expectedPdf);
+}
+
+// The page settings of the preview ("Vzhled stránky", OK) write the shown
+// page anew: its labels go on showing the picture, from the cache's one
+// buffer as before, and the prepared report saved then holds the picture
+// once, in its picture cache, not once more on every label of that page.
+TEST_F(ReportListPictures, APageWrittenAnewByThePageSettingsKeepsItsPicturesInTheCache)
+{
+    constexpr int kRecords = 6;
+    const QByteArray picture = testpictures::squarePng(300);
+    newFile();
+    addRecords(kRecords);
+    writeLabels(picture);
+    const QString zp3 = dir.filePath(QStringLiteral("nastaveni.zp3"));
+    Shown before, after, opened;
+    std::set<const void*> cached;
+    {
+        auto d = list();
+        onModal([&](QDialog& dialog) {
+            TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+            if (!form)
+                return int(QDialog::Rejected);
+            before = shown(*d->zdReport1, picture);
+            bool settingsShown = false;
+            onModal([&](QDialog& settings) {
+                auto* page = dynamic_cast<TzdPageSettingsForm*>(&settings);
+                EXPECT_NE(page, nullptr);
+                if (!page)
+                    return int(QDialog::Rejected);
+                settingsShown = true;
+                QTest::mouseClick(page->OKB, Qt::LeftButton);
+                return page->result();
+            });
+            QTest::mouseClick(form->Button(QStringLiteral("PageSettingsB")), Qt::LeftButton);
+            EXPECT_TRUE(settingsShown);
+            after = shown(*d->zdReport1, picture);
+            if (auto* store = dynamic_cast<TzdPreviewPages*>(d->zdReport1->ActivePreviewPages()))
+                for (int i = 1; i <= store->PictureCache()->Count(); ++i)
+                    cached.insert(store->PictureCache()->ItemBytes(i).constData());
+            ui.AnswerFile({zp3});
+            if (QAction* save = menuItem(*form, "SaveMI"))
+                save->trigger();
+            ui.AnswerFile({zp3});
+            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            opened = shown(*d->zdReport1, picture);
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(before.drawn, kRecords);
+    EXPECT_EQ(before.buffers.size(), 1u);
+    EXPECT_EQ(after.holding, kRecords);
+    EXPECT_EQ(after.drawn, kRecords);
+    EXPECT_EQ(after.buffers, cached);
+    EXPECT_EQ(opened.drawn, kRecords);
+    EXPECT_EQ(opened.buffers.size(), 1u);
+    // The picture's bytes, in hex, once in the file.
+    const QByteArray file = readAll(zp3);
+    const QByteArray middle = picture.mid(picture.size() / 2, 24).toHex();
+    EXPECT_EQ(file.count(middle.toUpper()) + file.count(middle), 1);
 }
