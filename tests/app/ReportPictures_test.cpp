@@ -855,3 +855,52 @@ TEST_F(ReportListPictures, APageWrittenAnewByThePageSettingsKeepsItsPicturesInTh
     const QByteArray middle = picture.mid(picture.size() / 2, 24).toHex();
     EXPECT_EQ(file.count(middle.toUpper()) + file.count(middle), 1);
 }
+
+// A prepared report with a shared picture opened in the preview, then
+// another that breaks off inside its pictures: the preview says so and
+// goes on showing the first, every label with its picture; with the
+// pages' pictures in memory and in a file.
+TEST_F(ReportListPictures, AReportThatFailsToOpenLeavesTheShownPicturesAsTheyWere)
+{
+    constexpr int kRecords = 6;
+    const QByteArray picture = testpictures::squarePng(300);
+    newFile();
+    addRecords(kRecords);
+    for (const bool inFile : {false, true}) {
+        SCOPED_TRACE(inFile ? "pictures in a file" : "pictures in memory");
+        writeLabels(picture, {}, inFile);
+        const QString zp3 = dir.filePath(QStringLiteral("dobry.zp3"));
+        const QString broken = dir.filePath(QStringLiteral("poskozeny.zp3"));
+        Shown opened, after;
+        {
+            auto d = list();
+            onModal([&](QDialog& dialog) {
+                TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+                if (!form)
+                    return int(QDialog::Rejected);
+                ui.AnswerFile({zp3});
+                if (QAction* save = menuItem(*form, "SaveMI"))
+                    save->trigger();
+                const QByteArray whole = readAll(zp3);
+                const qsizetype cut = whole.indexOf("<picturecache");
+                EXPECT_GT(cut, 0);
+                EXPECT_TRUE(writeAll(broken, whole.left(cut + (whole.size() - cut) / 2)));
+                ui.AnswerFile({zp3});
+                QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+                opened = shown(*d->zdReport1, picture);
+                ok();
+                ui.AnswerFile({broken});
+                QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+                after = shown(*d->zdReport1, picture);
+                return int(QDialog::Rejected);
+            });
+            QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+        }
+        EXPECT_EQ(opened.drawn, kRecords);
+        EXPECT_EQ(after.objects, kRecords);
+        EXPECT_EQ(after.holding, kRecords);
+        EXPECT_EQ(after.drawn, kRecords);
+        EXPECT_EQ(after.buffers, opened.buffers);
+        EXPECT_EQ(messages().size(), inFile ? 2 : 1);
+    }
+}
