@@ -837,10 +837,16 @@ void queueImage(State& s, const std::shared_ptr<TzdPDFImageJob>& job, qsizetype 
             s.workers = std::make_unique<TzdPDFImageWorkers>(count);
     }
     s.pendingObjects.push_back({job, 0, contentOffset});
-    if (s.workers) {
+    // An image this thread would wait for at once (a photograph's pixels)
+    // is encoded here, not handed over: its large buffers then come and go
+    // in this thread's memory, where the next one takes them again, rather
+    // than in a worker's, which keeps them after it is done (a thousand
+    // labels with a photo each held one decoding more a worker).
+    if (s.workers && job->waitingBytes <= kMaxWaitingBytes) {
         s.workers->start(job);
     } else {
-        encode(*job, nullptr);
+        encode(*job, s.workers.get());
+        job->image = QImage();
         job->done = true;
     }
     FileBuffer file(s);

@@ -563,8 +563,11 @@ QImage TRasterGraphic::pixels() const
     if (!m_bytesOnly)
         return m_image;
     try {
+        const bool shownOnce = m_shownBy && m_shownBy->load() <= 1;
+        if (m_budget && shownOnce)
+            m_budget->ReleaseSingleUnless(m_bytes);
         const DecodedPictureRef decoding = sharedDecoding(m_bytes);
-        if (m_budget && (!m_shownBy || m_shownBy->load() > 1))
+        if (m_budget && !shownOnce)
             m_budget->Keep(decoding);
         else if (m_budget)
             m_budget->KeepSingle(decoding);

@@ -284,11 +284,12 @@ using DecodedPictureRef = std::shared_ptr<const DecodedPicture>;
 DecodedPictureRef SharedDecoding(const char* kind, const QByteArray& bytes,
                                  const std::function<DecodedPicture(const QByteArray&)>& decode);
 // Pictures decoded from their bytes in this process so far (by the reader
-// of kind, or by all), and the decodings some graphic holds now.
+// of kind, or by all), and the decodings some graphic holds now (of kind,
+// or of all).
 quint64 PictureDecodingCount(const char* kind = nullptr);
-int LiveDecodingCount();
+int LiveDecodingCount(const char* kind = nullptr);
 // The most decodings held at once since the last reset (or the start).
-int PeakLiveDecodingCount();
+int PeakLiveDecodingCount(const char* kind = nullptr);
 void ResetPeakLiveDecodingCount();
 
 // Decodings kept for reuse besides those some graphic holds: the most
@@ -311,6 +312,10 @@ public:
     // not decode it again, while labels each with a photo of their own keep
     // one of them, not a few.
     void KeepSingle(const DecodedPictureRef& decoding);
+    // Lets go of KeepSingle's decoding unless it was read from these bytes:
+    // called before another picture shown once is decoded, so that the one
+    // before is not held beside it while it is read.
+    void ReleaseSingleUnless(const QByteArray& bytes);
     void Clear();
     int Count() const;
 

@@ -43,6 +43,8 @@ struct Registry {
     std::unordered_multimap<size_t, Entry> entries;
     std::unordered_map<std::string, quint64> decodings; // by kind
     size_t peak = 0; // the most entries at once
+    // The same by kind.
+    std::unordered_map<std::string, size_t> liveByKind, peakByKind;
 };
 
 // Never destroyed: a graphic freed while the program ends still finds it.
@@ -64,6 +66,7 @@ void forget(size_t key, const DecodedPicture* address)
     const auto [first, last] = r.entries.equal_range(key);
     for (auto it = first; it != last; ++it)
         if (it->second.address == address) {
+            --r.liveByKind[it->second.kind];
             r.entries.erase(it);
             return;
         }
@@ -117,6 +120,8 @@ DecodedPictureRef SharedDecoding(const char* kind, const QByteArray& bytes,
     std::lock_guard lock(r.mutex);
     r.entries.emplace(key, Entry{kind, ref, decoded});
     r.peak = std::max(r.peak, r.entries.size());
+    size_t& peak = r.peakByKind[kind];
+    peak = std::max(peak, ++r.liveByKind[kind]);
     return ref;
 }
 
@@ -132,17 +137,21 @@ quint64 PictureDecodingCount(const char* kind)
     return all;
 }
 
-int LiveDecodingCount()
+int LiveDecodingCount(const char* kind)
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
+    if (kind)
+        return r.liveByKind.count(kind) ? int(r.liveByKind.at(kind)) : 0;
     return int(r.entries.size());
 }
 
-int PeakLiveDecodingCount()
+int PeakLiveDecodingCount(const char* kind)
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
+    if (kind)
+        return r.peakByKind.count(kind) ? int(r.peakByKind.at(kind)) : 0;
     return int(r.peak);
 }
 
@@ -151,6 +160,7 @@ void ResetPeakLiveDecodingCount()
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.peak = r.entries.size();
+    r.peakByKind = r.liveByKind;
 }
 
 // ---------------------------------------------------------------- budget
@@ -213,6 +223,17 @@ void DecodingBudget::KeepSingle(const DecodedPictureRef& decoding)
         m_kept.erase(it);
     }
     before = std::exchange(m_single, decoding);
+}
+
+void DecodingBudget::ReleaseSingleUnless(const QByteArray& bytes)
+{
+    DecodedPictureRef gone; // freed after the lock
+    std::lock_guard lock(m_mutex);
+    if (!m_single)
+        return;
+    if (sameBytes(m_single->bytes, bytes))
+        return;
+    gone = std::move(m_single);
 }
 
 std::vector<DecodedPictureRef> DecodingBudget::trimmed()

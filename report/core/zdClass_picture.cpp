@@ -278,6 +278,16 @@ void TzdPictureView::releaseOtherPicture(const QByteArray& Bytes)
         m_picture->Clear();
 }
 
+void TzdPictureView::ReleaseReadPixels()
+{
+    if (!m_readFromData)
+        return;
+    m_readFromData = false;
+    auto* raster = dynamic_cast<plat::TRasterGraphic*>(m_picture->Graphic());
+    if (raster && raster->HoldsPixels())
+        raster->LoadUndecoded(raster->SaveToBytes(), QSize(raster->Width(), raster->Height()), {});
+}
+
 void TzdPictureView::GetData()
 {
     TzdView::GetData();
@@ -305,6 +315,7 @@ void TzdPictureView::loadData()
         if (bytes) {
             releaseOtherPicture(*bytes);
             m_picture->LoadFromBytes(*bytes);
+            m_readFromData = true;
         } else {
             m_picture->Clear();
         }
@@ -314,6 +325,7 @@ void TzdPictureView::loadData()
         plat::TMemoryStream blob;
         DataSet()->AssignBlobTo(DataField(), &blob);
         LoadGraphicFromStream(blob, true);
+        m_readFromData = true;
     }
 }
 

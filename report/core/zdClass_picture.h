@@ -27,6 +27,11 @@ public:
     // which sets ImageIndex.
     QString DiffAttributes(TzdComponent* Reference) override;
     QString ClassDisplayName() const override;
+    // At the end of a run: a picture read from the data (the last record's)
+    // keeps its bytes only, as its page does; its pixels live while it is
+    // drawn, and not beside the next picture while the pages are shown,
+    // printed or exported.
+    void ReleaseReadPixels();
 
     // Loads the picture by recognising its format, from the stream's start
     // or its current position (past a database graphic header); 0 when a
@@ -65,6 +70,7 @@ private:
     static void paintGraphic(plat::TCanvas& Canvas, const Placement& P, plat::TGraphic* Graphic);
     void handlePictureChange();
     void loadData(); // from FileLink or the bound blob field
+    bool m_readFromData = false; // the picture is the last record's
     qint32 loadGraphic(const QByteArray& Bytes); // past any database header
     // Empties the picture before other bytes are decoded into it.
     void releaseOtherPicture(const QByteArray& Bytes);

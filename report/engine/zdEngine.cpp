@@ -11,6 +11,7 @@
 #include "zdClass_band.h"
 #include "zdClass_options.h"
 #include "zdClass_page.h"
+#include "zdClass_picture.h"
 #include "zdClass_report.h"
 #include "zdDataSets.h"
 #include "zdPreviewLink.h"
@@ -164,6 +165,11 @@ bool TzdEngine::Run(bool RunDialogs, bool, TzdPage* Page)
             }
         try {
             store()->FinishPreparing();
+            // The pages hold the pictures read from the data; the objects
+            // that read them keep only their bytes from now on.
+            for (TzdComponent* c : r->AllObjects())
+                if (auto* picture = dynamic_cast<TzdPictureView*>(c))
+                    picture->ReleaseReadPixels();
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();

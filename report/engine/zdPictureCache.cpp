@@ -37,6 +37,7 @@ void TzdPictureCache::Clear()
     m_lastIndex = 0;
     m_lastBytes.clear();
     m_lastAdded.reset();
+    m_lastAddedAgain = false;
     // Pictures of pages still about keep to the budget they were given,
     // which goes with them.
     m_budget->Clear();
@@ -94,12 +95,13 @@ void TzdPictureCache::addItem(const QByteArray& Bytes)
                 && (same.Bytes.constData() == Bytes.constData() || same.Bytes == Bytes)) {
                 item.Bytes = same.Bytes;
                 item.ShownBy = same.ShownBy;
+                ++*item.ShownBy;
                 break;
             }
         }
         if (!item.ShownBy) {
             item.Bytes = Bytes;
-            item.ShownBy = std::make_shared<std::atomic<int>>(0);
+            item.ShownBy = std::make_shared<std::atomic<int>>(1);
             m_byContent.insert(key, Count());
             m_bytes += Bytes.size();
         }
@@ -162,15 +164,21 @@ void TzdPictureCache::AddPicture(TzdPictureView* Picture)
     // that shows once (a photo of its own) is not held for nothing while
     // the next is decoded.
     const plat::DecodedPictureRef& decoding = picture->Graphic()->Decoding();
-    if (decoding && decoding == m_lastAdded.lock())
-        KeepLastAdded();
+    const bool again = decoding && decoding == m_lastAdded.lock();
     m_lastAdded = decoding;
+    m_lastAddedAgain = again;
+    if (again)
+        KeepLastAdded();
 }
 
 void TzdPictureCache::KeepLastAdded()
 {
-    if (!m_useFileCache)
+    if (m_useFileCache)
+        return;
+    if (m_lastAddedAgain)
         m_budget->Keep(m_lastAdded.lock());
+    else if (const plat::DecodedPictureRef decoding = m_lastAdded.lock())
+        m_budget->KeepSingle(decoding);
 }
 
 QByteArray TzdPictureCache::ItemBytes(int Index)
@@ -211,6 +219,8 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture)
             Picture->Picture()->Clear();
             return;
         }
+        // The photo read for the page before is not held beside this one.
+        m_budget->ReleaseSingleUnless(bytes);
         try {
             Picture->LoadGraphicFromBytes(bytes);
         } catch (...) {
@@ -221,7 +231,12 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture)
         remember(item, Picture, bytes);
         if (item.Kind == int(plat::GraphicKind::None))
             return;
-        m_budget->Keep(Picture->Picture()->Graphic()->Decoding());
+        // Kept for the page's drawing as its drawing keeps it.
+        const plat::DecodedPictureRef& decoding = Picture->Picture()->Graphic()->Decoding();
+        if (!item.ShownBy || item.ShownBy->load() > 1)
+            m_budget->Keep(decoding);
+        else
+            m_budget->KeepSingle(decoding);
     }
     // From now on only its bytes are held, the cache's own buffer, here and
     // by every page that shows it (the decoding may have found another
@@ -231,8 +246,6 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture)
     const QByteArray shown = !m_useFileCache ? item.Shown
                              : item.Skip == 0 ? ItemBytes(index)
                                               : ItemBytes(index).mid(item.Skip);
-    if (item.ShownBy)
-        ++*item.ShownBy;
     raster->LoadUndecoded(shown, item.Size, m_budget, item.ShownBy);
     Picture->Picture()->SetGraphic(std::move(graphic));
 }

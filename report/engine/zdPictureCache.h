@@ -57,7 +57,9 @@ public:
     // Sets the object's ImageIndex (0 for an empty picture, nothing stored).
     void AddPicture(TzdPictureView* Picture);
     // Keeps the decoding of the picture added last, while it lives, for the
-    // pages rebuilt next: at the end of a run, whose objects may go.
+    // pages rebuilt next: at the end of a run, whose objects may go. One
+    // added once (a photo of the last label's own) is kept only until the
+    // next picture shown once is decoded.
     void KeepLastAdded();
     // Loads the object's picture by its ImageIndex; an index outside the
     // items empties it. The loader sees only the item's own bytes. A
@@ -102,8 +104,10 @@ private:
         QSize Size;
         qint64 Skip = 0;
         QByteArray Shown;
-        // In memory, the rebuilt objects that showed its bytes so far: the
-        // budget keeps the decoding of a picture shown more than once.
+        // In memory, the items (the prepared objects) that hold its bytes,
+        // however often their pages are rebuilt: the budget keeps the
+        // decoding of a picture shown more than once among the others, and
+        // that of one shown once only until the next such is read.
         std::shared_ptr<std::atomic<int>> ShownBy;
     };
     void addItem(const QByteArray& Bytes);
@@ -123,6 +127,7 @@ private:
     std::shared_ptr<plat::DecodingBudget> m_budget;
     // The decoding of the picture added last, not held.
     std::weak_ptr<const plat::DecodedPicture> m_lastAdded;
+    bool m_lastAddedAgain = false; // the last decoding was added more than once in a row
     QStringList m_tempFileNames;
     QString m_tempDir;
     bool m_useFileCache = false;

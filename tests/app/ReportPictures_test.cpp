@@ -35,6 +35,7 @@
 #include <QBuffer>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QPushButton>
 #include <QTest>
@@ -634,6 +635,107 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
     std::vector<int> expected(kRecords);
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(numbers, expected);
+}
+
+// Photographs of their own, each of more pixels than the PDF hands to its
+// workers at once, are held decoded one at a time on every road: the
+// template's object keeps none of them after the run, the preview and the
+// export let the one before go as the next is read, and so does the
+// prepared report opened again.
+TEST_F(ReportListPictures, PhotosOfTheirOwnAreDecodedOneAtATimeOnEveryRoad)
+{
+    QString sandboxError;
+    const bool printing = printtest::StartSandbox(sandboxError);
+    if (!printing && qgetenv("CI") == "true")
+        ADD_FAILURE() << "Printing needs cupsd (cups-daemon): " << sandboxError.toStdString();
+    if (printing)
+        printtest::UseQueue("ZdA4");
+    constexpr int kRecords = 6;
+    // Over 8 MiB of pixels each.
+    constexpr int kWidth = 1600, kHeight = 1400;
+    const QString folder = dir.filePath(QStringLiteral("fotky"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    newFile();
+    for (int i = 1; i <= kRecords; ++i) {
+        const QString code = QStringLiteral("F%1").arg(100 + i);
+        ASSERT_TRUE(writeAll(folder + u'/' + code + QStringLiteral(".jpg"), testpictures::photoJpeg(kWidth, kHeight, i)));
+        addRecord(code);
+    }
+    writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].jpg"), false, QRect(10, 84, 218, 54));
+    const QString pdf = dir.filePath(QStringLiteral("fotky.pdf"));
+    const QString pdfOfOpened = dir.filePath(QStringLiteral("otevrene.pdf"));
+    const QString zp3 = dir.filePath(QStringLiteral("fotky.zp3"));
+    // The photos' decodings held at most at once on each road (the
+    // windows' own pictures are bitmaps).
+    const char* const jpeg = "TJPEGImage";
+    const int live = plat::LiveDecodingCount(jpeg);
+    std::map<std::string, int> most;
+    const auto measure = [&](const std::string& road, const std::function<void()>& act) {
+        plat::ResetPeakLiveDecodingCount();
+        act();
+        most[road] = plat::PeakLiveDecodingCount(jpeg) - live;
+    };
+    int afterRun = -1;
+    {
+        auto d = list();
+        onModal([&](QDialog& dialog) {
+            TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+            if (!form)
+                return int(QDialog::Rejected);
+            afterRun = plat::LiveDecodingCount(jpeg) - live;
+            measure("preview", [&] {
+                form->Preview()->SetZoom(1);
+                dialog.resize(1000, 1500);
+                QCoreApplication::processEvents();
+                form->Preview()->Workspace()->viewport()->grab();
+            });
+            measure("pdf", [&] {
+                onModal([](QDialog&) { return int(QDialog::Accepted); });
+                ui.AnswerFile({pdf});
+                QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            });
+            if (printing)
+                measure("print", [&] {
+                    onModal([](QDialog&) { return int(QDialog::Accepted); });
+                    QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+                });
+            ui.AnswerFile({zp3});
+            if (QAction* save = menuItem(*form, "SaveMI"))
+                save->trigger();
+            measure("opened", [&] {
+                ui.AnswerFile({zp3});
+                QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+                form->Preview()->Workspace()->viewport()->grab();
+            });
+            measure("pdf of the opened", [&] {
+                onModal([](QDialog&) { return int(QDialog::Accepted); });
+                ui.AnswerFile({pdfOfOpened});
+                QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            });
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_LE(afterRun, 1);
+    std::map<std::string, int> expected{{"preview", 1}, {"pdf", 1}, {"opened", 1}, {"pdf of the opened", 1}};
+    if (printing)
+        expected["print"] = 1;
+    EXPECT_EQ(most, expected);
+    EXPECT_EQ(plat::LiveDecodingCount(jpeg), live);
+    // Every photo went to both files, each once.
+    for (const QString& file : {pdf, pdfOfOpened}) {
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+        ASSERT_TRUE(list.waitForFinished(-1));
+        ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+        const QString listed = QString::fromUtf8(list.readAllStandardOutput());
+        const QRegularExpression photo(QStringLiteral("\\bimage\\s+%1\\s+%2\\s+rgb\\b").arg(kWidth).arg(kHeight));
+        int photos = 0;
+        for (auto it = photo.globalMatch(listed); it.hasNext(); it.next())
+            ++photos;
+        EXPECT_EQ(photos, kRecords) << file.toStdString() << "\n" << listed.toStdString();
+    }
 }
 
 namespace {

@@ -182,6 +182,53 @@ TEST(SharedDecoding, APictureHoldingOnlyItsBytesDecodesThemWhileDrawn)
     }
 }
 
+// Pictures shown once each (labels with a photo of their own), drawn in
+// turn: the one kept from before is let go before the next is read, so
+// only one is decoded at a time; one drawn again is not read again, and a
+// picture that many show stays kept beside them.
+TEST(SharedDecoding, PicturesShownOnceAreHeldDecodedOneAtATime)
+{
+    const QSize size(64, 48);
+    std::vector<QByteArray> photos;
+    for (int i = 1; i <= 4; ++i)
+        photos.push_back(testpictures::numberedJpeg(size.width(), size.height(), i));
+    const QByteArray logo = testpictures::squarePng(32);
+    auto budget = std::make_shared<DecodingBudget>(8, 64LL * 1024 * 1024);
+    const auto once = std::make_shared<std::atomic<int>>(1);
+    const auto many = std::make_shared<std::atomic<int>>(5);
+    const auto undecoded = [&](const QByteArray& bytes, QSize at, const ShownCount& shownBy) {
+        std::unique_ptr<TGraphic> g = CreateGraphic(DetectGraphicKind(bytes));
+        dynamic_cast<TRasterGraphic&>(*g).LoadUndecoded(bytes, at, budget, shownBy);
+        return g;
+    };
+    const auto draw = [&](const TGraphic& g) {
+        QImage image(size, QImage::Format_RGB32);
+        TCanvas canvas(&image);
+        g.Draw(canvas, 0, 0, size.width(), size.height());
+        canvas.ReleaseDevice();
+    };
+    const int live = LiveDecodingCount();
+    const std::unique_ptr<TGraphic> shared = undecoded(logo, QSize(32, 32), many);
+    draw(*shared);
+    ResetPeakLiveDecodingCount();
+    for (const QByteArray& photo : photos) {
+        const std::unique_ptr<TGraphic> label = undecoded(photo, size, once);
+        draw(*label);
+        const quint64 decoded = PictureDecodingCount();
+        draw(*label);
+        EXPECT_EQ(PictureDecodingCount(), decoded) << "drawn again, read again";
+    }
+    // The logo and one photo at most, also while a photo was read.
+    EXPECT_EQ(PeakLiveDecodingCount() - live, 2);
+    EXPECT_EQ(LiveDecodingCount() - live, 2);
+    EXPECT_EQ(budget->Count(), 2);
+    const quint64 decoded = PictureDecodingCount();
+    draw(*shared);
+    EXPECT_EQ(PictureDecodingCount(), decoded) << "the logo was let go";
+    budget->Clear();
+    EXPECT_EQ(LiveDecodingCount(), live);
+}
+
 // Asked between rows, the hook stops the decoding of a picture beyond the
 // reader's limit (a PNG read row by row) and of a tall JPEG: the load
 // raises EAbort, the picture keeps what it held and nothing is kept. A hook
