@@ -202,7 +202,7 @@ QByteArray TzdPictureCache::ItemBytes(int Index)
     return bytes;
 }
 
-void TzdPictureCache::GetPicture(TzdPictureView* Picture)
+void TzdPictureCache::GetPicture(TzdPictureView* Picture, qint64 Place)
 {
     const int index = Picture->ImageIndex;
     if (index <= 0 || index > Count()) {
@@ -211,6 +211,14 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture)
         return;
     }
     Item& item = m_items[size_t(index - 1)];
+    if (item.ShownBy && Place >= 0 && item.ShownAt != kShownElsewhere) {
+        if (item.ShownAt < 0) {
+            item.ShownAt = Place;
+        } else if (item.ShownAt != Place) {
+            item.ShownAt = kShownElsewhere;
+            ++*item.ShownBy;
+        }
+    }
     if (item.Kind == int(plat::GraphicKind::None)) {
         // Read once to know what it is; a picture that is not a raster one
         // keeps what it read.

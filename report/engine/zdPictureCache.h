@@ -64,8 +64,11 @@ public:
     // Loads the object's picture by its ImageIndex; an index outside the
     // items empties it. The loader sees only the item's own bytes. A
     // picture read before is not decoded again here: it holds its bytes,
-    // decoded when drawn.
-    void GetPicture(TzdPictureView* Picture);
+    // decoded when drawn. Place, where the object lies among the prepared
+    // pages (none: -1), tells a picture whose index many objects show (one
+    // the template holds, on every label) from one shown once, whose page
+    // is built again.
+    void GetPicture(TzdPictureView* Picture, qint64 Place = -1);
     // The decodings the budget keeps now.
     int KeptDecodings() const;
 
@@ -105,11 +108,14 @@ private:
         qint64 Skip = 0;
         QByteArray Shown;
         // In memory, the items (the prepared objects) that hold its bytes,
-        // however often their pages are rebuilt: the budget keeps the
-        // decoding of a picture shown more than once among the others, and
-        // that of one shown once only until the next such is read.
+        // however often their pages are rebuilt, one more once its index is
+        // shown at a second place: the budget keeps the decoding of a
+        // picture shown more than once among the others, and that of one
+        // shown once only until the next such is read.
         std::shared_ptr<std::atomic<int>> ShownBy;
+        qint64 ShownAt = -1; // the first place it was shown at; kShownElsewhere: another too
     };
+    static constexpr qint64 kShownElsewhere = -2;
     void addItem(const QByteArray& Bytes);
     void newSegment();
     qint64 itemSize(int i);

@@ -831,7 +831,7 @@ void TzdPreviewPages::clearPageCache()
         dropCacheEntry(m_cache.size() - 1);
 }
 
-void TzdPreviewPages::buildObjects(TzdComponent* Parent, TzdXMLItem* Item, TzdComponent* Owner)
+void TzdPreviewPages::buildObjects(TzdComponent* Parent, TzdXMLItem* Item, TzdComponent* Owner, qint64& Place)
 {
     for (int i = 0; i < Item->Count(); ++i) {
         TzdXMLItem* child = Item->GetItem(i);
@@ -856,11 +856,11 @@ void TzdPreviewPages::buildObjects(TzdComponent* Parent, TzdXMLItem* Item, TzdCo
             obj->SetName(source->Name());
         if (auto* pic = dynamic_cast<TzdPictureView*>(obj))
             if (!pic->Picture() || pic->Picture()->Empty())
-                m_pictures->GetPicture(pic);
+                m_pictures->GetPicture(pic, Place++);
         if (auto* memo = dynamic_cast<TzdMemoView*>(obj))
             memo->ShowActiveHighlight();
         obj->SetParent(Parent);
-        buildObjects(obj, child, Owner);
+        buildObjects(obj, child, Owner, Place);
     }
 }
 
@@ -879,6 +879,9 @@ TzdReportPage* TzdPreviewPages::GetPage(int Index)
     TzdXMLItem* item = pageItem(Index); // raises outside the pages
     m_doc->LoadItem(item);
     std::unique_ptr<TzdReportPage> page;
+    // The page's picture objects in turn: the same places however often
+    // the page is built.
+    qint64 place = qint64(Index) << 32;
     if (isWhole(item)) {
         page = newPageOf(plat::GetClass(QString::fromUtf8(item->Name)));
         TzdXMLSerializer serializer(nullptr);
@@ -889,7 +892,7 @@ TzdReportPage* TzdPreviewPages::GetPage(int Index)
         for (TzdComponent* c : page->AllObjects())
             if (auto* pic = dynamic_cast<TzdPictureView*>(c); pic && pic->ImageIndex > 0 && pic->Picture()
                                                                 && pic->Picture()->Empty())
-                m_pictures->GetPicture(pic);
+                m_pictures->GetPicture(pic, place++);
     } else {
         const int n = sourceIndexOf(item->Name);
         const bool known = n >= 0 && n < int(m_sourcePages.size());
@@ -899,7 +902,7 @@ TzdReportPage* TzdPreviewPages::GetPage(int Index)
             page->Assign(source);
             page->SetName(source->Name());
         }
-        buildObjects(page.get(), item, page.get());
+        buildObjects(page.get(), item, page.get(), place);
     }
     page->AlignChildren();
     TzdReportPage* result = page.get();

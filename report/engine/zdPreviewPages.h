@@ -200,7 +200,8 @@ private:
     TzdXMLItem* pageItem(int Index);
     void clearPageCache();
     void dropCacheEntry(size_t i);
-    void buildObjects(TzdComponent* Parent, TzdXMLItem* Item, TzdComponent* Owner);
+    // Place: where the next picture object lies among the prepared pages.
+    void buildObjects(TzdComponent* Parent, TzdXMLItem* Item, TzdComponent* Owner, qint64& Place);
     void writeObject(TzdComponent* Obj, TzdXMLItem* Parent, bool Whole);
     void registerCopy(TzdComponent* Original, TzdComponent* Copy, int SourceIndex);
     TzdComponent* sourceOf(TzdXMLItem* Item);

@@ -641,7 +641,8 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
 // workers at once, are held decoded one at a time on every road: the
 // template's object keeps none of them after the run, the preview and the
 // export let the one before go as the next is read, and so does the
-// prepared report opened again.
+// prepared report opened again; with the pages' pictures in memory and in
+// a file.
 TEST_F(ReportListPictures, PhotosOfTheirOwnAreDecodedOneAtATimeOnEveryRoad)
 {
     QString sandboxError;
@@ -661,80 +662,83 @@ TEST_F(ReportListPictures, PhotosOfTheirOwnAreDecodedOneAtATimeOnEveryRoad)
         ASSERT_TRUE(writeAll(folder + u'/' + code + QStringLiteral(".jpg"), testpictures::photoJpeg(kWidth, kHeight, i)));
         addRecord(code);
     }
-    writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].jpg"), false, QRect(10, 84, 218, 54));
-    const QString pdf = dir.filePath(QStringLiteral("fotky.pdf"));
-    const QString pdfOfOpened = dir.filePath(QStringLiteral("otevrene.pdf"));
-    const QString zp3 = dir.filePath(QStringLiteral("fotky.zp3"));
-    // The photos' decodings held at most at once on each road (the
-    // windows' own pictures are bitmaps).
-    const char* const jpeg = "TJPEGImage";
-    const int live = plat::LiveDecodingCount(jpeg);
-    std::map<std::string, int> most;
-    const auto measure = [&](const std::string& road, const std::function<void()>& act) {
-        plat::ResetPeakLiveDecodingCount();
-        act();
-        most[road] = plat::PeakLiveDecodingCount(jpeg) - live;
-    };
-    int afterRun = -1;
-    {
-        auto d = list();
-        onModal([&](QDialog& dialog) {
-            TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
-            if (!form)
-                return int(QDialog::Rejected);
-            afterRun = plat::LiveDecodingCount(jpeg) - live;
-            measure("preview", [&] {
-                form->Preview()->SetZoom(1);
-                dialog.resize(1000, 1500);
-                QCoreApplication::processEvents();
-                form->Preview()->Workspace()->viewport()->grab();
-            });
-            measure("pdf", [&] {
-                onModal([](QDialog&) { return int(QDialog::Accepted); });
-                ui.AnswerFile({pdf});
-                QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
-            });
-            if (printing)
-                measure("print", [&] {
-                    onModal([](QDialog&) { return int(QDialog::Accepted); });
-                    QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+    for (const bool inFile : {false, true}) {
+        SCOPED_TRACE(inFile ? "pictures in a file" : "pictures in memory");
+        writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].jpg"), inFile, QRect(10, 84, 218, 54));
+        const QString pdf = dir.filePath(QStringLiteral("fotky.pdf"));
+        const QString pdfOfOpened = dir.filePath(QStringLiteral("otevrene.pdf"));
+        const QString zp3 = dir.filePath(QStringLiteral("fotky.zp3"));
+        // The photos' decodings held at most at once on each road (the
+        // windows' own pictures are bitmaps).
+        const char* const jpeg = "TJPEGImage";
+        const int live = plat::LiveDecodingCount(jpeg);
+        std::map<std::string, int> most;
+        const auto measure = [&](const std::string& road, const std::function<void()>& act) {
+            plat::ResetPeakLiveDecodingCount();
+            act();
+            most[road] = plat::PeakLiveDecodingCount(jpeg) - live;
+        };
+        int afterRun = -1;
+        {
+            auto d = list();
+            onModal([&](QDialog& dialog) {
+                TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+                if (!form)
+                    return int(QDialog::Rejected);
+                afterRun = plat::LiveDecodingCount(jpeg) - live;
+                measure("preview", [&] {
+                    form->Preview()->SetZoom(1);
+                    dialog.resize(1000, 1500);
+                    QCoreApplication::processEvents();
+                    form->Preview()->Workspace()->viewport()->grab();
                 });
-            ui.AnswerFile({zp3});
-            if (QAction* save = menuItem(*form, "SaveMI"))
-                save->trigger();
-            measure("opened", [&] {
+                measure("pdf", [&] {
+                    onModal([](QDialog&) { return int(QDialog::Accepted); });
+                    ui.AnswerFile({pdf});
+                    QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+                });
+                if (printing)
+                    measure("print", [&] {
+                        onModal([](QDialog&) { return int(QDialog::Accepted); });
+                        QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+                    });
                 ui.AnswerFile({zp3});
-                QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
-                form->Preview()->Workspace()->viewport()->grab();
+                if (QAction* save = menuItem(*form, "SaveMI"))
+                    save->trigger();
+                measure("opened", [&] {
+                    ui.AnswerFile({zp3});
+                    QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+                    form->Preview()->Workspace()->viewport()->grab();
+                });
+                measure("pdf of the opened", [&] {
+                    onModal([](QDialog&) { return int(QDialog::Accepted); });
+                    ui.AnswerFile({pdfOfOpened});
+                    QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+                });
+                return int(QDialog::Rejected);
             });
-            measure("pdf of the opened", [&] {
-                onModal([](QDialog&) { return int(QDialog::Accepted); });
-                ui.AnswerFile({pdfOfOpened});
-                QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
-            });
-            return int(QDialog::Rejected);
-        });
-        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
-    }
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
-    EXPECT_LE(afterRun, 1);
-    std::map<std::string, int> expected{{"preview", 1}, {"pdf", 1}, {"opened", 1}, {"pdf of the opened", 1}};
-    if (printing)
-        expected["print"] = 1;
-    EXPECT_EQ(most, expected);
-    EXPECT_EQ(plat::LiveDecodingCount(jpeg), live);
-    // Every photo went to both files, each once.
-    for (const QString& file : {pdf, pdfOfOpened}) {
-        QProcess list;
-        list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
-        ASSERT_TRUE(list.waitForFinished(-1));
-        ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
-        const QString listed = QString::fromUtf8(list.readAllStandardOutput());
-        const QRegularExpression photo(QStringLiteral("\\bimage\\s+%1\\s+%2\\s+rgb\\b").arg(kWidth).arg(kHeight));
-        int photos = 0;
-        for (auto it = photo.globalMatch(listed); it.hasNext(); it.next())
-            ++photos;
-        EXPECT_EQ(photos, kRecords) << file.toStdString() << "\n" << listed.toStdString();
+            QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        EXPECT_LE(afterRun, 1);
+        std::map<std::string, int> expected{{"preview", 1}, {"pdf", 1}, {"opened", 1}, {"pdf of the opened", 1}};
+        if (printing)
+            expected["print"] = 1;
+        EXPECT_EQ(most, expected);
+        EXPECT_EQ(plat::LiveDecodingCount(jpeg), live);
+        // Every photo went to both files, each once.
+        for (const QString& file : {pdf, pdfOfOpened}) {
+            QProcess list;
+            list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+            ASSERT_TRUE(list.waitForFinished(-1));
+            ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+            const QString listed = QString::fromUtf8(list.readAllStandardOutput());
+            const QRegularExpression photo(QStringLiteral("\\bimage\\s+%1\\s+%2\\s+rgb\\b").arg(kWidth).arg(kHeight));
+            int photos = 0;
+            for (auto it = photo.globalMatch(listed); it.hasNext(); it.next())
+                ++photos;
+            EXPECT_EQ(photos, kRecords) << file.toStdString() << "\n" << listed.toStdString();
+        }
     }
 }
 
@@ -1004,5 +1008,196 @@ TEST_F(ReportListPictures, AReportThatFailsToOpenLeavesTheShownPicturesAsTheyWer
         EXPECT_EQ(after.drawn, kRecords);
         EXPECT_EQ(after.buffers, opened.buffers);
         EXPECT_EQ(messages().size(), inFile ? 2 : 1);
+    }
+}
+
+// One picture held in the template on every label (a logo) beside a photo
+// of each label's own (FileLink by the record's code), two pages of them.
+// Previewed, exported to PDF and printed, then saved as a prepared report,
+// opened again and shown, exported and printed once more: every label
+// shows the logo and its own photo on every output, and the logo is read
+// a few times on each road, not again for every label its photo follows.
+TEST_F(ReportListPictures, ALogoBesidePhotosOfTheirOwnIsNotReadAgainForEveryLabel)
+{
+    QString sandboxError;
+    const bool printing = printtest::StartSandbox(sandboxError);
+    if (!printing && qgetenv("CI") == "true")
+        ADD_FAILURE() << "Printing needs cupsd (cups-daemon): " << sandboxError.toStdString();
+    const QString capture = printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4");
+    if (printing) {
+        QDir folder(capture);
+        for (const QString& f : folder.entryList(QDir::Files))
+            folder.remove(f);
+        printtest::UseQueue("ZdA4");
+    }
+    constexpr int kRecords = 42; // two pages of 21 labels
+    constexpr int kWidth = 400, kHeight = 100;
+    const QByteArray logo = testpictures::squarePng(300);
+    const QString folder = dir.filePath(QStringLiteral("fotky"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    newFile();
+    for (int i = 1; i <= kRecords; ++i) {
+        const QString code = QStringLiteral("F%1").arg(100 + i);
+        ASSERT_TRUE(
+            writeAll(folder + u'/' + code + QStringLiteral(".jpg"), testpictures::numberedJpeg(kWidth, kHeight, i)));
+        addRecord(code);
+    }
+    writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].jpg"), false, QRect(10, 84, 170, 54));
+    {
+        plat::TComponent host(nullptr);
+        auto* adapter = new TzdDBDataset(&host);
+        adapter->SetName(QStringLiteral("zdDBDataset1"));
+        TzdReport r(&host);
+        ASSERT_TRUE(r.LoadFromFile(dir.filePath(QStringLiteral("Ses/stitky.zd3"))));
+        auto* band = dynamic_cast<TzdBand*>(r.FindObject(QStringLiteral("MasterData1")));
+        ASSERT_NE(band, nullptr);
+        auto* other = new TzdPictureView(band);
+        other->SetParent(band);
+        other->SetName(QStringLiteral("Logo"));
+        other->SetBounds(190, 84, 40, 40);
+        other->Picture()->LoadFromBytes(logo);
+        r.SaveToFile(dir.filePath(QStringLiteral("Ses/stitky.zd3")));
+    }
+    const QString pdf = dir.filePath(QStringLiteral("logo.pdf"));
+    const QString pdfOfOpened = dir.filePath(QStringLiteral("otevrene.pdf"));
+    const QString zp3 = dir.filePath(QStringLiteral("logo.zp3"));
+    // The logo's readings on each road, and the photos held decoded at
+    // once there.
+    std::map<std::string, quint64> read;
+    std::map<std::string, int> photosAtOnce;
+    const int photosLive = plat::LiveDecodingCount("TJPEGImage");
+    const auto count = [&](const std::string& road, const std::function<void()>& act) {
+        const quint64 before = pngDecodings();
+        plat::ResetPeakLiveDecodingCount();
+        act();
+        read[road] = pngDecodings() - before;
+        photosAtOnce[road] = plat::PeakLiveDecodingCount("TJPEGImage") - photosLive;
+    };
+    // Where each page's photos and logos lie (report pixels), and what the
+    // preview showed there: the photos' numbers, the logos' middles.
+    std::vector<std::vector<QRectF>> photoBoxes(2), logoBoxes(2);
+    std::map<std::string, std::vector<int>> numbers;
+    std::map<std::string, std::string> middles;
+    const auto walk = [&](TzdPreviewForm& form, TzdReport& report, const std::string& road) {
+        form.Preview()->SetZoom(1);
+        TzdCustomPreviewPages* pages = report.ActivePreviewPages();
+        EXPECT_EQ(pages->GetPageCount(), 2);
+        TzdPreviewWorkspace* area = form.Preview()->Workspace();
+        for (const int page : {0, 1}) {
+            for (int clicks = 0; clicks < 3 && form.Preview()->PageNo() != page + 1; ++clicks)
+                QTest::mouseClick(form.Button(form.Preview()->PageNo() < page + 1 ? QStringLiteral("NextB")
+                                                                                  : QStringLiteral("PriorB")),
+                                  Qt::LeftButton);
+            EXPECT_EQ(form.Preview()->PageNo(), page + 1) << "not paged";
+            QCoreApplication::processEvents();
+            const QImage shot = area->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const plat::TRect r = area->PageBounds(page);
+            const QPointF origin(r.Left - area->HorzPosition(), r.Top - area->VertPosition());
+            TzdReportPage* prepared = pages->GetPage(page);
+            photoBoxes[size_t(page)].clear();
+            logoBoxes[size_t(page)].clear();
+            for (TzdComponent* c : prepared->AllObjects())
+                if (auto* p = dynamic_cast<TzdPictureView*>(c)) {
+                    const QRectF box(double(prepared->LeftMargin * zd01cm + p->GetAbsLeft()),
+                                     double(prepared->TopMargin * zd01cm + p->GetAbsTop()), double(p->Width()),
+                                     double(p->Height()));
+                    if (p->Name() == QLatin1String("Logo")) {
+                        logoBoxes[size_t(page)].push_back(box);
+                        middles[road] += middleColour(shot, box.translated(origin));
+                    } else {
+                        photoBoxes[size_t(page)].push_back(box);
+                        numbers[road].push_back(numberShown(shot, box.translated(origin), kWidth, kHeight));
+                    }
+                }
+        }
+    };
+    {
+        auto d = list();
+        onModal([&](QDialog& dialog) {
+            TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+            if (!form)
+                return int(QDialog::Rejected);
+            dialog.resize(1000, 1500);
+            count("preview", [&] { walk(*form, *d->zdReport1, "preview"); });
+            count("pdf", [&] {
+                onModal([](QDialog&) { return int(QDialog::Accepted); });
+                ui.AnswerFile({pdf});
+                QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            });
+            if (printing)
+                count("print", [&] {
+                    onModal([](QDialog&) { return int(QDialog::Accepted); });
+                    QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+                });
+            ui.AnswerFile({zp3});
+            if (QAction* save = menuItem(*form, "SaveMI"))
+                save->trigger();
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+    }
+    // Opened in the preview of labels without the logo, whose template
+    // holds no decoding of it.
+    writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].jpg"), false, QRect(10, 84, 170, 54));
+    {
+        auto d = list();
+        onModal([&](QDialog& dialog) {
+            TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+            if (!form)
+                return int(QDialog::Rejected);
+            dialog.resize(1000, 1500);
+            ui.AnswerFile({zp3});
+            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            count("opened", [&] { walk(*form, *d->zdReport1, "opened"); });
+            count("pdf of the opened", [&] {
+                onModal([](QDialog&) { return int(QDialog::Accepted); });
+                ui.AnswerFile({pdfOfOpened});
+                QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            });
+            if (printing)
+                count("print of the opened", [&] {
+                    onModal([](QDialog&) { return int(QDialog::Accepted); });
+                    QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+                });
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    std::vector<int> expectedNumbers(kRecords);
+    std::iota(expectedNumbers.begin(), expectedNumbers.end(), 1);
+    const std::string allBlack(kRecords, 'k');
+    for (const std::string road : {"preview", "opened"}) {
+        EXPECT_EQ(numbers[road], expectedNumbers) << road;
+        EXPECT_EQ(middles[road], allBlack) << road;
+    }
+    // Read again now and then (a budget let go of it), never for every label.
+    for (const auto& [road, times] : read)
+        EXPECT_LE(times, 2u) << road;
+    // The photos one at a time where the preview draws them (the PDF's
+    // workers take small ones several at once).
+    EXPECT_EQ(photosAtOnce["preview"], 1);
+    EXPECT_EQ(photosAtOnce["opened"], 1);
+
+    std::vector<std::pair<std::string, QString>> files{{"pdf", pdf}, {"pdf of the opened", pdfOfOpened}};
+    if (printing) {
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 2);
+        ASSERT_EQ(jobs.size(), 2);
+        files.emplace_back("print", jobs[0].dataFile);
+        files.emplace_back("print of the opened", jobs[1].dataFile);
+    }
+    for (const auto& [road, file] : files) {
+        std::vector<int> shownNumbers;
+        std::string shownMiddles;
+        for (int page = 0; page < 2; ++page) {
+            const QImage image = outputs::rasterised(file, 96, page + 1);
+            ASSERT_FALSE(image.isNull()) << road;
+            for (const QRectF& box : photoBoxes[size_t(page)])
+                shownNumbers.push_back(numberShown(image, box, kWidth, kHeight));
+            for (const QRectF& box : logoBoxes[size_t(page)])
+                shownMiddles += middleColour(image, box);
+        }
+        EXPECT_EQ(shownNumbers, expectedNumbers) << road;
+        EXPECT_EQ(shownMiddles, allBlack) << road;
     }
 }

@@ -344,6 +344,52 @@ TEST(PictureCache, TheBudgetKeepsTheLastDecodingsUsed)
     }
 }
 
+// A prepared report read back: one picture whose index every label shows
+// (a logo the template held) beside a picture of each label's own, the
+// labels' page built and drawn twice. The logo is read once, however many
+// labels' pictures come between, while the labels' own are held one at a
+// time, a page built again not counting as more labels showing them.
+TEST(PictureCache, AnIndexShownAtManyPlacesStaysDecodedBesidePicturesShownOnce)
+{
+    constexpr int kLabels = 6;
+    TzdXMLItem element;
+    for (int i = 0; i <= kLabels; ++i) {
+        TzdXMLItem* item = element.Add();
+        item->Name = "item";
+        item->Text = "stream=\"" + storetest::pngBytes(i, 40 + i).toHex().toUpper() + "\"";
+    }
+    TzdPictureCache cache;
+    cache.LoadFromXML(&element);
+    const int live = plat::LiveDecodingCount();
+    plat::ResetPeakLiveDecodingCount();
+    quint64 decoded = 0;
+    for (int built = 0; built < 2; ++built) {
+        decoded = plat::PictureDecodingCount("TPngImage");
+        // The page's objects, at the same places each time it is built.
+        std::vector<std::unique_ptr<TzdPictureView>> page;
+        qint64 place = 0;
+        for (int label = 1; label <= kLabels; ++label)
+            for (const int index : {1, label + 1}) {
+                auto view = std::make_unique<TzdPictureView>(nullptr);
+                view->ImageIndex = index;
+                cache.GetPicture(view.get(), place++);
+                page.push_back(std::move(view));
+            }
+        for (const auto& view : page) {
+            QImage drawn(40, 40, QImage::Format_RGB32);
+            plat::TCanvas canvas(&drawn);
+            view->Picture()->Graphic()->Draw(canvas, 0, 0, 40, 40);
+            canvas.ReleaseDevice();
+        }
+    }
+    // Built again: each label's own read again as it is drawn, not the logo.
+    EXPECT_EQ(plat::PictureDecodingCount("TPngImage") - decoded, quint64(kLabels));
+    // The logo and one of the others.
+    EXPECT_EQ(plat::PeakLiveDecodingCount() - live, 2);
+    cache.Clear();
+    EXPECT_EQ(plat::LiveDecodingCount(), live);
+}
+
 struct StoreFixture : ::testing::Test {
     SyntheticWriter w;
     TzdPreviewPages pages{&w.report};
