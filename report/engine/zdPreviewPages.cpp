@@ -854,9 +854,11 @@ void TzdPreviewPages::buildObjects(TzdComponent* Parent, TzdXMLItem* Item, TzdCo
             continue;
         if (source)
             obj->SetName(source->Name());
-        if (auto* pic = dynamic_cast<TzdPictureView*>(obj))
+        if (auto* pic = dynamic_cast<TzdPictureView*>(obj)) {
+            const qint64 at = Place++;
             if (!pic->Picture() || pic->Picture()->Empty())
-                m_pictures->GetPicture(pic, Place++);
+                m_pictures->GetPicture(pic, at);
+        }
         if (auto* memo = dynamic_cast<TzdMemoView*>(obj))
             memo->ShowActiveHighlight();
         obj->SetParent(Parent);
@@ -879,8 +881,9 @@ TzdReportPage* TzdPreviewPages::GetPage(int Index)
     TzdXMLItem* item = pageItem(Index); // raises outside the pages
     m_doc->LoadItem(item);
     std::unique_ptr<TzdReportPage> page;
-    // The page's picture objects in turn: the same places however often
-    // the page is built.
+    // The page's picture objects in turn, written by differences or whole
+    // (the page settings write it anew): the same places however often the
+    // page is built.
     qint64 place = qint64(Index) << 32;
     if (isWhole(item)) {
         page = newPageOf(plat::GetClass(QString::fromUtf8(item->Name)));
@@ -890,9 +893,11 @@ TzdReportPage* TzdPreviewPages::GetPage(int Index)
         // Pictures written by their index in the cache (a page written
         // anew); older files hold them whole.
         for (TzdComponent* c : page->AllObjects())
-            if (auto* pic = dynamic_cast<TzdPictureView*>(c); pic && pic->ImageIndex > 0 && pic->Picture()
-                                                                && pic->Picture()->Empty())
-                m_pictures->GetPicture(pic, place++);
+            if (auto* pic = dynamic_cast<TzdPictureView*>(c)) {
+                const qint64 at = place++;
+                if (pic->ImageIndex > 0 && pic->Picture() && pic->Picture()->Empty())
+                    m_pictures->GetPicture(pic, at);
+            }
     } else {
         const int n = sourceIndexOf(item->Name);
         const bool known = n >= 0 && n < int(m_sourcePages.size());

@@ -1014,7 +1014,8 @@ TEST_F(ReportListPictures, AReportThatFailsToOpenLeavesTheShownPicturesAsTheyWer
 // One picture held in the template on every label (a logo) beside a photo
 // of each label's own (FileLink by the record's code), two pages of them.
 // Previewed, exported to PDF and printed, then saved as a prepared report,
-// opened again and shown, exported and printed once more: every label
+// opened again and shown (also after the page settings write a page anew),
+// exported and printed once more: every label
 // shows the logo and its own photo on every output, and the logo is read
 // a few times on each road, not again for every label its photo follows.
 TEST_F(ReportListPictures, ALogoBesidePhotosOfTheirOwnIsNotReadAgainForEveryLabel)
@@ -1149,6 +1150,17 @@ TEST_F(ReportListPictures, ALogoBesidePhotosOfTheirOwnIsNotReadAgainForEveryLabe
             ui.AnswerFile({zp3});
             QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
             count("opened", [&] { walk(*form, *d->zdReport1, "opened"); });
+            // The page settings confirmed write the shown page anew.
+            onModal([](QDialog& settings) {
+                auto* page = dynamic_cast<TzdPageSettingsForm*>(&settings);
+                EXPECT_NE(page, nullptr);
+                if (!page)
+                    return int(QDialog::Rejected);
+                QTest::mouseClick(page->OKB, Qt::LeftButton);
+                return page->result();
+            });
+            QTest::mouseClick(form->Button(QStringLiteral("PageSettingsB")), Qt::LeftButton);
+            count("page settings", [&] { walk(*form, *d->zdReport1, "page settings"); });
             count("pdf of the opened", [&] {
                 onModal([](QDialog&) { return int(QDialog::Accepted); });
                 ui.AnswerFile({pdfOfOpened});
@@ -1167,7 +1179,7 @@ TEST_F(ReportListPictures, ALogoBesidePhotosOfTheirOwnIsNotReadAgainForEveryLabe
     std::vector<int> expectedNumbers(kRecords);
     std::iota(expectedNumbers.begin(), expectedNumbers.end(), 1);
     const std::string allBlack(kRecords, 'k');
-    for (const std::string road : {"preview", "opened"}) {
+    for (const std::string road : {"preview", "opened", "page settings"}) {
         EXPECT_EQ(numbers[road], expectedNumbers) << road;
         EXPECT_EQ(middles[road], allBlack) << road;
     }
@@ -1178,6 +1190,7 @@ TEST_F(ReportListPictures, ALogoBesidePhotosOfTheirOwnIsNotReadAgainForEveryLabe
     // workers take small ones several at once).
     EXPECT_EQ(photosAtOnce["preview"], 1);
     EXPECT_EQ(photosAtOnce["opened"], 1);
+    EXPECT_EQ(photosAtOnce["page settings"], 1);
 
     std::vector<std::pair<std::string, QString>> files{{"pdf", pdf}, {"pdf of the opened", pdfOfOpened}};
     if (printing) {
