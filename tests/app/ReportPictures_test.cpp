@@ -99,6 +99,22 @@ protected:
         r.SaveToFile(dir.filePath(QStringLiteral("Ses/stitky.zd3")));
     }
 
+    // The print tests' scheduler with its test queue ZdA4, emptied; false
+    // (a failure under CI) when it cannot start.
+    static bool startPrinting()
+    {
+        QString sandboxError;
+        const bool printing = printtest::StartSandbox(sandboxError);
+        if (!printing && qgetenv("CI") == "true")
+            ADD_FAILURE() << "Printing needs cupsd (cups-daemon): " << sandboxError.toStdString();
+        if (!printing)
+            return false;
+        QDir capture(printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4"));
+        for (const QString& f : capture.entryList(QDir::Files))
+            capture.remove(f);
+        printtest::UseQueue("ZdA4");
+        return true;
+    }
     void addRecords(int Count)
     {
         for (int i = table().RecordCount(); i < Count; ++i)
@@ -308,16 +324,7 @@ int darkMiddles(const QImage& Image, const std::vector<QRectF>& Boxes)
 // preview exports and on the printout.
 TEST_F(ReportListPictures, OnePictureOnEveryLabelIsHeldOnceAndShownOnEveryOutput)
 {
-    QString sandboxError;
-    const bool printing = printtest::StartSandbox(sandboxError);
-    if (!printing && qgetenv("CI") == "true")
-        ADD_FAILURE() << "Printing needs cupsd (cups-daemon): " << sandboxError.toStdString();
-    if (printing) {
-        QDir capture(printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4"));
-        for (const QString& f : capture.entryList(QDir::Files))
-            capture.remove(f);
-        printtest::UseQueue("ZdA4");
-    }
+    const bool printing = startPrinting();
     constexpr int kRecords = 42; // two pages of 21 labels
     const QByteArray picture = testpictures::scannedPng(900);
     newFile();
@@ -475,16 +482,7 @@ int numberShown(const QImage& Image, const QRectF& Box, int Width, int Height)
 // list closes.
 TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
 {
-    QString sandboxError;
-    const bool printing = printtest::StartSandbox(sandboxError);
-    if (!printing && qgetenv("CI") == "true")
-        ADD_FAILURE() << "Printing needs cupsd (cups-daemon): " << sandboxError.toStdString();
-    if (printing) {
-        QDir capture(printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4"));
-        for (const QString& f : capture.entryList(QDir::Files))
-            capture.remove(f);
-        printtest::UseQueue("ZdA4");
-    }
+    const bool printing = startPrinting();
     constexpr int kRecords = 63; // three pages of 21 labels
     constexpr int kWidth = 400, kHeight = 100;
     const QString folder = dir.filePath(QStringLiteral("fotky"));
@@ -645,12 +643,7 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
 // a file.
 TEST_F(ReportListPictures, PhotosOfTheirOwnAreDecodedOneAtATimeOnEveryRoad)
 {
-    QString sandboxError;
-    const bool printing = printtest::StartSandbox(sandboxError);
-    if (!printing && qgetenv("CI") == "true")
-        ADD_FAILURE() << "Printing needs cupsd (cups-daemon): " << sandboxError.toStdString();
-    if (printing)
-        printtest::UseQueue("ZdA4");
+    const bool printing = startPrinting();
     constexpr int kRecords = 6;
     // Over 8 MiB of pixels each.
     constexpr int kWidth = 1600, kHeight = 1400;
@@ -1020,17 +1013,7 @@ TEST_F(ReportListPictures, AReportThatFailsToOpenLeavesTheShownPicturesAsTheyWer
 // a few times on each road, not again for every label its photo follows.
 TEST_F(ReportListPictures, ALogoBesidePhotosOfTheirOwnIsNotReadAgainForEveryLabel)
 {
-    QString sandboxError;
-    const bool printing = printtest::StartSandbox(sandboxError);
-    if (!printing && qgetenv("CI") == "true")
-        ADD_FAILURE() << "Printing needs cupsd (cups-daemon): " << sandboxError.toStdString();
-    const QString capture = printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4");
-    if (printing) {
-        QDir folder(capture);
-        for (const QString& f : folder.entryList(QDir::Files))
-            folder.remove(f);
-        printtest::UseQueue("ZdA4");
-    }
+    const bool printing = startPrinting();
     constexpr int kRecords = 42; // two pages of 21 labels
     constexpr int kWidth = 400, kHeight = 100;
     const QByteArray logo = testpictures::squarePng(300);
