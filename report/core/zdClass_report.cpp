@@ -263,7 +263,7 @@ TzdReport::TzdReport(plat::TComponent* AOwner)
         plat::Variant value;
         if (m_readingScriptItem)
             return Old;
-        return ResolveName(Name, value) ? value : Old;
+        return resolveOutsideScript(Name, value) ? value : Old;
     };
     // A script that runs long lets Escape and Cancel reach it.
     m_script->OnBusy = [this](TzsScript*) { scriptBusy(); };

@@ -462,6 +462,20 @@ bool TzdReport::resolveVariable(const QString& Name, plat::Variant& Value)
     return true;
 }
 
+bool TzdReport::resolveOutsideScript(const QString& Name, plat::Variant& Value)
+{
+    const bool skipping = m_skipScriptItems;
+    m_skipScriptItems = true;
+    try {
+        const bool found = ResolveName(Name, Value);
+        m_skipScriptItems = skipping;
+        return found;
+    } catch (...) {
+        m_skipScriptItems = skipping;
+        throw;
+    }
+}
+
 bool TzdReport::ResolveName(const QString& Name, plat::Variant& Value)
 {
     Value = plat::Null();
@@ -535,7 +549,7 @@ bool TzdReport::ResolveName(const QString& Name, plat::Variant& Value)
         return true;
     }
 
-    if (TzsCustomVariable* item = m_script->FindLocal(Name)) {
+    if (TzsCustomVariable* item = m_skipScriptItems ? nullptr : m_script->FindLocal(Name)) {
         if (!dynamic_cast<TzsProcVariable*>(item) && !dynamic_cast<TzsMethodHelper*>(item)) {
             // The item asks the report for its value in turn: not again.
             const bool reading = m_readingScriptItem;
@@ -560,8 +574,17 @@ plat::Variant TzdReport::Calc(const QString& Expression, TzsScript* AScript)
     const bool fromScript = AScript == ReportScriptCall;
     QString error;
     bool atRun = false;
+    // A name the running function declares (a parameter, a local) is the
+    // function's own, as in its code: a report variable, a system variable
+    // or a global of the same name lies outside it.
+    bool functionsOwn = false;
+    if (AScript && !fromScript && AScript != m_script.get()) {
+        const QString name = Expression.trimmed();
+        for (const TzsScript* s = AScript; s && s != m_script.get() && !functionsOwn; s = s->Parent)
+            functionsOwn = s->FindLocal(name) != nullptr;
+    }
     try {
-        if (ResolveName(Expression, value))
+        if (!functionsOwn && ResolveName(Expression, value))
             return value;
     } catch (const plat::Exception& e) {
         // A variable's expression failed (or named itself): reported below

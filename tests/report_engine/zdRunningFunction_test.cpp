@@ -8,6 +8,7 @@
 #include "EngineFixture.h"
 
 #include "zdClass_band.h"
+#include "zdVariables.h"
 
 using namespace enginetest;
 
@@ -95,5 +96,85 @@ std::string functionCaseName(const ::testing::TestParamInfo<FunctionCase>& Info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RunningFunction, ::testing::ValuesIn(kFunctionCases), functionCaseName);
+
+} // namespace
+
+namespace {
+
+struct ProbeCase {
+    const char* name;
+    const char* script;
+    const char* memoText;
+    const char* expected; // the memo's texts on the three rows, blank-separated
+};
+
+// PascalScript functions a memo calls on three rows: one calling itself, one
+// called from another, a var parameter set by an IIF, IIF in IIF, and a
+// function's own names (a local, a parameter) named like a script global or
+// a report variable (Limit and Total are the report's, see below).
+const ProbeCase kProbeCases[] = {
+    {"Recursion",
+     "function R(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n  if v > 1 then\n"
+     "    Result := R(v - 1) * 10 + IIF(w > 2, 1, 2)\n  else\n    Result := IIF(w > 0, 3, 4);\nend;\nbegin\nend.",
+     "[R(<Line>)]", "3 32 321"},
+    {"Nested",
+     "function Inner(v: Integer): Integer;\nvar k: Integer;\nbegin\n  k := v * 2;\n  Result := IIF(k > 4, 7, 8);\nend;\n"
+     "function Outer(v: Integer): Integer;\nvar k: Integer;\nbegin\n  k := v;\n  Result := Inner(v) * 10 + IIF(k > 1, 1, 2);\n"
+     "end;\nbegin\nend.",
+     "[Outer(<Line>)]", "82 81 71"},
+    {"VarParam",
+     "procedure P(var x: Integer);\nbegin\n  x := IIF(x > 1, x * 10, x + 20);\nend;\n"
+     "function F(v: Integer): Integer;\nvar a: Integer;\nbegin\n  a := v;\n  P(a);\n  Result := a;\nend;\nbegin\nend.",
+     "[F(<Line>)]", "21 20 30"},
+    {"IifInIif",
+     "function F(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n  Result := IIF(w > 1, IIF(w > 2, 1, 2), 3);\nend;\n"
+     "begin\nend.",
+     "[F(<Line>)]", "3 2 1"},
+    {"LocalHidesGlobal",
+     "var w: Integer;\nfunction F(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n  Result := IIF(v > 1, w, 0);\n"
+     "end;\nbegin\n  w := 100;\nend.",
+     "[F(<Line>)]", "0 2 3"},
+    {"ParamHidesReportVariable",
+     "function F(Limit: Integer): Integer;\nbegin\n  Result := IIF(Limit > 1, Limit, 0);\nend;\nbegin\nend.",
+     "[F(<Line>)]", "0 2 3"},
+    {"LocalHidesGlobalPlain",
+     "var w: Integer;\nfunction F(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n  Result := w;\n"
+     "end;\nbegin\n  w := 100;\nend.",
+     "[F(<Line>)]", "1 2 3"},
+    {"MemoIifInIif", "begin\nend.", "[IIF(<Line> > 1, IIF(<Line> > 2, 1, 2), 3)]", "3 2 1"},
+    {"RecursionPlain",
+     "function R(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n  if v > 1 then\n"
+     "    Result := R(v - 1) * 10 + w\n  else\n    Result := w;\nend;\nbegin\nend.",
+     "[R(<Line>)]", "1 12 123"},
+};
+
+void PrintTo(const ProbeCase& C, std::ostream* Os) { *Os << C.name; }
+
+struct FunctionsOwnNames : Fixture, ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(FunctionsOwnNames, ShownOnEveryRow)
+{
+    auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    data->SetRowCount(3);
+    memo(data, QStringLiteral("Shown"), 0, 0, 100, 20, QString::fromLatin1(GetParam().memoText));
+    report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+    report.Variables()->SetVariables(QStringLiteral("Total"), QStringLiteral("2000"));
+    report.SetScriptLanguage(QStringLiteral("PascalScript"));
+    report.ScriptText()->SetText(QString::fromLatin1(GetParam().script));
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(report.ErrorList(), QStringList());
+    QStringList texts;
+    TzdPreviewPages* pages = store();
+    for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+        for (TzdComponent* obj : pages->GetPage(p)->AllObjects())
+            if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj); m && m->Name() == QLatin1String("Shown"))
+                texts << m->Text().trimmed();
+    EXPECT_EQ(texts.join(u' ').toStdString(), GetParam().expected);
+}
+
+std::string probeName(const ::testing::TestParamInfo<ProbeCase>& Info) { return Info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FunctionsOwnNames, ::testing::ValuesIn(kProbeCases), probeName);
 
 } // namespace
