@@ -345,7 +345,6 @@ struct TzdBarCodeView::Content {
     bool shrunk = false;
     long double fitZoom = 1;
     int modules = 0;
-    TzdHAlign align = haLeft;
     int printerDpi = 300;
     long double insetBefore = 0, insetAfter = 0; // report pixels
     int anchor = -1;
@@ -405,15 +404,11 @@ TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long doubl
         }
     }
     c.showText = ShowText;
-    c.scaleX = ScaleX;
-    c.scaleY = ScaleY;
-    c.rotation = Rotation;
     c.testLine = TestLine;
     c.emptyText = m_text.isEmpty();
     c.shrunk = DrawnSmaller();
     c.fitZoom = m_fitZoom;
     c.modules = m_modules;
-    c.align = HAlign;
     if (c.shrunk) {
         const TzdPrinterDefaults printer = zdCurrentPrinterDefaults();
         c.printerDpi = upright(Rotation) ? printer.DpiX : printer.DpiY;

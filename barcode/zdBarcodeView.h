@@ -89,7 +89,7 @@ private:
     // code (digits included) along the bars, in report pixels, and which
     // of its ends stays where it is measured from.
     long double m_insetBefore = 0, m_insetAfter = 0;
-    int m_anchor = 0; // -1 the box's start, 1 its end, 0 its centre
+    int m_anchor = -1; // -1 the box's start, 1 its end, 0 its centre
 };
 
 namespace zd {

@@ -382,10 +382,10 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
 // small as its label needs, shows a message in its place: it is written as
 // text, broken into the lines a printer of 600 dpi breaks it into, and
 // searchable, where the preview has it, however far past the object's box
-// it runs (the object may be no wide at all: a code that cannot encode even
-// its sample keeps no width). As a picture its lines broke elsewhere than
-// on the printout, and it was cut off at the box that holds a code's image.
-// A linear code paints its background behind the message, a 2D symbol none.
+// it runs (a code that cannot encode even its sample has no width at all).
+// As a picture its lines broke elsewhere than on the printout, and it was
+// cut off at the box that holds a code's image. A linear code paints its
+// background behind the message, a 2D symbol none.
 bool TzdPDFExport::writeBarcodeMessage(TzdView* View)
 {
     auto* symbol = dynamic_cast<TzdBarcode2DView*>(View);
