@@ -866,4 +866,48 @@ TEST(PdfImages, EncryptedImagesStillRender)
                     .contains(QStringLiteral("CODE-128:TAJNE-7")));
 }
 
+// A barcode that cannot encode its text shows the message in red where the
+// preview has it, also past a box of no width: GS1-128 "LOT7" (no
+// application identifier), which refuses the sample too and so keeps no
+// width, and a QR Code of 5,000 characters, 0 x 16 pixels. The image that
+// a code's box cuts off holds no message: it is text, there to be found.
+TEST(PdfImages, AFailedCodeShowsItsMessagePastABoxOfNoWidth)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    TzdBarCodeView gs1(nullptr);
+    gs1.BarType = bcGS1Code128;
+    gs1.SetBounds(40, 40, 100, 45);
+    gs1.SetText(QStringLiteral("LOT7"));
+    TzdBarcode2DView qr(nullptr);
+    qr.SetBarType(bcCodeQR);
+    qr.SetText(QString(5000, u'x'));
+    qr.SetBounds(40, 200, 84, 84);
+    gs1.GetRealBounds();
+    qr.GetRealBounds();
+    ASSERT_EQ(double(gs1.Width()), 0.0);
+    ASSERT_EQ(double(qr.Width()), 0.0);
+    QTemporaryDir dir;
+    TzdPDFExport pdf(nullptr);
+    const QString file = exportPages(pdf, dir, QStringLiteral("failed"), {{&gs1, &qr}}, page(400, 400));
+    checkPdf(file);
+    const QString text = pdfToText(file).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Invalid Barcode"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The text"))) << text.toStdString();
+    // In red, right of where each box stands.
+    const QImage shown = render(file, 192);
+    const auto red = [&](int top) {
+        int n = 0;
+        for (int y = top * 2; y < (top + 40) * 2; ++y)
+            for (int x = 80; x < 300; ++x) {
+                const QRgb p = shown.pixel(x, y);
+                n += qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110;
+            }
+        return n;
+    };
+    EXPECT_GT(red(40), 30);
+    EXPECT_GT(red(200), 30);
+}
+
 } // namespace pdf_image_test
