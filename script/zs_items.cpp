@@ -288,10 +288,14 @@ TzsProcVariable::TzsProcVariable(const QString& name, TzsVarType kind, const QSt
         LocalProgram->SyntaxType = parent->SyntaxType;
     }
     if (IsFunction) {
+        // A wrapper's result has a name of its own: the expression it wraps
+        // runs inside a function whose "Result" it must see.
+        const QString resultName = parent && parent->WrapsExpressions ? TzsScript::WrapperResultName()
+                                                                      : QStringLiteral("Result");
         TzsVariable* result = (kind == fvtChar || kind == fvtString)
-                                  ? new TzsStringVariable(QStringLiteral("Result"), kind, typeName)
-                                  : new TzsVariable(QStringLiteral("Result"), kind, typeName);
-        LocalProgram->Add(QStringLiteral("Result"), result);
+                                  ? new TzsStringVariable(resultName, kind, typeName)
+                                  : new TzsVariable(resultName, kind, typeName);
+        LocalProgram->Add(resultName, result);
         Target = result;
     }
 }
@@ -355,8 +359,6 @@ Variant TzsProcVariable::GetValue()
         startAfresh(LocalProgram);
     const bool wasExecuting = Executing;
     Executing = true;
-    TzsScript* main = LocalProgram->MainProgram();
-    TzsScript* savedRunning = main ? main->RunningProgram : nullptr;
     TzsScript* local = LocalProgram;
     const RunningBody running(local);
     auto leave = [&] {
@@ -366,15 +368,11 @@ Variant TzsProcVariable::GetValue()
         resetRunFlags(local);
         local->TerminateRequested = terminating;
         local->Running = false;
-        if (main)
-            main->RunningProgram = savedRunning;
         Executing = wasExecuting;
     };
     try {
         if (IsFunction)
             Target->SetValue(Variant());
-        if (main)
-            main->RunningProgram = local;
         resetRunFlags(local);
         local->Running = true;
         local->MainBlock()->Execute();

@@ -97,6 +97,20 @@ bool TzsScript::Terminating() const
     return false;
 }
 
+TzsScript* TzsScript::RunningProgram() const
+{
+    const std::vector<TzsScript*>& bodies = runningBodies();
+    for (auto body = bodies.rbegin(); body != bodies.rend(); ++body) {
+        if ((*body)->Parent && (*body)->Parent->WrapsExpressions)
+            continue;
+        for (const TzsScript* s = *body; s; s = s->Parent)
+            for (const TzsScript* own = this; own; own = own->Parent)
+                if (s == own)
+                    return *body;
+    }
+    return nullptr;
+}
+
 TzsScript* TzsScript::MainProgram()
 {
     for (TzsScript* s = this; s; s = s->Parent)
@@ -352,11 +366,14 @@ struct EvaluateText {
     const char* tail;
 };
 
+// The expression is assigned to the wrapper's own result (named apart from
+// "Result"), so that the bare name Result means the result of the function
+// that runs.
 constexpr EvaluateText kEvaluateTexts[] = {
-    {"PascalScript", "function zsEvaluateFUNC: Variant; begin Result := ", " end; begin end."},
-    {"C++Script", "Variant zsEvaluateFUNC() { return ", "; } {}"},
-    {"BasicScript", "function zsEvaluateFUNC\r\nreturn ", "\r\nend function"},
-    {"JScript", "function zsEvaluateFUNC() { return (", "); }"},
+    {"PascalScript", "function zsEvaluateFUNC: Variant; begin zsWrapperResult := ", " end; begin end."},
+    {"C++Script", "Variant zsEvaluateFUNC() { zsWrapperResult = ", "; } {}"},
+    {"BasicScript", "function zsEvaluateFUNC\r\nzsWrapperResult = ", "\r\nend function"},
+    {"JScript", "function zsEvaluateFUNC() { zsWrapperResult = (", "); }"},
 };
 
 bool anyModules(const TzsScript* s)
@@ -369,27 +386,13 @@ bool anyModules(const TzsScript* s)
 
 } // namespace
 
-// The innermost procedure now running whose body lies in this script,
-// else this script. RunningProgram is not enough: a function of a report's
-// script that the report's expression called runs while the report's
-// script is no main program, and a stop in its body must see its
-// parameters and locals all the same. (The running program's body is
-// among the running ones.)
-TzsScript* TzsScript::evaluationProgram()
-{
-    const std::vector<TzsScript*>& bodies = runningBodies();
-    for (auto body = bodies.rbegin(); body != bodies.rend(); ++body)
-        for (const TzsScript* s = *body; s; s = s->Parent)
-            if (s == this)
-                return *body;
-    return this;
-}
-
 Variant TzsScript::Evaluate(const QString& expression)
 {
     EvaluateFailed = false;
     Variant result = plat::Null();
-    TzsScript* program = evaluationProgram();
+    TzsScript* program = RunningProgram();
+    if (!program)
+        program = this;
     const EvaluateText* text = nullptr;
     for (const EvaluateText& t : kEvaluateTexts)
         if (SyntaxType.compare(QLatin1String(t.language), Qt::CaseInsensitive) == 0)
@@ -399,6 +402,7 @@ Variant TzsScript::Evaluate(const QString& expression)
 
     auto child = std::make_unique<TzsScript>(nullptr);
     child->Parent = program;
+    child->WrapsExpressions = true;
     child->OnGetVarValue = program->OnGetVarValue;
     child->AllowExtendedChars = AllowExtendedChars;
     child->LateClassBinding = LateClassBinding;

@@ -111,7 +111,20 @@ public:
     bool BreakRequested = false;
     bool ContinueRequested = false;
     bool IsMainProgram = false;
-    TzsScript* RunningProgram = nullptr;
+    // The body (local program) of the innermost procedure now running that
+    // belongs to this script's program: declared in this script, in one of
+    // its procedures, or in a script it lies in. Whoever called it: the
+    // main block, the host (an event handler, a dialog control's handler)
+    // or a host's expression. Bodies of expression wrappers never count.
+    // nullptr when none runs.
+    TzsScript* RunningProgram() const;
+    // Our own: this script holds a host's wrapper functions around
+    // expressions (the report's expression cache, Evaluate's script): they
+    // run inside the program's procedures without being one of them.
+    bool WrapsExpressions = false;
+    // The name under which a wrapper function of such a script keeps its
+    // result; the wrapper's text assigns the expression to it.
+    static QString WrapperResultName() { return QStringLiteral("zsWrapperResult"); }
 
     bool LateClassBinding = false;
     bool ModulesAdded = false;
@@ -162,8 +175,6 @@ private:
     void addEnumValues(const QString& typeName, const QString& names, bool asSet);
     void checkBusy();
     TzsScript* busyHost();
-    // Where Evaluate runs its expression (see there).
-    TzsScript* evaluationProgram();
 
     static constexpr quint32 kBlocksPerBusyCheck = 63; // a mask: every 64th block
 

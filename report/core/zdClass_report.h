@@ -51,7 +51,9 @@ PLAT_EVENT_TYPE(TzdCustomDataEvent, void(TzdXMLItem* Item))
 // The report's compiled expressions: one wrapper function per expression
 // text, compiled in a private script whose parent is the script the
 // expression runs in. Keyed by the exact text: 'Ano' and 'ANO' are
-// different expressions.
+// different expressions. Names are bound when an expression is compiled,
+// so one text run in two scripts (an IIF's condition in two functions with
+// locals of the same name) is compiled once for each.
 class TzdExpressionCache {
 public:
     explicit TzdExpressionCache(TzsScript* OwnerScript);
@@ -75,7 +77,7 @@ public:
 private:
     TzsScript* m_ownerScript;
     std::unique_ptr<TzsScript> m_cacheScript;
-    std::map<QString, TzsCustomVariable*> m_compiled;
+    std::map<std::pair<const TzsScript*, QString>, TzsCustomVariable*> m_compiled;
 };
 
 namespace zd {

@@ -51,11 +51,14 @@ struct WrapperText {
 };
 
 // "zd3f" N between head and middle, the expression between middle and tail.
+// The expression goes into the wrapper's own result, which the cache script
+// names apart from "Result": run inside a function of the report's script
+// (an IIF's condition there), the bare name Result is that function's.
 constexpr WrapperText kWrappers[] = {
-    {"PascalScript", "function zd3f", ": Variant; begin Result := ", " end; begin end."},
-    {"C++Script", "Variant zd3f", "() { return ", "; } {}"},
-    {"BasicScript", "function zd3f", "\r\nreturn ", "\r\nend function"},
-    {"JScript", "function zd3f", "() { return ", "; }"},
+    {"PascalScript", "function zd3f", ": Variant; begin zsWrapperResult := ", " end; begin end."},
+    {"C++Script", "Variant zd3f", "() { zsWrapperResult = ", "; } {}"},
+    {"BasicScript", "function zd3f", "\r\nzsWrapperResult = ", "\r\nend function"},
+    {"JScript", "function zd3f", "() { zsWrapperResult = ", "; }"},
 };
 
 const WrapperText* wrapperOf(const QString& language)
@@ -120,6 +123,7 @@ TzdExpressionCache::TzdExpressionCache(TzsScript* OwnerScript)
     , m_cacheScript(std::make_unique<TzsScript>(nullptr))
 {
     m_cacheScript->AllowExtendedChars = true;
+    m_cacheScript->WrapsExpressions = true;
     // The wrapper functions are the report's own, not lines of the script
     // they run in: a run-line report of theirs ends here instead of going
     // up to a debugger that watches the report's script (it would stop at
@@ -139,8 +143,13 @@ void TzdExpressionCache::Clear()
 
 QString TzdExpressionCache::FunctionName(const QString& Expression) const
 {
-    const auto it = m_compiled.find(Expression);
-    return it == m_compiled.end() ? QString() : it->second->Name;
+    // The one the report's script runs first, else one a procedure ran.
+    if (const auto it = m_compiled.find({m_ownerScript, Expression}); it != m_compiled.end())
+        return it->second->Name;
+    for (const auto& [key, function] : m_compiled)
+        if (key.second == Expression)
+            return function->Name;
+    return {};
 }
 
 plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error, TzsScript* Script, bool* AtRun)
@@ -151,7 +160,8 @@ plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error
     m_cacheScript->Parent = Script;
     m_cacheScript->OnGetVarValue = Script ? Script->OnGetVarValue : TzsGetVariableValueEvent();
     TzsCustomVariable* function = nullptr;
-    const auto it = m_compiled.find(Expression);
+    const std::pair<const TzsScript*, QString> key(Script, Expression);
+    const auto it = m_compiled.find(key);
     if (it != m_compiled.end()) {
         function = it->second;
     } else {
@@ -180,7 +190,7 @@ plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error
             Error = resText("clExprError") + QStringLiteral(" '") + Expression + QStringLiteral("': ") + message;
             return plat::Null();
         }
-        m_compiled.emplace(Expression, function);
+        m_compiled.emplace(key, function);
     }
     plat::Variant value = plat::Null();
     MainProgramOff off(m_ownerScript);
@@ -607,7 +617,7 @@ plat::Variant TzdReport::scriptGet(const QString& Name)
 
 plat::Variant TzdReport::callMacroFunction(const QString& MethodName, plat::Variant& Params)
 {
-    TzsScript* running = m_script->RunningProgram;
+    TzsScript* running = m_script->RunningProgram();
     const QString name = MethodName.toUpper();
     plat::Variant result = plat::Null();
     if (name == QLatin1String("IIF")) {

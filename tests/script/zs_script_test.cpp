@@ -498,7 +498,7 @@ TEST_F(Script, EvaluateWhileAProcedureIsStoppedSeesItsParameters)
     };
     run(QStringLiteral("procedure P(a: Integer; b: Integer);\nbegin\n  Print(a);\nend;\nbegin\n  P(1, 2);\n  P(3, 4);\nend."));
     EXPECT_EQ(seen, (QStringList{"12", "34"}));
-    EXPECT_EQ(script->RunningProgram, nullptr);
+    EXPECT_EQ(script->RunningProgram(), nullptr);
 }
 
 // A function that another script's function called while this script ran
@@ -548,6 +548,56 @@ TEST_F(Script, EvaluateInAFunctionThatAnotherScriptCalledSeesItsParameterAndLoca
         EXPECT_EQ(seen, (QStringList{"21", "22", "2122"}));
         // Once it has returned, nothing of it is seen.
         EXPECT_TRUE(script->Evaluate(QStringLiteral("v")).isNull() || script->EvaluateFailed);
+    }
+}
+
+// Stopped in a function, the bare name Result is the function's result so
+// far, whoever called the function: the main block, the host, another
+// script's function (as a report's expression calls it). In every language
+// a function's Result is written by its name.
+TEST_F(Script, EvaluateOfResultInAFunctionIsItsResultSoFar)
+{
+    struct Case {
+        const char* language;
+        const char* program; // Twice: line 4 writes Result the second time
+        const char* caller;  // another script's Call, which calls Twice(5)
+    };
+    const Case cases[] = {
+        {"PascalScript",
+         "function Twice(v: Integer): Integer;\nbegin\n  Result := v * 2;\n  Result := Result + 1;\nend;\n"
+         "begin\n  Twice(5);\nend.",
+         "function Call: Variant; begin Result := Twice(5) end; begin end."},
+        {"C++Script", "int Twice(int v)\n{\n  Result = v * 2;\n  Result = Result + 1;\n  return Result;\n}\n{\n  Twice(5);\n}",
+         "Variant Call() { return Twice(5); } {}"},
+        {"BasicScript",
+         "function Twice(v)\n  Dim u\n  Result = v * 2\n  Result = Result + 1\n  return Result\nend function\nTwice(5)",
+         "function Call\r\nreturn Twice(5)\r\nend function"},
+        {"JScript", "function Twice(v) {\n  var u;\n  Result = v * 2;\n  Result = Result + 1;\n  return Result;\n}\nTwice(5);",
+         "function Call() { return Twice(5); }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString language = QString::fromLatin1(c.language);
+        ASSERT_TRUE(compile(QString::fromLatin1(c.program), language)) << script->ErrorMessage.toStdString();
+        QStringList seen;
+        script->OnRunLine = [&](TzsScript* Sender, const QString&, const QString& Pos) {
+            if (Sender != script.get() && Pos.startsWith(QLatin1String("4:")))
+                for (const char* e : {"Result", "Result * 100 + v"})
+                    seen << plat::VarToStr(script->Evaluate(QString::fromLatin1(e)));
+        };
+        script->Execute();
+        ASSERT_TRUE(script->FindLocal(QStringLiteral("Twice")));
+        script->CallFunction(QStringLiteral("Twice"), plat::VarArrayOf({Variant(5)}));
+        script->IsMainProgram = false;
+        TzsScript other(nullptr);
+        other.Parent = script.get();
+        other.SyntaxType = language;
+        other.Lines.SetText(QString::fromLatin1(c.caller));
+        ASSERT_TRUE(other.Compile()) << other.ErrorMessage.toStdString();
+        EXPECT_EQ(other.FindLocal(QStringLiteral("Call"))->GetValue().toInteger(), 11);
+        script->OnRunLine = {};
+        EXPECT_EQ(seen, (QStringList{"10", "1005", "10", "1005", "10", "1005"}));
+        EXPECT_EQ(script->RunningProgram(), nullptr);
     }
 }
 

@@ -1,0 +1,273 @@
+// The debugger's watch and evaluate windows at a stop in a function,
+// whoever called it (the main block, a band's OnBeforePrint, a dialog
+// button's handler, a memo's expression), in every language: an IIF there
+// decides by the function's locals, and the bare name Result is the
+// function's result so far, in a watch, in the evaluate window and in an
+// IIF's condition alike.
+
+#include "DebugRoad.h"
+
+#include <string_view>
+
+namespace {
+
+// How the script of a language is written: its declaration of the counter
+// s, a procedure, the main block, and a statement that puts a call's
+// value after the digits of s.
+struct Grammar {
+    const char* language;
+    QString counter;
+    std::function<QStringList(const QString& Name, const QStringList& Body)> handler;
+    std::function<QStringList(const QStringList& Body)> main;
+    std::function<QString(const QString& Call)> append;
+    QString get;    // Get of the line number
+    QChar quote;    // of a text
+    QString zero;   // s set to 0
+};
+
+const std::vector<Grammar>& grammars()
+{
+    static const std::vector<Grammar> g = {
+        {"PascalScript", QStringLiteral("var s: Integer;"),
+         [](const QString& Name, const QStringList& Body) {
+             return QStringList{QStringLiteral("procedure %1(Sender: TzdComponent);").arg(Name), "begin"} + Body +
+                    QStringList{"end;"};
+         },
+         [](const QStringList& Body) { return QStringList{"begin"} + Body + QStringList{"end."}; },
+         [](const QString& Call) { return QStringLiteral("  s := s * 10 + %1;").arg(Call); },
+         QStringLiteral("Get('Line')"), u'\'', QStringLiteral("  s := 0;")},
+        {"C++Script", QStringLiteral("int s;"),
+         [](const QString& Name, const QStringList& Body) {
+             return QStringList{QStringLiteral("void %1(TzdComponent Sender)").arg(Name), "{"} + Body +
+                    QStringList{"}"};
+         },
+         [](const QStringList& Body) { return QStringList{"{"} + Body + QStringList{"}"}; },
+         [](const QString& Call) { return QStringLiteral("  s = s * 10 + %1;").arg(Call); },
+         QStringLiteral("Get(\"Line\")"), u'"', QStringLiteral("  s = 0;")},
+        {"BasicScript", QStringLiteral("Dim s"),
+         [](const QString& Name, const QStringList& Body) {
+             return QStringList{QStringLiteral("sub %1(Sender)").arg(Name)} + Body + QStringList{"end sub"};
+         },
+         [](const QStringList& Body) { return Body; },
+         [](const QString& Call) { return QStringLiteral("  s = s * 10 + %1").arg(Call); },
+         QStringLiteral("Get(\"Line\")"), u'"', QStringLiteral("  s = 0")},
+        {"JScript", QStringLiteral("var s;"),
+         [](const QString& Name, const QStringList& Body) {
+             return QStringList{QStringLiteral("function %1(Sender) {").arg(Name)} + Body + QStringList{"}"};
+         },
+         [](const QStringList& Body) { return Body; },
+         [](const QString& Call) { return QStringLiteral("  s = s * 10 + %1;").arg(Call); },
+         QStringLiteral("Get(\"Line\")"), u'"', QStringLiteral("  s = 0;")},
+    };
+    return g;
+}
+
+const Grammar& grammarOf(const char* Language)
+{
+    for (const Grammar& g : grammars())
+        if (qstrcmp(g.language, Language) == 0)
+            return g;
+    return grammars().front();
+}
+
+// Znak(v): its local w is v - 2; it gives IIF(w > 0, 1, 2). The line of the
+// IIF is the last of the list but the closing one, counted from the
+// script's second line (the counter's is the first).
+QStringList znak(const char* Language)
+{
+    const QString l = QString::fromLatin1(Language);
+    if (l == u"PascalScript")
+        return {"function Znak(v: Integer): Integer;", "var w: Integer;", "begin", "  w := v - 2;",
+                "  Result := IIF(w > 0, 1, 2);", "end;"};
+    if (l == u"C++Script")
+        return {"int Znak(int v)", "{", "  int w;", "  w = v - 2;", "  return IIF(w > 0, 1, 2);", "}"};
+    if (l == u"BasicScript")
+        return {"function Znak(v)", "  Dim w", "  w = v - 2", "  return IIF(w > 0, 1, 2)", "end function"};
+    return {"function Znak(v) {", "  var w;", "  w = v - 2;", "  return IIF(w > 0, 1, 2);", "}"};
+}
+
+// Twice(v): Result is v * 2, then one more; the line of the second
+// assignment is the list's fourth. In the languages whose functions give
+// their value with return, Result is written by its name all the same.
+QStringList twice(const char* Language)
+{
+    const QString l = QString::fromLatin1(Language);
+    if (l == u"PascalScript")
+        return {"function Twice(v: Integer): Integer;", "begin", "  Result := v * 2;", "  Result := Result + 1;",
+                "end;"};
+    if (l == u"C++Script")
+        return {"int Twice(int v)", "{", "  Result = v * 2;", "  Result = Result + 1;", "  return Result;", "}"};
+    if (l == u"BasicScript")
+        return {"function Twice(v)",  "  Dim u",       "  Result = v * 2", "  Result = Result + 1",
+                "  return Result",    "end function"};
+    return {"function Twice(v) {", "  var u;", "  Result = v * 2;", "  Result = Result + 1;", "  return Result;", "}"};
+}
+
+// Who calls the function.
+enum class Caller { MainBlock, BandOnBeforePrint, DialogHandler, MemoExpression };
+
+const char* callerName(Caller C)
+{
+    switch (C) {
+    case Caller::MainBlock:
+        return "MainBlock";
+    case Caller::BandOnBeforePrint:
+        return "BandOnBeforePrint";
+    case Caller::DialogHandler:
+        return "DialogHandler";
+    case Caller::MemoExpression:
+        return "MemoExpression";
+    }
+    return "";
+}
+
+struct Road2 {
+    const char* language;
+    Caller caller;
+};
+
+void PrintTo(const Road2& R, std::ostream* Os) { *Os << R.language << ' ' << callerName(R.caller); }
+
+std::string road2Name(const ::testing::TestParamInfo<Road2>& Info)
+{
+    return QString::fromLatin1(Info.param.language).remove(u'+').toStdString() + callerName(Info.param.caller);
+}
+
+std::vector<Road2> everyRoad(std::initializer_list<Caller> Callers)
+{
+    std::vector<Road2> roads;
+    for (const Grammar& g : grammars())
+        for (Caller c : Callers)
+            roads.push_back({g.language, c});
+    return roads;
+}
+
+// A report whose Function (the lines of one function) is called by the
+// road's caller: Calls are the calls the caller's code makes, one after
+// the other, each put after the digits of s; a memo's expression calls
+// MemoCall instead. Memo1 shows s, or the memo's call.
+struct CallerRoad : Road {
+    void openCalled(const Road2& R, const QStringList& Function, const QStringList& Calls, const QString& MemoCall)
+    {
+        const Grammar& g = grammarOf(R.language);
+        QStringList script{g.counter};
+        script << Function;
+        QStringList appends;
+        for (const QString& call : Calls)
+            appends << g.append(call);
+        QStringList mainBody{g.zero};
+        if (R.caller == Caller::MainBlock)
+            mainBody << appends;
+        if (R.caller == Caller::BandOnBeforePrint) {
+            bandOnBeforePrint = QStringLiteral("MasterData1OnBeforePrint");
+            script << g.handler(bandOnBeforePrint, {g.append(MemoCall)});
+        }
+        if (R.caller == Caller::DialogHandler) {
+            withDialog = true;
+            script << g.handler(QStringLiteral("Button1OnClick"), appends);
+        }
+        script << g.main(mainBody);
+        openWith(R.language, script,
+                 R.caller == Caller::MemoExpression ? QStringLiteral("[%1]").arg(MemoCall) : QStringLiteral("[s]"));
+    }
+};
+
+// The issue's case: Znak's IIF decides by Znak's local w, at the stops in
+// it the watch on w and on the IIF and the evaluate window's IIF agree
+// with it; the run shows 2 2 1. Called from a memo's expression the IIF
+// did not see w (an error, or the wrong branch) and the windows showed
+// Null or the wrong branch.
+struct DebugIifInAFunction : CallerRoad, ::testing::WithParamInterface<Road2> {};
+
+TEST_P(DebugIifInAFunction, DecidesByTheFunctionsLocalsWhoeverCalledIt)
+{
+    const Road2& r = GetParam();
+    const Grammar& g = grammarOf(r.language);
+    const QStringList function = znak(r.language);
+    const int iifLine = 1 + int(function.size()) - 1;
+    dataRows = 3;
+    openCalled(r, function, {QStringLiteral("Znak(1)"), QStringLiteral("Znak(2)"), QStringLiteral("Znak(3)")},
+               QStringLiteral("Znak(%1)").arg(r.caller == Caller::MemoExpression ? QStringLiteral("<Line>") : g.get));
+    addWatches({QStringLiteral("w"), QStringLiteral("IIF(w > 0, 1, 2)")});
+    const QString q = g.quote;
+    const QString evaluated = QStringLiteral("IIF(w > 0, %1kladne%1, %1ne%1)").arg(q);
+    const Seen s = run({iifLine}, [&](Stop& st) {
+        st.evaluated = evaluate({evaluated});
+        return QKeyCombination(Qt::Key_F9);
+    });
+    struct Expected {
+        int w;
+        int iif;
+        const char* evaluated;
+    };
+    const Expected expected[] = {{-1, 2, "'ne'"}, {0, 2, "'ne'"}, {1, 1, "'kladne'"}};
+    // A return is two statements on its line (the value, then the way
+    // out): a stop at each.
+    const size_t stopsPerCall = r.language == std::string_view("PascalScript") ? 1 : 2;
+    ASSERT_EQ(s.stops.size(), std::size(expected) * stopsPerCall);
+    for (size_t i = 0; i < s.stops.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Stop& st = s.stops[i];
+        const Expected& e = expected[i / stopsPerCall];
+        EXPECT_EQ(st.line, iifLine);
+        EXPECT_EQ(st.watches, (QStringList{QStringLiteral("w: %1").arg(e.w),
+                                           QStringLiteral("IIF(w > 0, 1, 2): %1").arg(e.iif)}));
+        EXPECT_EQ(st.evaluated, QStringList{QString::fromLatin1(e.evaluated)});
+        EXPECT_EQ(st.errors, QStringList());
+    }
+    EXPECT_TRUE(s.previewShown);
+    EXPECT_FALSE(s.gaveUp);
+    EXPECT_FALSE(s.terminated);
+    EXPECT_EQ(s.boxes, QStringList());
+    EXPECT_EQ(s.errorsAtEnd, QStringList());
+    // The memo's own call on each row, or s once every call was made (on
+    // the band's rows, s grows a digit a row).
+    const QStringList shown = r.caller == Caller::MemoExpression      ? QStringList{"2", "2", "1"}
+                              : r.caller == Caller::BandOnBeforePrint ? QStringList{"2", "22", "221"}
+                                                                      : QStringList{"221", "221", "221"};
+    EXPECT_EQ(s.shown, shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DebugIifInAFunction,
+                         ::testing::ValuesIn(everyRoad({Caller::MainBlock, Caller::BandOnBeforePrint,
+                                                        Caller::DialogHandler, Caller::MemoExpression})),
+                         road2Name);
+
+// The issue's case: at a stop on Twice's second assignment, a watch on
+// Result and the evaluate window's Result are Twice's result so far (10
+// for Twice(5)), and an IIF there decides by it; the wrapper that works
+// the expression out hid it behind a result of its own.
+struct DebugResultInAFunction : CallerRoad, ::testing::WithParamInterface<Road2> {};
+
+TEST_P(DebugResultInAFunction, IsTheFunctionsResultSoFar)
+{
+    const Road2& r = GetParam();
+    const Grammar& g = grammarOf(r.language);
+    const QStringList function = twice(r.language);
+    const int secondLine = 1 + 4;
+    // A band of one row: the band's handler has its band, the memo's
+    // expression its line 1.
+    dataRows = 1;
+    openCalled(r, function, {QStringLiteral("Twice(5)")},
+               r.caller == Caller::MemoExpression ? QStringLiteral("Twice(<Line> + 4)") : QStringLiteral("Twice(5)"));
+    addWatches({QStringLiteral("Result"), QStringLiteral("v")});
+    const QString q = g.quote;
+    const Seen s = run({secondLine}, [&](Stop& st) {
+        st.evaluated = evaluate({QStringLiteral("Result"), QStringLiteral("Result * 100 + v"),
+                                 QStringLiteral("IIF(Result > 9, %1ano%1, %1ne%1)").arg(q)});
+        return QKeyCombination(Qt::Key_F9);
+    });
+    ASSERT_EQ(s.stops.size(), 1u);
+    EXPECT_EQ(s.stops[0].line, secondLine);
+    EXPECT_EQ(s.stops[0].watches, (QStringList{QStringLiteral("Result: 10"), QStringLiteral("v: 5")}));
+    EXPECT_EQ(s.stops[0].evaluated, (QStringList{QStringLiteral("10"), QStringLiteral("1005"), QStringLiteral("'ano'")}));
+    EXPECT_EQ(s.stops[0].errors, QStringList());
+    expectCleanEnd(s, QStringLiteral("11"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DebugResultInAFunction,
+                         ::testing::ValuesIn(everyRoad({Caller::MainBlock, Caller::BandOnBeforePrint,
+                                                        Caller::DialogHandler, Caller::MemoExpression})),
+                         road2Name);
+
+} // namespace

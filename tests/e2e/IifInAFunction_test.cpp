@@ -1,0 +1,118 @@
+// A label template whose main block is empty and whose only call of its
+// function Znak comes from a memo's expression, [Znak(<Line>)], on a data
+// band of three rows: Znak's IIF decides by Znak's local w (v - 2). Picked
+// in the report list, previewed with "Náhled" the pages show 2 2 1 without
+// an error, in each of the four languages; printed with "Tisk" the job
+// holds the same.
+
+#include "ReportListSession.h"
+#include "zdClass_memo.h"
+
+using namespace e2etest;
+
+namespace {
+
+struct IifCase {
+    const char* language;
+    const char* script;
+};
+
+const IifCase kIifCases[] = {
+    {"PascalScript", "function Znak(v: Integer): Integer;\r\nvar w: Integer;\r\nbegin\r\n  w := v - 2;\r\n"
+                     "  Result := IIF(w > 0, 1, 2);\r\nend;\r\n\r\nbegin\r\nend."},
+    {"C++Script", "int Znak(int v)\r\n{\r\n  int w;\r\n  w = v - 2;\r\n  return IIF(w > 0, 1, 2);\r\n}\r\n\r\n{\r\n}"},
+    {"BasicScript", "function Znak(v)\r\n  Dim w\r\n  w = v - 2\r\n  return IIF(w > 0, 1, 2)\r\nend function"},
+    {"JScript", "function Znak(v) {\r\n  var w;\r\n  w = v - 2;\r\n  return IIF(w > 0, 1, 2);\r\n}"},
+};
+
+void PrintTo(const IifCase& C, std::ostream* Os) { *Os << C.language; }
+
+QString iifTemplate(const IifCase& c)
+{
+    const QString script = QString::fromLatin1(c.script)
+                               .toHtmlEscaped()
+                               .replace(QStringLiteral("\r"), QStringLiteral("&#13;"))
+                               .replace(QStringLiteral("\n"), QStringLiteral("&#10;"));
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<TzdReport ScriptLanguage=\"%1\" ReportOptions.Name=\"Znak\" ScriptText.Text=\"%2\">\n"
+               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" LeftMargin=\"10\" "
+               "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">\n"
+               "<TzdMasterData Name=\"MasterData1\" Left=\"0\" Top=\"20\" Width=\"718.11\" Height=\"30\" "
+               "RowCount=\"3\">\n"
+               "<TzdMemoView Name=\"Memo2\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"30\" Font.Height=\"-20\" "
+               "Text=\"[Znak(&#60;Line&#62;)]\"/>\n"
+               "</TzdMasterData>\n</TzdReportPage>\n</TzdReport>\n")
+        .arg(QString::fromLatin1(c.language), script);
+}
+
+class IifInAFunction : public ReportListSession, public ::testing::WithParamInterface<IifCase> {
+protected:
+    QStringList readers() const override { return {QStringLiteral("pdftotext")}; }
+
+    void SetUp() override
+    {
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        writeTemplate(QStringLiteral("Znak.zd3"), iifTemplate(GetParam()));
+        if (HasFatalFailure())
+            return;
+        newFile("znak.xml");
+        addRecord(QStringLiteral("K1"));
+    }
+
+    // The texts of the memos Memo2 on every prepared page.
+    static QStringList shownTexts(TzdCustomPreviewPages* Pages)
+    {
+        QStringList texts;
+        for (int p = 0; Pages && p < Pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : Pages->GetPage(p)->AllObjects())
+                if (auto* memo = dynamic_cast<TzdCustomMemoView*>(obj); memo && memo->Name() == u"Memo2")
+                    texts << memo->Text().trimmed();
+        return texts;
+    }
+};
+
+TEST_P(IifInAFunction, PreviewedShowsTheBranchOfTheFunctionsLocal)
+{
+    QStringList shown;
+    QStringList errors;
+    onModal(pickAndPress(QStringLiteral("Znak.zd3"), "Tl_Nahled"));
+    onModal([&](QDialog& d) -> int {
+        EXPECT_TRUE(test::eventsUntil([&] {
+            return !shownList->zdReport1->EngineRunning() && shownList->zdReport1->ActivePreviewPages() &&
+                   shownList->zdReport1->ActivePreviewPages()->GetPageCount() > 0;
+        }));
+        shown = shownTexts(shownList->zdReport1->ActivePreviewPages());
+        errors = shownList->zdReport1->ErrorList();
+        (void)d;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(shown, (QStringList{"2", "2", "1"}));
+}
+
+TEST_P(IifInAFunction, PrintedHoldsTheBranchOfTheFunctionsLocal)
+{
+    const printtest::CapturedJob job = printFromTheList(QStringLiteral("Znak.zd3"), printDialogOk());
+    ASSERT_FALSE(job.dataFile.isEmpty());
+    const zdtest::ToolResult text =
+        zdtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), job.dataFile, QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    // The page holds the three memos and nothing else.
+    const QStringList printed =
+        QString::fromUtf8(text.out).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    EXPECT_EQ(printed, (QStringList{"2", "2", "1"})) << text.out.toStdString();
+}
+
+std::string iifCaseName(const ::testing::TestParamInfo<IifCase>& info)
+{
+    return QString::fromLatin1(info.param.language).remove(u'+').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, IifInAFunction, ::testing::ValuesIn(kIifCases), iifCaseName);
+
+} // namespace
