@@ -1103,7 +1103,8 @@ void TzdPDFExport::fillImage(TzdView* View, long double L, long double T, long d
 {
     State& s = *d;
     TzdCustomFill* own = View->Fill();
-    if (!own || dynamic_cast<TzdBrushFill*>(own))
+    // A plain colour is a PDF fill; a hatch is painted as the preview paints it.
+    if (!own || (dynamic_cast<TzdBrushFill*>(own) && !isHatch(View->BrushStyle())))
         return;
     if (auto* glass = dynamic_cast<TzdGlassFill*>(own); glass && glass->Color == plat::clNone)
         return; // paints nothing
@@ -1123,6 +1124,13 @@ void TzdPDFExport::fillImage(TzdView* View, long double L, long double T, long d
     job->width = width;
     job->height = height;
     job->fillColor = Qt::white;
+    // A hatch on no colour leaves what lies under it showing, as an
+    // object's own image does.
+    if (isHatch(View->BrushStyle()) && View->Color() == plat::clNone && Transparency) {
+        job->alpha = job->colorKey = true;
+        job->key = qRgb(255, 255, 255);
+        job->lossless = true;
+    }
     job->waitingBytes = qint64(width) * height * 4;
     job->quality = Quality;
     job->paint = [fill, width, height, f](plat::TCanvas& c) { fill->Draw(&c, 0, 0, width, height, f, f); };

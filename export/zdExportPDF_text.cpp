@@ -402,7 +402,7 @@ bool TzdPDFExport::writeBarcodeMessage(TzdView* View)
     if (linear) {
         const long double L = View->GetAbsLeft(), T = View->GetAbsTop(), W = View->Width(), H = View->Height();
         if (W > 0 && H > 0) {
-            if (!dynamic_cast<TzdBrushFill*>(View->Fill()))
+            if (!dynamic_cast<TzdBrushFill*>(View->Fill()) || View->BrushStyle() > plat::bsClear)
                 fillImage(View, L, T, W, H);
             else if (View->Color() != plat::clNone)
                 s.put(s.colorText(View->Color()) + " rg\r\n" + pdfNum(s.X(L)) + ' ' + pdfNum(s.Y(T + H)) + ' ' +

@@ -911,3 +911,90 @@ TEST(PdfImages, AFailedCodeShowsItsMessagePastABoxOfNoWidth)
 }
 
 } // namespace pdf_image_test
+
+namespace pdf_image_test {
+
+// A linear code that cannot encode its text paints its background behind
+// the message as the preview does: EAN-13 "12AB" on aqua with a black
+// diagonal cross hatch. The hatch's dark lines show below the message, and
+// nothing of the background lies past the box.
+TEST(PdfImages, AFailedCodeKeepsTheHatchOfItsBackground)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    TzdBarCodeView ean(nullptr);
+    ean.BarType = bcCodeEAN13;
+    ean.SetBounds(40, 40, 150, 120);
+    ean.SetText(QStringLiteral("12AB"));
+    ean.SetColor(plat::clAqua);
+    ean.SetBrushStyle(plat::bsDiagCross);
+    ean.GetRealBounds();
+    ASSERT_FALSE(ean.ErrorText().isEmpty());
+    const QRect box(int(ean.Left()) * 2, int(ean.Top()) * 2, int(ean.Width()) * 2, int(ean.Height()) * 2);
+    QTemporaryDir dir;
+    TzdPDFExport pdf(nullptr);
+    const QString file = exportPages(pdf, dir, QStringLiteral("hatched"), {{&ean}}, page(400, 400));
+    checkPdf(file);
+    EXPECT_TRUE(pdfToText(file).simplified().contains(QStringLiteral("Barcode must be numeric")));
+    const QImage shown = render(file, 192);
+    int dark = 0, aqua = 0, outside = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            const bool inked = qGray(p) < 230;
+            if (!box.adjusted(-2, -2, 2, 2).contains(x, y)) {
+                outside += inked;
+                continue;
+            }
+            // Below the message's lines.
+            if (y < box.top() + box.height() / 2 || !box.adjusted(2, 2, -2, -2).contains(x, y))
+                continue;
+            dark += qGray(p) < 80;
+            aqua += qRed(p) < 80 && qGreen(p) > 200 && qBlue(p) > 200;
+        }
+    EXPECT_GT(dark, 200) << "no hatch";
+    EXPECT_GT(aqua, 1000);
+    EXPECT_EQ(outside, 0);
+}
+
+// The same code's hatch on no colour, over a red rectangle, with the PDF's
+// transparency on: the red shows between the hatch's lines, as on the
+// preview, rather than white.
+TEST(PdfImages, AFailedCodesHatchOnNoColourLeavesWhatLiesUnderIt)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    TzdShapeView under(nullptr);
+    under.SetBounds(0, 0, 400, 400);
+    under.SetColor(plat::clRed);
+    under.Frame()->Typ = {};
+    TzdBarCodeView ean(nullptr);
+    ean.BarType = bcCodeEAN13;
+    ean.SetBounds(40, 40, 150, 120);
+    ean.SetText(QStringLiteral("12AB"));
+    ean.SetColor(plat::clNone);
+    ean.SetBrushStyle(plat::bsDiagCross);
+    ean.GetRealBounds();
+    const QRect below(int(ean.Left()) * 2 + 4, int(ean.Top() + ean.Height() / 2) * 2, int(ean.Width()) * 2 - 8,
+                      int(ean.Height()) - 4);
+    QTemporaryDir dir;
+    TzdPDFExport pdf(nullptr);
+    pdf.Transparency = true;
+    const QString file = exportPages(pdf, dir, QStringLiteral("clear"), {{&under, &ean}}, page(400, 400));
+    const QImage shown = render(file, 192);
+    int red = 0, white = 0, dark = 0;
+    for (int y = below.top(); y <= below.bottom(); ++y)
+        for (int x = below.left(); x <= below.right(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            red += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+            white += qGray(p) > 230;
+            dark += qGray(p) < 80 && qRed(p) < 80;
+        }
+    EXPECT_GT(red, below.width() * below.height() / 2);
+    EXPECT_EQ(white, 0);
+    EXPECT_GT(dark, 200) << "no hatch";
+}
+
+} // namespace pdf_image_test
