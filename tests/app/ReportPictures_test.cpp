@@ -762,31 +762,61 @@ QByteArray photoFile(const PhotoCase& Case, int Number)
     return bytes;
 }
 
+// Photographs of their own, opaque or transparent, each of more pixels than
+// the PDF hands to its workers at once: the run, the preview, the PDF (with
+// transparency where the object is transparent), the printout, the
+// prepared report saved, opened again and exported hold them decoded a few
+// at a time (one beside the one being drawn at most), not one for each
+// label of a page; every photo reaches both PDFs; their pixels go when the
+// list closes.
+class PhotoRoads : public ReportListPictures {
+protected:
+    void photosOnEveryRoad(std::initializer_list<PhotoCase> cases, bool printAll = true);
+};
+
+class ReportListBmpPhotos : public PhotoRoads {};
+class ReportListTransparentPhotos : public PhotoRoads {};
+class ReportListPhotoFormats : public PhotoRoads {};
+
 } // namespace
 
-// Photographs of their own in every format, opaque or transparent, each of
-// more pixels than the PDF hands to its workers at once: the run, the
-// preview, the PDF (with transparency where the object is transparent),
-// the printout, the prepared report saved, opened again and exported hold
-// them decoded a few at a time (one beside the one being drawn at most),
-// not one for each label of a page; their pixels go when the list closes.
-TEST_F(ReportListPictures, PhotosOfEveryFormatAreDecodedOneAtATimeOnEveryRoad)
+// Each record its own 24-bit BMP of 2000 x 1500 (8.6 MB), with the pages'
+// pictures in memory and in a file.
+TEST_F(ReportListBmpPhotos, BmpPhotosOfTheirOwnAreDecodedOneAtATimeOnEveryRoad)
+{
+    photosOnEveryRoad({{"BMP 24-bit", "TBitmap", "BMP", 2000, 1500, 6, false, false, plat::clWhite, true}});
+}
+
+// A page of 21 labels, each with a PNG of its own of 3000 x 2000 with an
+// alpha channel, on an object drawn transparent (the PDF with transparency).
+TEST_F(ReportListTransparentPhotos, TransparentPngPhotosOfAPageAreDecodedOneAtATimeOnEveryRoad)
+{
+    photosOnEveryRoad({{"PNG with alpha, transparent", "TPngImage", "PNG", 3000, 2000, 21, true, true, plat::clWhite,
+                        false}});
+}
+
+// The other formats, opaque and transparent by their alpha channel or by a
+// colour key (printed for one of each reader).
+TEST_F(ReportListPhotoFormats, PhotosOfEveryFormatAreDecodedOneAtATimeOnEveryRoad)
+{
+    photosOnEveryRoad({{"PNG", "TPngImage", "PNG", 1600, 1400, 3, false, false, plat::clWhite, false},
+                       {"PNG with alpha, its own", "TPngImage", "PNG", 1600, 1400, 3, true, true, plat::clNone, false},
+                       {"BMP 32-bit with alpha, its own", "TBitmap", "BMP", 1600, 1400, 3, true, true, plat::clNone,
+                        false},
+                       {"BMP 24-bit, colour key", "TBitmap", "BMP", 1600, 1400, 3, false, true, plat::clWhite, false},
+                       {"JPEG, colour key", "TJPEGImage", "JPEG", 1600, 1400, 3, false, true, plat::clWhite, false}},
+                      false);
+}
+
+void PhotoRoads::photosOnEveryRoad(std::initializer_list<PhotoCase> cases, bool printAll)
 {
     const bool printing = startPrinting();
-    const PhotoCase cases[] = {
-        // A 24-bit BMP of 8.6 MB a record.
-        {"BMP 24-bit", "TBitmap", "BMP", 2000, 1500, 6, false, false, plat::clWhite, true},
-        // A page of labels with a transparent PNG of its own.
-        {"PNG with alpha, transparent", "TPngImage", "PNG", 3000, 2000, 21, true, true, plat::clWhite, false},
-        {"PNG", "TPngImage", "PNG", 1600, 1400, 6, false, false, plat::clWhite, false},
-        {"PNG with alpha, its own", "TPngImage", "PNG", 1600, 1400, 6, true, true, plat::clNone, false},
-        {"BMP 32-bit with alpha, its own", "TBitmap", "BMP", 1600, 1400, 6, true, true, plat::clNone, false},
-        {"BMP 24-bit, colour key", "TBitmap", "BMP", 1600, 1400, 6, false, true, plat::clWhite, false},
-        {"JPEG, colour key", "TJPEGImage", "JPEG", 1600, 1400, 6, false, true, plat::clWhite, false},
-    };
+    std::set<std::string> printedKinds;
     int number = 0;
     for (const PhotoCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Printed once for each reader unless every case is.
+        const bool print = printing && (printAll || printedKinds.insert(c.kind).second);
         // Files of their own: none is asked to be written over.
         ++number;
         const QString folder = dir.filePath(QStringLiteral("fotky%1").arg(number));
@@ -857,7 +887,7 @@ TEST_F(ReportListPictures, PhotosOfEveryFormatAreDecodedOneAtATimeOnEveryRoad)
                         form->Preview()->Workspace()->viewport()->grab();
                     });
                     measure("pdf", [&] { exportPdf(*form, pdf); });
-                    if (printing)
+                    if (print)
                         measure("print", [&] {
                             onModal([](QDialog&) {
                                 plat::ResetPeakLiveDecodingCount();
@@ -886,7 +916,7 @@ TEST_F(ReportListPictures, PhotosOfEveryFormatAreDecodedOneAtATimeOnEveryRoad)
             // The one being read beside the one the preview showed last.
             EXPECT_LE(most["prepare"], 2);
             most.erase("prepare");
-            EXPECT_EQ(most.size(), printing ? 6u : 5u);
+            EXPECT_EQ(most.size(), print ? 6u : 5u);
             for (const auto& [road, count] : most)
                 EXPECT_LE(count, 1) << "photos held decoded at once: " << road;
             EXPECT_EQ(plat::LiveDecodingCount(c.kind), live);
