@@ -771,7 +771,8 @@ QByteArray photoFile(const PhotoCase& Case, int Number)
 // list closes.
 class PhotoRoads : public ReportListPictures {
 protected:
-    void photosOnEveryRoad(std::initializer_list<PhotoCase> cases, bool printAll = true);
+    // Printed: the first cases of each reader that are printed too.
+    void photosOnEveryRoad(std::initializer_list<PhotoCase> cases, int printed = 1000);
 };
 
 class ReportListBmpPhotos : public PhotoRoads {};
@@ -789,34 +790,37 @@ TEST_F(ReportListBmpPhotos, BmpPhotosOfTheirOwnAreDecodedOneAtATimeOnEveryRoad)
 
 // A page of 21 labels, each with a PNG of its own of 3000 x 2000 with an
 // alpha channel, on an object drawn transparent (the PDF with transparency).
+// Not printed here, for its cost: the formats below print a transparent PNG.
 TEST_F(ReportListTransparentPhotos, TransparentPngPhotosOfAPageAreDecodedOneAtATimeOnEveryRoad)
 {
     photosOnEveryRoad({{"PNG with alpha, transparent", "TPngImage", "PNG", 3000, 2000, 21, true, true, plat::clWhite,
-                        false}});
+                        false}},
+                      0);
 }
 
 // The other formats, opaque and transparent by their alpha channel or by a
-// colour key (printed for one of each reader).
+// colour key (the first of each reader printed).
 TEST_F(ReportListPhotoFormats, PhotosOfEveryFormatAreDecodedOneAtATimeOnEveryRoad)
 {
-    photosOnEveryRoad({{"PNG", "TPngImage", "PNG", 1600, 1400, 3, false, false, plat::clWhite, false},
+    photosOnEveryRoad({{"PNG with alpha, transparent", "TPngImage", "PNG", 1600, 1400, 3, true, true, plat::clWhite,
+                        false},
+                       {"PNG", "TPngImage", "PNG", 1600, 1400, 3, false, false, plat::clWhite, false},
                        {"PNG with alpha, its own", "TPngImage", "PNG", 1600, 1400, 3, true, true, plat::clNone, false},
                        {"BMP 32-bit with alpha, its own", "TBitmap", "BMP", 1600, 1400, 3, true, true, plat::clNone,
                         false},
                        {"BMP 24-bit, colour key", "TBitmap", "BMP", 1600, 1400, 3, false, true, plat::clWhite, false},
                        {"JPEG, colour key", "TJPEGImage", "JPEG", 1600, 1400, 3, false, true, plat::clWhite, false}},
-                      false);
+                      1);
 }
 
-void PhotoRoads::photosOnEveryRoad(std::initializer_list<PhotoCase> cases, bool printAll)
+void PhotoRoads::photosOnEveryRoad(std::initializer_list<PhotoCase> cases, int printed)
 {
     const bool printing = startPrinting();
-    std::set<std::string> printedKinds;
+    std::map<std::string, int> printedOf; // by reader
     int number = 0;
     for (const PhotoCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // Printed once for each reader unless every case is.
-        const bool print = printing && (printAll || printedKinds.insert(c.kind).second);
+        const bool print = printing && printedOf[c.kind]++ < printed;
         // Files of their own: none is asked to be written over.
         ++number;
         const QString folder = dir.filePath(QStringLiteral("fotky%1").arg(number));
