@@ -229,6 +229,103 @@ TEST(SharedDecoding, PicturesShownOnceAreHeldDecodedOneAtATime)
     EXPECT_EQ(LiveDecodingCount(), live);
 }
 
+// A bitmap may hold only its BMP bytes as the raster pictures do (a
+// prepared page's photo): drawn, opaque or by its transparent colour, and
+// copied it decodes them for the drawing only; asked for its image or its
+// canvas it holds its pixels from then on; its bytes and pixel format are
+// those given. Photos shown once are decoded one at a time.
+TEST(SharedDecoding, ABitmapHoldingOnlyItsBytesDecodesThemWhileDrawn)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } bitmaps[] = {{"pic.bmp", pictureFile("pic.bmp")},
+                   {"24-bit", testpictures::encodedImage(testpictures::numberedImage(80, 40, 5, false), "BMP")},
+                   {"32-bit with alpha", testpictures::encodedImage(testpictures::numberedImage(80, 40, 6, true), "BMP")}};
+    for (const auto& b : bitmaps) {
+        SCOPED_TRACE(b.name);
+        ASSERT_FALSE(b.bytes.isEmpty());
+        TBitmap whole;
+        whole.LoadFromBytes(b.bytes);
+        const QSize size(whole.Width(), whole.Height());
+        const TPixelFormat format = whole.PixelFormat();
+        const auto drawn = [&](const TGraphic& g, bool transparent) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            TCanvas canvas(&image);
+            const_cast<TGraphic&>(g).SetTransparent(transparent);
+            g.Draw(canvas, 0, 0, size.width(), size.height());
+            canvas.ReleaseDevice();
+            return image;
+        };
+        const QImage opaque = drawn(whole, false), transparent = drawn(whole, true);
+        const TColor key = whole.TransparentColor();
+        whole.Assign(nullptr);
+        const int live = LiveDecodingCount("TBitmap");
+        const quint64 decoded = PictureDecodingCount("TBitmap");
+
+        TBitmap bytesOnly;
+        bytesOnly.LoadUndecoded(freshCopy(b.bytes), size, format, nullptr);
+        EXPECT_FALSE(bytesOnly.Empty());
+        EXPECT_FALSE(bytesOnly.HoldsPixels());
+        EXPECT_EQ(QSize(bytesOnly.Width(), bytesOnly.Height()), size);
+        EXPECT_EQ(bytesOnly.PixelFormat(), format);
+        EXPECT_EQ(bytesOnly.SaveToBytes(), b.bytes);
+        EXPECT_EQ(PictureDecodingCount("TBitmap"), decoded);
+        EXPECT_EQ(drawn(bytesOnly, false), opaque);
+        EXPECT_EQ(drawn(bytesOnly, true), transparent);
+        EXPECT_EQ(bytesOnly.TransparentColor(), key);
+        EXPECT_EQ(bytesOnly.ToImage().size(), size);
+        const std::unique_ptr<TGraphic> copy = CopyGraphic(bytesOnly);
+        EXPECT_EQ(drawn(*copy, false), opaque);
+        EXPECT_FALSE(dynamic_cast<TBitmap&>(*copy).HoldsPixels());
+        EXPECT_FALSE(bytesOnly.HoldsPixels());
+        EXPECT_EQ(LiveDecodingCount("TBitmap"), live);
+
+        // Its image asked for: it holds the pixels, its bytes still those given.
+        EXPECT_EQ(bytesOnly.Image().size(), size);
+        EXPECT_TRUE(bytesOnly.HoldsPixels());
+        EXPECT_EQ(LiveDecodingCount("TBitmap") - live, 1);
+        EXPECT_EQ(bytesOnly.SaveToBytes(), b.bytes);
+        // Drawn on, the bytes describe it no more.
+        TBitmap painted;
+        painted.LoadUndecoded(b.bytes, size, format, nullptr);
+        painted.Canvas().SetPixel(0, 0, clBlue);
+        EXPECT_TRUE(painted.HoldsPixels());
+        EXPECT_NE(painted.SaveToBytes(), b.bytes);
+        EXPECT_EQ(QSize(painted.Width(), painted.Height()), size);
+
+        // Its bytes cut short since they were read, inside the header (the
+        // reader takes a bitmap cut short in its pixels): nothing drawn.
+        TBitmap damaged;
+        damaged.LoadUndecoded(b.bytes.left(12), size, format, nullptr);
+        QImage green(size, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        EXPECT_EQ(drawn(damaged, false), green);
+    }
+
+    // Photos shown once, each drawn twice: one decoded at a time, read once.
+    auto budget = std::make_shared<DecodingBudget>(8, 64LL * 1024 * 1024);
+    const auto once = std::make_shared<std::atomic<int>>(1);
+    const int live = LiveDecodingCount("TBitmap");
+    ResetPeakLiveDecodingCount();
+    const quint64 decoded = PictureDecodingCount("TBitmap");
+    for (int i = 1; i <= 4; ++i) {
+        TBitmap label;
+        label.LoadUndecoded(testpictures::encodedImage(testpictures::numberedImage(64, 48, i, false), "BMP"),
+                            QSize(64, 48), pf24bit, budget, once);
+        for (int twice = 0; twice < 2; ++twice) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            TCanvas canvas(&image);
+            label.Draw(canvas, 0, 0, 64, 48);
+        }
+    }
+    EXPECT_EQ(PictureDecodingCount("TBitmap") - decoded, 4u);
+    EXPECT_EQ(PeakLiveDecodingCount("TBitmap") - live, 1);
+    budget->Clear();
+    EXPECT_EQ(LiveDecodingCount("TBitmap"), live);
+}
+
 // Asked between rows, the hook stops the decoding of a picture beyond the
 // reader's limit (a PNG read row by row) and of a tall JPEG: the load
 // raises EAbort, the picture keeps what it held and nothing is kept. A hook
