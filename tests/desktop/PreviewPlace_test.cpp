@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -444,6 +445,59 @@ TEST_F(PreviewPlace, ThePageTypedStaysOnTheScreenWhenTheWindowIsResizedAndFullSc
     openPreview();
     runRow({kPageWidthItem, 9, Change::Larger});
     runRow({kPageWidthItem, 9, Change::FullScreenIn});
+    closePreview();
+    ASSERT_TRUE(user.Run(600000)) << user.Failure().toStdString();
+}
+
+// "Hledat" shows the find panel beside the pages, and the edge between the
+// thumbnails and the pages dragged with the mouse gives the pages less room:
+// "Šířka stránky" is worked out anew for the room left, the page typed stays
+// on the screen, and "Tisk" with "Aktuální stránku" prints it.
+TEST_F(PreviewPlace, ThePanelsBesideThePagesKeepThePageAndItsWidth)
+{
+    // The page's width fills the view without a sideways scroll.
+    const auto fitsTheWidth = [] {
+        TzdPreviewWorkspace* a = preview()->Workspace();
+        const plat::TRect page = a->PageBounds(preview()->PageNo() - 1);
+        const int width = page.Right - page.Left;
+        return a->HorzRange() <= a->HorzPage() && width > a->viewport()->width() * 9 / 10;
+    };
+    openPreview();
+    resize(kFirstSize);
+    chooseZoom(kPageWidthItem);
+    goToPage(9);
+    expectOnScreen(QStringLiteral("page 9 typed"), 9);
+    const QString find = u8("Hledat shown");
+    click(u8("Hledat"), [] { return inside(previewDialog(), "FindB"); });
+    expectSoon(QStringLiteral("the find panel"), [] { return preview()->FindFmVisible(); });
+    expectSoon(find + QStringLiteral(": the page as wide as the view"), fitsTheWidth);
+    expectOnScreen(find, 9);
+    printsPage(find, 9, false);
+    click(u8("Hledat"), [] { return inside(previewDialog(), "FindB"); });
+    expectSoon(QStringLiteral("the find panel gone"), [] { return !preview()->FindFmVisible(); });
+    expectSoon(u8("Hledat hidden: the page as wide as the view"), fitsTheWidth);
+    expectOnScreen(u8("Hledat hidden"), 9);
+
+    const QString drag = QStringLiteral("the thumbnails' edge dragged 150 pixels right");
+    click(QStringLiteral("the thumbnails"), [] { return inside(previewDialog(), "ThumbB"); });
+    expectSoon(QStringLiteral("the thumbnails"), [] { return preview()->ThumbnailVisible(); });
+    expectOnScreen(QStringLiteral("the thumbnails shown"), 9);
+    user.Until(drag, [] {
+        auto* splitter = inside<QSplitter>(previewDialog(), "Splitter");
+        QWidget* handle = splitter->handle(splitter->indexOf(preview()->Workspace()));
+        const QPoint at = handle->mapToGlobal(handle->rect().center());
+        const QString x = QString::number(at.x()), y = QString::number(at.y());
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), x, y, QStringLiteral("mousedown"), QStringLiteral("1"),
+             QStringLiteral("mousemove"), QString::number(at.x() + 75), y, QStringLiteral("mousemove"),
+             QString::number(at.x() + 150), y, QStringLiteral("mouseup"), QStringLiteral("1")});
+        return true;
+    });
+    expectSoon(drag, [] { return preview()->Workspace()->x() > 250; });
+    expectSoon(drag + QStringLiteral(": the page as wide as the view"), fitsTheWidth);
+    expectOnScreen(drag, 9);
+    printsPage(drag, 9, false);
+    wheelMovesOn(drag, 9);
     closePreview();
     ASSERT_TRUE(user.Run(600000)) << user.Failure().toStdString();
 }
