@@ -1575,7 +1575,10 @@ void TzdPreview::Reprepare()
     // replaced by whatever the template gives: nothing, or another report.
     if (!canPrepareAgain())
         return;
-    const int hpos = m_workspace->HorzPosition(), vpos = m_workspace->VertPosition();
+    // The pages may come back of other sizes (page settings): the view
+    // stays where it stood on the current page, not at its old position.
+    const int hpos = m_workspace->HorzPosition();
+    const long double offset = m_pageOffset;
     const int oldPage = m_pageNo;
     Lock();
     m_refreshing = true;
@@ -1592,10 +1595,12 @@ void TzdPreview::Reprepare()
         UpdateOutline();
         m_refreshing = false;
         SetPageNo(m_pageNo);
+        if (m_pageNo == oldPage)
+            m_pageOffset = offset;
+        restorePagePosition();
         {
             const QScopedValueRollback own(m_ownScroll, true);
             m_workspace->SetHorzPosition(hpos);
-            m_workspace->SetVertPosition(vpos);
         }
         RepaintPreview();
         // The buttons follow the pages the template gave this time.

@@ -502,6 +502,68 @@ TEST_F(PreviewPlace, ThePanelsBesideThePagesKeepThePageAndItsWidth)
     ASSERT_TRUE(user.Run(600000)) << user.Failure().toStdString();
 }
 
+// "Vzhled stránky" turns the page typed ("Na šířku", for this page: a
+// landscape page among portrait ones), then every page (the report is
+// prepared again): the page typed stays on the screen after each and after
+// the window is resized, and "Tisk" with "Aktuální stránku" prints it.
+TEST_F(PreviewPlace, ThePageTypedStaysOnTheScreenAfterItsPageSettings)
+{
+    const auto pageSettings = [this](bool all) {
+        click(u8("Vzhled stránky"), [] { return inside(previewDialog(), "PageSettingsB"); });
+        until(QStringLiteral("the page settings"), [] {
+            QWidget* d = named("zdPageSettingsForm");
+            return d && d->isActiveWindow();
+        });
+        // A radio button takes the click on its circle.
+        for (const char* radio : {"LandscapeRB", all ? "ApplyToAllRB" : "ApplyToCurRB"})
+            user.Until(QStringLiteral("click ") + QLatin1String(radio), [radio] {
+                QWidget* b = inside(named("zdPageSettingsForm"), radio);
+                if (!b || !b->isVisible())
+                    return false;
+                Click(b, QPoint(6, b->height() / 2));
+                return true;
+            });
+        until(QStringLiteral("landscape chosen"), [all] {
+            auto* l = inside<QAbstractButton>(named("zdPageSettingsForm"), "LandscapeRB");
+            auto* a = inside<QAbstractButton>(named("zdPageSettingsForm"), all ? "ApplyToAllRB" : "ApplyToCurRB");
+            return l && a && l->isChecked() && a->isChecked();
+        });
+        click(QStringLiteral("OK"), [] { return inside(named("zdPageSettingsForm"), "OKB"); });
+        until(QStringLiteral("the page settings closed"), [] {
+            return !named("zdPageSettingsForm") && preview() && !preview()->Busy() &&
+                   preview()->PageCount() == kPages && inside(previewDialog(), "PrintB")->isEnabled();
+        }, 60000);
+    };
+    const auto landscape = [](int n) {
+        const QSize size = preview()->PreviewPages()->GetPageSize(n - 1);
+        return size.width() > size.height();
+    };
+    openPreview();
+    resize(kFirstSize);
+    chooseZoom(kPageWidthItem);
+    goToPage(9);
+    expectOnScreen(QStringLiteral("page 9 typed"), 9);
+
+    const QString one = QStringLiteral("page 9 turned alone");
+    pageSettings(false);
+    expectSoon(one, [landscape] { return landscape(9) && !landscape(8) && !landscape(10); });
+    expectOnScreen(one, 9);
+    resize(kLarger);
+    expectOnScreen(one + QStringLiteral(", resized"), 9);
+    printsPage(one, 9, false);
+
+    const QString every = QStringLiteral("every page turned");
+    pageSettings(true);
+    expectSoon(every, [landscape] { return landscape(1) && landscape(9) && landscape(kPages); });
+    expectOnScreen(every, 9);
+    resize(kSecond);
+    expectOnScreen(every + QStringLiteral(", resized"), 9);
+    printsPage(every, 9, false);
+    wheelMovesOn(every, 9);
+    closePreview();
+    ASSERT_TRUE(user.Run(600000)) << user.Failure().toStdString();
+}
+
 // Every change of the window's size, for the first, a middle and the last
 // page, at each zoom worked out from the window's size.
 class PreviewPlaceOfZoom : public PreviewPlace, public ::testing::WithParamInterface<int> {};
