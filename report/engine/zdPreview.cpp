@@ -657,6 +657,9 @@ TzdPreview::TzdPreview(ForControl, QWidget* parent) : QWidget(parent)
     connect(m_findForm->trvFind, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { plat::Application().Guard([&] { ResultChosen(item); }); });
     m_splitter->setStretchFactor(2, 1);
+    // A side panel dragged wider or narrower changes the room of the pages:
+    // a zoom worked out from it is worked out anew, the current page kept.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { UpdatePages(); });
     layout->addWidget(m_tabStrip);
     layout->addWidget(m_splitter, 1);
     connect(m_tabStrip, &QTabBar::tabBarClicked, this, [this](int i) { plat::Application().Guard([&] { tabClicked(i); }); });
@@ -872,6 +875,8 @@ void TzdPreview::SetFindFmVisible(bool value)
         return;
     m_findForm->setVisible(value);
     layoutSides();
+    // The panel takes its room from the pages, as the thumbnails do.
+    UpdatePages();
     findPanelShown(value);
 }
 
@@ -879,6 +884,7 @@ void TzdPreview::SetOutlineWidth(int value)
 {
     m_outlineWidth = sideWidth(value);
     layoutSides();
+    UpdatePages();
 }
 
 void TzdPreview::layoutSides()
@@ -1569,7 +1575,10 @@ void TzdPreview::Reprepare()
     // replaced by whatever the template gives: nothing, or another report.
     if (!canPrepareAgain())
         return;
-    const int hpos = m_workspace->HorzPosition(), vpos = m_workspace->VertPosition();
+    // The pages may come back of other sizes (page settings): the view
+    // stays where it stood on the current page, not at its old position.
+    const int hpos = m_workspace->HorzPosition();
+    const long double offset = m_pageOffset;
     const int oldPage = m_pageNo;
     Lock();
     m_refreshing = true;
@@ -1586,10 +1595,12 @@ void TzdPreview::Reprepare()
         UpdateOutline();
         m_refreshing = false;
         SetPageNo(m_pageNo);
+        if (m_pageNo == oldPage)
+            m_pageOffset = offset;
+        restorePagePosition();
         {
             const QScopedValueRollback own(m_ownScroll, true);
             m_workspace->SetHorzPosition(hpos);
-            m_workspace->SetVertPosition(vpos);
         }
         RepaintPreview();
         // The buttons follow the pages the template gave this time.

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -444,6 +445,121 @@ TEST_F(PreviewPlace, ThePageTypedStaysOnTheScreenWhenTheWindowIsResizedAndFullSc
     openPreview();
     runRow({kPageWidthItem, 9, Change::Larger});
     runRow({kPageWidthItem, 9, Change::FullScreenIn});
+    closePreview();
+    ASSERT_TRUE(user.Run(600000)) << user.Failure().toStdString();
+}
+
+// "Hledat" shows the find panel beside the pages, and the edge between the
+// thumbnails and the pages dragged with the mouse gives the pages less room:
+// "Šířka stránky" is worked out anew for the room left, the page typed stays
+// on the screen, and "Tisk" with "Aktuální stránku" prints it.
+TEST_F(PreviewPlace, ThePanelsBesideThePagesKeepThePageAndItsWidth)
+{
+    // The page's width fills the view without a sideways scroll.
+    const auto fitsTheWidth = [] {
+        TzdPreviewWorkspace* a = preview()->Workspace();
+        const plat::TRect page = a->PageBounds(preview()->PageNo() - 1);
+        const int width = page.Right - page.Left;
+        return a->HorzRange() <= a->HorzPage() && width > a->viewport()->width() * 9 / 10;
+    };
+    openPreview();
+    resize(kFirstSize);
+    chooseZoom(kPageWidthItem);
+    goToPage(9);
+    expectOnScreen(QStringLiteral("page 9 typed"), 9);
+    const QString find = u8("Hledat shown");
+    click(u8("Hledat"), [] { return inside(previewDialog(), "FindB"); });
+    expectSoon(QStringLiteral("the find panel"), [] { return preview()->FindFmVisible(); });
+    expectSoon(find + QStringLiteral(": the page as wide as the view"), fitsTheWidth);
+    expectOnScreen(find, 9);
+    printsPage(find, 9, false);
+    click(u8("Hledat"), [] { return inside(previewDialog(), "FindB"); });
+    expectSoon(QStringLiteral("the find panel gone"), [] { return !preview()->FindFmVisible(); });
+    expectSoon(u8("Hledat hidden: the page as wide as the view"), fitsTheWidth);
+    expectOnScreen(u8("Hledat hidden"), 9);
+
+    const QString drag = QStringLiteral("the thumbnails' edge dragged 150 pixels right");
+    click(QStringLiteral("the thumbnails"), [] { return inside(previewDialog(), "ThumbB"); });
+    expectSoon(QStringLiteral("the thumbnails"), [] { return preview()->ThumbnailVisible(); });
+    expectOnScreen(QStringLiteral("the thumbnails shown"), 9);
+    user.Until(drag, [] {
+        auto* splitter = inside<QSplitter>(previewDialog(), "Splitter");
+        QWidget* handle = splitter->handle(splitter->indexOf(preview()->Workspace()));
+        const QPoint at = handle->mapToGlobal(handle->rect().center());
+        const QString x = QString::number(at.x()), y = QString::number(at.y());
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), x, y, QStringLiteral("mousedown"), QStringLiteral("1"),
+             QStringLiteral("mousemove"), QString::number(at.x() + 75), y, QStringLiteral("mousemove"),
+             QString::number(at.x() + 150), y, QStringLiteral("mouseup"), QStringLiteral("1")});
+        return true;
+    });
+    expectSoon(drag, [] { return preview()->Workspace()->x() > 250; });
+    expectSoon(drag + QStringLiteral(": the page as wide as the view"), fitsTheWidth);
+    expectOnScreen(drag, 9);
+    printsPage(drag, 9, false);
+    wheelMovesOn(drag, 9);
+    closePreview();
+    ASSERT_TRUE(user.Run(600000)) << user.Failure().toStdString();
+}
+
+// "Vzhled stránky" turns the page typed ("Na šířku", for this page: a
+// landscape page among portrait ones), then every page (the report is
+// prepared again): the page typed stays on the screen after each and after
+// the window is resized, and "Tisk" with "Aktuální stránku" prints it.
+TEST_F(PreviewPlace, ThePageTypedStaysOnTheScreenAfterItsPageSettings)
+{
+    const auto pageSettings = [this](bool all) {
+        click(u8("Vzhled stránky"), [] { return inside(previewDialog(), "PageSettingsB"); });
+        until(QStringLiteral("the page settings"), [] {
+            QWidget* d = named("zdPageSettingsForm");
+            return d && d->isActiveWindow();
+        });
+        // A radio button takes the click on its circle.
+        for (const char* radio : {"LandscapeRB", all ? "ApplyToAllRB" : "ApplyToCurRB"})
+            user.Until(QStringLiteral("click ") + QLatin1String(radio), [radio] {
+                QWidget* b = inside(named("zdPageSettingsForm"), radio);
+                if (!b || !b->isVisible())
+                    return false;
+                Click(b, QPoint(6, b->height() / 2));
+                return true;
+            });
+        until(QStringLiteral("landscape chosen"), [all] {
+            auto* l = inside<QAbstractButton>(named("zdPageSettingsForm"), "LandscapeRB");
+            auto* a = inside<QAbstractButton>(named("zdPageSettingsForm"), all ? "ApplyToAllRB" : "ApplyToCurRB");
+            return l && a && l->isChecked() && a->isChecked();
+        });
+        click(QStringLiteral("OK"), [] { return inside(named("zdPageSettingsForm"), "OKB"); });
+        until(QStringLiteral("the page settings closed"), [] {
+            return !named("zdPageSettingsForm") && preview() && !preview()->Busy() &&
+                   preview()->PageCount() == kPages && inside(previewDialog(), "PrintB")->isEnabled();
+        }, 60000);
+    };
+    const auto landscape = [](int n) {
+        const QSize size = preview()->PreviewPages()->GetPageSize(n - 1);
+        return size.width() > size.height();
+    };
+    openPreview();
+    resize(kFirstSize);
+    chooseZoom(kPageWidthItem);
+    goToPage(9);
+    expectOnScreen(QStringLiteral("page 9 typed"), 9);
+
+    const QString one = QStringLiteral("page 9 turned alone");
+    pageSettings(false);
+    expectSoon(one, [landscape] { return landscape(9) && !landscape(8) && !landscape(10); });
+    expectOnScreen(one, 9);
+    resize(kLarger);
+    expectOnScreen(one + QStringLiteral(", resized"), 9);
+    printsPage(one, 9, false);
+
+    const QString every = QStringLiteral("every page turned");
+    pageSettings(true);
+    expectSoon(every, [landscape] { return landscape(1) && landscape(9) && landscape(kPages); });
+    expectOnScreen(every, 9);
+    resize(kSecond);
+    expectOnScreen(every + QStringLiteral(", resized"), 9);
+    printsPage(every, 9, false);
+    wheelMovesOn(every, 9);
     closePreview();
     ASSERT_TRUE(user.Run(600000)) << user.Failure().toStdString();
 }

@@ -12,6 +12,7 @@
 #include "zdPreviewForm.h"
 
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -170,4 +171,73 @@ TEST(PreviewKeepsPage, TheLastPageComesBackToItsPlaceAfterASmallerWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(w.preview()->PageNo(), kPlacePages);
     EXPECT_EQ(w.topInView(kPlacePages), 10);
+}
+
+namespace {
+
+// The handle before the page area dragged dx pixels with the mouse.
+void dragSplitter(PlaceWindow& w, int dx)
+{
+    auto* splitter = w.preview()->findChild<QSplitter*>(QStringLiteral("Splitter"));
+    ASSERT_NE(splitter, nullptr);
+    QSplitterHandle* handle = splitter->handle(splitter->indexOf(w.area()));
+    const QPoint at = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::mouseMove(handle, at + QPoint(dx / 2, 0));
+    QTest::mouseMove(handle, at + QPoint(dx, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(dx, 0));
+}
+
+} // namespace
+
+// The find panel shown and hidden, and the side panel's edge dragged, take
+// room from the pages or give it back: a zoom worked out from the room
+// ("Šířka stránky", "Celá stránka") is worked out anew, and the page typed
+// stays current and in its place.
+TEST(PreviewKeepsPage, ThePanelsBesideThePagesWorkTheZoomOutAnew)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PlaceWindow&)> change;
+    };
+    const Case cases[] = {
+        {"find panel shown", [](PlaceWindow& w) { QTest::keyClick(w.area(), Qt::Key_F, Qt::ControlModifier); }},
+        {"find panel shown and hidden",
+         [](PlaceWindow& w) {
+             QTest::keyClick(w.area(), Qt::Key_F, Qt::ControlModifier);
+             w.form.resize(1000, 700);
+             QTest::keyClick(w.area(), Qt::Key_F, Qt::ControlModifier);
+         }},
+        {"thumbnails dragged wider",
+         [](PlaceWindow& w) {
+             w.preview()->SetThumbnailVisible(true);
+             dragSplitter(w, 150);
+         }},
+        {"thumbnails dragged narrower",
+         [](PlaceWindow& w) {
+             w.preview()->SetThumbnailVisible(true);
+             dragSplitter(w, -60);
+         }},
+    };
+    for (const Case& c : cases)
+        for (TzdZoomMode mode : {zmPageWidth, zmWholePage})
+            for (int page : {9, 1, kPlacePages}) {
+                SCOPED_TRACE(testing::Message() << c.name << (mode == zmPageWidth ? ", page width" : ", whole page")
+                                                << ", page " << page);
+                PlaceWindow w;
+                w.preview()->SetZoomMode(mode);
+                w.typePage(page);
+                const int areaWidth = w.area()->width();
+                c.change(w);
+                QCoreApplication::processEvents();
+                ASSERT_NE(w.area()->width(), areaWidth) << "the pages' room stayed as it was";
+                EXPECT_EQ(w.preview()->PageNo(), page);
+                EXPECT_EQ(w.form.PageE->text(), QString::number(page));
+                EXPECT_EQ(w.form.PanelText(0), QStringLiteral("Strana %1 z %2").arg(page).arg(kPlacePages));
+                EXPECT_EQ(w.area()->VertPosition(), w.placeFor(page));
+                // The zoom is the one the mode gives for the room the pages have.
+                const long double zoom = w.preview()->Zoom();
+                w.preview()->SetZoomMode(mode);
+                EXPECT_EQ(double(zoom), double(w.preview()->Zoom()));
+            }
 }
