@@ -115,8 +115,9 @@ inline TypedRows typeRows(const std::vector<KeyRow>& Rows, bool Czech, bool With
             continue;
         // The Shift key's press has the Shift state; its release no more.
         t.keys << QStringLiteral("shift+%1").arg(r.keycode);
-        t.heard += heard("kd", Form, Control, Preview, 16, 1) + heardKey(Form, Control, Preview, code, 1) +
-                   heard("ku", Form, Control, Preview, 16, 0);
+        // xdotool lets go of Shift first: the key's release has no Shift.
+        t.heard += heard("kd", Form, Control, Preview, 16, 1) + heard("kd", Form, Control, Preview, code, 1) +
+                   heard("ku", Form, Control, Preview, 16, 0) + heard("ku", Form, Control, Preview, code, 0);
     }
     return t;
 }

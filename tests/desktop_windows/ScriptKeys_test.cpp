@@ -20,8 +20,8 @@ namespace {
 // box and a button on the form (e, m, c, l, x, b) and the same in a scroll
 // box (e2 ... b2) whose far button lies beyond its view. Each prints the
 // keys it hears ("kd:NAME:KEY:SHIFT", "ku:..."), the presses and releases
-// of the mouse ("down:NAME:BUTTON:SHIFT", "up:..."); the form is shown
-// twice, without KeyPreview and with it, F12 ends each showing.
+// of the mouse ("down:NAME:BUTTON:SHIFT", "up:..."); F12 ends the form.
+// The form has no KeyPreview; programWith turns it on.
 struct Program {
     const char* language;
     const char* text;
@@ -96,10 +96,7 @@ begin
   far := TButton.Create(f);
   far.Parent := sb;
   far.SetBounds(10, 400, 100, 30);
-  Print('modal');
-  Print(f.ShowModal);
-  f.KeyPreview := True;
-  Print('modal');
+  f.KeyPreview := False;
   Print(f.ShowModal);
   f.Free;
 end.
@@ -111,20 +108,20 @@ void Activated(TObject Sender)
 }
 void KDown(TObject Sender, int &Key, int Shift)
 {
-  Print("kd:" + Sender.Name + ":" + IntToStr(Key) + ":" + IntToStr(Shift));
+  Print("kd:" + TComponent(Sender).Name + ":" + IntToStr(Key) + ":" + IntToStr(Shift));
 }
 void KUp(TObject Sender, int &Key, int Shift)
 {
-  Print("ku:" + Sender.Name + ":" + IntToStr(Key) + ":" + IntToStr(Shift));
+  Print("ku:" + TComponent(Sender).Name + ":" + IntToStr(Key) + ":" + IntToStr(Shift));
   if (Key == VK_F12) f.ModalResult = mrOk;
 }
 void MDown(TObject Sender, int Button, int Shift, int X, int Y)
 {
-  Print("down:" + Sender.Name + ":" + IntToStr(Button) + ":" + IntToStr(Shift));
+  Print("down:" + TComponent(Sender).Name + ":" + IntToStr(Button) + ":" + IntToStr(Shift));
 }
 void MUp(TObject Sender, int Button, int Shift, int X, int Y)
 {
-  Print("up:" + Sender.Name + ":" + IntToStr(Button) + ":" + IntToStr(Shift));
+  Print("up:" + TComponent(Sender).Name + ":" + IntToStr(Button) + ":" + IntToStr(Shift));
 }
 void Put(TWinControl c, TWinControl AParent, string AName, int ATop)
 {
@@ -164,10 +161,7 @@ void PutAll(TWinControl AParent, string Suffix)
   far = new TButton(f);
   far.Parent = sb;
   far.SetBounds(10, 400, 100, 30);
-  Print("modal");
-  Print(f.ShowModal);
-  f.KeyPreview = true;
-  Print("modal");
+  f.KeyPreview = false;
   Print(f.ShowModal);
   f.Free;
 }
@@ -224,10 +218,7 @@ PutAll(sb, "2")
 far = New TButton(f)
 far.Parent = sb
 far.SetBounds(10, 400, 100, 30)
-Print("modal")
-Print(f.ShowModal)
-f.KeyPreview = True
-Print("modal")
+f.KeyPreview = False
 Print(f.ShowModal)
 f.Free
 )"},
@@ -290,14 +281,22 @@ PutAll(sb, "2");
 far = new TButton(f);
 far.Parent = sb;
 far.SetBounds(10, 400, 100, 30);
-Print("modal");
-Print(f.ShowModal);
-f.KeyPreview = true;
-Print("modal");
+f.KeyPreview = false;
 Print(f.ShowModal);
 f.Free;
 )"},
 };
+
+// The program with the form's KeyPreview on or off.
+QByteArray programWith(const Program& P, bool Preview)
+{
+    QString text = QString::fromUtf8(P.text);
+    if (Preview)
+        text.replace(QStringLiteral("KeyPreview := False"), QStringLiteral("KeyPreview := True"))
+            .replace(QStringLiteral("KeyPreview = false"), QStringLiteral("KeyPreview = true"))
+            .replace(QStringLiteral("KeyPreview = False"), QStringLiteral("KeyPreview = True"));
+    return text.toUtf8();
+}
 
 // A control of the key table form and where the user finds it: on the
 // form, or in the scroll box at (200, 10).
@@ -440,13 +439,14 @@ TEST(ScriptKeysOnDesktop, EveryKeyGivesItsCodeOnEveryControlInEveryLanguage)
     for (const Program& p : kKeyTablePrograms) {
         SCOPED_TRACE(p.language);
         const bool full = QLatin1String(p.language) == QLatin1String("PascalScript");
-        layout("us");
-        ScriptRun s(p.text, 2, QString::fromLatin1(p.language));
-        QString id = s.activeForm(QStringLiteral("Key table"));
-        ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
-        numLockOn(s, id);
         for (const bool preview : {false, true}) {
             SCOPED_TRACE(preview ? "KeyPreview" : "no KeyPreview");
+            layout("us");
+            const QByteArray text = programWith(p, preview);
+            ScriptRun s(text.constData(), 1, QString::fromLatin1(p.language));
+            const QString id = s.activeForm(QStringLiteral("Key table"));
+            ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+            numLockOn(s, id);
             for (const char* l : {"us", "cz"}) {
                 SCOPED_TRACE(l);
                 layout(l);
@@ -454,23 +454,19 @@ TEST(ScriptKeysOnDesktop, EveryKeyGivesItsCodeOnEveryControlInEveryLanguage)
                 for (const TableControl& c : kTableControls) {
                     SCOPED_TRACE(c.name);
                     const QString n = QString::fromLatin1(c.name);
-                    TypedRows main = typeRows(full ? mainBlockKeys() : few, czech, true, QStringLiteral("f"), n, preview);
-                    const TypedRows pad = typeRows(full ? numericPadKeys() : pad1, czech, false, QStringLiteral("f"), n, preview);
+                    const TypedRows main =
+                        typeRows(full ? mainBlockKeys() : few, czech, true, QStringLiteral("f"), n, preview);
+                    const TypedRows pad =
+                        typeRows(full ? numericPadKeys() : pad1, czech, false, QStringLiteral("f"), n, preview);
                     const QString expected = main.heard + pad.heard + heardKey(QStringLiteral("f"), n, preview, 113, 0);
                     EXPECT_EQ(typedInto(s, id, c, main.keys + pad.keys).toStdString(), expected.toStdString());
                 }
             }
             layout("us");
             pressKeys({QStringLiteral("F12")});
-            if (!preview) {
-                ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("1\nmodal\n[\\s\\S]*active\n"))))
-                    << s.out.toStdString();
-                s.out.clear();
-                run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-            }
+            ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+            EXPECT_EQ(s.zsrun.exitCode(), 0) << s.zsrun.readAllStandardError().toStdString();
         }
-        ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
-        EXPECT_EQ(s.zsrun.exitCode(), 0) << s.zsrun.readAllStandardError().toStdString();
     }
 }
 
@@ -532,20 +528,25 @@ end.
 // Arrows, Page Up and Page Down, Home and End typed into each control in
 // the scroll box of the key table form, KeyPreview off and on: the
 // control hears them (and the form first with KeyPreview), the box stays
-// where it was, and every control is where the user clicks it after.
+// where it was, and every control is where the user clicks it after. On
+// a check box and a button the arrows move the focus to the next control,
+// as in the platform's dialogs (and the box then shows the one it lands
+// on): those two take the other keys only.
 TEST(ScriptKeysOnDesktop, KeysNoControlInAScrollBoxUsesLeaveTheBoxWhereItWas)
 {
-    const Program& p = kKeyTablePrograms[0];
-    ScriptRun s(p.text, 2);
-    const QString id = s.activeForm(QStringLiteral("Key table"));
-    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
     const struct {
         const char* key;
         int code;
-    } moves[] = {{"Down", 40}, {"Down", 40}, {"Next", 34}, {"Right", 39}, {"End", 35},
-                 {"Next", 34}, {"Up", 38},   {"Prior", 33}, {"Left", 37}, {"Home", 36}};
+        bool arrow;
+    } moves[] = {{"Down", 40, true}, {"Down", 40, true}, {"Next", 34, false}, {"Right", 39, true},
+                 {"End", 35, false}, {"Next", 34, false}, {"Up", 38, true},   {"Prior", 33, false},
+                 {"Left", 37, true}, {"Home", 36, false}};
     for (const bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "KeyPreview" : "no KeyPreview");
+        const QByteArray text = programWith(kKeyTablePrograms[0], preview);
+        ScriptRun s(text.constData());
+        const QString id = s.activeForm(QStringLiteral("Key table"));
+        ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
         for (const TableControl& c : kTableControls) {
             if (!c.inBox)
                 continue;
@@ -553,17 +554,19 @@ TEST(ScriptKeysOnDesktop, KeysNoControlInAScrollBoxUsesLeaveTheBoxWhereItWas)
             const QString n = QString::fromLatin1(c.name);
             QStringList typed;
             QString expected;
+            const bool button = n == QLatin1String("x2") || n == QLatin1String("b2");
             for (const auto& m : moves) {
+                if (button && m.arrow)
+                    continue;
                 typed << QString::fromLatin1(m.key);
                 expected += heardKey(QStringLiteral("f"), n, preview, m.code, 0);
             }
-            // Keyboard navigation between buttons would move the focus:
-            // a control keeps it here, the keys are all its own.
             EXPECT_EQ(typedInto(s, id, c, typed).toStdString(),
                       (expected + heardKey(QStringLiteral("f"), n, preview, 113, 0)).toStdString());
-            // Every control of the box is still where the user saw it.
+            // The box's first control and this one are still where the
+            // user saw them.
             for (const TableControl& other : kTableControls) {
-                if (!other.inBox)
+                if (!other.inBox || (other.top != 10 && other.name != c.name))
                     continue;
                 clickAt(id, other.at());
                 const QString heard = s.take(QStringLiteral("up:%1:0:0").arg(QString::fromLatin1(other.name)));
@@ -572,14 +575,8 @@ TEST(ScriptKeysOnDesktop, KeysNoControlInAScrollBoxUsesLeaveTheBoxWhereItWas)
             }
         }
         pressKeys({QStringLiteral("F12")});
-        if (!preview) {
-            ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("1\nmodal\n[\\s\\S]*active\n"))))
-                << s.out.toStdString();
-            s.out.clear();
-            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-        }
+        ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
     }
-    ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
 }
 
 // A double click of each mouse button on each control of the key table
@@ -589,7 +586,7 @@ TEST(ScriptKeysOnDesktop, KeysNoControlInAScrollBoxUsesLeaveTheBoxWhereItWas)
 // menu (an edit's, a memo's, a combo box's), which the second then closes.
 TEST(ScriptKeysOnDesktop, TheSecondPressOfADoubleClickIsDoubleOnEveryControlForEveryButton)
 {
-    ScriptRun s(kKeyTablePrograms[0].text, 2);
+    ScriptRun s(kKeyTablePrograms[0].text);
     const QString id = s.activeForm(QStringLiteral("Key table"));
     ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
     const struct {
@@ -616,9 +613,6 @@ TEST(ScriptKeysOnDesktop, TheSecondPressOfADoubleClickIsDoubleOnEveryControlForE
             EXPECT_EQ(s.out.toStdString(), expected.toStdString());
         }
     }
-    pressKeys({QStringLiteral("F12")});
-    ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("1\nmodal\n[\\s\\S]*active\n")))) << s.out.toStdString();
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
     pressKeys({QStringLiteral("F12")});
     ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
 }
