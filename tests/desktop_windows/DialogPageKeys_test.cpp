@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -224,8 +225,11 @@ TEST_F(DialogPageKeys, EveryFocusableControlHearsItsKeysAndARightDoubleClickIsDo
                                             QString::number(page.winId()), QString::number(at.x()),
                                             QString::number(at.y())});
             log()->clear();
-            run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                                            QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("3")});
+            // The page's events are this program's: they go on while the
+            // user clicks.
+            QProcess clicks;
+            clicks.start(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                                     QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("3")});
             const QString expected =
                 QStringLiteral("down:%1:1:16;up:%1:1:0;down:%1:1:80;up:%1:1:0;").arg(QLatin1String(c));
             EXPECT_TRUE(QTest::qWaitFor([&] { return log()->text().size() >= expected.size(); }, test::kStateTimeoutMs));
