@@ -421,12 +421,14 @@ end.
                                    "1\n");
 }
 
+namespace {
+
 // Every key of the main block, plainly and with Shift, and of the numeric
 // pad, under the US and the Czech layout, on every focusable control on
-// the form and in its scroll box, KeyPreview off and on; in PascalScript.
-// The other languages take the keys of the tester's cases (a . , - and
-// the Czech letters of the digit row) with Shift too, and the pad's 1.
-TEST(ScriptKeysOnDesktop, EveryKeyGivesItsCodeOnEveryControlInEveryLanguage)
+// the form and in its scroll box, KeyPreview off and on (Full); else the
+// keys of the tester's cases (a . , - and the Czech letters of the digit
+// row) with Shift too, and the pad's 1.
+void typeEveryKey(const Program& p, bool full)
 {
     std::vector<KeyRow> few;
     for (const KeyRow& r : mainBlockKeys())
@@ -436,9 +438,8 @@ TEST(ScriptKeysOnDesktop, EveryKeyGivesItsCodeOnEveryControlInEveryLanguage)
     for (const KeyRow& r : numericPadKeys())
         if (r.keycode == 87)
             pad1.push_back(r);
-    for (const Program& p : kKeyTablePrograms) {
+    {
         SCOPED_TRACE(p.language);
-        const bool full = QLatin1String(p.language) == QLatin1String("PascalScript");
         for (const bool preview : {false, true}) {
             SCOPED_TRACE(preview ? "KeyPreview" : "no KeyPreview");
             layout("us");
@@ -468,6 +469,21 @@ TEST(ScriptKeysOnDesktop, EveryKeyGivesItsCodeOnEveryControlInEveryLanguage)
             EXPECT_EQ(s.zsrun.exitCode(), 0) << s.zsrun.readAllStandardError().toStdString();
         }
     }
+}
+
+} // namespace
+
+// The whole table, in PascalScript.
+TEST(ScriptKeysOnDesktop, EveryKeyGivesItsCodeOnEveryControl)
+{
+    typeEveryKey(kKeyTablePrograms[0], true);
+}
+
+// The tester's keys in the other three languages.
+TEST(ScriptKeysOnDesktop, TheKeysGiveTheirCodesInEveryLanguage)
+{
+    for (const Program& p : {kKeyTablePrograms[1], kKeyTablePrograms[2], kKeyTablePrograms[3]})
+        typeEveryKey(p, false);
 }
 
 // The tester's scroll box: an edit in it, and a button below its view.
