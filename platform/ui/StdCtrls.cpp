@@ -184,7 +184,11 @@ public:
         QWidget* target = m_window->childAt(inWindow);
         m_target = target ? target : m_window.data();
         m_button = e->button();
-        send(m_target, e, QEvent::MouseButtonPress);
+        // The second press of a double click (the first opened the menu)
+        // is the control's double click, as it would be without the menu.
+        send(m_target, e,
+             e->flags().testFlag(Qt::MouseEventCreatedDoubleClick) ? QEvent::MouseButtonDblClick
+                                                                     : QEvent::MouseButtonPress);
         return true;
     }
 
@@ -241,8 +245,14 @@ public:
             // its inside itself does not have its widgets changed.
             static_cast<QWidget*>(watched)->setMouseTracking(true);
         }
-        if (s_passing == event)
-            return false; // on its way through the widgets after the control
+        if (s_passing == event) {
+            // On its way through the widgets after the control.
+            if (watched == own && isKeyEvent(event) && !m_control->WidgetTakesChildKeys()) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        }
         if (event->type() == QEvent::ContextMenu)
             return deferMenu(static_cast<QWidget*>(watched), static_cast<QContextMenuEvent*>(event));
         const bool mouse = isMouseEvent(event);
@@ -250,7 +260,7 @@ public:
             return false;
         if (mouse && takenBefore(static_cast<QMouseEvent*>(event)))
             return false;
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        if (isKeyEvent(event))
             return keyEvent(own, event);
         if (!mouse)
             return m_control->widgetEvent(event); // the own widget's
@@ -338,6 +348,11 @@ private:
             return false;
         m_menu = DeferredMenu{watched, e->pos(), e->globalPos(), e->modifiers()};
         return true;
+    }
+
+    static bool isKeyEvent(const QEvent* event)
+    {
+        return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     }
 
     static bool isMouseEvent(const QEvent* event)
@@ -1034,7 +1049,7 @@ void TWinControl::focusEvent(QFocusEvent* event)
 bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
 {
     if (e->type() == QEvent::KeyRelease) {
-        quint16 key = static_cast<quint16>(VirtualKeyFromQt(e->key(), e->modifiers()));
+        quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
         if (key == 0)
             return false;
         DoKeyUp(key, ShiftStateFromQt(e->modifiers()));
@@ -1043,7 +1058,7 @@ bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
     if (m_resending)
         return false;
     const TShiftState shift = ShiftStateFromQt(e->modifiers());
-    quint16 key = static_cast<quint16>(VirtualKeyFromQt(e->key(), e->modifiers()));
+    quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
     if (key != 0) {
         DoKeyDown(key, shift);
         if (key == 0)
