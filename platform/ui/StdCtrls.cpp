@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyleHints>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -145,7 +146,10 @@ constexpr QSize DateTimePicker{186, 21};
 // one away from it, as Qt's menus take it.
 class ClickThrough : public QObject {
 public:
-    ClickThrough(QWidget* menu, QWidget* window) : QObject(menu), m_menu(menu), m_window(window)
+    // pressTime: when the press that opened the menu came (the window
+    // system's time of the event).
+    ClickThrough(QWidget* menu, QWidget* window, quint64 pressTime)
+        : QObject(menu), m_menu(menu), m_window(window), m_pressTime(pressTime)
     {
         menu->installEventFilter(this);
         // The window system hands a menu's window the mouse first.
@@ -186,13 +190,22 @@ public:
         m_button = e->button();
         // The second press of a double click (the first opened the menu)
         // is the control's double click, as it would be without the menu.
-        send(m_target, e,
-             e->flags().testFlag(Qt::MouseEventCreatedDoubleClick) ? QEvent::MouseButtonDblClick
-                                                                     : QEvent::MouseButtonPress);
+        // Told by the events' own times: a menu that opened late (a busy
+        // program) has the press all the same.
+        send(m_target, e, secondOfDoubleClick(e) ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress);
         return true;
     }
 
 private:
+    bool secondOfDoubleClick(const QMouseEvent* e) const
+    {
+        if (e->flags().testFlag(Qt::MouseEventCreatedDoubleClick))
+            return true;
+        const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        return e->button() == Qt::RightButton && m_pressTime != 0 && e->timestamp() >= m_pressTime &&
+               e->timestamp() - m_pressTime <= interval;
+    }
+
     static void send(QWidget* target, const QMouseEvent* e, QEvent::Type type)
     {
         const QPointF global = e->globalPosition();
@@ -206,6 +219,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_target; // the widget the click goes to
     Qt::MouseButton m_button = Qt::NoButton;
+    quint64 m_pressTime = 0;
 };
 
 // A filter on the control's widget and on the widgets inside it that are no
@@ -316,6 +330,7 @@ private:
             return;
         if (e->type() != QEvent::MouseButtonRelease) {
             m_rightDown = true;
+            m_rightPressTime = e->timestamp();
             m_menu.reset();
             return;
         }
@@ -323,18 +338,19 @@ private:
         if (!m_menu)
             return;
         const DeferredMenu menu = *m_menu;
+        const quint64 pressTime = m_rightPressTime;
         m_menu.reset();
         // Once the widget has had the release.
         QMetaObject::invokeMethod(
             watched,
-            [menu] {
+            [menu, pressTime] {
                 if (!menu.widget)
                     return;
                 QWidget* const before = QApplication::activePopupWidget();
                 QContextMenuEvent shown(QContextMenuEvent::Mouse, menu.pos, menu.globalPos, menu.modifiers);
                 QCoreApplication::sendEvent(menu.widget, &shown);
                 if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != before && menu.widget)
-                    new ClickThrough(popup, menu.widget->window());
+                    new ClickThrough(popup, menu.widget->window(), pressTime);
             },
             Qt::QueuedConnection);
     }
@@ -418,6 +434,7 @@ private:
 
     TControl* m_control;
     bool m_rightDown = false;
+    quint64 m_rightPressTime = 0;
     std::optional<DeferredMenu> m_menu;
     // An event a control has had, on its way to the widgets after it.
     static inline const QEvent* s_passing = nullptr;
