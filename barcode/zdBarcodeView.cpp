@@ -96,6 +96,35 @@ void barcodeTextExtras(TzdBarcodeType Type, int& Left, int& Right)
     }
 }
 
+void barcodeQuietZones(TzdBarcodeType Type, int& Left, int& Right)
+{
+    switch (Type) {
+    case bcCodeEAN13:
+        Left = 11;
+        Right = 7;
+        break;
+    case bcCodeEAN8:
+        Left = Right = 7;
+        break;
+    case bcCodeUPC_A:
+        Left = Right = 9;
+        break;
+    case bcCodeUPC_E0:
+    case bcCodeUPC_E1:
+        Left = 9;
+        Right = 7;
+        break;
+    case bcCodeUPC_Supp2:
+    case bcCodeUPC_Supp5:
+        Left = 7;
+        Right = 5;
+        break;
+    default:
+        Left = Right = 10;
+        break;
+    }
+}
+
 BarcodeMessage layOutBarcodeError(plat::TCanvas& Canvas, const QString& Message, int X, int Y, int X1, int Y1,
                                   long double ScaleY)
 {
@@ -240,9 +269,11 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
     long double size = (modules + extraLeft + extraRight) * Zoom;
     m_modules = modules;
     m_fitZoom = Zoom;
+    m_insetBefore = m_insetAfter = 0;
+    m_anchor = -1;
     const long double room = zd::barcodeRoom(*this, upright(Rotation), oldWidth, HAlign);
     if (room > 0 && size > room + kGeometryTolerance) {
-        m_fitZoom = Zoom * room / size;
+        fitSmaller(modules + extraLeft + extraRight, extraLeft, extraRight, room, oldWidth);
         size = room;
     }
     if (upright(Rotation))
@@ -253,6 +284,46 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
         SetLeft(Left() + oldWidth - Width());
     else if (HAlign == haCenter)
         SetLeft(Left() + (oldWidth - Width()) / 2);
+}
+
+// A code too long for its label is drawn smaller, and keeps its quiet
+// zones inside the label: a code that ran to the label's edge stood a
+// module or two from its neighbour's, and readers took the two for one
+// code or read neither. The box still takes the whole room (Room report
+// pixels along the bars from where the code is anchored); the code
+// (Length modules, digits included) stands in it with white enough on
+// both sides. On the anchored side the label's own room beyond the box
+// (where the code's edge stays, from the label's edge) counts as quiet
+// zone too; a centred code keeps the larger zone on both sides.
+void TzdBarCodeView::fitSmaller(int Length, int ExtraLeft, int ExtraRight, long double Room, long double OldWidth)
+{
+    int quietLeft = 0, quietRight = 0;
+    zd::barcodeQuietZones(BarType, quietLeft, quietRight);
+    // EAN and UPC print their outer digits inside their quiet zones.
+    quietLeft = std::max(0, quietLeft - ExtraLeft);
+    quietRight = std::max(0, quietRight - ExtraRight);
+    int before = 0, after = 0;
+    digitRooms(Rotation, quietLeft, quietRight, before, after);
+    const bool turned = !upright(Rotation);
+    if (turned || HAlign == haLeft || HAlign == haBlock) {
+        const long double spare = std::max(0.0L, turned ? Top() : Left());
+        m_fitZoom = std::min(Room / (Length + after), (Room + spare) / (Length + before + after));
+        m_insetBefore = std::max(0.0L, before * m_fitZoom - spare);
+        m_insetAfter = Room - m_insetBefore - Length * m_fitZoom;
+        m_anchor = -1;
+    } else if (HAlign == haRight) {
+        const long double end = Left() + OldWidth;
+        const long double spare = std::max(0.0L, zd::barcodeLabelLength(*this, true) - end);
+        m_fitZoom = std::min(Room / (Length + before), (Room + spare) / (Length + before + after));
+        m_insetAfter = std::max(0.0L, after * m_fitZoom - spare);
+        m_insetBefore = Room - m_insetAfter - Length * m_fitZoom;
+        m_anchor = 1;
+    } else {
+        const int quiet = std::max(before, after);
+        m_fitZoom = Room / (Length + 2 * quiet);
+        m_insetBefore = m_insetAfter = (Room - Length * m_fitZoom) / 2;
+        m_anchor = 0;
+    }
 }
 
 // What Draw paints between the background and the frame, from values only:
@@ -274,9 +345,22 @@ struct TzdBarCodeView::Content {
     bool shrunk = false;
     long double fitZoom = 1;
     int modules = 0;
-    TzdHAlign align = haLeft;
     int printerDpi = 300;
+    long double insetBefore = 0, insetAfter = 0; // report pixels
+    int anchor = -1;
 };
+
+// Where a code of Total pixels starts along the bars in a box from Start
+// to End (pixels): its quiet zones kept whole on the side it is anchored.
+int TzdBarCodeView::codeStart(const Content& C, int Start, int End, int Total)
+{
+    const long double along = upright(C.rotation) ? C.scaleX : C.scaleY;
+    if (C.anchor < 0)
+        return Start + int(std::ceil(C.insetBefore * along - kGeometryTolerance));
+    if (C.anchor > 0)
+        return End - int(std::ceil(C.insetAfter * along - kGeometryTolerance)) - Total;
+    return Start + (End - Start - Total) / 2;
+}
 
 TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long double ScaleX, long double ScaleY,
                                                long double OffsetX, long double OffsetY)
@@ -302,16 +386,29 @@ TzdBarCodeView::Content TzdBarCodeView::layOut(plat::TCanvas* Canvas, long doubl
     const int ap = zd::roundPixel(after * module);
     c.bars = upright(Rotation) ? plat::TRect{PixX + bp, PixY, PixX1 - ap, PixY1}
                                : plat::TRect{PixX, PixY + bp, PixX1, PixY1 - ap};
-    c.showText = ShowText;
+    c.rotation = Rotation;
     c.scaleX = ScaleX;
     c.scaleY = ScaleY;
-    c.rotation = Rotation;
+    c.insetBefore = m_insetBefore;
+    c.insetAfter = m_insetAfter;
+    c.anchor = m_anchor;
+    if (DrawnSmaller()) {
+        // The code in its place in the box, its quiet zones beside it.
+        const int total = zd::roundPixel((m_modules + c.extraLeft + c.extraRight) * module);
+        if (upright(Rotation)) {
+            const int start = codeStart(c, PixX, PixX1, total);
+            c.bars = plat::TRect{start + bp, PixY, start + total - ap, PixY1};
+        } else {
+            const int start = codeStart(c, PixY, PixY1, total);
+            c.bars = plat::TRect{PixX, start + bp, PixX1, start + total - ap};
+        }
+    }
+    c.showText = ShowText;
     c.testLine = TestLine;
     c.emptyText = m_text.isEmpty();
     c.shrunk = DrawnSmaller();
     c.fitZoom = m_fitZoom;
     c.modules = m_modules;
-    c.align = HAlign;
     if (c.shrunk) {
         const TzdPrinterDefaults printer = zdCurrentPrinterDefaults();
         c.printerDpi = upright(Rotation) ? printer.DpiX : printer.DpiY;
@@ -347,16 +444,11 @@ bool TzdBarCodeView::fitShrunkBars(plat::TCanvas& Canvas, const Content& C, plat
     int before = 0, after = 0;
     digitRooms(C.rotation, C.extraLeft, C.extraRight, before, after);
     if (turned) {
-        const int top = C.y + before * k;
+        const int top = codeStart(C, C.y, C.y1, total) + before * k;
         Bars = plat::TRect{C.x, top, C.x1, top + bars};
         return true;
     }
-    int left = C.x;
-    if (C.align == haRight)
-        left = C.x1 - total;
-    else if (C.align == haCenter)
-        left = C.x + (C.x1 - C.x - total) / 2;
-    left += before * k;
+    const int left = codeStart(C, C.x, C.x1, total) + before * k;
     Bars = plat::TRect{left, C.y, left + bars, C.y1};
     return true;
 }
@@ -446,6 +538,22 @@ zd::ViewPainting TzdBarCodeView::Painting(plat::TCanvas& Canvas, long double Sca
     };
 }
 
+zd::BarcodeMessage TzdBarCodeView::Message(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY,
+                                           long double OffsetX, long double OffsetY)
+{
+    const Content c = layOut(&Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    DrawCanvas = nullptr; // laid out on, not drawn on
+    QString error = c.error;
+    if (error.isEmpty() && !c.emptyText && c.shrunk) {
+        plat::TRect bars = c.bars;
+        if (!fitShrunkBars(Canvas, c, bars))
+            error = zd::barcodeTooLongMessage();
+    }
+    if (error.isEmpty())
+        return {};
+    return zd::layOutBarcodeError(Canvas, error, c.x, c.y, c.x1, c.y1, ScaleY);
+}
+
 TzdExtRect TzdBarCodeView::GetRealBounds()
 {
     // Drawing without a canvas only measures: the encoder takes the text
@@ -498,16 +606,26 @@ QString barcodeTooLongMessage()
 
 // A band of several columns reaches to the page's edge; one label is a
 // column of it. A band that grows to hold its objects limits none downwards.
-long double barcodeRoom(const TzdView& View, bool Across, long double Width, TzdHAlign Align)
+long double barcodeLabelLength(const TzdView& View, bool Across)
 {
     auto* band = dynamic_cast<TzdBand*>(View.Parent());
     if (!band || dynamic_cast<TzdNullBand*>(band))
         return 0;
     if (!Across)
-        return band->Stretched ? 0 : band->Height() - View.Top();
+        return band->Stretched ? 0 : band->Height();
     long double width = band->Width();
     if (auto* data = dynamic_cast<TzdDataBand*>(band); data && data->Columns > 1 && data->ColumnWidth > 0)
         width = std::min(width, data->ColumnWidth);
+    return width;
+}
+
+long double barcodeRoom(const TzdView& View, bool Across, long double Width, TzdHAlign Align)
+{
+    const long double width = barcodeLabelLength(View, Across);
+    if (width <= 0)
+        return 0;
+    if (!Across)
+        return width - View.Top();
     switch (Align) {
     case haRight:
         return std::min(View.Left() + Width, width);

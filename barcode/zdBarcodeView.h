@@ -14,6 +14,10 @@
 
 #include <memory>
 
+namespace zd {
+struct BarcodeMessage;
+}
+
 class TzdBarCodeView : public TzdView {
     PLAT_CLASS(TzdBarCodeView, TzdView)
 public:
@@ -44,6 +48,11 @@ public:
     bool DrawnSmaller() const;
     // The message shown instead of the code after the last drawing.
     const QString& ErrorText() const { return m_errorText; }
+    // The message the object shows instead of its code, laid out on the
+    // canvas as Draw would draw it there (measuring the object first); no
+    // text when it shows its code.
+    zd::BarcodeMessage Message(plat::TCanvas& Canvas, long double ScaleX, long double ScaleY, long double OffsetX,
+                               long double OffsetY);
 
     TzdBarcodeType BarType = bcCode39;
     bool CalcCheckSum = false;
@@ -65,6 +74,8 @@ private:
                    long double OffsetY);
     static bool paintContent(plat::TCanvas& Canvas, const Content& C, TzdBarcode& Barcode, QString& Error);
     static bool fitShrunkBars(plat::TCanvas& Canvas, const Content& C, plat::TRect& Bars);
+    void fitSmaller(int Length, int ExtraLeft, int ExtraRight, long double Room, long double OldWidth);
+    static int codeStart(const Content& C, int Start, int End, int Total);
 
     std::unique_ptr<TzdBarcode> m_barcode;
     QString m_text = SampleText();
@@ -74,11 +85,19 @@ private:
     // below Zoom when the code was made smaller to stay in its band.
     int m_modules = 0;
     long double m_fitZoom = 1;
+    // A code made smaller: the white its box keeps before and after the
+    // code (digits included) along the bars, in report pixels, and which
+    // of its ends stays where it is measured from.
+    long double m_insetBefore = 0, m_insetAfter = 0;
+    int m_anchor = -1; // -1 the box's start, 1 its end, 0 its centre
 };
 
 namespace zd {
 // The extra module units EAN and UPC print outside their bars.
 void barcodeTextExtras(TzdBarcodeType Type, int& Left, int& Right);
+// The quiet zone a symbology wants before and after its bars, in modules,
+// as the code reads.
+void barcodeQuietZones(TzdBarcodeType Type, int& Left, int& Right);
 // Shown instead of a code whose modules would be narrower than a dot of
 // the printer where it has to fit its label.
 QString barcodeTooLongMessage();
@@ -94,6 +113,9 @@ int shrunkModuleDots(long double ModuleWidth, int Dpi);
 // nothing limits it: an object in no band or outside its band, or downwards
 // in a band that grows to hold it.
 long double barcodeRoom(const TzdView& View, bool Across, long double Width, TzdHAlign Align);
+// The length of the label the object stands in (its band, or its column)
+// across the band or down it; 0 where barcodeRoom limits nothing.
+long double barcodeLabelLength(const TzdView& View, bool Across);
 // A failure message as it stands in its box: its lines, each below the one
 // before from the top left, in the font the canvas keeps after laying it out.
 struct BarcodeMessage {

@@ -8,12 +8,17 @@
 // bytes are those of a scanned drawing (about 3 MB). A picture decoded
 // once and stored once costs the same for 100 labels as for one.
 //
-// BM_OwnPictureOnEveryLabel: a photograph of its own on every label (2000 x
-// 1500 pixels, JPEG of about 600 KB, named by FileLink from the record).
-// The pictures' bytes are held once, shared by the picture cache, the pages
-// and the outputs; their pixels only while they are drawn. Over 1,000
-// records a road may hold the pictures' bytes (`pictures_MiB`) besides what
-// one label needs (`bound_MiB` = those bytes + 1.5 x the peak of 1 record).
+// BM_OwnPictureOnEveryLabel/<road>/<format>: a photograph of its own on
+// every label (2000 x 1500 pixels, named by FileLink from the record), in
+// each format of PHOTO_FORMATS below: a JPEG of about 600 KB, a PNG, a
+// 24-bit BMP of 8.6 MB, a PNG and a 32-bit BMP with an alpha channel, on
+// an object drawn opaque, or transparent (the PDF with its Transparency) by
+// the alpha channel or by a colour key. The pictures' bytes are held once,
+// shared by the picture cache, the pages and the outputs; their pixels only
+// while they are drawn. Over 1,000 records a road may hold the pictures'
+// bytes (`pictures_MiB`) besides what one label needs (`bound_MiB` = those
+// bytes + 1.5 x the peak of 1 record). SORVAMET_BENCH_RECORDS (such as
+// "1,100") runs other counts of records than 1, 100 and 1,000.
 
 #include "ChildProcess.h"
 #include "LabelReport.h"
@@ -26,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,7 +92,7 @@ const char* const kRoadNames[] = {"prepare", "pdf", "zp3", "zp3_pdf", "print"};
 
 // One run of zdreport on Road over the first Records records of Template;
 // the files it wrote (a gigabyte over a thousand photos) go after it.
-benchchild::ChildUsage runRoad(Road road, const QString& templ, int records)
+benchchild::ChildUsage runRoad(Road road, const QString& templ, int records, const QStringList& pdfOptions = {})
 {
     const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
     const QString data = benchrecords::recordFile(records);
@@ -108,7 +114,8 @@ benchchild::ChildUsage runRoad(Road road, const QString& templ, int records)
         return runChild(zdreport, {prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--dump"),
                                    QStringLiteral("/dev/null")});
     case rPdf:
-        return runChild(zdreport, {QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), data, templ});
+        return runChild(zdreport, QStringList{QStringLiteral("--pdf"), pdf} + pdfOptions +
+                                      QStringList{QStringLiteral("--data"), data, templ});
     case rSaveZp3:
         return runChild(zdreport, {prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--zp3"), zp3});
     case rExportZp3:
@@ -116,7 +123,7 @@ benchchild::ChildUsage runRoad(Road road, const QString& templ, int records)
         if (runChild(zdreport, {prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--zp3"), zp3})
                 .cpuSeconds < 0)
             return {};
-        return runChild(zdreport, {QStringLiteral("--pdf"), pdf, zp3});
+        return runChild(zdreport, QStringList{QStringLiteral("--pdf"), pdf} + pdfOptions + QStringList{zp3});
     case rPrint:
         if (qgetenv("CUPS_SERVER").isEmpty())
             return {};
@@ -132,14 +139,15 @@ benchchild::ChildUsage runRoad(Road road, const QString& templ, int records)
 // last count against the one before. PictureBytes(n): the bytes of the
 // pictures of n records, beside which the last count is bounded.
 void measureRoad(benchmark::State& state, const QString& templ, const std::vector<int>& counts,
-                 const std::function<qint64(int)>& pictureBytes = {})
+                 const std::function<qint64(int)>& pictureBytes = {}, const QStringList& pdfOptions = {},
+                 const std::string& label = {})
 {
     if (templ.isEmpty()) {
         state.SkipWithError("the shipped Code 128 template is missing beside the program");
         return;
     }
     const auto road = Road(state.range(0));
-    state.SetLabel(kRoadNames[road]);
+    state.SetLabel(label.empty() ? std::string(kRoadNames[road]) : kRoadNames[road] + std::string(" ") + label);
     if (road == rPrint && qgetenv("CUPS_SERVER").isEmpty()) {
         state.SkipWithError("printing needs the print tests' scheduler (cups-sandbox.sh run -- ...)");
         return;
@@ -148,7 +156,7 @@ void measureRoad(benchmark::State& state, const QString& templ, const std::vecto
     for (auto _ : state) {
         double seconds = 0;
         for (const int records : counts) {
-            const benchchild::ChildUsage usage = runRoad(road, templ, records);
+            const benchchild::ChildUsage usage = runRoad(road, templ, records, pdfOptions);
             if (usage.cpuSeconds <= 0) {
                 state.SkipWithError("zdreport failed");
                 return;
@@ -207,48 +215,105 @@ BENCHMARK(BM_PictureOnEveryLabel)
 
 constexpr int kPhotoWidth = 2000, kPhotoHeight = 1500;
 
-QString photoFolder()
+// PHOTO_FORMATS: the photographs' file format and their object's drawing.
+struct PhotoFormat {
+    const char* name;
+    const char* file;   // the photos' file kind: "jpeg" (a noisy photo), "png", "bmp"
+    bool alpha;         // the file has an alpha channel (PNG, 32-bit BMP)
+    bool transparent;   // the object's Transparent, the PDF's Transparency
+    plat::TColor key;   // the object's TransparentColor
+};
+const PhotoFormat kPhotoFormats[] = {
+    {"jpeg", "jpeg", false, false, plat::clWhite},
+    {"png", "png", false, false, plat::clWhite},
+    {"bmp", "bmp", false, false, plat::clWhite},
+    {"png_alpha", "png", true, true, plat::clNone},
+    {"bmp_alpha", "bmp", true, true, plat::clNone},
+    {"jpeg_key", "jpeg", false, true, plat::clWhite},
+    {"png_alpha_key", "png", true, true, plat::clWhite},
+    {"bmp_key", "bmp", false, true, plat::clWhite},
+};
+constexpr int kPhotoFormatCount = int(std::size(kPhotoFormats));
+
+// The photos' folder of a file kind (with an alpha channel or not).
+QString photoFolder(const PhotoFormat& format)
 {
-    return benchrecords::benchFolder() + QStringLiteral("/label-photos");
+    const QString kind = QString::fromLatin1(format.file) + (format.alpha ? QStringLiteral("-alpha") : QString());
+    return benchrecords::benchFolder() + QStringLiteral("/label-photos") +
+           (kind == QLatin1String("jpeg") ? QString() : QLatin1Char('-') + kind);
+}
+
+QString photoExtension(const PhotoFormat& format)
+{
+    return QByteArray(format.file) == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format.file);
+}
+
+QString photoFile(const PhotoFormat& format, int id)
+{
+    return photoFolder(format) + QStringLiteral("/%1.").arg(id) + photoExtension(format);
 }
 
 // The shipped template with a picture on each label read from the file of
-// the record ("<id>.jpg" in the photos' folder), and each record's own
+// the record ("<id>.<ext>" in the photos' folder), and each record's own
 // photo, made once per machine; empty when the shipped template is
 // missing.
-QString ownPictureTemplate(int records)
+QString ownPictureTemplate(const PhotoFormat& format, int records)
 {
-    const QString folder = photoFolder();
-    QDir().mkpath(folder);
+    QDir().mkpath(photoFolder(format));
     for (int id = 1; id <= records; ++id)
-        if (!madeOnce(folder + QStringLiteral("/%1.jpg").arg(id),
-                      [id] { return testpictures::photoJpeg(kPhotoWidth, kPhotoHeight, id); }))
+        if (!madeOnce(photoFile(format, id), [&format, id] {
+                if (QByteArray(format.file) == "jpeg")
+                    return testpictures::photoJpeg(kPhotoWidth, kPhotoHeight, id);
+                QImage photo = testpictures::numberedImage(kPhotoWidth, kPhotoHeight, id % 256, format.alpha);
+                // Each record's own bytes beyond the 256 numbers shown.
+                photo.setPixel(0, 0, qRgba(id & 0xFF, (id >> 8) & 0xFF, 7, 255));
+                return testpictures::encodedImage(photo, QByteArray(format.file).toUpper().constData());
+            }))
             return {};
-    return templateWithPicture(QStringLiteral("Code128-own-picture.zd3"), [&](TzdPictureView& picture) {
-        picture.SetName(QStringLiteral("Foto"));
-        picture.SetBounds(190, 84, 40, 30);
-        picture.FileLink = folder + QStringLiteral("/[zdDBDataset1.\"id\"].jpg");
-    });
+    const QString link = photoFolder(format) + QStringLiteral("/[zdDBDataset1.\"id\"].") + photoExtension(format);
+    return templateWithPicture(QStringLiteral("Code128-own-picture-%1.zd3").arg(QLatin1String(format.name)),
+                               [&](TzdPictureView& picture) {
+                                   picture.SetName(QStringLiteral("Foto"));
+                                   picture.SetBounds(190, 84, 40, 30);
+                                   picture.FileLink = link;
+                                   picture.SetTransparent(format.transparent);
+                                   picture.TransparentColor = format.key;
+                               });
 }
 
-qint64 photoBytes(int records)
+qint64 photoBytes(const PhotoFormat& format, int records)
 {
     qint64 bytes = 0;
     for (int id = 1; id <= records; ++id)
-        bytes += QFileInfo(photoFolder() + QStringLiteral("/%1.jpg").arg(id)).size();
+        bytes += QFileInfo(photoFile(format, id)).size();
     return bytes;
+}
+
+// 1, 100 and 1,000, or the counts SORVAMET_BENCH_RECORDS lists.
+std::vector<int> photoRecordCounts()
+{
+    std::vector<int> counts;
+    for (const QByteArray& n : qgetenv("SORVAMET_BENCH_RECORDS").split(','))
+        if (const int count = n.trimmed().toInt(); count > 0)
+            counts.push_back(count);
+    if (counts.empty() || counts.front() != 1)
+        counts = {1, 100, 1000};
+    return counts;
 }
 
 void BM_OwnPictureOnEveryLabel(benchmark::State& state)
 {
-    constexpr int kMost = 1000;
-    measureRoad(state, ownPictureTemplate(kMost), {1, 100, kMost}, photoBytes);
+    const PhotoFormat& format = kPhotoFormats[state.range(1)];
+    const std::vector<int> counts = photoRecordCounts();
+    const QStringList pdfOptions = format.transparent
+                                       ? QStringList{QStringLiteral("--pdf-option"), QStringLiteral("Transparency=True")}
+                                       : QStringList{};
+    measureRoad(
+        state, ownPictureTemplate(format, counts.back()), counts,
+        [&format](int records) { return photoBytes(format, records); }, pdfOptions, format.name);
 }
 BENCHMARK(BM_OwnPictureOnEveryLabel)
-    ->Arg(rPdf)
-    ->Arg(rSaveZp3)
-    ->Arg(rExportZp3)
-    ->Arg(rPrint)
+    ->ArgsProduct({benchmark::CreateDenseRange(rPrepare, rPrint, 1), benchmark::CreateDenseRange(0, kPhotoFormatCount - 1, 1)})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

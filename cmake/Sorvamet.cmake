@@ -165,6 +165,13 @@ function(sorvamet_library name)
   endif()
 endfunction()
 
+# Every test runs through own-home.sh, with a home of its own under the
+# build folder: nothing a test saves reaches the user's home or another test.
+# Put SORVAMET_TEST_LAUNCHER before the command of a test registered by hand.
+set(SORVAMET_OWN_HOME ${PROJECT_SOURCE_DIR}/tests/tools/own-home.sh)
+set(SORVAMET_TEST_HOMES ${CMAKE_BINARY_DIR}/test-homes)
+set(SORVAMET_TEST_LAUNCHER bash ${SORVAMET_OWN_HOME} ${SORVAMET_TEST_HOMES})
+
 # sorvamet_test(NAME [PCH core|gui|widgets] [LIBS ...])
 # One GoogleTest program from the .cpp files of the calling folder; every test
 # runs headless. SORVAMET_TEST_DATA points at the folder's data/, and
@@ -242,7 +249,7 @@ endfunction()
 function(sorvamet_add_desktop_test target)
   string(REGEX REPLACE "_tests$" "" _name ${target})
   add_test(NAME ${_name}/Desktop
-           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tools/desktop-run.sh $<TARGET_FILE:${target}> --gtest_brief=1
+           COMMAND ${SORVAMET_TEST_LAUNCHER} bash ${PROJECT_SOURCE_DIR}/tests/tools/desktop-run.sh $<TARGET_FILE:${target}> --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${_name}/Desktop PROPERTIES SKIP_RETURN_CODE 77
     ENVIRONMENT "QT_STYLE_OVERRIDE=Fusion;QT_SCALE_FACTOR=1;QT_FONT_DPI=96;QT_QPA_PLATFORMTHEME=;LC_ALL=C.UTF-8")
@@ -330,6 +337,6 @@ function(sorvamet_fuzzer name)
   endforeach()
   list(JOIN ARG_OPTIONS " " _options)
   add_test(NAME ${name}.run
-    COMMAND /bin/sh -c "mkdir -p '${_corpus}' && exec '$<TARGET_FILE:${name}>' ${_options} ${_dirs}")
+    COMMAND ${SORVAMET_TEST_LAUNCHER} /bin/sh -c "mkdir -p '${_corpus}' && exec '$<TARGET_FILE:${name}>' ${_options} ${_dirs}")
   sorvamet_test_timeout(${name}.run)
 endfunction()

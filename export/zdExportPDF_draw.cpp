@@ -495,8 +495,8 @@ void TzdPDFExport::exportObject(TzdView* View)
         drawShape(s, shape, b, [&] { fillImage(View, b.L, b.T, b.W, b.H); });
     else if (auto* box = dynamic_cast<TzdCheckBoxView*>(View))
         drawCheckBox(s, box, b);
-    else if ((View->Name() != QLatin1String("_pagebackground") || Background) && b.W > 0 && b.H > 0 &&
-             !writeBarcodeMessage(View))
+    else if ((View->Name() != QLatin1String("_pagebackground") || Background) && !writeBarcodeMessage(View) &&
+             b.W > 0 && b.H > 0)
         rasterObject(View);
 }
 

@@ -1103,7 +1103,8 @@ void TzdPDFExport::fillImage(TzdView* View, long double L, long double T, long d
 {
     State& s = *d;
     TzdCustomFill* own = View->Fill();
-    if (!own || dynamic_cast<TzdBrushFill*>(own))
+    // A plain colour is a PDF fill; a hatch is painted as the preview paints it.
+    if (!own || (dynamic_cast<TzdBrushFill*>(own) && !isHatch(View->BrushStyle())))
         return;
     if (auto* glass = dynamic_cast<TzdGlassFill*>(own); glass && glass->Color == plat::clNone)
         return; // paints nothing
@@ -1123,6 +1124,13 @@ void TzdPDFExport::fillImage(TzdView* View, long double L, long double T, long d
     job->width = width;
     job->height = height;
     job->fillColor = Qt::white;
+    // A hatch on no colour leaves what lies under it showing, as an
+    // object's own image does.
+    if (isHatch(View->BrushStyle()) && View->Color() == plat::clNone && Transparency) {
+        job->alpha = job->colorKey = true;
+        job->key = qRgb(255, 255, 255);
+        job->lossless = true;
+    }
     job->waitingBytes = qint64(width) * height * 4;
     job->quality = Quality;
     job->paint = [fill, width, height, f](plat::TCanvas& c) { fill->Draw(&c, 0, 0, width, height, f, f); };
@@ -1287,6 +1295,12 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         drawGraphic = [](plat::TCanvas& c, const plat::TGraphic& g) { g.Draw(c, 0, 0, g.Width(), g.Height()); };
     else if (picture && r.alpha && !r.colorKey && !picture->Center)
         drawGraphic = [w = r.width, h = r.height](plat::TCanvas& c, const plat::TGraphic& g) { g.Draw(c, 0, 0, w, h); };
+    // Painted later, a picture decodes its pixels then, and drawn through
+    // the object (a colour key, the printer's quality) into a bitmap of its
+    // size as well: what waits for the encoder is those, not only the image
+    // painted, or a page of photos would wait decoded beside each other.
+    if (picture)
+        job->waitingBytes += qint64(graphic->Width()) * graphic->Height() * 4 * (drawGraphic ? 1 : 2);
     bool paintHere = !s.paintOnWorkers;
     if (!paintHere) {
         try {
@@ -1299,7 +1313,11 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
                 }
                 if (copy)
                     job->paint = [copy, drawGraphic](plat::TCanvas& c) { drawGraphic(c, *copy); };
-                if (copy && !scaledTo && !r.alpha && dynamic_cast<const plat::TRasterGraphic*>(copy.get()))
+                // A bitmap drawn opaque shares its pixels as the raster
+                // pictures do; one drawn by its transparent colour is painted.
+                const auto* bitmap = dynamic_cast<const plat::TBitmap*>(copy.get());
+                if (copy && !scaledTo && !r.alpha
+                    && (dynamic_cast<const plat::TRasterGraphic*>(copy.get()) || (bitmap && !bitmap->Transparent())))
                     job->pixels = [copy] { return copy->ToImage(); };
                 paintHere = !copy;
             } else if (magnified.times > 0) {

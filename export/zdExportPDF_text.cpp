@@ -378,22 +378,37 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
     s.line("Q");
 }
 
-// A 2D symbol whose data does not fit it, or that cannot be printed as
+// A barcode whose data it cannot encode, or that cannot be printed as
 // small as its label needs, shows a message in its place: it is written as
 // text, broken into the lines a printer of 600 dpi breaks it into, and
-// searchable. As a picture at the report's resolution its lines broke
-// elsewhere than on the printout and the last of them was lost.
+// searchable, where the preview has it, however far past the object's box
+// it runs (a code that cannot encode even its sample has no width at all).
+// As a picture its lines broke elsewhere than on the printout, and it was
+// cut off at the box that holds a code's image. A linear code paints its
+// background behind the message, a 2D symbol none.
 bool TzdPDFExport::writeBarcodeMessage(TzdView* View)
 {
     auto* symbol = dynamic_cast<TzdBarcode2DView*>(View);
-    if (!symbol)
+    auto* linear = dynamic_cast<TzdBarCodeView*>(View);
+    if (!symbol && !linear)
         return false;
     State& s = *d;
     constexpr long double kScale = 600 / 96.0L;
     plat::TCanvas& canvas = s.layoutCanvas();
-    const zd::BarcodeMessage message = symbol->Message(canvas, kScale, kScale, 0, 0);
+    const zd::BarcodeMessage message =
+        symbol ? symbol->Message(canvas, kScale, kScale, 0, 0) : linear->Message(canvas, kScale, kScale, 0, 0);
     if (message.Text.isEmpty())
         return false;
+    if (linear) {
+        const long double L = View->GetAbsLeft(), T = View->GetAbsTop(), W = View->Width(), H = View->Height();
+        if (W > 0 && H > 0) {
+            if (!dynamic_cast<TzdBrushFill*>(View->Fill()) || View->BrushStyle() > plat::bsClear)
+                fillImage(View, L, T, W, H);
+            else if (View->Color() != plat::clNone)
+                s.put(s.colorText(View->Color()) + " rg\r\n" + pdfNum(s.X(L)) + ' ' + pdfNum(s.Y(T + H)) + ' ' +
+                      pdfNum(W * 0.75L) + ' ' + pdfNum(H * 0.75L) + " re\r\nf\r\n");
+        }
+    }
     if (message.Lines.isEmpty())
         return true; // no room for a line: nothing shows, as on the screen
     const plat::TFont& font = canvas.Font();

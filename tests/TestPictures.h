@@ -5,7 +5,9 @@
 // reduced copy of them still shows where it is drawn. The ways such a file
 // is damaged, and a picture as a template holds it.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 
 #include <algorithm>
 #include <csetjmp>
@@ -260,6 +262,40 @@ inline QByteArray photoJpeg(int width, int height, int number)
             row[size_t(x) * 3 + 2] = clamp((red ? 24 : v) + noise());
         }
     });
+}
+
+// A numbered picture in memory (to be written as PNG or BMP by Qt's
+// writers); with Alpha its top and bottom quarters are transparent, the
+// number's middle opaque.
+inline QImage numberedImage(int width, int height, int number, bool alpha)
+{
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    std::vector<QRgb> row(size_t(width), 0);
+    for (int x = 0; x < width; ++x) {
+        const int column = x * kNumberedColumns / width;
+        const bool red = column == 0 || column == kNumberedColumns - 1;
+        const int v = numberedBitSet(number, column) ? 0 : 255;
+        row[size_t(x)] = red ? qRgb(255, 0, 0) : qRgb(v, v, v);
+    }
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const bool clear = alpha && (y < height / 4 || y >= height - height / 4);
+        for (int x = 0; x < width; ++x)
+            line[x] = clear ? (row[size_t(x)] & 0x00FFFFFFu) : row[size_t(x)];
+    }
+    return image;
+}
+
+// The image in a file format of Qt's writers ("PNG", "BMP"); empty when it
+// cannot be written.
+inline QByteArray encodedImage(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        return {};
+    return bytes;
 }
 
 // ---------------------------------------------------------------- damage

@@ -286,8 +286,13 @@ void TBitmap::Assign(TPersistent* source)
             return;
         releaseCanvas();
         if (auto* b = dynamic_cast<TBitmap*>(g)) {
-            // Shared until either is drawn on (painting detaches the image).
-            m_image = b->Image();
+            // Shared until either is drawn on (painting detaches the image);
+            // one that holds only its bytes gives only them.
+            m_image = b->m_bytesOnly ? QImage() : b->Image();
+            m_bytesOnly = b->m_bytesOnly;
+            m_size = b->m_size;
+            m_budget = b->m_budget;
+            m_shownBy = b->m_shownBy;
             m_emptySize = b->m_emptySize;
             m_pixelFormat = b->m_pixelFormat;
             m_transparentMode = b->m_transparentMode;
@@ -314,9 +319,24 @@ void TBitmap::Assign(TPersistent* source)
     TGraphic::Assign(source);
 }
 
-int TBitmap::Width() const { return m_image.isNull() ? m_emptySize.width() : m_image.width(); }
-int TBitmap::Height() const { return m_image.isNull() ? m_emptySize.height() : m_image.height(); }
-bool TBitmap::Empty() const { return m_image.isNull() || m_image.width() == 0 || m_image.height() == 0; }
+int TBitmap::Width() const
+{
+    if (m_bytesOnly)
+        return m_size.width();
+    return m_image.isNull() ? m_emptySize.width() : m_image.width();
+}
+int TBitmap::Height() const
+{
+    if (m_bytesOnly)
+        return m_size.height();
+    return m_image.isNull() ? m_emptySize.height() : m_image.height();
+}
+bool TBitmap::Empty() const
+{
+    if (m_bytesOnly)
+        return false;
+    return m_image.isNull() || m_image.width() == 0 || m_image.height() == 0;
+}
 void TBitmap::SetWidth(int width) { SetSize(width, Height()); }
 void TBitmap::SetHeight(int height) { SetSize(Width(), height); }
 
@@ -326,6 +346,7 @@ void TBitmap::SetSize(int width, int height)
     height = std::max(0, height);
     if (width == Width() && height == Height())
         return;
+    holdPixels();
     ensureImage(width, height);
     modified();
 }
@@ -357,6 +378,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
 {
     if (format == m_pixelFormat)
         return;
+    holdPixels();
     releaseCanvas();
     m_pixelFormat = format;
     if (!m_image.isNull()) {
@@ -379,7 +401,9 @@ TColor TBitmap::TransparentColor() const
         return m_transparentColor;
     if (Empty())
         return clDefault;
-    const QImage& img = Image();
+    const QImage img = pixels();
+    if (img.isNull())
+        return clDefault;
     return FromQColor(QColor(img.pixel(0, img.height() - 1)).toRgb()) & 0xFFFFFF;
 }
 
@@ -404,6 +428,7 @@ void TBitmap::SetTransparentMode(TTransparentMode mode)
 
 TCanvas& TBitmap::Canvas()
 {
+    holdPixels();
     if (!m_canvas)
         m_canvas = std::make_unique<TCanvas>(&m_image);
     // Drawing may change the pixels: the loaded bytes no longer describe them.
@@ -413,6 +438,7 @@ TCanvas& TBitmap::Canvas()
 
 const QImage& TBitmap::Image() const
 {
+    holdPixels();
     releaseCanvas();
     return m_image;
 }
@@ -420,6 +446,9 @@ const QImage& TBitmap::Image() const
 void TBitmap::SetImage(const QImage& image)
 {
     releaseCanvas();
+    m_bytesOnly = false;
+    m_budget.reset();
+    m_shownBy.reset();
     m_emptySize = QSize(0, 0);
     m_image = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
                   ? image
@@ -444,9 +473,30 @@ void TBitmap::forgetOriginal()
 {
     m_original.clear();
     m_decoding.reset();
+    m_bytesOnly = false;
+    m_budget.reset();
+    m_shownBy.reset();
 }
 
 namespace {
+
+// The decoding of a graphic that holds only its bytes, for one drawing: the
+// budget keeps it among its decodings while more than one object shows the
+// picture; one shown once is its single one, and the single one before
+// goes before this one is read.
+DecodedPictureRef decodedForDrawing(const QByteArray& bytes, const DecodingBudgetRef& budget,
+                                    const ShownCount& shownBy, const std::function<DecodedPictureRef()>& decode)
+{
+    const bool shownOnce = shownBy && shownBy->load() <= 1;
+    if (budget && shownOnce)
+        budget->ReleaseSingleUnless(bytes);
+    DecodedPictureRef decoding = decode();
+    if (budget && !shownOnce)
+        budget->Keep(decoding);
+    else if (budget)
+        budget->KeepSingle(decoding);
+    return decoding;
+}
 
 QImage decodeBmp(const QByteArray& bytes)
 {
@@ -485,10 +535,61 @@ DecodedPicture decodeBitmap(const QByteArray& bytes)
 
 } // namespace
 
+void TBitmap::holdPixels() const
+{
+    if (!m_bytesOnly)
+        return;
+    m_bytesOnly = false;
+    m_budget.reset();
+    m_shownBy.reset();
+    try {
+        DecodedPictureRef decoding = SharedDecoding(GraphicClassName(), m_original, decodeBitmap);
+        m_image = decoding->image;
+        const_cast<TBitmap*>(this)->m_decoding = std::move(decoding);
+    } catch (const Exception&) {
+        // Bytes that read before and not now: an empty bitmap.
+        m_image = QImage();
+    }
+}
+
+QImage TBitmap::pixels() const
+{
+    if (!m_bytesOnly)
+        return Image();
+    try {
+        return decodedForDrawing(m_original, m_budget, m_shownBy, [this] {
+                   return SharedDecoding(GraphicClassName(), m_original, decodeBitmap);
+               })->image;
+    } catch (const Exception&) {
+        // Bytes that read before and not now (a decoding stopped, bytes of
+        // a saved report damaged): nothing is drawn.
+        return {};
+    }
+}
+
+void TBitmap::LoadUndecoded(const QByteArray& bytes, QSize size, TPixelFormat format, DecodingBudgetRef budget,
+                            ShownCount shownBy)
+{
+    releaseCanvas();
+    m_image = QImage();
+    m_emptySize = QSize(0, 0);
+    m_decoding.reset();
+    m_original = bytes;
+    m_size = size;
+    m_pixelFormat = format;
+    m_bytesOnly = !bytes.isEmpty() && !size.isEmpty();
+    m_budget = std::move(budget);
+    m_shownBy = std::move(shownBy);
+    Changed();
+}
+
 void TBitmap::LoadFromBytes(const QByteArray& bytes)
 {
     DecodedPictureRef decoding = SharedDecoding(GraphicClassName(), bytes, decodeBitmap);
     releaseCanvas();
+    m_bytesOnly = false;
+    m_budget.reset();
+    m_shownBy.reset();
     m_pixelFormat = TPixelFormat(decoding->pixelFormat);
     m_image = decoding->image;
     m_original = decoding->bytes;
@@ -522,10 +623,18 @@ void TBitmap::Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const
 {
     if (Empty())
         return;
-    if (Transparent())
-        canvas.DrawTransparent(TRect(x1, y1, x2, y2), Image(), TransparentColor());
-    else
-        canvas.DrawImage(TRect(x1, y1, x2, y2), Image(), TRect(0, 0, Width(), Height()));
+    // Held for this drawing only when the bitmap holds just its bytes.
+    const QImage image = pixels();
+    if (image.isNull())
+        return;
+    if (Transparent()) {
+        const TColor key = m_transparentMode == tmFixed && m_transparentColor != clDefault
+                               ? m_transparentColor
+                               : FromQColor(QColor(image.pixel(0, image.height() - 1)).toRgb()) & 0xFFFFFF;
+        canvas.DrawTransparent(TRect(x1, y1, x2, y2), image, key);
+    } else {
+        canvas.DrawImage(TRect(x1, y1, x2, y2), image, TRect(0, 0, image.width(), image.height()));
+    }
 }
 
 // ---------------------------------------------------------------- raster pictures
@@ -563,15 +672,7 @@ QImage TRasterGraphic::pixels() const
     if (!m_bytesOnly)
         return m_image;
     try {
-        const bool shownOnce = m_shownBy && m_shownBy->load() <= 1;
-        if (m_budget && shownOnce)
-            m_budget->ReleaseSingleUnless(m_bytes);
-        const DecodedPictureRef decoding = sharedDecoding(m_bytes);
-        if (m_budget && !shownOnce)
-            m_budget->Keep(decoding);
-        else if (m_budget)
-            m_budget->KeepSingle(decoding);
-        return decoding->image;
+        return decodedForDrawing(m_bytes, m_budget, m_shownBy, [&] { return sharedDecoding(m_bytes); })->image;
     } catch (const Exception&) {
         // Bytes that read before and not now (a decoding stopped, bytes
         // of a saved report damaged): nothing is drawn.

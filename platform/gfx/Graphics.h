@@ -432,14 +432,27 @@ public:
     void LoadFromBytes(const QByteArray& bytes) override; // BMP
     QByteArray SaveToBytes() const override;              // BMP
     void Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const override;
-    QImage ToImage() const override { return Image(); }
+    // A bitmap that holds only its bytes decodes them for the caller (a
+    // null image when they cannot be read now) and goes on holding only
+    // them; Image() and the canvas make it hold its pixels from then on.
+    QImage ToImage() const override { return pixels(); }
     const char* GraphicClassName() const override { return "TBitmap"; }
+
+    // Takes BMP bytes read before (of Size and Format) without decoding
+    // them, as a raster picture's LoadUndecoded does: the pixels live while
+    // the bitmap is drawn, or while Budget keeps them.
+    void LoadUndecoded(const QByteArray& bytes, QSize size, TPixelFormat format, DecodingBudgetRef budget,
+                       ShownCount shownBy = {});
+    bool HoldsPixels() const { return !m_bytesOnly && !m_image.isNull(); }
+    bool HoldsBytesOnly() const { return m_bytesOnly; }
 
 private:
     void ensureImage(int width, int height);
     void releaseCanvas() const;
     void modified();
     void forgetOriginal(); // the pixels no longer are those of the bytes loaded
+    void holdPixels() const; // decodes the bytes of a bitmap that holds only them, for good
+    QImage pixels() const;   // the image, or what its bytes decode to for the caller
 
     mutable QImage m_image;
     QSize m_emptySize{0, 0}; // the size asked for while one side is 0 (no image)
@@ -448,6 +461,10 @@ private:
     TTransparentMode m_transparentMode = tmAuto;
     TColor m_transparentColor = clDefault;
     QByteArray m_original; // bytes loaded, dropped when drawn on or resized
+    mutable bool m_bytesOnly = false; // only m_original is held, decoded when needed
+    QSize m_size;                     // the picture's while m_bytesOnly
+    mutable DecodingBudgetRef m_budget; // keeps what a bitmap holding only bytes decodes
+    mutable ShownCount m_shownBy;       // none: kept whoever shows it
 };
 
 // Raster pictures that keep their file bytes: JPEG (libjpeg), PNG (libpng), icon.

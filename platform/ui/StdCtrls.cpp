@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyleHints>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -145,7 +146,10 @@ constexpr QSize DateTimePicker{186, 21};
 // one away from it, as Qt's menus take it.
 class ClickThrough : public QObject {
 public:
-    ClickThrough(QWidget* menu, QWidget* window) : QObject(menu), m_menu(menu), m_window(window)
+    // pressTime: when the press that opened the menu came (the window
+    // system's time of the event).
+    ClickThrough(QWidget* menu, QWidget* window, quint64 pressTime)
+        : QObject(menu), m_menu(menu), m_window(window), m_pressTime(pressTime)
     {
         menu->installEventFilter(this);
         // The window system hands a menu's window the mouse first.
@@ -184,11 +188,24 @@ public:
         QWidget* target = m_window->childAt(inWindow);
         m_target = target ? target : m_window.data();
         m_button = e->button();
-        send(m_target, e, QEvent::MouseButtonPress);
+        // The second press of a double click (the first opened the menu)
+        // is the control's double click, as it would be without the menu.
+        // Told by the events' own times: a menu that opened late (a busy
+        // program) has the press all the same.
+        send(m_target, e, secondOfDoubleClick(e) ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress);
         return true;
     }
 
 private:
+    bool secondOfDoubleClick(const QMouseEvent* e) const
+    {
+        if (e->flags().testFlag(Qt::MouseEventCreatedDoubleClick))
+            return true;
+        const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        return e->button() == Qt::RightButton && m_pressTime != 0 && e->timestamp() >= m_pressTime &&
+               e->timestamp() - m_pressTime <= interval;
+    }
+
     static void send(QWidget* target, const QMouseEvent* e, QEvent::Type type)
     {
         const QPointF global = e->globalPosition();
@@ -202,6 +219,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_target; // the widget the click goes to
     Qt::MouseButton m_button = Qt::NoButton;
+    quint64 m_pressTime = 0;
 };
 
 // A filter on the control's widget and on the widgets inside it that are no
@@ -241,8 +259,14 @@ public:
             // its inside itself does not have its widgets changed.
             static_cast<QWidget*>(watched)->setMouseTracking(true);
         }
-        if (s_passing == event)
-            return false; // on its way through the widgets after the control
+        if (s_passing == event) {
+            // On its way through the widgets after the control.
+            if (watched == own && isKeyEvent(event) && !m_control->WidgetTakesChildKeys()) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        }
         if (event->type() == QEvent::ContextMenu)
             return deferMenu(static_cast<QWidget*>(watched), static_cast<QContextMenuEvent*>(event));
         const bool mouse = isMouseEvent(event);
@@ -250,7 +274,7 @@ public:
             return false;
         if (mouse && takenBefore(static_cast<QMouseEvent*>(event)))
             return false;
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        if (isKeyEvent(event))
             return keyEvent(own, event);
         if (!mouse)
             return m_control->widgetEvent(event); // the own widget's
@@ -306,6 +330,7 @@ private:
             return;
         if (e->type() != QEvent::MouseButtonRelease) {
             m_rightDown = true;
+            m_rightPressTime = e->timestamp();
             m_menu.reset();
             return;
         }
@@ -313,18 +338,19 @@ private:
         if (!m_menu)
             return;
         const DeferredMenu menu = *m_menu;
+        const quint64 pressTime = m_rightPressTime;
         m_menu.reset();
         // Once the widget has had the release.
         QMetaObject::invokeMethod(
             watched,
-            [menu] {
+            [menu, pressTime] {
                 if (!menu.widget)
                     return;
                 QWidget* const before = QApplication::activePopupWidget();
                 QContextMenuEvent shown(QContextMenuEvent::Mouse, menu.pos, menu.globalPos, menu.modifiers);
                 QCoreApplication::sendEvent(menu.widget, &shown);
                 if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != before && menu.widget)
-                    new ClickThrough(popup, menu.widget->window());
+                    new ClickThrough(popup, menu.widget->window(), pressTime);
             },
             Qt::QueuedConnection);
     }
@@ -338,6 +364,11 @@ private:
             return false;
         m_menu = DeferredMenu{watched, e->pos(), e->globalPos(), e->modifiers()};
         return true;
+    }
+
+    static bool isKeyEvent(const QEvent* event)
+    {
+        return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     }
 
     static bool isMouseEvent(const QEvent* event)
@@ -403,6 +434,7 @@ private:
 
     TControl* m_control;
     bool m_rightDown = false;
+    quint64 m_rightPressTime = 0;
     std::optional<DeferredMenu> m_menu;
     // An event a control has had, on its way to the widgets after it.
     static inline const QEvent* s_passing = nullptr;
@@ -1034,7 +1066,7 @@ void TWinControl::focusEvent(QFocusEvent* event)
 bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
 {
     if (e->type() == QEvent::KeyRelease) {
-        quint16 key = static_cast<quint16>(VirtualKeyFromQt(e->key(), e->modifiers()));
+        quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
         if (key == 0)
             return false;
         DoKeyUp(key, ShiftStateFromQt(e->modifiers()));
@@ -1043,7 +1075,7 @@ bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
     if (m_resending)
         return false;
     const TShiftState shift = ShiftStateFromQt(e->modifiers());
-    quint16 key = static_cast<quint16>(VirtualKeyFromQt(e->key(), e->modifiers()));
+    quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
     if (key != 0) {
         DoKeyDown(key, shift);
         if (key == 0)

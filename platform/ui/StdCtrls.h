@@ -205,6 +205,10 @@ protected:
     // (OnMouseDown), as on the platform, whose list has picked its item and
     // whose edit has placed its caret by then.
     virtual bool PressTakenFirst() const { return false; }
+    // The widget acts on the keys that the controls inside it leave (a
+    // scroll area scrolls by them). A container that moves by its scroll
+    // bars and the wheel only says no, and the keys go on to the window.
+    virtual bool WidgetTakesChildKeys() const { return true; }
     virtual void applyFont();
     virtual void applyColor();
     // The Visible flag alone, for a window that the platform shows or hides.
@@ -824,6 +828,7 @@ public:
 
 protected:
     QWidget* ClientWidget() const override;
+    bool WidgetTakesChildKeys() const override { return false; }
 
 private:
     QWidget* m_client = nullptr;

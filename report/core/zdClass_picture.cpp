@@ -273,8 +273,9 @@ void TzdPictureView::releaseOtherPicture(const QByteArray& Bytes)
     // kept for it, and so never decoded beside the next (a label with a
     // photo of its own holds one at a time). The same bytes again keep
     // their decoding.
-    const auto* raster = dynamic_cast<const plat::TRasterGraphic*>(m_picture->Graphic());
-    if (raster && raster->SaveToBytes() != Bytes)
+    const plat::TGraphic* graphic = m_picture->Graphic();
+    if ((dynamic_cast<const plat::TRasterGraphic*>(graphic) || dynamic_cast<const plat::TBitmap*>(graphic))
+        && graphic->SaveToBytes() != Bytes)
         m_picture->Clear();
 }
 
@@ -283,9 +284,13 @@ void TzdPictureView::ReleaseReadPixels()
     if (!m_readFromData)
         return;
     m_readFromData = false;
-    auto* raster = dynamic_cast<plat::TRasterGraphic*>(m_picture->Graphic());
-    if (raster && raster->HoldsPixels())
+    plat::TGraphic* graphic = m_picture->Graphic();
+    if (auto* raster = dynamic_cast<plat::TRasterGraphic*>(graphic); raster && raster->HoldsPixels())
         raster->LoadUndecoded(raster->SaveToBytes(), QSize(raster->Width(), raster->Height()), {});
+    // A bitmap read from a file: its bytes are those loaded, not written anew.
+    if (auto* bitmap = dynamic_cast<plat::TBitmap*>(graphic); bitmap && bitmap->HoldsPixels() && bitmap->Decoding())
+        bitmap->LoadUndecoded(bitmap->SaveToBytes(), QSize(bitmap->Width(), bitmap->Height()), bitmap->PixelFormat(),
+                              {});
 }
 
 void TzdPictureView::GetData()

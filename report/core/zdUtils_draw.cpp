@@ -202,7 +202,11 @@ void zdDrawBitmapTransparent(plat::TCanvas& canvas, const plat::TRect& rect, con
     if (bitmap.Empty())
         return;
     StretchModeScope mode(canvas, bitmap.Monochrome() ? plat::BLACKONWHITE : plat::HALFTONE);
-    canvas.DrawTransparent(rect, bitmap.Image(), transparentColor);
+    // Its pixels for this drawing: a bitmap holding only its bytes goes on
+    // holding only them.
+    const QImage image = bitmap.ToImage();
+    if (!image.isNull())
+        canvas.DrawTransparent(rect, image, transparentColor);
 }
 
 void zdPaintGraphic(plat::TCanvas& canvas, const plat::TRect& rect, plat::TGraphic* graphic,

@@ -131,18 +131,22 @@ qint64 TzdPictureCache::itemSize(int i)
 void TzdPictureCache::remember(Item& Item, const TzdPictureView* Picture, const QByteArray& Bytes)
 {
     const plat::TPicture* picture = Picture->Picture();
-    auto* raster = picture ? dynamic_cast<const plat::TRasterGraphic*>(picture->Graphic()) : nullptr;
-    if (!raster || raster->Empty())
+    const plat::TGraphic* graphic = picture ? picture->Graphic() : nullptr;
+    // Raster pictures and bitmaps may hold their bytes only; a metafile
+    // keeps what it read.
+    const auto* bitmap = dynamic_cast<const plat::TBitmap*>(graphic);
+    if (!graphic || graphic->Empty() || (!bitmap && !dynamic_cast<const plat::TRasterGraphic*>(graphic)))
         return;
-    const QByteArray shown = raster->SaveToBytes();
+    const QByteArray shown = graphic->SaveToBytes();
     const plat::GraphicKind kind = plat::DetectGraphicKind(shown);
     // Read again by a graphic of the same class, or decoded as before.
     const std::unique_ptr<plat::TGraphic> same = plat::CreateGraphic(kind);
-    if (!same || std::string_view(same->GraphicClassName()) != raster->GraphicClassName()
-        || shown.size() > Bytes.size())
+    if (!same || std::string_view(same->GraphicClassName()) != graphic->GraphicClassName()
+        || shown.size() > Bytes.size() || shown.isEmpty())
         return;
     Item.Kind = int(kind);
-    Item.Size = QSize(raster->Width(), raster->Height());
+    Item.Size = QSize(graphic->Width(), graphic->Height());
+    Item.PixelFormat = bitmap ? int(bitmap->PixelFormat()) : 0;
     Item.Skip = Bytes.size() - shown.size();
     if (!m_useFileCache)
         Item.Shown = Item.Skip == 0 ? Item.Bytes : shown;
@@ -250,11 +254,13 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture, qint64 Place)
     // by every page that shows it (the decoding may have found another
     // graphic's copy of them).
     std::unique_ptr<plat::TGraphic> graphic = plat::CreateGraphic(plat::GraphicKind(item.Kind));
-    auto* raster = dynamic_cast<plat::TRasterGraphic*>(graphic.get());
     const QByteArray shown = !m_useFileCache ? item.Shown
                              : item.Skip == 0 ? ItemBytes(index)
                                               : ItemBytes(index).mid(item.Skip);
-    raster->LoadUndecoded(shown, item.Size, m_budget, item.ShownBy);
+    if (auto* bitmap = dynamic_cast<plat::TBitmap*>(graphic.get()))
+        bitmap->LoadUndecoded(shown, item.Size, plat::TPixelFormat(item.PixelFormat), m_budget, item.ShownBy);
+    else
+        dynamic_cast<plat::TRasterGraphic&>(*graphic).LoadUndecoded(shown, item.Size, m_budget, item.ShownBy);
     Picture->Picture()->SetGraphic(std::move(graphic));
 }
 

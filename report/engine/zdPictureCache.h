@@ -100,11 +100,13 @@ private:
         qint32 Segment = 0; // file cache: where the bytes lie
         qint32 Offset = 0;
         QByteArray Bytes; // in memory: the bytes themselves
-        // Known once read: a raster picture of that kind and size, after
-        // Skip bytes of the item (a database header); in memory, the bytes
-        // its graphics share (Bytes itself, unless a header is cut off).
-        int Kind = 0; // plat::GraphicKind; None: not read yet, or no raster picture
+        // Known once read: a raster picture or bitmap of that kind and size
+        // (a bitmap's pixel format as stored), after Skip bytes of the item
+        // (a database header); in memory, the bytes its graphics share
+        // (Bytes itself, unless a header is cut off).
+        int Kind = 0; // plat::GraphicKind; None: not read yet, or a picture decoded where it is held
         QSize Size;
+        int PixelFormat = 0;
         qint64 Skip = 0;
         QByteArray Shown;
         // In memory, the items (the prepared objects) that hold its bytes,

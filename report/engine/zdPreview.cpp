@@ -427,15 +427,24 @@ void TzdPreviewWorkspace::scrolled()
 {
     if (m_thumbnail || m_pageList.Count() == 0)
         return;
-    const int page = m_pageList.FindPage(VertPosition());
+    int page = m_pageList.FindPage(VertPosition());
+    // Pages side by side share their row's position: the current page of
+    // the row the view reached stays current.
+    const int current = m_preview->PageNo() - 1;
+    if (page >= 0 && current >= 0 && current < m_pageList.Count() &&
+        m_pageList.Item(current).Top == m_pageList.Item(page).Top)
+        page = current;
     const QScopedValueRollback guard(m_noScroll, true);
     m_preview->PageAreaChanged(this, page + 1);
+    m_preview->notePagePosition();
 }
 
 void TzdPreviewWorkspace::resizeEvent(QResizeEvent* event)
 {
-    // A view that grows or shrinks keeps the current page.
+    // A view that grows or shrinks keeps the current page; the control's
+    // new layout puts the view back on it.
     const QScopedValueRollback own(m_preview->m_ownScroll, true);
+    const QScopedValueRollback layingOut(m_preview->m_layingOut, true);
     TzdScrollWin::resizeEvent(event);
     SetHorzPage(viewport()->width());
     SetVertPage(viewport()->height());
@@ -648,6 +657,9 @@ TzdPreview::TzdPreview(ForControl, QWidget* parent) : QWidget(parent)
     connect(m_findForm->trvFind, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { plat::Application().Guard([&] { ResultChosen(item); }); });
     m_splitter->setStretchFactor(2, 1);
+    // A side panel dragged wider or narrower changes the room of the pages:
+    // a zoom worked out from it is worked out anew, the current page kept.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { UpdatePages(); });
     layout->addWidget(m_tabStrip);
     layout->addWidget(m_splitter, 1);
     connect(m_tabStrip, &QTabBar::tabBarClicked, this, [this](int i) { plat::Application().Guard([&] { tabClicked(i); }); });
@@ -863,6 +875,8 @@ void TzdPreview::SetFindFmVisible(bool value)
         return;
     m_findForm->setVisible(value);
     layoutSides();
+    // The panel takes its room from the pages, as the thumbnails do.
+    UpdatePages();
     findPanelShown(value);
 }
 
@@ -870,6 +884,7 @@ void TzdPreview::SetOutlineWidth(int value)
 {
     m_outlineWidth = sideWidth(value);
     layoutSides();
+    UpdatePages();
 }
 
 void TzdPreview::layoutSides()
@@ -1049,6 +1064,7 @@ void TzdPreview::PageAdded(int PageIndex)
     }
     const bool finalPass = !m_pages || !m_pages->Engine || m_pages->Engine->FinalPass;
     if (finalPass && PageIndex < 50 && m_pages) {
+        const QScopedValueRollback layingOut(m_layingOut, true);
         m_workspace->PageList().AddPage(m_pages->GetPageSize(PageIndex), m_workspace->Zoom());
         m_workspace->CalcPages();
     }
@@ -1069,6 +1085,7 @@ void TzdPreview::PageAdded(int PageIndex)
         if (OnPageChanged)
             OnPageChanged(this, m_pageNo);
         if (finalPass) {
+            const QScopedValueRollback layingOut(m_layingOut, true);
             m_workspace->FillPageList();
             m_workspace->CalcPages();
         }
@@ -1114,6 +1131,12 @@ void TzdPreview::SetPageNo(int N)
         m_workspace->SetPageNo(N, true);
         m_thumbnail->SetPageNo(N, true);
     }
+    // A page gone to stands at the top of the view, also when the view
+    // cannot bring it there yet (a later, larger view can).
+    if (m_workspace->NoScroll())
+        notePagePosition();
+    else
+        m_pageOffset = 0;
     if (OnPageChanged)
         OnPageChanged(this, N);
 }
@@ -1124,6 +1147,27 @@ void TzdPreview::setPageNoInPlace(int N)
     m_workspace->SetNoScroll(true);
     SetPageNo(N);
     m_workspace->SetNoScroll(was);
+}
+
+void TzdPreview::notePagePosition()
+{
+    if (m_layingOut || m_locked || m_pageNo < 1 || m_pageNo > m_workspace->PageList().Count())
+        return;
+    const long double zoom = m_workspace->Zoom();
+    if (zoom <= 0)
+        return;
+    const int offset = m_workspace->VertPosition() - (m_workspace->PageBounds(m_pageNo - 1).Top - kPageTopGap);
+    m_pageOffset = offset / zoom;
+}
+
+void TzdPreview::restorePagePosition()
+{
+    if (m_pageNo < 1 || m_pageNo > m_workspace->PageList().Count())
+        return;
+    const QScopedValueRollback own(m_ownScroll, true);
+    const QScopedValueRollback layingOut(m_layingOut, true);
+    const int top = m_workspace->PageBounds(m_pageNo - 1).Top - kPageTopGap;
+    m_workspace->SetVertPosition(top + int(std::lround(m_pageOffset * m_workspace->Zoom())));
 }
 
 void TzdPreview::PageAreaChanged(TzdPreviewWorkspace*, int page)
@@ -1154,6 +1198,9 @@ void TzdPreview::ScrollToPosition(int Page, int Top)
     // The page scrolled to is the one gone to, wherever the view stops.
     if (Page != m_pageNo)
         setPageNoInPlace(Page);
+    // The place asked for is kept, also where the view stopped short of it.
+    if (m_workspace->Zoom() > 0)
+        m_pageOffset = (position - (r.Top - kPageTopGap)) / m_workspace->Zoom();
 }
 
 void TzdPreview::WheelScroll(int Delta, bool Horizontal, bool ZoomKey)
@@ -1212,14 +1259,19 @@ void TzdPreview::UpdatePages()
     // The layout never leaves the painter's coordinates, whatever the mode.
     const std::vector<QSize> sizes = pageSizes(m_pages);
     m_zoom = std::min(m_zoom, zd::MaxZoom(sizes));
-    m_workspace->SetZoom(m_zoom);
-    m_thumbnail->SetZoom(kThumbnailZoom);
-    m_workspace->FillPageList();
-    m_workspace->CalcPages();
-    if (!m_running) {
-        m_thumbnail->FillPageList();
-        m_thumbnail->CalcPages();
+    {
+        const QScopedValueRollback layingOut(m_layingOut, true);
+        m_workspace->SetZoom(m_zoom);
+        m_thumbnail->SetZoom(kThumbnailZoom);
+        m_workspace->FillPageList();
+        m_workspace->CalcPages();
+        if (!m_running) {
+            m_thumbnail->FillPageList();
+            m_thumbnail->CalcPages();
+        }
     }
+    // The pages moved: the current page stays where it stood in the view.
+    restorePagePosition();
     if (!m_refreshing) {
         m_workspace->viewport()->update();
         m_thumbnail->viewport()->update();
@@ -1523,7 +1575,10 @@ void TzdPreview::Reprepare()
     // replaced by whatever the template gives: nothing, or another report.
     if (!canPrepareAgain())
         return;
-    const int hpos = m_workspace->HorzPosition(), vpos = m_workspace->VertPosition();
+    // The pages may come back of other sizes (page settings): the view
+    // stays where it stood on the current page, not at its old position.
+    const int hpos = m_workspace->HorzPosition();
+    const long double offset = m_pageOffset;
     const int oldPage = m_pageNo;
     Lock();
     m_refreshing = true;
@@ -1540,10 +1595,12 @@ void TzdPreview::Reprepare()
         UpdateOutline();
         m_refreshing = false;
         SetPageNo(m_pageNo);
+        if (m_pageNo == oldPage)
+            m_pageOffset = offset;
+        restorePagePosition();
         {
             const QScopedValueRollback own(m_ownScroll, true);
             m_workspace->SetHorzPosition(hpos);
-            m_workspace->SetVertPosition(vpos);
         }
         RepaintPreview();
         // The buttons follow the pages the template gave this time.

@@ -319,6 +319,11 @@ private:
     bool guarded(const std::function<void()>& body);
     // Makes page N current where the main area stands, without scrolling it.
     void setPageNoInPlace(int N);
+    // Remembers where the main area's view stands on the current page.
+    void notePagePosition();
+    // Puts the main area's view where it stood on the current page, at the
+    // area's new zoom and layout.
+    void restorePagePosition();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     zd::script::TzdPreview* m_service = nullptr;
@@ -330,6 +335,14 @@ private:
     // a found text, a new layout): only the user's scrolling chooses the
     // current page, a page the view cannot bring to its top stays current.
     bool m_ownScroll = false;
+    // Where the main area's view stands on the current page, in pixels at
+    // zoom 1: the view's top less (the page's top - 10). A new layout (a zoom
+    // worked out from the area's size, a resize, full screen) puts the view
+    // there again, so the current page stays the page on the screen.
+    long double m_pageOffset = 0;
+    // Set while a layout or a resize moves the view: the positions it
+    // clamps to are not where anybody put the view.
+    bool m_layingOut = false;
     long double m_zoom = 1;
     TzdZoomMode m_zoomMode = zmDefault;
     bool m_running = false;

@@ -619,14 +619,17 @@ void TzdPreviewForm::FullScreen(bool on)
     if (on == m_fullScreen)
         return;
     m_fullScreen = on;
+    // Shown modally the window sits in a dialog: the screen is the dialog's
+    // to fill.
+    QWidget* frame = window();
     if (on) {
-        m_savedState = windowState();
-        m_savedFrameless = windowFlags() & Qt::FramelessWindowHint;
+        m_savedState = frame->windowState();
+        m_savedFrameless = frame->windowFlags() & Qt::FramelessWindowHint;
         m_status->hide();
         ToolBar->hide();
-        setWindowState(Qt::WindowFullScreen);
+        frame->setWindowState(Qt::WindowFullScreen);
     } else {
-        setWindowState(m_savedState);
+        frame->setWindowState(m_savedState);
         m_status->show();
         ToolBar->show();
     }

@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -731,6 +732,213 @@ TEST_F(ReportListPictures, PhotosOfTheirOwnAreDecodedOneAtATimeOnEveryRoad)
             for (auto it = photo.globalMatch(listed); it.hasNext(); it.next())
                 ++photos;
             EXPECT_EQ(photos, kRecords) << file.toStdString() << "\n" << listed.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// A photograph of each record, in one format: its picture object on the
+// label opaque or transparent (with the PDF's transparency), by its alpha
+// channel or a colour key.
+struct PhotoCase {
+    const char* name;
+    const char* kind; // the reader's graphic class
+    const char* format; // Qt's writer for the file; "JPEG": the noisy photo
+    int width, height, records;
+    bool alpha;
+    bool transparent;
+    plat::TColor key;
+    bool alsoInFile; // also with the prepared pages' pictures in a file
+};
+
+QByteArray photoFile(const PhotoCase& Case, int Number)
+{
+    if (QByteArray(Case.format) == "JPEG")
+        return testpictures::photoJpeg(Case.width, Case.height, Number);
+    const QByteArray bytes =
+        testpictures::encodedImage(testpictures::numberedImage(Case.width, Case.height, Number, Case.alpha), Case.format);
+    EXPECT_FALSE(bytes.isEmpty());
+    return bytes;
+}
+
+// Photographs of their own, opaque or transparent, each of more pixels than
+// the PDF hands to its workers at once: the run, the preview, the PDF (with
+// transparency where the object is transparent), the printout, the
+// prepared report saved, opened again and exported hold them decoded a few
+// at a time (one beside the one being drawn at most), not one for each
+// label of a page; every photo reaches both PDFs; their pixels go when the
+// list closes.
+class PhotoRoads : public ReportListPictures {
+protected:
+    // Printed: the first cases of each reader that are printed too.
+    void photosOnEveryRoad(std::initializer_list<PhotoCase> cases, int printed = 1000);
+};
+
+class ReportListBmpPhotos : public PhotoRoads {};
+class ReportListTransparentPhotos : public PhotoRoads {};
+class ReportListPhotoFormats : public PhotoRoads {};
+
+} // namespace
+
+// Each record its own 24-bit BMP of 2000 x 1500 (8.6 MB), with the pages'
+// pictures in memory and in a file.
+TEST_F(ReportListBmpPhotos, BmpPhotosOfTheirOwnAreDecodedOneAtATimeOnEveryRoad)
+{
+    photosOnEveryRoad({{"BMP 24-bit", "TBitmap", "BMP", 2000, 1500, 6, false, false, plat::clWhite, true}});
+}
+
+// A page of 21 labels, each with a PNG of its own of 3000 x 2000 with an
+// alpha channel, on an object drawn transparent (the PDF with transparency).
+// Not printed here, for its cost: the formats below print a transparent PNG.
+TEST_F(ReportListTransparentPhotos, TransparentPngPhotosOfAPageAreDecodedOneAtATimeOnEveryRoad)
+{
+    photosOnEveryRoad({{"PNG with alpha, transparent", "TPngImage", "PNG", 3000, 2000, 21, true, true, plat::clWhite,
+                        false}},
+                      0);
+}
+
+// The other formats, opaque and transparent by their alpha channel or by a
+// colour key (the first of each reader printed).
+TEST_F(ReportListPhotoFormats, PhotosOfEveryFormatAreDecodedOneAtATimeOnEveryRoad)
+{
+    photosOnEveryRoad({{"PNG with alpha, transparent", "TPngImage", "PNG", 1600, 1400, 3, true, true, plat::clWhite,
+                        false},
+                       {"PNG", "TPngImage", "PNG", 1600, 1400, 3, false, false, plat::clWhite, false},
+                       {"PNG with alpha, its own", "TPngImage", "PNG", 1600, 1400, 3, true, true, plat::clNone, false},
+                       {"BMP 32-bit with alpha, its own", "TBitmap", "BMP", 1600, 1400, 3, true, true, plat::clNone,
+                        false},
+                       {"BMP 24-bit, colour key", "TBitmap", "BMP", 1600, 1400, 3, false, true, plat::clWhite, false},
+                       {"JPEG, colour key", "TJPEGImage", "JPEG", 1600, 1400, 3, false, true, plat::clWhite, false}},
+                      1);
+}
+
+void PhotoRoads::photosOnEveryRoad(std::initializer_list<PhotoCase> cases, int printed)
+{
+    const bool printing = startPrinting();
+    std::map<std::string, int> printedOf; // by reader
+    int number = 0;
+    for (const PhotoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool print = printing && printedOf[c.kind]++ < printed;
+        // Files of their own: none is asked to be written over.
+        ++number;
+        const QString folder = dir.filePath(QStringLiteral("fotky%1").arg(number));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        newFile(QStringLiteral("data%1.xml").arg(number).toLatin1().constData());
+        for (int i = 1; i <= c.records; ++i) {
+            const QString code = QStringLiteral("F%1").arg(100 + i);
+            ASSERT_TRUE(writeAll(folder + u'/' + code + QStringLiteral(".obr"), photoFile(c, i)));
+            addRecord(code);
+        }
+        for (const bool inFile : {false, true}) {
+            if (inFile && !c.alsoInFile)
+                continue;
+            SCOPED_TRACE(inFile ? "pictures in a file" : "pictures in memory");
+            writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].obr"), inFile, QRect(10, 84, 218, 54));
+            {
+                plat::TComponent host(nullptr);
+                auto* adapter = new TzdDBDataset(&host);
+                adapter->SetName(QStringLiteral("zdDBDataset1"));
+                TzdReport r(&host);
+                ASSERT_TRUE(r.LoadFromFile(dir.filePath(QStringLiteral("Ses/stitky.zd3"))));
+                auto* picture = dynamic_cast<TzdPictureView*>(r.FindObject(QStringLiteral("Obrazek")));
+                ASSERT_NE(picture, nullptr);
+                picture->SetTransparent(c.transparent);
+                picture->TransparentColor = c.key;
+                r.SaveToFile(dir.filePath(QStringLiteral("Ses/stitky.zd3")));
+            }
+            const QString name = QStringLiteral("%1-%2").arg(number).arg(int(inFile));
+            const QString pdf = dir.filePath(QStringLiteral("fotky%1.pdf").arg(name));
+            const QString pdfOfOpened = dir.filePath(QStringLiteral("otevrene%1.pdf").arg(name));
+            const QString zp3 = dir.filePath(QStringLiteral("fotky%1.zp3").arg(name));
+            const int live = plat::LiveDecodingCount(c.kind);
+            std::map<std::string, int> most;
+            const auto measure = [&](const std::string& road, const std::function<void()>& act) {
+                plat::ResetPeakLiveDecodingCount();
+                act();
+                most[road] = plat::PeakLiveDecodingCount(c.kind) - live;
+            };
+            // The PDF dialog exports with transparency where the object is
+            // transparent.
+            const auto exportPdf = [&](TzdPreviewForm& form, const QString& file) {
+                onModal([&](QDialog& options) {
+                    auto* transparency = options.findChild<QCheckBox*>(QStringLiteral("TransparentCB"));
+                    EXPECT_NE(transparency, nullptr);
+                    if (transparency)
+                        transparency->setChecked(c.transparent);
+                    // A dialog's button pictures are bitmaps too, decoded
+                    // while it opens: the photos are counted from here.
+                    plat::ResetPeakLiveDecodingCount();
+                    return int(QDialog::Accepted);
+                });
+                ui.AnswerFile({file});
+                QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            };
+            int afterRun = -1;
+            {
+                auto d = list();
+                onModal([&](QDialog& dialog) {
+                    TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+                    most["prepare"] = plat::PeakLiveDecodingCount(c.kind) - live;
+                    if (!form)
+                        return int(QDialog::Rejected);
+                    afterRun = plat::LiveDecodingCount(c.kind) - live;
+                    measure("preview", [&] {
+                        form->Preview()->SetZoom(1);
+                        dialog.resize(1000, 1500);
+                        QCoreApplication::processEvents();
+                        form->Preview()->Workspace()->viewport()->grab();
+                    });
+                    measure("pdf", [&] { exportPdf(*form, pdf); });
+                    if (print)
+                        measure("print", [&] {
+                            onModal([](QDialog&) {
+                                plat::ResetPeakLiveDecodingCount();
+                                return int(QDialog::Accepted);
+                            });
+                            QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+                        });
+                    measure("save", [&] {
+                        ui.AnswerFile({zp3});
+                        if (QAction* save = menuItem(*form, "SaveMI"))
+                            save->trigger();
+                    });
+                    measure("opened", [&] {
+                        ui.AnswerFile({zp3});
+                        QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+                        form->Preview()->Workspace()->viewport()->grab();
+                    });
+                    measure("pdf of the opened", [&] { exportPdf(*form, pdfOfOpened); });
+                    return int(QDialog::Rejected);
+                });
+                plat::ResetPeakLiveDecodingCount();
+                QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+            }
+            EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+            EXPECT_LE(afterRun, 1);
+            // The one being read beside the one the preview showed last.
+            EXPECT_LE(most["prepare"], 2);
+            most.erase("prepare");
+            EXPECT_EQ(most.size(), print ? 6u : 5u);
+            for (const auto& [road, count] : most)
+                EXPECT_LE(count, 1) << "photos held decoded at once: " << road;
+            EXPECT_EQ(plat::LiveDecodingCount(c.kind), live);
+            // Every photo went to both files, each once.
+            const QSize image = c.transparent ? QSize(218, 54) : QSize(c.width, c.height);
+            for (const QString& file : {pdf, pdfOfOpened}) {
+                QProcess list;
+                list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+                ASSERT_TRUE(list.waitForFinished(-1));
+                ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+                const QString listed = QString::fromUtf8(list.readAllStandardOutput());
+                const QRegularExpression photo(
+                    QStringLiteral("\\bimage\\s+%1\\s+%2\\s+rgb\\b").arg(image.width()).arg(image.height()));
+                int photos = 0;
+                for (auto it = photo.globalMatch(listed); it.hasNext(); it.next())
+                    ++photos;
+                EXPECT_EQ(photos, c.records) << file.toStdString() << "\n" << listed.toStdString();
+            }
         }
     }
 }

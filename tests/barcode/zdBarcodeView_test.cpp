@@ -239,6 +239,115 @@ TEST(BarCodeView, ACodeThatCannotPrintAtThePrintersResolutionSaysSo)
     EXPECT_TRUE(code.ErrorText().isEmpty());
 }
 
+// The first and last dark dot along the bars of a printed code: along row
+// At of an upright code, down column At of a turned one.
+std::pair<int, int> inkAlong(const QImage& image, bool turned, int at)
+{
+    int first = -1, last = -1;
+    const int n = turned ? image.height() : image.width();
+    for (int i = 0; i < n; ++i)
+        if (qGray(turned ? image.pixel(at, i) : image.pixel(i, at)) < 128) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    return {first, last};
+}
+
+// A code drawn smaller to fit its label keeps its symbology's quiet zones
+// inside the label: from the label's edges to its outer bars lie at least
+// as many modules of white as the symbology wants before and after it
+// (Code 128 ten, EAN and UPC their own, their digits inside them), however
+// it is anchored and turned; a code beside it in the next label stands
+// that far off, and the two read apart.
+TEST(BarCodeView, ACodeDrawnSmallerKeepsItsQuietZonesInsideItsLabel)
+{
+    struct Case {
+        const char* name;
+        TzdBarcodeType type;
+        QString text;
+        long double zoom;
+        TzdHAlign align;
+        int rotation;
+        QRectF box;
+        int before, after; // modules of white the label keeps beside the bars, left/top and right/bottom
+        const char* reads; // nullptr: not read here
+    };
+    const QString text = letters(20), shortText = letters(12);
+    const QByteArray t20 = text.toLatin1(), t12 = shortText.toLatin1();
+    const Case cases[] = {
+        {"left at 10", bcCode128, text, 1, haLeft, 0, {10, 8, 218, 70}, 10, 10, t20.constData()},
+        {"left at 0", bcCode128, text, 1, haLeft, 0, {0, 8, 218, 70}, 10, 10, t20.constData()},
+        {"right at the edge", bcCode128, text, 1, haRight, 0, {100, 8, 139.37, 70}, 10, 10, t20.constData()},
+        {"centred", bcCode128, text, 1, haCenter, 0, {40, 8, 160, 70}, 10, 10, t20.constData()},
+        {"turned 180", bcCode128, text, 1, haLeft, 180, {0, 8, 218, 70}, 10, 10, t20.constData()},
+        {"turned 90", bcCode128, shortText, 1, haLeft, 90, {10, 0, 70, 140}, 10, 10, t12.constData()},
+        {"turned 270", bcCode128, shortText, 1, haLeft, 270, {10, 10, 70, 130}, 10, 10, t12.constData()},
+        {"EAN-8", bcCodeEAN8, QStringLiteral("5512345"), 3.697L, haLeft, 0, {10, 8, 218, 70}, 7, 7, "55123457"},
+        {"EAN-13", bcCodeEAN13, QStringLiteral("400638133393"), 3.5L, haLeft, 0, {0, 8, 218, 70}, 11, 7,
+         "4006381333931"},
+        {"UPC-A", bcCodeUPC_A, QStringLiteral("03600029145"), 3, haRight, 0, {0, 8, 239.37, 70}, 9, 9, nullptr},
+        {"UPC-E", bcCodeUPC_E0, QStringLiteral("425261"), 5, haLeft, 0, {0, 8, 218, 70}, 9, 7, nullptr},
+    };
+    QTemporaryDir dir;
+    constexpr int kDpi = 600;
+    const long double scale = kDpi / 96.0L;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label label(c.text, c.zoom);
+        TzdBarCodeView& code = *label.code;
+        code.BarType = c.type;
+        code.CalcCheckSum = c.type != bcCode128;
+        code.HAlign = c.align;
+        code.Rotation = c.rotation;
+        code.SetBounds(c.box.x(), c.box.y(), c.box.width(), c.box.height());
+        code.GetRealBounds();
+        ASSERT_TRUE(code.DrawnSmaller());
+        ASSERT_TRUE(code.ErrorText().isEmpty()) << code.ErrorText().toStdString();
+        const bool turned = c.rotation == 90 || c.rotation == 270;
+        const QImage printed = printedAt(code, kDpi);
+        ASSERT_TRUE(code.ErrorText().isEmpty()) << code.ErrorText().toStdString();
+        const int dots = zd::shrunkModuleDots(code.ModuleWidth(), kDpi);
+        ASSERT_GE(dots, 2);
+        // The label's edges in the picture, whose kQuiet-th dot is the box's start.
+        const long double start = turned ? code.Top() : code.Left();
+        const long double labelStart = kQuiet - start * scale;
+        const long double labelEnd = kQuiet + ((turned ? 140 : Label::kWidth) - start) * scale;
+        // Across the middle of the bars (of an upright code, above its text).
+        const int at = kQuiet + int((turned ? code.Width() / 2 : 4) * scale);
+        const auto [first, last] = inkAlong(printed, turned, at);
+        ASSERT_GE(first, 0);
+        EXPECT_GE(first - labelStart, c.before * dots - 1) << first << " from " << double(labelStart);
+        EXPECT_GE(labelEnd - (last + 1), c.after * dots - 1) << last << " to " << double(labelEnd);
+        if (c.reads)
+            EXPECT_EQ(readBoth(printed, dir, QStringLiteral("quiet%1").arg(&c - cases)),
+                      (QStringList{QStringLiteral("zbar:") + QLatin1String(c.reads),
+                                   QStringLiteral("zxing:") + QLatin1String(c.reads)}));
+    }
+}
+
+// A code that fits its label at its own size is drawn as it always was:
+// from its box's anchored edge, with no room kept beside it, however
+// little of the label is left beside it.
+TEST(BarCodeView, ACodeThatFitsAtItsOwnSizeStartsAtItsBox)
+{
+    const QString text = letters(12);
+    for (const TzdHAlign align : {haLeft, haRight}) {
+        SCOPED_TRACE(int(align));
+        Label label(text);
+        TzdBarCodeView& code = *label.code;
+        code.HAlign = align;
+        code.SetBounds(0, 8, align == haLeft ? 218 : Label::kWidth, 70);
+        code.GetRealBounds();
+        ASSERT_FALSE(code.DrawnSmaller());
+        EXPECT_NEAR(double(code.Width()), double(code.Barcode()->GetWidth()), 1e-9);
+        const QImage printed = printedAt(code, 600);
+        const auto [first, last] = inkAlong(printed, false, kQuiet + 25);
+        EXPECT_EQ(first, kQuiet);
+        EXPECT_EQ(last + 1, kQuiet + int(std::lround(code.Width() * 600 / 96.0)));
+    }
+}
+
 // The room of a code is its band from the edge that stays: the right edge
 // of a right-aligned code, the centre of a centred one, the top of a turned
 // one. Outside a band nothing limits it.

@@ -32,7 +32,8 @@ int main(int argc, char** argv)
     const ProgramStart start;
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(filter) == "*")
-        ::testing::GTEST_FLAG(filter) = desktop::HasWindowManager() ? "-*WithoutAWindowManager*"
+        // PreviewPlace wants a screen larger than the others' (its own CTest test).
+        ::testing::GTEST_FLAG(filter) = desktop::HasWindowManager() ? "-*WithoutAWindowManager*:*PreviewPlace*"
                                                                     : "*WithoutAWindowManager*";
     const int status = RUN_ALL_TESTS();
     printtest::StopSandbox();

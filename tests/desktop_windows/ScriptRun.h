@@ -12,20 +12,20 @@
 
 namespace desktoptest {
 
-// Out collects what the script prints; the user works the first
-// UserForms modal forms it shows.
+// Out collects what the script (in that language) prints; the user works
+// the first UserForms modal forms it shows.
 struct ScriptRun {
     QTemporaryDir dir;
     QProcess zsrun;
     QString out;
-    explicit ScriptRun(const char* Script, int UserForms = 1)
+    explicit ScriptRun(const char* Script, int UserForms = 1, const QString& Language = QStringLiteral("PascalScript"))
     {
         const QString file = dir.filePath(QStringLiteral("forms.pas"));
         QFile f(file);
         if (f.open(QIODevice::WriteOnly))
             f.write(Script);
         f.close();
-        QStringList args{QStringLiteral("PascalScript"), file};
+        QStringList args{Language, file};
         for (int i = 0; i < UserForms; ++i)
             args << QStringLiteral("modal:user");
         zsrun.start(QStringLiteral(SORVAMET_BIN_DIR "/zsrun"), args);

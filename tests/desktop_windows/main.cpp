@@ -15,7 +15,7 @@
 int main(int argc, char** argv)
 {
     const bool ci = qgetenv("CI") == "true";
-    for (const char* tool : {"xwininfo", "xprop", "xdotool", "fc-list", "fc-scan"})
+    for (const char* tool : {"xwininfo", "xprop", "xdotool", "fc-list", "fc-scan", "setxkbmap"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             std::fprintf(stderr, "desktop_windows_tests: no %s\n", tool);
             return ci ? 1 : 77;

@@ -611,6 +611,388 @@ TEST_F(TooSmallLinearCodes, EveryCellSaysTheCodeDoesNotFitOnEveryOutput)
     }
 }
 
+namespace {
+
+// A code that cannot be encoded shows the encoder's message in red where
+// its box stands, running past the box where the box is too small for it
+// (a code that cannot encode even its sample keeps no width at all), and
+// the PDF writes it there too. Each row a symbology, at the four rotations,
+// each object in a cell of its own: the named cases first (GS1-128 "LOT7"
+// without an application identifier, which refuses the sample as well and
+// so keeps no width; a QR Code of 5,000 characters, 0 x 16 pixels; GS1-128
+// of 415 characters), then a text that every other symbology refuses.
+struct Failure {
+    const char* name;
+    const char* element; // the object's class and type
+    QString text;
+};
+
+QList<Failure> failures()
+{
+    const QString notNumeric = QStringLiteral("ABC");
+    const QString notInTheSet = QStringLiteral("Ω42");
+    QList<Failure> all = {
+        {"Gs1Lot7", "TzdBarCodeView BarType=\"bcGS1Code128\"", QStringLiteral("LOT7")},
+        {"Qr5000", "TzdBarcode2DView BarType=\"bcCodeQR\"", QString(5000, u'x')},
+        {"Gs1Of415", "TzdBarCodeView BarType=\"bcGS1Code128\"", QStringLiteral("(10)") + QString(411, u'A')},
+        {"DataMatrix5000", "TzdBarcode2DView BarType=\"bcCodeDataMatrix\"", QString(5000, u'x')},
+        {"Pdf417_5000", "TzdBarcode2DView BarType=\"bcCodePDF417\"", QString(5000, u'x')},
+    };
+    for (const char* type : {"bcCode_2_5_interleaved", "bcCode_2_5_industrial", "bcCode_2_5_matrix", "bcCodeMSI",
+                             "bcCodePostNet", "bcCodeEAN8", "bcCodeEAN13", "bcCodeUPC_A", "bcCodeUPC_E0",
+                             "bcCodeUPC_E1", "bcCodeUPC_Supp2", "bcCodeUPC_Supp5", "bcCode128C", "bcCodeEAN128C"})
+        all << Failure{type, nullptr, notNumeric};
+    for (const char* type : {"bcCode39", "bcCode39Extended", "bcCode128", "bcCode128A", "bcCode128B", "bcCode93",
+                             "bcCode93Extended", "bcCodeCodabar", "bcCodeEAN128", "bcCodeEAN128A", "bcCodeEAN128B"})
+        all << Failure{type, nullptr, notInTheSet};
+    return all;
+}
+
+// The fixture's colours and printer, another template.
+class CodeFailures : public TooSmallLinearCodes {};
+
+constexpr long double kFailureCell = 189, kFailureRow = 165;
+constexpr int kFailureRowsAPage = 6;
+
+QRectF failureCellOf(int row, int column, int dpi, bool shifted)
+{
+    const long double k = dpi / 96.0L;
+    const long double margin = k * kMargin + (shifted ? kMarginMm * 0.05L * dpi / 72 : 0);
+    return QRectF(double(margin + column * kFailureCell * k), double(margin + (row % kFailureRowsAPage) * kFailureRow * k),
+                  double(kFailureCell * k), double(kFailureRow * k));
+}
+
+QString failureTemplate(const QList<Failure>& all)
+{
+    QString bands;
+    for (int i = 0; i < all.size(); ++i) {
+        const Failure& f = all[i];
+        const QString element = f.element ? QLatin1String(f.element)
+                                          : QStringLiteral("TzdBarCodeView BarType=\"%1\"").arg(QLatin1String(f.name));
+        QString objects;
+        for (int column = 0; column < 4; ++column) {
+            const int rotation = column * 90;
+            const bool turned = rotation == 90 || rotation == 270;
+            objects += QStringLiteral("<%1 Name=\"Kod%2_%3\" Left=\"%4\" Top=\"8\" Width=\"%5\" Height=\"%6\" "
+                                      "Rotation=\"%3\" Text=\"%7\"/>\n")
+                           .arg(element)
+                           .arg(i + 1)
+                           .arg(rotation)
+                           .arg(double(column * kFailureCell + 8), 0, 'f', 2)
+                           .arg(turned ? 50 : 100)
+                           .arg(turned ? 100 : 50)
+                           .arg(f.text.toHtmlEscaped());
+        }
+        // Each page a few rows: a band that starts a page where the rows before filled it.
+        bands += QStringLiteral("<TzdMasterData Name=\"Radek%1\" Left=\"0\" Top=\"%2\" Width=\"%3\" Height=\"%4\" "
+                                "RowCount=\"1\"%5>\n%6</TzdMasterData>\n")
+                     .arg(i + 1)
+                     .arg(double(i * kFailureRow), 0, 'f', 2)
+                     .arg(double(kBandWidth), 0, 'f', 2)
+                     .arg(double(kFailureRow), 0, 'f', 2)
+                     .arg(i > 0 && i % kFailureRowsAPage == 0 ? QStringLiteral(" StartNewPage=\"True\"") : QString())
+                     .arg(objects);
+    }
+    return sheetOf(QStringLiteral("Chybné kódy"), bands);
+}
+
+// The red pixels of an image, and the rectangle they take.
+struct Red {
+    int count = 0;
+    QRect box;
+};
+
+Red redOf(const QImage& image)
+{
+    Red r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110) {
+                ++r.count;
+                r.box |= QRect(x, y, 1, 1);
+            }
+        }
+    return r;
+}
+
+} // namespace
+
+// Every symbology's failure at every rotation: the printout and the PDF
+// show the red message where the preview shows it, as much of it, and
+// nothing where the preview shows none (a box of no height has no room for
+// a line); the PDF holds the messages as text.
+TEST_F(CodeFailures, EveryFailureShowsWhereThePreviewShowsIt)
+{
+    const QList<Failure> all = failures();
+    writeTemplate(QStringLiteral("chyby.zd3"), failureTemplate(all));
+    const QString pdf = path("chyby.pdf");
+    const QString job = previewExportAndPrint(QStringLiteral("chyby.zd3"), pdf, kPreviewDpi, shown);
+    ASSERT_FALSE(job.isEmpty());
+    const int pages = int((all.size() + kFailureRowsAPage - 1) / kFailureRowsAPage);
+    ASSERT_EQ(shown.size(), pages);
+    const Output outputs[] = {
+        {QStringLiteral("job"), inColour(QStringLiteral("pdftoppm"), job, kPreviewDpi, QStringLiteral("job")), kPreviewDpi,
+         false},
+        {QStringLiteral("pdftoppm"), inColour(QStringLiteral("pdftoppm"), pdf, kPreviewDpi, QStringLiteral("splash")),
+         kPreviewDpi, true},
+        {QStringLiteral("pdftocairo"), inColour(QStringLiteral("pdftocairo"), pdf, kPreviewDpi, QStringLiteral("cairo")),
+         kPreviewDpi, true},
+    };
+    int messages = 0;
+    for (int row = 0; row < all.size(); ++row)
+        for (int column = 0; column < 4; ++column) {
+            const QString name = QStringLiteral("%1 at %2").arg(QLatin1String(all[row].name)).arg(column * 90);
+            const int page = row / kFailureRowsAPage;
+            const Red preview = redOf(shown[page].copy(failureCellOf(row, column, kPreviewDpi, false).toAlignedRect()));
+            messages += preview.count > 0;
+            for (const Output& output : outputs) {
+                ASSERT_EQ(output.pages.size(), pages) << output.name.toStdString();
+                const Red red = redOf(output.pages[page].copy(
+                    failureCellOf(row, column, output.dpi, output.pdf).toAlignedRect()));
+                const std::string where = name.toStdString() + " in the " + output.name.toStdString();
+                if (preview.count == 0) {
+                    EXPECT_EQ(red.count, 0) << where;
+                    continue;
+                }
+                EXPECT_GT(red.count, preview.count / 3) << where << ": " << red.count << " of " << preview.count;
+                EXPECT_NEAR(red.box.left(), preview.box.left(), 6) << where;
+                EXPECT_NEAR(red.box.top(), preview.box.top(), 6) << where;
+                EXPECT_NEAR(red.box.right(), preview.box.right(), 16) << where;
+                EXPECT_NEAR(red.box.bottom(), preview.box.bottom(), 16) << where;
+            }
+        }
+    // The named cases as the issue saw them: the preview shows their
+    // messages (the upright ones at least), and so do the PDF's words.
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT(redOf(shown[0].copy(failureCellOf(row, 0, kPreviewDpi, false).toAlignedRect())).count, 20)
+            << all[row].name;
+    EXPECT_GE(messages, 2 * all.size());
+    const zdtest::ToolResult text = zdtest::runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    const QString words = QString::fromUtf8(text.out).simplified();
+    EXPECT_TRUE(words.contains(QStringLiteral("Invalid Barcode"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("The text"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("Barcode must be numeric"))) << words.toStdString();
+}
+
+namespace {
+
+// Sheets of touching labels whose codes come from the data fields, too
+// long for their labels and so drawn smaller: each keeps its quiet zones
+// inside its label, and a whole row (or a column of turned codes) reads
+// every code in it, on every output. Six records: "kod" a Code 128 text too
+// long for any of the labels, "pole1" a short one that fits at its own size,
+// "pole2" seven digits of EAN-8.
+constexpr int kTouchingRecords = 6;
+
+QString ean8(int n)
+{
+    QString digits = QString::number(5512345 + 1111111 * n).left(7);
+    int sum = 0;
+    for (int i = 0; i < 7; ++i)
+        sum += (digits[i].unicode() - u'0') * (i % 2 == 0 ? 3 : 1);
+    return digits + QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+QString longText(int n)
+{
+    return QStringLiteral("SVM42-%1%2").arg(QChar(u'A' + n)).arg(n + 1, 2, 10, QChar(u'0'));
+}
+
+QString shortText(int n)
+{
+    return QStringLiteral("%1%2").arg(QChar(u'A' + n)).arg(n + 1);
+}
+
+QByteArray touchingPacket()
+{
+    QString rows;
+    for (int n = 0; n < kTouchingRecords; ++n)
+        rows += QStringLiteral("<ROW id=\"%1\" kod=\"%2\" pole1=\"%3\" pole2=\"%4\"/>")
+                    .arg(n + 1)
+                    .arg(longText(n), shortText(n), ean8(n).left(7));
+    return dataPacket(rows, kTouchingRecords);
+}
+
+// A band of labels in three columns, one label a record, with its code.
+struct LabelBand {
+    const char* name;
+    long double column, height; // report pixels
+    const char* code;           // the code's attributes
+    bool turned;
+    bool newPage;
+    const char* field;
+};
+
+// The user's two cases first (a Code 128 from the data field, centred at 40
+// with width 120 and zoom 2, in columns of 200 pixels; EAN-8 at zoom 3.697
+// in the shipped sheet's columns of 239.37 pixels), with the row of short
+// codes that fit at their own size; then left-anchored turned 180°,
+// right-anchored to the column's edge, and turned 90° and 270° from the
+// top of labels stacked in rows, their room to the label's bottom.
+const LabelBand kLabelBands[] = {
+    {"Stred", 200, 80, "BarType=\"bcCode128\" HAlign=\"haCenter\" Left=\"40\" Top=\"6\" Width=\"120\" Height=\"60\" Zoom=\"2\"",
+     false, false, "kod"},
+    {"Kratke", 200, 80, "BarType=\"bcCode128\" HAlign=\"haCenter\" Left=\"40\" Top=\"6\" Width=\"120\" Height=\"60\" Zoom=\"2\"",
+     false, false, "pole1"},
+    {"Ean8", 239.37L, 90,
+     "BarType=\"bcCodeEAN8\" CalcCheckSum=\"True\" Left=\"10\" Top=\"8\" Width=\"218\" Height=\"70\" Zoom=\"3.697\"", false,
+     false, "pole2"},
+    {"Vlevo180", 200, 80, "BarType=\"bcCode128\" Rotation=\"180\" Left=\"0\" Top=\"6\" Width=\"200\" Height=\"60\" Zoom=\"2\"",
+     false, false, "kod"},
+    {"Vpravo", 200, 80,
+     "BarType=\"bcCode128\" HAlign=\"haRight\" Left=\"0\" Top=\"6\" Width=\"200\" Height=\"60\" Zoom=\"2\"", false, false,
+     "kod"},
+    {"Otocene90", 200, 140, "BarType=\"bcCode128\" Rotation=\"90\" Left=\"60\" Top=\"0\" Width=\"60\" Height=\"140\" Zoom=\"1.3\"",
+     true, true, "kod"},
+    {"Otocene270", 200, 140,
+     "BarType=\"bcCode128\" Rotation=\"270\" Left=\"60\" Top=\"0\" Width=\"60\" Height=\"140\" Zoom=\"1.3\"", true, false,
+     "kod"},
+};
+
+// The turned codes' bands on a page of their own.
+QString touchingTemplate()
+{
+    QString pages, bands;
+    long double top = 0;
+    const auto page = [&](int n) {
+        return QStringLiteral("<TzdReportPage Name=\"Page%1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
+                              "LeftMargin=\"%2\" RightMargin=\"%2\" TopMargin=\"%2\" BottomMargin=\"%2\">\n%3"
+                              "</TzdReportPage>\n")
+            .arg(n)
+            .arg(double(kMarginMm))
+            .arg(bands);
+    };
+    for (const LabelBand& b : kLabelBands) {
+        if (b.newPage) {
+            pages += page(1);
+            bands.clear();
+            top = 0;
+        }
+        bands += QStringLiteral("<TzdMasterData Name=\"%1\" Left=\"0\" Top=\"%2\" Width=\"%3\" Height=\"%4\" Columns=\"3\" "
+                                "ColumnWidth=\"%3\" DataSetName=\"zdDBDataset1\" RowCount=\"0\">\n"
+                                "<TzdBarCodeView Name=\"Kod%1\" %5 DataSetName=\"zdDBDataset1\" DataField=\"%6\"/>\n"
+                                "</TzdMasterData>\n")
+                     .arg(QLatin1String(b.name))
+                     .arg(double(top), 0, 'f', 2)
+                     .arg(double(b.column), 0, 'f', 2)
+                     .arg(double(b.height), 0, 'f', 2)
+                     .arg(QLatin1String(b.code), QLatin1String(b.field));
+        top += b.height;
+    }
+    pages += page(2);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<TzdReport ScriptLanguage=\"PascalScript\" ReportOptions.Name=\"Štítky vedle sebe\">\n"
+                          "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>\n%1"
+                          "</TzdReport>\n")
+        .arg(pages);
+}
+
+// What a strip of a band holds, read whole: its page, its place in dots at
+// dpi (the PDF's page shifted, as cellOf says), the codes in it.
+struct Strip {
+    QString name;
+    int page;
+    QRectF place;
+    QStringList codes;
+};
+
+QList<Strip> touchingStrips(int dpi, bool shifted)
+{
+    const long double k = dpi / 96.0L;
+    const long double margin = k * kMargin + (shifted ? kMarginMm * 0.05L * dpi / 72 : 0);
+    QList<Strip> strips;
+    int page = 0;
+    long double top = 0;
+    for (const LabelBand& b : kLabelBands) {
+        if (b.newPage) {
+            ++page;
+            top = 0;
+        }
+        const QString field = QLatin1String(b.field);
+        const auto codeOf = [&](int n) {
+            return field == u"pole1" ? shortText(n) : field == u"pole2" ? ean8(n) : longText(n);
+        };
+        constexpr int kColumns = 3, kRows = kTouchingRecords / kColumns;
+        if (!b.turned) {
+            for (int row = 0; row < kRows; ++row) {
+                QStringList codes;
+                for (int column = 0; column < kColumns; ++column)
+                    codes << codeOf(row * kColumns + column);
+                strips << Strip{QStringLiteral("%1-row%2").arg(QLatin1String(b.name)).arg(row + 1), page,
+                                QRectF(double(margin), double(margin + (top + row * b.height) * k),
+                                       double(kColumns * b.column * k), double(b.height * k)),
+                                codes};
+            }
+        } else {
+            for (int column = 0; column < kColumns; ++column) {
+                QStringList codes;
+                for (int row = 0; row < kRows; ++row)
+                    codes << codeOf(row * kColumns + column);
+                strips << Strip{QStringLiteral("%1-column%2").arg(QLatin1String(b.name)).arg(column + 1), page,
+                                QRectF(double(margin + column * b.column * k), double(margin + top * k),
+                                       double(b.column * k), double(kRows * b.height * k)),
+                                codes};
+            }
+        }
+        top += kRows * b.height;
+    }
+    return strips;
+}
+
+class TouchingLabels : public SmallerLinearCodes {
+protected:
+    void SetUp() override
+    {
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QImageReader::setAllocationLimit(1024);
+        writeTemplate(QStringLiteral("stitky.zd3"), touchingTemplate());
+        openPacket("stitky.xml", touchingPacket());
+    }
+};
+
+} // namespace
+
+// Every row of touching labels drawn smaller reads whole, every code of it,
+// by zbar and by ZXing, on the preview, the printout and the PDF; the codes
+// that fit at their own size read as before.
+TEST_P(TouchingLabels, EveryRowReadsWholeOnEveryOutput)
+{
+    const QString pdf = path("stitky.pdf");
+    const QString job = previewExportAndPrint(QStringLiteral("stitky.zd3"), pdf, kPreviewDpi, shown);
+    ASSERT_FALSE(job.isEmpty());
+    const QList<Output> outputs = outputsOf(job, pdf);
+    QStringList files, names;
+    QList<QStringList> expected;
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.name.toStdString());
+        ASSERT_EQ(output.pages.size(), 2);
+        for (const Strip& strip : touchingStrips(output.dpi, output.pdf)) {
+            const QString name = output.name + u'-' + strip.name;
+            files << saveCellAlone(output.pages[strip.page].copy(strip.place.toAlignedRect()), dir.filePath(name));
+            names << name;
+            expected << strip.codes;
+        }
+    }
+    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(files, {QStringLiteral("-noscale")});
+    const std::vector<zdtest::ReadSymbols> zbar = zdtest::zbarRead(files);
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        QStringList byZbar, byZxing;
+        for (const zdtest::ReadSymbol& symbol : zbar[size_t(k)])
+            byZbar << symbol.text;
+        for (const zdtest::ReadSymbol& symbol : zxing[size_t(k)])
+            byZxing << symbol.text;
+        byZbar.sort();
+        byZxing.sort();
+        QStringList wanted = expected[k];
+        wanted.sort();
+        EXPECT_EQ(byZbar, wanted) << "zbar, " << names[k].toStdString();
+        EXPECT_EQ(byZxing, wanted) << "ZXing, " << names[k].toStdString();
+    }
+}
+
 std::string rasteriserName(const ::testing::TestParamInfo<Rasteriser>& info)
 {
     return info.param.name;
@@ -623,6 +1005,10 @@ INSTANTIATE_TEST_SUITE_P(Poppler, SmallerLinearCodes, ::testing::Values(Rasteris
 INSTANTIATE_TEST_SUITE_P(Cairo, SmallerLinearCodes, ::testing::Values(Rasteriser{"Cairo", "pdftocairo"}),
                          rasteriserName);
 INSTANTIATE_TEST_SUITE_P(Printout, SmallerLinearCodes, ::testing::Values(Rasteriser{"PreviewAndJob", nullptr}),
+                         rasteriserName);
+INSTANTIATE_TEST_SUITE_P(Poppler, TouchingLabels, ::testing::Values(Rasteriser{"Splash", "pdftoppm"}), rasteriserName);
+INSTANTIATE_TEST_SUITE_P(Cairo, TouchingLabels, ::testing::Values(Rasteriser{"Cairo", "pdftocairo"}), rasteriserName);
+INSTANTIATE_TEST_SUITE_P(Printout, TouchingLabels, ::testing::Values(Rasteriser{"PreviewAndJob", nullptr}),
                          rasteriserName);
 
 } // namespace linear_sheet

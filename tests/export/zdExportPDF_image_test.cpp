@@ -866,4 +866,135 @@ TEST(PdfImages, EncryptedImagesStillRender)
                     .contains(QStringLiteral("CODE-128:TAJNE-7")));
 }
 
+// A barcode that cannot encode its text shows the message in red where the
+// preview has it, also past a box of no width: GS1-128 "LOT7" (no
+// application identifier), which refuses the sample too and so keeps no
+// width, and a QR Code of 5,000 characters, 0 x 16 pixels. The image that
+// a code's box cuts off holds no message: it is text, there to be found.
+TEST(PdfImages, AFailedCodeShowsItsMessagePastABoxOfNoWidth)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    TzdBarCodeView gs1(nullptr);
+    gs1.BarType = bcGS1Code128;
+    gs1.SetBounds(40, 40, 100, 45);
+    gs1.SetText(QStringLiteral("LOT7"));
+    TzdBarcode2DView qr(nullptr);
+    qr.SetBarType(bcCodeQR);
+    qr.SetText(QString(5000, u'x'));
+    qr.SetBounds(40, 200, 84, 84);
+    gs1.GetRealBounds();
+    qr.GetRealBounds();
+    ASSERT_EQ(double(gs1.Width()), 0.0);
+    ASSERT_EQ(double(qr.Width()), 0.0);
+    QTemporaryDir dir;
+    TzdPDFExport pdf(nullptr);
+    const QString file = exportPages(pdf, dir, QStringLiteral("failed"), {{&gs1, &qr}}, page(400, 400));
+    checkPdf(file);
+    const QString text = pdfToText(file).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Invalid Barcode"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The text"))) << text.toStdString();
+    // In red, right of where each box stands.
+    const QImage shown = render(file, 192);
+    const auto red = [&](int top) {
+        int n = 0;
+        for (int y = top * 2; y < (top + 40) * 2; ++y)
+            for (int x = 80; x < 300; ++x) {
+                const QRgb p = shown.pixel(x, y);
+                n += qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110;
+            }
+        return n;
+    };
+    EXPECT_GT(red(40), 30);
+    EXPECT_GT(red(200), 30);
+}
+
+} // namespace pdf_image_test
+
+namespace pdf_image_test {
+
+// A linear code that cannot encode its text paints its background behind
+// the message as the preview does: EAN-13 "12AB" on aqua with a black
+// diagonal cross hatch. The hatch's dark lines show below the message, and
+// nothing of the background lies past the box.
+TEST(PdfImages, AFailedCodeKeepsTheHatchOfItsBackground)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    TzdBarCodeView ean(nullptr);
+    ean.BarType = bcCodeEAN13;
+    ean.SetBounds(40, 40, 150, 120);
+    ean.SetText(QStringLiteral("12AB"));
+    ean.SetColor(plat::clAqua);
+    ean.SetBrushStyle(plat::bsDiagCross);
+    ean.GetRealBounds();
+    ASSERT_FALSE(ean.ErrorText().isEmpty());
+    const QRect box(int(ean.Left()) * 2, int(ean.Top()) * 2, int(ean.Width()) * 2, int(ean.Height()) * 2);
+    QTemporaryDir dir;
+    TzdPDFExport pdf(nullptr);
+    const QString file = exportPages(pdf, dir, QStringLiteral("hatched"), {{&ean}}, page(400, 400));
+    checkPdf(file);
+    EXPECT_TRUE(pdfToText(file).simplified().contains(QStringLiteral("Barcode must be numeric")));
+    const QImage shown = render(file, 192);
+    int dark = 0, aqua = 0, outside = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            const bool inked = qGray(p) < 230;
+            if (!box.adjusted(-2, -2, 2, 2).contains(x, y)) {
+                outside += inked;
+                continue;
+            }
+            // Below the message's lines.
+            if (y < box.top() + box.height() / 2 || !box.adjusted(2, 2, -2, -2).contains(x, y))
+                continue;
+            dark += qGray(p) < 80;
+            aqua += qRed(p) < 80 && qGreen(p) > 200 && qBlue(p) > 200;
+        }
+    EXPECT_GT(dark, 200) << "no hatch";
+    EXPECT_GT(aqua, 1000);
+    EXPECT_EQ(outside, 0);
+}
+
+// The same code's hatch on no colour, over a red rectangle, with the PDF's
+// transparency on: the red shows between the hatch's lines, as on the
+// preview, rather than white.
+TEST(PdfImages, AFailedCodesHatchOnNoColourLeavesWhatLiesUnderIt)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    startUnits();
+    TzdShapeView under(nullptr);
+    under.SetBounds(0, 0, 400, 400);
+    under.SetColor(plat::clRed);
+    under.Frame()->Typ = {};
+    TzdBarCodeView ean(nullptr);
+    ean.BarType = bcCodeEAN13;
+    ean.SetBounds(40, 40, 150, 120);
+    ean.SetText(QStringLiteral("12AB"));
+    ean.SetColor(plat::clNone);
+    ean.SetBrushStyle(plat::bsDiagCross);
+    ean.GetRealBounds();
+    const QRect below(int(ean.Left()) * 2 + 4, int(ean.Top() + ean.Height() / 2) * 2, int(ean.Width()) * 2 - 8,
+                      int(ean.Height()) - 4);
+    QTemporaryDir dir;
+    TzdPDFExport pdf(nullptr);
+    pdf.Transparency = true;
+    const QString file = exportPages(pdf, dir, QStringLiteral("clear"), {{&under, &ean}}, page(400, 400));
+    const QImage shown = render(file, 192);
+    int red = 0, white = 0, dark = 0;
+    for (int y = below.top(); y <= below.bottom(); ++y)
+        for (int x = below.left(); x <= below.right(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            red += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+            white += qGray(p) > 230;
+            dark += qGray(p) < 80 && qRed(p) < 80;
+        }
+    EXPECT_GT(red, below.width() * below.height() / 2);
+    EXPECT_EQ(white, 0);
+    EXPECT_GT(dark, 200) << "no hatch";
+}
+
 } // namespace pdf_image_test

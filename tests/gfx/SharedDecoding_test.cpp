@@ -11,6 +11,7 @@
 #include "Streams.h"
 #include "../TestPictures.h"
 
+#include <QDataStream>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,103 @@ TEST(SharedDecoding, PicturesShownOnceAreHeldDecodedOneAtATime)
     EXPECT_EQ(LiveDecodingCount(), live);
 }
 
+// A bitmap may hold only its BMP bytes as the raster pictures do (a
+// prepared page's photo): drawn, opaque or by its transparent colour, and
+// copied it decodes them for the drawing only; asked for its image or its
+// canvas it holds its pixels from then on; its bytes and pixel format are
+// those given. Photos shown once are decoded one at a time.
+TEST(SharedDecoding, ABitmapHoldingOnlyItsBytesDecodesThemWhileDrawn)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } bitmaps[] = {{"pic.bmp", pictureFile("pic.bmp")},
+                   {"24-bit", testpictures::encodedImage(testpictures::numberedImage(80, 40, 5, false), "BMP")},
+                   {"32-bit with alpha", testpictures::encodedImage(testpictures::numberedImage(80, 40, 6, true), "BMP")}};
+    for (const auto& b : bitmaps) {
+        SCOPED_TRACE(b.name);
+        ASSERT_FALSE(b.bytes.isEmpty());
+        TBitmap whole;
+        whole.LoadFromBytes(b.bytes);
+        const QSize size(whole.Width(), whole.Height());
+        const TPixelFormat format = whole.PixelFormat();
+        const auto drawn = [&](const TGraphic& g, bool transparent) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            TCanvas canvas(&image);
+            const_cast<TGraphic&>(g).SetTransparent(transparent);
+            g.Draw(canvas, 0, 0, size.width(), size.height());
+            canvas.ReleaseDevice();
+            return image;
+        };
+        const QImage opaque = drawn(whole, false), transparent = drawn(whole, true);
+        const TColor key = whole.TransparentColor();
+        whole.Assign(nullptr);
+        const int live = LiveDecodingCount("TBitmap");
+        const quint64 decoded = PictureDecodingCount("TBitmap");
+
+        TBitmap bytesOnly;
+        bytesOnly.LoadUndecoded(freshCopy(b.bytes), size, format, nullptr);
+        EXPECT_FALSE(bytesOnly.Empty());
+        EXPECT_FALSE(bytesOnly.HoldsPixels());
+        EXPECT_EQ(QSize(bytesOnly.Width(), bytesOnly.Height()), size);
+        EXPECT_EQ(bytesOnly.PixelFormat(), format);
+        EXPECT_EQ(bytesOnly.SaveToBytes(), b.bytes);
+        EXPECT_EQ(PictureDecodingCount("TBitmap"), decoded);
+        EXPECT_EQ(drawn(bytesOnly, false), opaque);
+        EXPECT_EQ(drawn(bytesOnly, true), transparent);
+        EXPECT_EQ(bytesOnly.TransparentColor(), key);
+        EXPECT_EQ(bytesOnly.ToImage().size(), size);
+        const std::unique_ptr<TGraphic> copy = CopyGraphic(bytesOnly);
+        EXPECT_EQ(drawn(*copy, false), opaque);
+        EXPECT_FALSE(dynamic_cast<TBitmap&>(*copy).HoldsPixels());
+        EXPECT_FALSE(bytesOnly.HoldsPixels());
+        EXPECT_EQ(LiveDecodingCount("TBitmap"), live);
+
+        // Its image asked for: it holds the pixels, its bytes still those given.
+        EXPECT_EQ(bytesOnly.Image().size(), size);
+        EXPECT_TRUE(bytesOnly.HoldsPixels());
+        EXPECT_EQ(LiveDecodingCount("TBitmap") - live, 1);
+        EXPECT_EQ(bytesOnly.SaveToBytes(), b.bytes);
+        // Drawn on, the bytes describe it no more.
+        TBitmap painted;
+        painted.LoadUndecoded(b.bytes, size, format, nullptr);
+        painted.Canvas().SetPixel(0, 0, clBlue);
+        EXPECT_TRUE(painted.HoldsPixels());
+        EXPECT_NE(painted.SaveToBytes(), b.bytes);
+        EXPECT_EQ(QSize(painted.Width(), painted.Height()), size);
+
+        // Its bytes cut short since they were read, inside the header (the
+        // reader takes a bitmap cut short in its pixels): nothing drawn.
+        TBitmap damaged;
+        damaged.LoadUndecoded(b.bytes.left(12), size, format, nullptr);
+        QImage green(size, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        EXPECT_EQ(drawn(damaged, false), green);
+    }
+
+    // Photos shown once, each drawn twice: one decoded at a time, read once.
+    auto budget = std::make_shared<DecodingBudget>(8, 64LL * 1024 * 1024);
+    const auto once = std::make_shared<std::atomic<int>>(1);
+    const int live = LiveDecodingCount("TBitmap");
+    ResetPeakLiveDecodingCount();
+    const quint64 decoded = PictureDecodingCount("TBitmap");
+    for (int i = 1; i <= 4; ++i) {
+        TBitmap label;
+        label.LoadUndecoded(testpictures::encodedImage(testpictures::numberedImage(64, 48, i, false), "BMP"),
+                            QSize(64, 48), pf24bit, budget, once);
+        for (int twice = 0; twice < 2; ++twice) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            TCanvas canvas(&image);
+            label.Draw(canvas, 0, 0, 64, 48);
+        }
+    }
+    EXPECT_EQ(PictureDecodingCount("TBitmap") - decoded, 4u);
+    EXPECT_EQ(PeakLiveDecodingCount("TBitmap") - live, 1);
+    budget->Clear();
+    EXPECT_EQ(LiveDecodingCount("TBitmap"), live);
+}
+
 // Asked between rows, the hook stops the decoding of a picture beyond the
 // reader's limit (a PNG read row by row) and of a tall JPEG: the load
 // raises EAbort, the picture keeps what it held and nothing is kept. A hook
@@ -319,4 +417,144 @@ TEST(SharedDecoding, ThreadsLoadingAndFreeingTheSamePictureLeaveNothingBehind)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(LiveDecodingCount(), live);
+}
+
+namespace {
+
+// Small BMP files of the kinds other programs write, with the same 6 x 4
+// pattern of red, green, blue and white: a palette of 8 bits, the same
+// compressed by runs (RLE8), 16 bits by their masks, 24 bits written from
+// the top row down (a negative height).
+QRgb patternAt(int x, int y)
+{
+    static const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    return colours[(x + y) % 4];
+}
+
+constexpr int kPatternWidth = 6, kPatternHeight = 4;
+
+QByteArray bmpFile(quint16 bits, quint32 compression, const QByteArray& pixels, const QByteArray& palette,
+                   qint32 height, const QByteArray& masks = {})
+{
+    QByteArray info;
+    QDataStream s(&info, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << quint32(40) << qint32(kPatternWidth) << height << quint16(1) << bits << compression
+      << quint32(pixels.size()) << qint32(2835) << qint32(2835) << quint32(palette.size() / 4) << quint32(0);
+    const quint32 offset = 14 + 40 + masks.size() + palette.size();
+    QByteArray file("BM");
+    QDataStream f(&file, QIODevice::WriteOnly | QIODevice::Append);
+    f.setByteOrder(QDataStream::LittleEndian);
+    f << quint32(offset + pixels.size()) << quint16(0) << quint16(0) << offset;
+    return file + info + masks + palette + pixels;
+}
+
+QByteArray paddedRow(QByteArray row)
+{
+    while (row.size() % 4)
+        row.append('\0');
+    return row;
+}
+
+std::vector<Kind> bmpKinds()
+{
+    QByteArray palette;
+    for (int i = 0; i < 4; ++i) {
+        const QRgb c = patternAt(i, 0);
+        palette.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+    }
+    QByteArray indexed, runs, sixteen, topDown;
+    for (int y = kPatternHeight - 1; y >= 0; --y) {
+        QByteArray row, row16;
+        for (int x = 0; x < kPatternWidth; ++x) {
+            row.append(char((x + y) % 4));
+            runs.append('\1').append(char((x + y) % 4));
+            const QRgb c = patternAt(x, y);
+            const quint16 v = quint16(((qRed(c) >> 3) << 11) | ((qGreen(c) >> 2) << 5) | (qBlue(c) >> 3));
+            row16.append(char(v & 0xFF)).append(char(v >> 8));
+        }
+        runs.append('\0').append('\0');
+        indexed += paddedRow(row);
+        sixteen += paddedRow(row16);
+    }
+    runs.append('\0').append('\1');
+    for (int y = 0; y < kPatternHeight; ++y) {
+        QByteArray row;
+        for (int x = 0; x < kPatternWidth; ++x) {
+            const QRgb c = patternAt(x, y);
+            row.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+        }
+        topDown += paddedRow(row);
+    }
+    QByteArray masks;
+    QDataStream m(&masks, QIODevice::WriteOnly);
+    m.setByteOrder(QDataStream::LittleEndian);
+    m << quint32(0xF800) << quint32(0x07E0) << quint32(0x001F);
+    return {{"8-bit palette", bmpFile(8, 0, indexed, palette, kPatternHeight)},
+            {"RLE8", bmpFile(8, 1, runs, palette, kPatternHeight)},
+            {"16-bit", bmpFile(16, 3, sixteen, {}, kPatternHeight, masks)},
+            {"24-bit top-down", bmpFile(24, 0, topDown, {}, -kPatternHeight)}};
+}
+
+} // namespace
+
+// Bitmaps other programs write, read whole or held as their bytes only (a
+// prepared page's photo), drawn and copied: every one shows the pattern
+// written, with its colour key at the border taken from the same pixel.
+TEST(SharedDecoding, BitmapsOfEveryKindShowTheirPixelsWhetherHeldWholeOrAsBytes)
+{
+    QImage written(kPatternWidth, kPatternHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kPatternHeight; ++y)
+        for (int x = 0; x < kPatternWidth; ++x)
+            written.setPixel(x, y, patternAt(x, y));
+    const auto drawn = [](const TGraphic& g, bool transparent) {
+        QImage image(kPatternWidth, kPatternHeight, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        TCanvas canvas(&image);
+        const_cast<TGraphic&>(g).SetTransparent(transparent);
+        g.Draw(canvas, 0, 0, kPatternWidth, kPatternHeight);
+        canvas.ReleaseDevice();
+        return image;
+    };
+    for (const Kind& kind : bmpKinds()) {
+        SCOPED_TRACE(kind.name);
+        // 16 bits keep 5 or 6 bits of a channel, read back without filling
+        // the low bits (white is 248, 252, 248), as the system's reader does.
+        QImage pattern = written;
+        if (QByteArray(kind.name) == "16-bit")
+            for (int y = 0; y < kPatternHeight; ++y)
+                for (int x = 0; x < kPatternWidth; ++x) {
+                    const QRgb c = written.pixel(x, y);
+                    pattern.setPixel(x, y, qRgb(qRed(c) & 0xF8, qGreen(c) & 0xFC, qBlue(c) & 0xF8));
+                }
+        const TColor white = TColor(qRed(pattern.pixel(3, 0)) | qGreen(pattern.pixel(3, 0)) << 8
+                                    | qBlue(pattern.pixel(3, 0)) << 16);
+        TBitmap whole;
+        ASSERT_NO_THROW(whole.LoadFromBytes(kind.bytes));
+        ASSERT_EQ(QSize(whole.Width(), whole.Height()), pattern.size());
+        EXPECT_EQ(whole.Image().convertToFormat(QImage::Format_RGB32), pattern);
+        EXPECT_EQ(drawn(whole, false), pattern);
+        // The key is the bottom-left pixel's colour (white): those pixels
+        // let the black below show.
+        QImage keyed = pattern;
+        for (int y = 0; y < kPatternHeight; ++y)
+            for (int x = 0; x < kPatternWidth; ++x)
+                if (patternAt(x, y) == qRgb(255, 255, 255))
+                    keyed.setPixel(x, y, qRgb(0, 0, 0));
+        EXPECT_EQ(whole.TransparentColor(), white);
+        EXPECT_EQ(drawn(whole, true), keyed);
+
+        TBitmap bytesOnly;
+        bytesOnly.LoadUndecoded(freshCopy(kind.bytes), pattern.size(), whole.PixelFormat(), nullptr);
+        EXPECT_EQ(bytesOnly.SaveToBytes(), kind.bytes);
+        EXPECT_EQ(bytesOnly.TransparentColor(), white);
+        EXPECT_EQ(drawn(bytesOnly, false), pattern);
+        EXPECT_EQ(drawn(bytesOnly, true), keyed);
+        EXPECT_EQ(bytesOnly.ToImage().convertToFormat(QImage::Format_RGB32), pattern);
+        const std::unique_ptr<TGraphic> copy = CopyGraphic(bytesOnly);
+        EXPECT_EQ(drawn(*copy, false), pattern);
+        EXPECT_EQ(copy->SaveToBytes(), kind.bytes);
+        EXPECT_FALSE(bytesOnly.HoldsPixels());
+        EXPECT_EQ(bytesOnly.Image().convertToFormat(QImage::Format_RGB32), pattern);
+    }
 }
