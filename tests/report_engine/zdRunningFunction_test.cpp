@@ -9,6 +9,7 @@
 
 #include "zdClass_band.h"
 #include "zdVariables.h"
+#include "zs_script.h"
 
 using namespace enginetest;
 
@@ -176,5 +177,416 @@ TEST_P(FunctionsOwnNames, ShownOnEveryRow)
 std::string probeName(const ::testing::TestParamInfo<ProbeCase>& Info) { return Info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FunctionsOwnNames, ::testing::ValuesIn(kProbeCases), probeName);
+
+} // namespace
+
+namespace {
+
+// A function's own names against the report's names of the same spelling:
+// its parameter Limit (the report has a variable Limit = 1000) and its
+// local w (the script has a global w = 100). Own(Limit) reads both bare and
+// in an expression, in IIF branches and in its own code, and gives them as
+// one text. It is called by a memo's expression, by the main block (into
+// the global s) and by the data band's OnBeforePrint (into the global h).
+// The main block also reads w through IIF, Limit and w through Calc, for
+// itself (into the global m): there the global and the report's variable
+// are what it sees.
+struct CallerCase {
+    const char* language;
+    const char* script;
+};
+
+const CallerCase kCallerCases[] = {
+    {"PascalScript",
+     "var w: Integer;\nvar s, h, m: String;\n"
+     "function Own(Limit: Integer): String;\nvar w: Integer;\nbegin\n  w := Limit + 1;\n"
+     "  Result := VarToStr(IIF(Limit > 1, Limit, -1)) + ' ' + VarToStr(IIF(Limit > 1, Limit + 0, -1)) + ' ' +\n"
+     "    VarToStr(IIF(Limit > 1, w, -1)) + ' ' + VarToStr(IIF(Limit > 1, w + 0, -1)) + ' ' + IntToStr(w) + ' ' +\n"
+     "    IntToStr(Limit);\nend;\n"
+     "procedure MasterData1OnBeforePrint(Sender: TzdComponent);\nbegin\n  h := Own(3);\nend;\n"
+     "begin\n  w := 100;\n  s := Own(2);\n"
+     "  m := VarToStr(IIF(w > 1, w, -1)) + ' ' + VarToStr(Report.Calc('Limit')) + ' ' + VarToStr(Report.Calc('w'));\n"
+     "end."},
+    {"C++Script",
+     "int w;\nVariant s, h, m;\n"
+     "Variant Own(int Limit)\n{\n  int w;\n  w = Limit + 1;\n"
+     "  return VarToStr(IIF(Limit > 1, Limit, -1)) + \" \" + VarToStr(IIF(Limit > 1, Limit + 0, -1)) + \" \" +\n"
+     "    VarToStr(IIF(Limit > 1, w, -1)) + \" \" + VarToStr(IIF(Limit > 1, w + 0, -1)) + \" \" + IntToStr(w) + \" \" +\n"
+     "    IntToStr(Limit);\n}\n"
+     "void MasterData1OnBeforePrint(TzdComponent Sender)\n{\n  h = Own(3);\n}\n"
+     "{\n  w = 100;\n  s = Own(2);\n"
+     "  m = VarToStr(IIF(w > 1, w, -1)) + \" \" + VarToStr(Report.Calc(\"Limit\")) + \" \" + VarToStr(Report.Calc(\"w\"));\n"
+     "}"},
+    {"BasicScript",
+     "Dim w\nDim s\nDim h\nDim m\n"
+     "function Own(Limit)\n  Dim w\n  w = Limit + 1\n"
+     "  return VarToStr(IIF(Limit > 1, Limit, -1)) + \" \" + VarToStr(IIF(Limit > 1, Limit + 0, -1)) + \" \" + "
+     "VarToStr(IIF(Limit > 1, w, -1)) + \" \" + VarToStr(IIF(Limit > 1, w + 0, -1)) + \" \" + IntToStr(w) + \" \" + "
+     "IntToStr(Limit)\nend function\n"
+     "sub MasterData1OnBeforePrint(Sender)\n  h = Own(3)\nend sub\n"
+     "w = 100\ns = Own(2)\n"
+     "m = VarToStr(IIF(w > 1, w, -1)) + \" \" + VarToStr(Report.Calc(\"Limit\")) + \" \" + VarToStr(Report.Calc(\"w\"))\n"},
+    {"JScript",
+     "var w;\nvar s;\nvar h;\nvar m;\n"
+     "function Own(Limit) {\n  var w;\n  w = Limit + 1;\n"
+     "  return VarToStr(IIF(Limit > 1, Limit, -1)) + \" \" + VarToStr(IIF(Limit > 1, Limit + 0, -1)) + \" \" +\n"
+     "    VarToStr(IIF(Limit > 1, w, -1)) + \" \" + VarToStr(IIF(Limit > 1, w + 0, -1)) + \" \" + IntToStr(w) + \" \" +\n"
+     "    IntToStr(Limit);\n}\n"
+     "function MasterData1OnBeforePrint(Sender) {\n  h = Own(3);\n}\n"
+     "w = 100;\ns = Own(2);\n"
+     "m = VarToStr(IIF(w > 1, w, -1)) + \" \" + VarToStr(Report.Calc(\"Limit\")) + \" \" + VarToStr(Report.Calc(\"w\"));\n"},
+};
+
+void PrintTo(const CallerCase& C, std::ostream* Os) { *Os << C.language; }
+
+std::string callerCaseName(const ::testing::TestParamInfo<CallerCase>& Info)
+{
+    return QString::fromLatin1(Info.param.language).remove(u'+').toStdString();
+}
+
+struct OwnNamesFromEveryCaller : Fixture, ::testing::TestWithParam<CallerCase> {
+    QString shownOnce(const QString& Name)
+    {
+        QStringList texts;
+        TzdPreviewPages* pages = store();
+        for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : pages->GetPage(p)->AllObjects())
+                if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj); m && m->Name() == Name)
+                    texts << m->Text().trimmed();
+        return texts.join(u'|');
+    }
+};
+
+TEST_P(OwnNamesFromEveryCaller, TheFunctionReadsItsOwnAndTheOthersReadTheReports)
+{
+    auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    data->SetRowCount(1);
+    data->OnBeforePrint = QStringLiteral("MasterData1OnBeforePrint");
+    const std::pair<const char*, const char*> memos[] = {
+        {"FromMemo", "[Own(4)]"},           {"FromMain", "[s]"},     {"FromHandler", "[h]"},
+        {"MainItself", "[m]"},              {"LimitMemo", "[Limit]"}, {"GlobalMemo", "[w]"},
+        {"IifMemo", "[IIF(1 > 0, <Limit>, -1)] [IIF(1 > 0, w, -1)]"},
+    };
+    long double top = 0;
+    auto* footer = band<TzdFooter>(QStringLiteral("Footer1"), 100, 180);
+    for (const auto& [name, text] : memos) {
+        memo(footer, QString::fromLatin1(name), 0, top, 300, 20, QString::fromLatin1(text));
+        top += 22;
+    }
+    report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+    report.SetScriptLanguage(QString::fromLatin1(GetParam().language));
+    report.ScriptText()->SetText(QString::fromLatin1(GetParam().script));
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    // Limit bare and in an expression, w bare and in an expression, in IIF
+    // branches; then w and Limit in the function's own code.
+    EXPECT_EQ(shownOnce(QStringLiteral("FromMemo")), QStringLiteral("4 4 5 5 5 4"));
+    EXPECT_EQ(shownOnce(QStringLiteral("FromMain")), QStringLiteral("2 2 3 3 3 2"));
+    EXPECT_EQ(shownOnce(QStringLiteral("FromHandler")), QStringLiteral("3 3 4 4 4 3"));
+    // Outside a function the report's variable and the script's global.
+    EXPECT_EQ(shownOnce(QStringLiteral("MainItself")), QStringLiteral("100 1000 100"));
+    EXPECT_EQ(shownOnce(QStringLiteral("LimitMemo")), QStringLiteral("1000"));
+    EXPECT_EQ(shownOnce(QStringLiteral("GlobalMemo")), QStringLiteral("100"));
+    EXPECT_EQ(shownOnce(QStringLiteral("IifMemo")), QStringLiteral("1000 100"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OwnNamesFromEveryCaller, ::testing::ValuesIn(kCallerCases), callerCaseName);
+
+} // namespace
+
+namespace {
+
+// Functions the engine's own expressions call, with locals and IIF on them:
+// a group header's condition Key(N) (1, 1, 2, 2 for the rows N = 1 to 4),
+// a data band's filter Keep(N) (true for the rows 4 and 5), and a
+// factorial that calls itself from an IIF branch, each level with its own n.
+// The script's global w (100) is named like the locals.
+struct EngineCase {
+    const char* language;
+    const char* script;
+};
+
+const EngineCase kEngineCases[] = {
+    {"PascalScript",
+     "var w: Integer;\n"
+     "function Key(Limit: Integer): Integer;\nvar w: Integer;\nbegin\n  w := IIF(Limit > 2, 2, 1);\n"
+     "  Result := IIF(Limit > 0, w, Limit);\nend;\n"
+     "function Keep(Limit: Integer): Boolean;\nvar w: Integer;\nbegin\n  w := Limit * 2;\n"
+     "  Result := IIF(Limit > 2, w, 0) + IIF(w > 7, Limit, 0) > 11;\nend;\n"
+     "function Fact(n: Integer): Integer;\nbegin\n  Result := IIF(n <= 1, 1, n * Fact(n - 1));\nend;\n"
+     "begin\n  w := 100;\nend."},
+    {"C++Script",
+     "int w;\n"
+     "int Key(int Limit)\n{\n  int w;\n  w = IIF(Limit > 2, 2, 1);\n  return IIF(Limit > 0, w, Limit);\n}\n"
+     "bool Keep(int Limit)\n{\n  int w;\n  w = Limit * 2;\n  return IIF(Limit > 2, w, 0) + IIF(w > 7, Limit, 0) > 11;\n}\n"
+     "int Fact(int n)\n{\n  return IIF(n <= 1, 1, n * Fact(n - 1));\n}\n"
+     "{\n  w = 100;\n}"},
+    {"BasicScript",
+     "Dim w\n"
+     "function Key(Limit)\n  Dim w\n  w = IIF(Limit > 2, 2, 1)\n  return IIF(Limit > 0, w, Limit)\nend function\n"
+     "function Keep(Limit)\n  Dim w\n  w = Limit * 2\n  return IIF(Limit > 2, w, 0) + IIF(w > 7, Limit, 0) > 11\n"
+     "end function\n"
+     "function Fact(n)\n  return IIF(n <= 1, 1, n * Fact(n - 1))\nend function\n"
+     "w = 100\n"},
+    {"JScript",
+     "var w;\n"
+     "function Key(Limit) {\n  var w;\n  w = IIF(Limit > 2, 2, 1);\n  return IIF(Limit > 0, w, Limit);\n}\n"
+     "function Keep(Limit) {\n  var w;\n  w = Limit * 2;\n  return IIF(Limit > 2, w, 0) + IIF(w > 7, Limit, 0) > 11;\n}\n"
+     "function Fact(n) {\n  return IIF(n <= 1, 1, n * Fact(n - 1));\n}\n"
+     "w = 100;\n"},
+};
+
+void PrintTo(const EngineCase& C, std::ostream* Os) { *Os << C.language; }
+
+std::string engineCaseName(const ::testing::TestParamInfo<EngineCase>& Info)
+{
+    return QString::fromLatin1(Info.param.language).remove(u'+').toStdString();
+}
+
+struct FunctionsInEngineExpressions : Fixture, ::testing::TestWithParam<EngineCase> {
+    void useScript()
+    {
+        report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+        report.SetScriptLanguage(QString::fromLatin1(GetParam().language));
+        report.ScriptText()->SetText(QString::fromLatin1(GetParam().script));
+    }
+    QStringList shown(const QString& Name)
+    {
+        QStringList texts;
+        TzdPreviewPages* pages = store();
+        for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : pages->GetPage(p)->AllObjects())
+                if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj); m && m->Name() == Name)
+                    texts << m->Text().trimmed();
+        return texts;
+    }
+};
+
+TEST_P(FunctionsInEngineExpressions, AGroupConditionStartsAGroupWhereTheFunctionSays)
+{
+    auto* header = band<TzdGroupHeader>(QStringLiteral("GroupHeader1"), 0, 20);
+    header->Condition = QStringLiteral("Key(<Rows.\"N\">)");
+    memo(header, QStringLiteral("HeaderMemo"), 0, 0, 100, 20, QStringLiteral("G"));
+    auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 30, 20);
+    data->SetDataSet(rows(QStringLiteral("Rows"), 4));
+    memo(data, QStringLiteral("RowMemo"), 0, 0, 100, 20, QStringLiteral("[<Rows.\"N\">] [Key(<Rows.\"N\">)]"));
+    useScript();
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(shown(QStringLiteral("HeaderMemo")).size(), 2);
+    EXPECT_EQ(shown(QStringLiteral("RowMemo")), (QStringList{"1 1", "2 1", "3 2", "4 2"}));
+}
+
+TEST_P(FunctionsInEngineExpressions, AFilterKeepsTheRowsTheFunctionKeeps)
+{
+    auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    data->SetDataSet(rows(QStringLiteral("Rows"), 5));
+    data->Filter = QStringLiteral("Keep(<Rows.\"N\">)");
+    memo(data, QStringLiteral("RowMemo"), 0, 0, 100, 20, QStringLiteral("[<Rows.\"N\">]"));
+    useScript();
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(shown(QStringLiteral("RowMemo")), (QStringList{"4", "5"}));
+}
+
+TEST_P(FunctionsInEngineExpressions, AFactorialInAnIifBranchSeesItsOwnLevel)
+{
+    auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    data->SetRowCount(6);
+    memo(data, QStringLiteral("RowMemo"), 0, 0, 100, 20, QStringLiteral("[Fact(<Line>)]"));
+    useScript();
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(shown(QStringLiteral("RowMemo")), (QStringList{"1", "2", "6", "24", "120", "720"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FunctionsInEngineExpressions, ::testing::ValuesIn(kEngineCases), engineCaseName);
+
+} // namespace
+
+namespace {
+
+// A function that fails, called by a memo's expression on three rows, with
+// a memo beside it that calls a function whose IIF reads its own names
+// (Good(Limit) is Limit * 10 from 2 on; the report's Limit is 1000).
+// How the error ends the run: at run time (the memo, or the main block's
+// position, named with it), as the script's compile error, or not at all
+// (the name is Null, as in the language's own code).
+enum class Ends { AtRun, AtCompile, Quietly };
+
+struct FailingCase {
+    const char* name;
+    const char* language;
+    const char* bad;     // Bad(v), failing
+    const char* message; // a part of the error's text
+    Ends ends;
+    bool ignoredAsDivision; // IgnoreDevByZero lets it pass
+};
+
+// An undeclared name in an IIF's argument is a compile error where the
+// language declares its names (PascalScript, C++Script); elsewhere the
+// name is Null there as in the function's own code.
+const FailingCase kFailingCases[] = {
+    {"FloatDivision", "PascalScript",
+     "function Bad(v: Integer): Variant;\nvar z: Extended;\nbegin\n  z := v - v;\n  Result := v / z;\nend;\n",
+     "Floating point division by zero", Ends::AtRun, true},
+    {"IntegerDivision", "PascalScript",
+     "function Bad(v: Integer): Variant;\nbegin\n  Result := v div (v - v);\nend;\n", "Division by zero",
+     Ends::AtRun, false},
+    {"RaisedError", "PascalScript",
+     "function Bad(v: Integer): Variant;\nbegin\n  RaiseException('spatne ' + IntToStr(v));\n  Result := v;\nend;\n",
+     "spatne 1", Ends::AtRun, false},
+    {"UndeclaredInIif", "PascalScript",
+     "function Bad(v: Integer): Variant;\nbegin\n  Result := IIF(v > 0, nosuch, 1);\nend;\n", "nosuch",
+     Ends::AtCompile, false},
+    {"FloatDivisionC", "C++Script", "Variant Bad(int v)\n{\n  float z;\n  z = v - v;\n  return v / z;\n}\n",
+     "Floating point division by zero", Ends::AtRun, true},
+    {"UndeclaredInIifBasic", "BasicScript", "function Bad(v)\n  return IIF(v > 0, nosuch, 1)\nend function\n",
+     "nosuch", Ends::Quietly, false},
+    {"UndeclaredInIifJ", "JScript", "function Bad(v) {\n  return IIF(v > 0, nosuch, 1);\n}\n", "nosuch",
+     Ends::Quietly, false},
+    {"RaisedErrorJ", "JScript", "function Bad(v) {\n  RaiseException(\"spatne \" + IntToStr(v));\n  return v;\n}\n",
+     "spatne 1", Ends::AtRun, false},
+};
+
+// Good(Limit) and the main block around Main, in each language.
+QString goodAndMain(const QString& Language, const QString& Main)
+{
+    if (Language == u"PascalScript")
+        return QStringLiteral("function Good(Limit: Integer): Integer;\nvar w: Integer;\nbegin\n  w := Limit * 10;\n"
+                              "  Result := IIF(Limit > 1, w, Limit);\nend;\nbegin\n") +
+               Main + QStringLiteral("end.");
+    if (Language == u"C++Script")
+        return QStringLiteral("int Good(int Limit)\n{\n  int w;\n  w = Limit * 10;\n"
+                              "  return IIF(Limit > 1, w, Limit);\n}\n{\n") +
+               Main + QStringLiteral("}");
+    if (Language == u"BasicScript")
+        return QStringLiteral("function Good(Limit)\n  Dim w\n  w = Limit * 10\n"
+                              "  return IIF(Limit > 1, w, Limit)\nend function\n") +
+               Main;
+    return QStringLiteral("function Good(Limit) {\n  var w;\n  w = Limit * 10;\n"
+                          "  return IIF(Limit > 1, w, Limit);\n}\n") +
+           Main;
+}
+
+void PrintTo(const FailingCase& C, std::ostream* Os) { *Os << C.name; }
+
+std::string failingCaseName(const ::testing::TestParamInfo<FailingCase>& Info) { return Info.param.name; }
+
+struct FailingFunction : Fixture, ::testing::TestWithParam<FailingCase> {
+    // Main: the main block's statements (a call of Bad(1) or nothing).
+    void build(bool CallInMain, bool IgnoreDivision, bool WithBadMemo = true)
+    {
+        auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+        data->SetRowCount(3);
+        if (WithBadMemo)
+            memo(data, QStringLiteral("BadMemo"), 0, 0, 60, 20, QStringLiteral("[Bad(<Line>)]"));
+        memo(data, QStringLiteral("GoodMemo"), 70, 0, 60, 20, QStringLiteral("[Good(<Line>)]"));
+        report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+        report.EngineOptions()->IgnoreDevByZero = IgnoreDivision;
+        const QString language = QString::fromLatin1(GetParam().language);
+        const bool pascal = language == u"PascalScript";
+        const QString main = !CallInMain ? QString()
+                             : pascal || language == u"C++Script" || language == u"JScript"
+                                 ? QStringLiteral("  Bad(1);\n")
+                                 : QStringLiteral("Bad(1)\n");
+        report.SetScriptLanguage(language);
+        report.ScriptText()->SetText(QString::fromLatin1(GetParam().bad) + goodAndMain(language, main));
+    }
+    QStringList shown(const QString& Name)
+    {
+        QStringList texts;
+        TzdPreviewPages* pages = store();
+        for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : pages->GetPage(p)->AllObjects())
+                if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj); m && m->Name() == Name)
+                    texts << m->Text().trimmed();
+        return texts;
+    }
+    // A run error names Prefix (the memo) and the error; a compile error
+    // the script's position and the error; a quiet one nothing.
+    void expectEnd(bool Ok, const QStringList& Errors, const QString& Prefix)
+    {
+        const std::string all = Errors.join(u'\n').toStdString();
+        switch (GetParam().ends) {
+        case Ends::AtRun:
+            EXPECT_FALSE(Ok);
+            EXPECT_TRUE(named(Errors, Prefix, GetParam().message)) << all;
+            break;
+        case Ends::AtCompile:
+            EXPECT_FALSE(Ok);
+            EXPECT_TRUE(named(Errors, QStringLiteral("Chyba skriptu v "), GetParam().message)) << all;
+            break;
+        case Ends::Quietly:
+            EXPECT_TRUE(Ok) << all;
+            EXPECT_EQ(Errors, QStringList());
+            break;
+        }
+    }
+    static bool named(const QStringList& Errors, const QString& Prefix, const char* Part)
+    {
+        for (const QString& e : Errors)
+            if (e.startsWith(Prefix) && e.contains(QString::fromLatin1(Part)))
+                return true;
+        return false;
+    }
+};
+
+TEST_P(FailingFunction, TheMemoIsNamedWithTheErrorAndTheNextExpressionSeesItsOwnFunction)
+{
+    build(false, false);
+    QStringList errors;
+    const bool ok = prepare(&errors);
+    expectEnd(ok, errors, QStringLiteral("BadMemo: "));
+    EXPECT_EQ(report.Script()->RunningProgram(), nullptr);
+    if (GetParam().ends == Ends::Quietly) {
+        EXPECT_EQ(shown(QStringLiteral("BadMemo")), (QStringList{"", "", ""}));
+        EXPECT_EQ(shown(QStringLiteral("GoodMemo")), (QStringList{"1", "20", "30"}));
+    }
+}
+
+TEST_P(FailingFunction, TheSameErrorInTheMainBlockEndsTheRunAsWell)
+{
+    build(true, false, false);
+    QStringList errors;
+    const bool ok = prepare(&errors);
+    expectEnd(ok, errors, QString());
+    EXPECT_EQ(report.Script()->RunningProgram(), nullptr);
+}
+
+TEST_P(FailingFunction, WithDivisionByZeroIgnoredTheNextMemoAndRecordSeeTheirOwnFunction)
+{
+    const FailingCase& c = GetParam();
+    build(false, true);
+    QStringList errors;
+    const bool ok = prepare(&errors);
+    EXPECT_EQ(report.Script()->RunningProgram(), nullptr);
+    if (!c.ignoredAsDivision) {
+        expectEnd(ok, errors, QStringLiteral("BadMemo: "));
+        return;
+    }
+    EXPECT_TRUE(ok) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(shown(QStringLiteral("BadMemo")), (QStringList{"", "", ""}));
+    EXPECT_EQ(shown(QStringLiteral("GoodMemo")), (QStringList{"1", "20", "30"}));
+}
+
+// After a run an error ended, the next run's expressions see their own
+// function again.
+TEST_P(FailingFunction, TheNextRunAfterTheErrorSeesItsOwnFunction)
+{
+    if (GetParam().ends == Ends::AtCompile)
+        return; // the script itself is to be mended first
+    build(false, false);
+    EXPECT_EQ(prepare(), GetParam().ends == Ends::Quietly);
+    auto* bad = dynamic_cast<TzdMemoView*>(report.FindObject(QStringLiteral("BadMemo")));
+    ASSERT_NE(bad, nullptr);
+    bad->SetText(QStringLiteral("[IIF(1 > 0, <Limit>, 0)]"));
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(shown(QStringLiteral("BadMemo")), (QStringList{"1000", "1000", "1000"}));
+    EXPECT_EQ(shown(QStringLiteral("GoodMemo")), (QStringList{"1", "20", "30"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FailingFunction, ::testing::ValuesIn(kFailingCases), failingCaseName);
 
 } // namespace
