@@ -6,6 +6,7 @@
 // IIF's condition alike.
 
 #include "DebugRoad.h"
+#include "zdVariables.h"
 
 #include <string_view>
 
@@ -269,5 +270,178 @@ INSTANTIATE_TEST_SUITE_P(Roads, DebugResultInAFunction,
                          ::testing::ValuesIn(everyRoad({Caller::MainBlock, Caller::BandOnBeforePrint,
                                                         Caller::DialogHandler, Caller::MemoExpression})),
                          road2Name);
+
+} // namespace
+
+namespace {
+
+// Own(Limit): its local s (named like the script's counter s, 0 then) is
+// Limit + 1; it gives IIF(Limit > 1, Limit, 0) * 10 + IIF(Limit > 1, s, 0).
+// The line of that is the list's fifth (its fourth in the languages whose
+// locals are declared in the body without a line of their own before it).
+QStringList own(const char* Language)
+{
+    const QString l = QString::fromLatin1(Language);
+    if (l == u"PascalScript")
+        return {"function Own(Limit: Integer): Integer;", "var s: Integer;", "begin", "  s := Limit + 1;",
+                "  Result := IIF(Limit > 1, Limit, 0) * 10 + IIF(Limit > 1, s, 0);", "end;"};
+    if (l == u"C++Script")
+        return {"int Own(int Limit)", "{", "  int s;", "  s = Limit + 1;",
+                "  return IIF(Limit > 1, Limit, 0) * 10 + IIF(Limit > 1, s, 0);", "}"};
+    if (l == u"BasicScript")
+        return {"function Own(Limit)", "  Dim s", "  s = Limit + 1",
+                "  return IIF(Limit > 1, Limit, 0) * 10 + IIF(Limit > 1, s, 0)", "end function"};
+    return {"function Own(Limit) {", "  var s;", "  s = Limit + 1;",
+            "  return IIF(Limit > 1, Limit, 0) * 10 + IIF(Limit > 1, s, 0);", "}"};
+}
+
+// At a stop in Own(2), with the report's variable Limit at 1000 and the
+// script's global s at 0: the function's parameter and its local are what
+// the watches and the evaluate window see, bare or in an expression, in an
+// IIF's branch too.
+struct DebugOwnNamesInAFunction : CallerRoad, ::testing::WithParamInterface<Road2> {};
+
+TEST_P(DebugOwnNamesInAFunction, ParameterAndLocalWinOverTheReportsNames)
+{
+    const Road2& r = GetParam();
+    const QStringList function = own(r.language);
+    const int line = 1 + int(function.size()) - 1;
+    dataRows = 1;
+    report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+    openCalled(r, function, {QStringLiteral("Own(2)")},
+               r.caller == Caller::MemoExpression ? QStringLiteral("Own(<Line> + 1)") : QStringLiteral("Own(2)"));
+    const QStringList expressions{QStringLiteral("Limit"),
+                                  QStringLiteral("Limit + 0"),
+                                  QStringLiteral("s"),
+                                  QStringLiteral("s + 0"),
+                                  QStringLiteral("IIF(Limit > 1, Limit, 0)"),
+                                  QStringLiteral("IIF(Limit > 1, s, 0)")};
+    const QStringList values{"2", "2", "3", "3", "2", "3"};
+    addWatches(expressions);
+    const Seen s = run({line}, [&](Stop& st) {
+        st.evaluated = evaluate(expressions);
+        return QKeyCombination(Qt::Key_F9);
+    });
+    ASSERT_FALSE(s.stops.empty());
+    QStringList watches;
+    for (int i = 0; i < expressions.size(); ++i)
+        watches << expressions[i] + QStringLiteral(": ") + values[i];
+    for (size_t i = 0; i < s.stops.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.stops[i].line, line);
+        EXPECT_EQ(s.stops[i].watches, watches);
+        EXPECT_EQ(s.stops[i].evaluated, values);
+        EXPECT_EQ(s.stops[i].errors, QStringList());
+    }
+    expectCleanEnd(s, QStringLiteral("23"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DebugOwnNamesInAFunction,
+                         ::testing::ValuesIn(everyRoad({Caller::MainBlock, Caller::BandOnBeforePrint,
+                                                        Caller::DialogHandler, Caller::MemoExpression})),
+                         road2Name);
+
+// Outer's Result is 5 when it calls Inner(2), whose Result is 14 at the
+// stop on its second assignment: there Result is Inner's.
+QStringList innerAndOuter(const char* Language)
+{
+    const QString l = QString::fromLatin1(Language);
+    if (l == u"PascalScript")
+        return {"function Inner(v: Integer): Integer;", "begin", "  Result := v * 7;", "  Result := Result + 1;",
+                "end;", "function Outer(v: Integer): Integer;", "begin", "  Result := 5;",
+                "  Result := Result * 100 + Inner(v);", "end;"};
+    if (l == u"C++Script")
+        return {"int Inner(int v)", "{", "  Result = v * 7;", "  Result = Result + 1;", "  return Result;", "}",
+                "int Outer(int v)", "{", "  Result = 5;", "  Result = Result * 100 + Inner(v);", "  return Result;",
+                "}"};
+    if (l == u"BasicScript")
+        return {"function Inner(v)", "  Dim u", "  Result = v * 7", "  Result = Result + 1", "  return Result",
+                "end function", "function Outer(v)", "  Dim u", "  Result = 5", "  Result = Result * 100 + Inner(v)",
+                "  return Result", "end function"};
+    return {"function Inner(v) {", "  var u;", "  Result = v * 7;", "  Result = Result + 1;", "  return Result;", "}",
+            "function Outer(v) {", "  var u;", "  Result = 5;", "  Result = Result * 100 + Inner(v);",
+            "  return Result;", "}"};
+}
+
+struct DebugResultOfAnInnerFunction : CallerRoad, ::testing::WithParamInterface<Road2> {};
+
+TEST_P(DebugResultOfAnInnerFunction, IsTheInnerFunctionsResult)
+{
+    const Road2& r = GetParam();
+    const Grammar& g = grammarOf(r.language);
+    const QStringList functions = innerAndOuter(r.language);
+    const int secondLine = 1 + 4;
+    dataRows = 1;
+    openCalled(r, functions, {QStringLiteral("Outer(2)")},
+               r.caller == Caller::MemoExpression ? QStringLiteral("Outer(<Line> + 1)") : QStringLiteral("Outer(2)"));
+    addWatches({QStringLiteral("Result"), QStringLiteral("v")});
+    const QString q = g.quote;
+    const Seen s = run({secondLine}, [&](Stop& st) {
+        st.evaluated = evaluate({QStringLiteral("Result"), QStringLiteral("IIF(Result > 9, %1inner%1, %1outer%1)").arg(q)});
+        return QKeyCombination(Qt::Key_F9);
+    });
+    ASSERT_EQ(s.stops.size(), 1u);
+    EXPECT_EQ(s.stops[0].line, secondLine);
+    EXPECT_EQ(s.stops[0].watches, (QStringList{QStringLiteral("Result: 14"), QStringLiteral("v: 2")}));
+    EXPECT_EQ(s.stops[0].evaluated, (QStringList{QStringLiteral("14"), QStringLiteral("'inner'")}));
+    EXPECT_EQ(s.stops[0].errors, QStringList());
+    expectCleanEnd(s, QStringLiteral("515"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DebugResultOfAnInnerFunction,
+                         ::testing::ValuesIn(everyRoad({Caller::MainBlock, Caller::BandOnBeforePrint,
+                                                        Caller::MemoExpression})),
+                         road2Name);
+
+// At a stop in a procedure (the band's OnBeforePrint handler) and in the
+// main block there is no Result: the watch and the evaluate window show
+// for it what they show for a name nothing declares, and the run goes on.
+struct DebugResultWithoutAFunction : Road, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DebugResultWithoutAFunction, IsAnUnknownName)
+{
+    const Grammar& g = grammarOf(GetParam());
+    dataRows = 1;
+    bandOnBeforePrint = QStringLiteral("MasterData1OnBeforePrint");
+    QStringList script{g.counter};
+    script << g.handler(bandOnBeforePrint, {g.append(QStringLiteral("1"))});
+    script << g.main({g.zero, g.append(QStringLiteral("2"))});
+    const int handlerLine = int(script.indexOf(g.append(QStringLiteral("1")))) + 1;
+    const int mainLine = int(script.indexOf(g.append(QStringLiteral("2")))) + 1;
+    openWith(g.language, script, QStringLiteral("[s]"));
+    addWatches({QStringLiteral("Result"), QStringLiteral("nikdo")});
+    const Seen s = run({handlerLine, mainLine}, [&](Stop& st) {
+        st.evaluated = evaluate({QStringLiteral("Result"), QStringLiteral("nikdo")});
+        return QKeyCombination(Qt::Key_F9);
+    });
+    ASSERT_EQ(s.stops.size(), 2u);
+    EXPECT_EQ(s.stops[0].line, mainLine);
+    EXPECT_EQ(s.stops[1].line, handlerLine);
+    // A JScript handler is a function all the same: its Result is there,
+    // not yet given.
+    const bool handlerIsFunction = g.language == std::string_view("JScript");
+    for (const Stop& st : s.stops) {
+        SCOPED_TRACE(st.line);
+        ASSERT_EQ(st.watches.size(), 2);
+        ASSERT_EQ(st.evaluated.size(), 2);
+        EXPECT_EQ(st.errors, QStringList());
+        if (handlerIsFunction && st.line == handlerLine) {
+            EXPECT_EQ(st.evaluated[0], QString());
+            EXPECT_EQ(st.watches[0], QStringLiteral("Result: "));
+            continue;
+        }
+        EXPECT_FALSE(st.evaluated[0].isEmpty());
+        EXPECT_EQ(QString(st.evaluated[0]).replace(QStringLiteral("Result"), QStringLiteral("nikdo")),
+                  st.evaluated[1]);
+        EXPECT_EQ(QString(st.watches[0]).replace(QStringLiteral("Result"), QStringLiteral("nikdo")), st.watches[1]);
+    }
+    expectCleanEnd(s, QStringLiteral("21"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DebugResultWithoutAFunction,
+                         ::testing::Values("PascalScript", "C++Script", "BasicScript", "JScript"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                             return QString::fromLatin1(Info.param).remove(u'+').toStdString();
+                         });
 
 } // namespace
