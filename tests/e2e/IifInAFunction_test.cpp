@@ -116,3 +116,111 @@ std::string iifCaseName(const ::testing::TestParamInfo<IifCase>& info)
 INSTANTIATE_TEST_SUITE_P(Languages, IifInAFunction, ::testing::ValuesIn(kIifCases), iifCaseName);
 
 } // namespace
+
+namespace {
+
+// A label template with a report variable Limit (1000) and a script global
+// w (100), whose function Own(Limit) has a local w (Limit + 1) and gives
+// IIF(Limit > 1, Limit, -1) * 100 + IIF(Limit > 1, w, -1): the function's
+// own names, not the report's. Memo2 calls it for the rows 1 to 3 as
+// Own(<Line> + 1); Memo3 beside it shows the report's Limit and the global.
+const IifCase kOwnNameCases[] = {
+    {"PascalScript", "var w: Integer;\r\nfunction Own(Limit: Integer): Integer;\r\nvar w: Integer;\r\nbegin\r\n"
+                     "  w := Limit + 1;\r\n  Result := IIF(Limit > 1, Limit, -1) * 100 + IIF(Limit > 1, w, -1);\r\n"
+                     "end;\r\n\r\nbegin\r\n  w := 100;\r\nend."},
+    {"C++Script", "int w;\r\nint Own(int Limit)\r\n{\r\n  int w;\r\n  w = Limit + 1;\r\n"
+                  "  return IIF(Limit > 1, Limit, -1) * 100 + IIF(Limit > 1, w, -1);\r\n}\r\n\r\n{\r\n  w = 100;\r\n}"},
+    {"BasicScript", "Dim w\r\nfunction Own(Limit)\r\n  Dim w\r\n  w = Limit + 1\r\n"
+                    "  return IIF(Limit > 1, Limit, -1) * 100 + IIF(Limit > 1, w, -1)\r\nend function\r\nw = 100"},
+    {"JScript", "var w;\r\nfunction Own(Limit) {\r\n  var w;\r\n  w = Limit + 1;\r\n"
+                "  return IIF(Limit > 1, Limit, -1) * 100 + IIF(Limit > 1, w, -1);\r\n}\r\nw = 100;"},
+};
+
+QString ownNameTemplate(const IifCase& c)
+{
+    const QString script = QString::fromLatin1(c.script)
+                               .toHtmlEscaped()
+                               .replace(QStringLiteral("\r"), QStringLiteral("&#13;"))
+                               .replace(QStringLiteral("\n"), QStringLiteral("&#10;"));
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<TzdReport ScriptLanguage=\"%1\" ReportOptions.Name=\"Own\" ScriptText.Text=\"%2\">\n"
+               "<Variables>\n<item Name=\"Limit\" Value=\"1000\"/>\n</Variables>\n"
+               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" LeftMargin=\"10\" "
+               "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">\n"
+               "<TzdMasterData Name=\"MasterData1\" Left=\"0\" Top=\"20\" Width=\"718.11\" Height=\"30\" "
+               "RowCount=\"3\">\n"
+               "<TzdMemoView Name=\"Memo2\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"30\" Font.Height=\"-20\" "
+               "Text=\"[Own(&#60;Line&#62; + 1)]\"/>\n"
+               "<TzdMemoView Name=\"Memo3\" Left=\"350\" Top=\"0\" Width=\"300\" Height=\"30\" Font.Height=\"-20\" "
+               "Text=\"[Limit] [w]\"/>\n"
+               "</TzdMasterData>\n</TzdReportPage>\n</TzdReport>\n")
+        .arg(QString::fromLatin1(c.language), script);
+}
+
+class OwnNamesInAFunction : public ReportListSession, public ::testing::WithParamInterface<IifCase> {
+protected:
+    QStringList readers() const override { return {QStringLiteral("pdftotext")}; }
+
+    void SetUp() override
+    {
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        writeTemplate(QStringLiteral("Own.zd3"), ownNameTemplate(GetParam()));
+        if (HasFatalFailure())
+            return;
+        newFile("own.xml");
+        addRecord(QStringLiteral("K1"));
+    }
+
+    static QStringList shownTexts(TzdCustomPreviewPages* Pages)
+    {
+        QStringList texts;
+        for (int p = 0; Pages && p < Pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : Pages->GetPage(p)->AllObjects())
+                if (auto* memo = dynamic_cast<TzdCustomMemoView*>(obj))
+                    texts << memo->Name() + u'=' + memo->Text().trimmed();
+        return texts;
+    }
+};
+
+const QStringList kOwnNamesShown{"Memo2=203", "Memo3=1000 100", "Memo2=304",
+                                 "Memo3=1000 100", "Memo2=405", "Memo3=1000 100"};
+
+TEST_P(OwnNamesInAFunction, PreviewedShowsTheFunctionsOwnNamesAndTheReportsBeside)
+{
+    QStringList shown;
+    QStringList errors;
+    onModal(pickAndPress(QStringLiteral("Own.zd3"), "Tl_Nahled"));
+    onModal([&](QDialog&) -> int {
+        EXPECT_TRUE(test::eventsUntil([&] {
+            return !shownList->zdReport1->EngineRunning() && shownList->zdReport1->ActivePreviewPages() &&
+                   shownList->zdReport1->ActivePreviewPages()->GetPageCount() > 0;
+        }));
+        shown = shownTexts(shownList->zdReport1->ActivePreviewPages());
+        errors = shownList->zdReport1->ErrorList();
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(shown, kOwnNamesShown);
+}
+
+TEST_P(OwnNamesInAFunction, PrintedHoldsTheFunctionsOwnNames)
+{
+    const printtest::CapturedJob job = printFromTheList(QStringLiteral("Own.zd3"), printDialogOk());
+    ASSERT_FALSE(job.dataFile.isEmpty());
+    const zdtest::ToolResult text =
+        zdtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), job.dataFile, QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList printed =
+        QString::fromUtf8(text.out).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    EXPECT_EQ(printed, (QStringList{"203", "1000", "100", "304", "1000", "100", "405", "1000", "100"}))
+        << text.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OwnNamesInAFunction, ::testing::ValuesIn(kOwnNameCases), iifCaseName);
+
+} // namespace
