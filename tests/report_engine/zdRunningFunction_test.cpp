@@ -7,7 +7,9 @@
 
 #include "EngineFixture.h"
 
+#include "zdChBox.h"
 #include "zdClass_band.h"
+#include "zdClass_highlight.h"
 #include "zdVariables.h"
 #include "zs_script.h"
 
@@ -398,6 +400,38 @@ TEST_P(FunctionsInEngineExpressions, AFactorialInAnIifBranchSeesItsOwnLevel)
     QStringList errors;
     ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
     EXPECT_EQ(shown(QStringLiteral("RowMemo")), (QStringList{"1", "2", "6", "24", "120", "720"}));
+}
+
+// A memo's highlight condition and a check box's expression call the same
+// function: the highlighted rows and the checked boxes are Keep's.
+TEST_P(FunctionsInEngineExpressions, AHighlightAndACheckBoxFollowTheFunction)
+{
+    auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    data->SetDataSet(rows(QStringLiteral("Rows"), 5));
+    TzdMemoView* row = memo(data, QStringLiteral("RowMemo"), 0, 0, 100, 20, QStringLiteral("[<Rows.\"N\">]"));
+    auto* lit = static_cast<TzdHighlight*>(row->Highlights()->Add());
+    lit->Condition = QStringLiteral("Keep(<Rows.\"N\">)");
+    lit->Font()->SetColor(plat::clBlue);
+    auto* check = new TzdCheckBoxView(data);
+    check->SetParent(data);
+    check->SetName(QStringLiteral("KeptCheck"));
+    check->SetBounds(120, 0, 20, 20);
+    check->Expression = QStringLiteral("Keep(<Rows.\"N\">)");
+    useScript();
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    QStringList blue;
+    QStringList checked;
+    TzdPreviewPages* pages = store();
+    for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+        for (TzdComponent* obj : pages->GetPage(p)->AllObjects()) {
+            if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj); m && m->Name() == u"RowMemo")
+                blue << (m->Font()->Color() == plat::clBlue ? QStringLiteral("blue") : QStringLiteral("-"));
+            if (auto* c = dynamic_cast<TzdCheckBoxView*>(obj))
+                checked << (c->Checked ? QStringLiteral("yes") : QStringLiteral("no"));
+        }
+    EXPECT_EQ(blue, (QStringList{"-", "-", "-", "blue", "blue"}));
+    EXPECT_EQ(checked, (QStringList{"no", "no", "no", "yes", "yes"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FunctionsInEngineExpressions, ::testing::ValuesIn(kEngineCases), engineCaseName);
