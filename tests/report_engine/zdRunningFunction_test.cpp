@@ -508,7 +508,8 @@ void PrintTo(const FailingCase& C, std::ostream* Os) { *Os << C.name; }
 std::string failingCaseName(const ::testing::TestParamInfo<FailingCase>& Info) { return Info.param.name; }
 
 struct FailingFunction : Fixture, ::testing::TestWithParam<FailingCase> {
-    // Main: the main block's statements (a call of Bad(1) or nothing).
+    // With CallInMain the main block calls Bad(1); without BadMemo only
+    // GoodMemo stands on the band.
     void build(bool CallInMain, bool IgnoreDivision, bool WithBadMemo = true)
     {
         auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
