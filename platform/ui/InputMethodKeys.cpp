@@ -27,9 +27,33 @@ bool composingInputMethod()
     return named.isEmpty() || named == "compose";
 }
 
+// The Qt key of a keysym the input method may keep: one it composes with
+// (a character or a dead key), or a modifier pressed meanwhile, which it
+// keeps too; Qt::Key_unknown for the rest.
+int qtKeyOfKeysym(xcb_keysym_t sym)
+{
+    if (sym >= 0x20 && sym <= 0xff)
+        return int(QChar(char16_t(sym)).toUpper().unicode()); // Qt's keys of Latin-1 characters
+    // dead_grave .. dead_longsolidusoverlay, in Qt's order.
+    if (sym >= 0xfe50 && sym <= 0xfe93)
+        return Qt::Key_Dead_Grave + int(sym - 0xfe50);
+    switch (sym) {
+    case 0xffe1: case 0xffe2: return Qt::Key_Shift;
+    case 0xffe3: case 0xffe4: return Qt::Key_Control;
+    case 0xffe5: return Qt::Key_CapsLock;
+    case 0xffe7: case 0xffe8: return Qt::Key_Meta;
+    case 0xffe9: case 0xffea: return Qt::Key_Alt;
+    case 0xffeb: return Qt::Key_Super_L;
+    case 0xffec: return Qt::Key_Super_R;
+    case 0xfe03: return Qt::Key_AltGr;
+    case 0xff7f: return Qt::Key_NumLock;
+    case 0xff20: return Qt::Key_Multi_key;
+    default: return Qt::Key_unknown;
+    }
+}
+
 // The Qt key of a key as the keyboard's current layout makes it, from the
-// X server's keyboard mapping: letters and dead keys, which is what a key
-// the input method keeps can be; Qt::Key_unknown for the rest.
+// X server's keyboard mapping.
 int qtKeyOf(xcb_connection_t* c, quint8 keycode, quint16 state)
 {
     const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
@@ -44,19 +68,21 @@ int qtKeyOf(xcb_connection_t* c, quint8 keycode, quint16 state)
     xcb_keysym_t sym = at < count ? syms[at] : 0;
     if (sym == 0 && count > 0)
         sym = syms[0];
-    if (sym >= 'a' && sym <= 'z')
-        return Qt::Key_A + int(sym - 'a');
-    if (sym >= 'A' && sym <= 'Z')
-        return Qt::Key_A + int(sym - 'A');
-    // dead_grave .. dead_longsolidusoverlay, in Qt's order.
-    if (sym >= 0xfe50 && sym <= 0xfe93)
-        return Qt::Key_Dead_Grave + int(sym - 0xfe50);
-    return Qt::Key_unknown;
+    return qtKeyOfKeysym(sym);
 }
 
-Qt::KeyboardModifiers modifiersOf(quint16 state)
+// The modifiers of a press: those held before it, and a modifier key's
+// own, as Qt gives them.
+Qt::KeyboardModifiers modifiersOf(quint16 state, int key)
 {
     Qt::KeyboardModifiers m;
+    switch (key) {
+    case Qt::Key_Shift: m |= Qt::ShiftModifier; break;
+    case Qt::Key_Control: m |= Qt::ControlModifier; break;
+    case Qt::Key_Alt: m |= Qt::AltModifier; break;
+    case Qt::Key_Meta: m |= Qt::MetaModifier; break;
+    default: break;
+    }
     if (state & XCB_MOD_MASK_SHIFT)
         m |= Qt::ShiftModifier;
     if (state & XCB_MOD_MASK_CONTROL)
@@ -160,8 +186,8 @@ private:
             if (!c || !window || blocked(window) ||
                 !QInputMethod::queryFocusObject(Qt::ImEnabled, QVariant()).toBool())
                 continue;
-            QKeyEvent press(QEvent::KeyPress, qtKeyOf(c, quint8(p.keycode), p.state), modifiersOf(p.state),
-                            p.keycode, 0, p.state, QString());
+            const int key = qtKeyOf(c, quint8(p.keycode), p.state);
+            QKeyEvent press(QEvent::KeyPress, key, modifiersOf(p.state, key), p.keycode, 0, p.state, QString());
             press.setTimestamp(p.time);
             // Matches no press noted any more: it hands nothing on itself.
             QCoreApplication::sendEvent(window, &press);

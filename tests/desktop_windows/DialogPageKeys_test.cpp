@@ -221,7 +221,8 @@ TEST_F(DialogPageKeys, EveryFocusableControlHearsItsKeys)
 // The Czech layout's dead keys typed into the page's edit, memo and combo
 // box: each dead key's press and release are heard with its code (´ ˇ 191,
 // ¨ 220), and the key it composes with with its own, though the input
-// method keeps both presses; the composed characters are typed.
+// method keeps both presses (and that of a Shift meanwhile); the composed
+// characters are typed.
 TEST_F(DialogPageKeys, CzechDeadKeysAreHeardAndStillCompose)
 {
     const auto textOf = [this](const char* Name) {
@@ -237,16 +238,17 @@ TEST_F(DialogPageKeys, CzechDeadKeysAreHeardAndStillCompose)
             SCOPED_TRACE(c);
             const QString n = QString::fromLatin1(c), page = QStringLiteral("D");
             const auto key = [&](int Code) { return heardKey(page, n, true, Code, 0); };
-            // ´ e, ¨ a, Shift+ˇ r.
-            const QString expected =
-                withoutShift(key(191) + key(69) + key(220) + key(65) + heard("kd", page, n, true, 16, 1) +
-                             heard("kd", page, n, true, 191, 1) + heard("ku", page, n, true, 16, 0) +
-                             heard("ku", page, n, true, 191, 0) + key(82) + key(113));
-            EXPECT_EQ(typedInto(c, {QStringLiteral("21"), QStringLiteral("26"), QStringLiteral("51"), QStringLiteral("38"),
-                                    QStringLiteral("shift+21"), QStringLiteral("27")})
-                          .toStdString(),
-                      expected.toStdString());
-            EXPECT_TRUE(textOf(c).endsWith(QString::fromUtf8("éäř"))) << textOf(c).toStdString();
+            const QString shiftedDead = heard("kd", page, n, true, 16, 1) + heard("kd", page, n, true, 191, 1) +
+                                        heard("ku", page, n, true, 16, 0) + heard("ku", page, n, true, 191, 0);
+            // ´ e, ¨ a, Shift+ˇ r; then ´ and Shift+ˇ, whose Shift the
+            // input method keeps too while it composes, and a.
+            const QString expected = withoutShift(key(191) + key(69) + key(220) + key(65) + shiftedDead + key(82) +
+                                                  key(191) + shiftedDead + key(65) + key(113));
+            QStringList keys;
+            for (const char* k : {"21", "26", "51", "38", "shift+21", "27", "21", "shift+21", "38"})
+                keys << QString::fromLatin1(k);
+            EXPECT_EQ(typedInto(c, keys).toStdString(), expected.toStdString());
+            EXPECT_TRUE(textOf(c).contains(QString::fromUtf8("éäř"))) << textOf(c).toStdString();
         }
         layout("us");
     });
