@@ -71,18 +71,11 @@ int qtKeyOf(xcb_connection_t* c, quint8 keycode, quint16 state)
     return qtKeyOfKeysym(sym);
 }
 
-// The modifiers of a press: those held before it, and a modifier key's
-// own, as Qt gives them.
-Qt::KeyboardModifiers modifiersOf(quint16 state, int key)
+// The modifiers held before a press, as X11 gives them (the event adds
+// a modifier key's own, as it does to those X11 gives).
+Qt::KeyboardModifiers modifiersOf(quint16 state)
 {
     Qt::KeyboardModifiers m;
-    switch (key) {
-    case Qt::Key_Shift: m |= Qt::ShiftModifier; break;
-    case Qt::Key_Control: m |= Qt::ControlModifier; break;
-    case Qt::Key_Alt: m |= Qt::AltModifier; break;
-    case Qt::Key_Meta: m |= Qt::MetaModifier; break;
-    default: break;
-    }
     if (state & XCB_MOD_MASK_SHIFT)
         m |= Qt::ShiftModifier;
     if (state & XCB_MOD_MASK_CONTROL)
@@ -187,7 +180,7 @@ private:
                 !QInputMethod::queryFocusObject(Qt::ImEnabled, QVariant()).toBool())
                 continue;
             const int key = qtKeyOf(c, quint8(p.keycode), p.state);
-            QKeyEvent press(QEvent::KeyPress, key, modifiersOf(p.state, key), p.keycode, 0, p.state, QString());
+            QKeyEvent press(QEvent::KeyPress, key, modifiersOf(p.state), p.keycode, 0, p.state, QString());
             press.setTimestamp(p.time);
             // Matches no press noted any more: it hands nothing on itself.
             QCoreApplication::sendEvent(window, &press);
