@@ -861,7 +861,7 @@ void TDesignerWorkspace::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TDesignerWorkspace::keyPressEvent(QKeyEvent* event)
 {
-    const int key = plat::VirtualKeyFromQt(event->key(), event->modifiers());
+    const int key = plat::VirtualKeyOf(*event);
     if (!key) {
         QWidget::keyPressEvent(event);
         return;
@@ -871,7 +871,7 @@ void TDesignerWorkspace::keyPressEvent(QKeyEvent* event)
 
 void TDesignerWorkspace::keyReleaseEvent(QKeyEvent* event)
 {
-    const int key = plat::VirtualKeyFromQt(event->key(), event->modifiers());
+    const int key = plat::VirtualKeyOf(*event);
     if (key)
         guarded([&] { Engine().KeyUp(key, plat::ShiftStateFromQt(event->modifiers())); });
 }

@@ -160,6 +160,7 @@ TPlainMemo::TPlainMemo(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    plat::HearKeysTheInputMethodKeeps();
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);

@@ -5,8 +5,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include <xcb/xcb.h>
+
 #include <array>
+#include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace plat {
 
@@ -272,7 +276,92 @@ bool scanCodesAreXkb()
 
 bool isLetterKey(int key) { return key >= 'A' && key <= 'Z'; }
 
+// The keys the Czech layout numbers otherwise than their US place: its "="
+// sits at the US "-", its "-" at the US "/", its dead ´ ˇ at the US "=".
+struct LayoutKey {
+    quint32 keycode;
+    std::uint8_t vk;
+};
+constexpr std::array<LayoutKey, 3> kCzechKeys = {{{20, VK_OEM_PLUS}, {21, VK_OEM_2}, {61, VK_OEM_MINUS}}};
+
+bool isCzechLayout(QStringView layout)
+{
+    // The variants that keep those keys: the plain one, QWERTY, and both
+    // with the backslash moved.
+    for (const char* l : {"cz", "cz(qwerty)", "cz(bksl)", "cz(qwerty_bksl)"})
+        if (layout == QLatin1String(l))
+            return true;
+    return false;
+}
+
+bool layoutNumbersOtherwise(quint32 keycode)
+{
+    for (const LayoutKey& k : kCzechKeys)
+        if (k.keycode == keycode)
+            return true;
+    return false;
+}
+
+// The X server's rules names as they are now: setxkbmap and the desktops'
+// keyboard settings write them whenever they load another layout.
+QByteArray xkbRulesNames()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return {};
+    static const char name[] = "_XKB_RULES_NAMES";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(sizeof name - 1), name), nullptr), &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return {};
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_STRING, 0, 1024), nullptr),
+        &std::free);
+    if (!reply || reply->format != 8)
+        return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+// The layout of the keyboard group the key came in: X11 puts the group in
+// bits 13 and 14 of the event's state.
+QString layoutOfKeyEvent(const QKeyEvent& event)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    return XkbLayoutFromRulesNames(xkbRulesNames(), int((event.nativeModifiers() >> 13) & 3));
+}
+
 } // namespace
+
+QString XkbLayoutFromRulesNames(const QByteArray& names, int group)
+{
+    const QList<QByteArray> fields = names.split('\0');
+    if (fields.size() < 3 || group < 0)
+        return {};
+    const QList<QByteArray> layouts = fields[2].split(',');
+    if (group >= layouts.size())
+        return {};
+    const QString layout = QString::fromLatin1(layouts[group]).trimmed();
+    const QList<QByteArray> variants = fields.size() > 3 ? fields[3].split(',') : QList<QByteArray>{};
+    const QString variant = group < variants.size() ? QString::fromLatin1(variants[group]).trimmed() : QString();
+    if (layout.isEmpty() || variant.isEmpty())
+        return layout;
+    return layout + u'(' + variant + u')';
+}
+
+int VirtualKeyFromXkbKeycode(quint32 keycode, QStringView layout)
+{
+    if (isCzechLayout(layout))
+        for (const LayoutKey& k : kCzechKeys)
+            if (k.keycode == keycode)
+                return k.vk;
+    return VirtualKeyFromXkbKeycode(keycode);
+}
 
 int VirtualKeyFromXkbKeycode(quint32 keycode)
 {
@@ -288,7 +377,13 @@ int VirtualKeyOf(const QKeyEvent& event)
     const int byLayout = VirtualKeyFromQt(event.key(), event.modifiers());
     if (isLetterKey(byLayout))
         return byLayout;
-    const int byPlace = scanCodesAreXkb() ? VirtualKeyFromXkbKeycode(event.nativeScanCode()) : 0;
+    if (!scanCodesAreXkb())
+        return byLayout;
+    const quint32 keycode = event.nativeScanCode();
+    // Only the few keys a layout numbers otherwise ask the server which
+    // layout is active.
+    const int byPlace = layoutNumbersOtherwise(keycode) ? VirtualKeyFromXkbKeycode(keycode, layoutOfKeyEvent(event))
+                                                        : VirtualKeyFromXkbKeycode(keycode);
     return byPlace ? byPlace : byLayout;
 }
 

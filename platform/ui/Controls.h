@@ -4,6 +4,9 @@
 
 #include "TypeInfo.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
 #include <QtCore/qnamespace.h>
 
 #include <cstdint>
@@ -145,11 +148,28 @@ int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers = {});
 // given as an XKB key code (the evdev code + 8, what X11 and Wayland
 // report); 0 for other keys.
 int VirtualKeyFromXkbKeycode(quint32 keycode);
+// The same under an XKB layout, named as "cz" or with its variant as
+// "cz(qwerty)": the few keys a layout numbers otherwise than the US place
+// (the Czech "=", "-" and dead ´ ˇ) get that layout's codes; every other
+// layout keeps the place's codes.
+int VirtualKeyFromXkbKeycode(quint32 keycode, QStringView layout);
+// The XKB layout of a keyboard group ("cz(qwerty)"), from the X server's
+// rules names (rules, model, layouts, variants and options, each ended by
+// a NUL, the layouts and variants separated by commas, one per group);
+// empty when the group has none.
+QString XkbLayoutFromRulesNames(const QByteArray& names, int group);
 // The key code of a key event. As with the platform's own key codes, the
 // digit and punctuation keys are known by their place, whatever the layout
 // makes them type (Ctrl+1 is the key 1 on a Czech keyboard too, and
-// Ctrl+Shift+1 is not Ctrl+!); letters follow the layout.
+// Ctrl+Shift+1 is not Ctrl+!), except where the layout active when the key
+// came numbers a key of its own otherwise; letters follow the layout.
 int VirtualKeyOf(const QKeyEvent& event);
+// Makes the presses that the window system's input method keeps (a dead
+// key's, and that of the key it composes with) reach the program too, as
+// presses that type nothing, the platform's way; the composed character
+// is typed as before. Once per application; only where such a method
+// works (X11).
+void HearKeysTheInputMethodKeeps();
 // The characters a key event types: with Ctrl held (and not AltGr) only
 // its control characters, since the platform gives no printable character
 // for such a key.

@@ -44,6 +44,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace plat {
@@ -279,7 +280,7 @@ public:
         if (!mouse)
             return m_control->widgetEvent(event); // the own widget's
         auto* e = static_cast<QMouseEvent*>(event);
-        followRightButton(static_cast<QWidget*>(watched), e);
+        followRightButton(e);
         if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonRelease &&
             m_control->PressTakenFirst()) {
             // The widget takes the press, then the control hears it; the
@@ -324,7 +325,7 @@ private:
     // The right button's press and release on the control. The platform
     // shows a control's context menu after the release, which runs
     // OnMouseUp first; the window system asks for the menu at the press.
-    void followRightButton(QWidget* watched, const QMouseEvent* e)
+    void followRightButton(const QMouseEvent* e)
     {
         if (e->button() != Qt::RightButton)
             return;
@@ -332,6 +333,9 @@ private:
             m_rightDown = true;
             m_rightPressTime = e->timestamp();
             m_menu.reset();
+            // A press that comes before the menu of the last click opened
+            // would have closed it: that menu does not open.
+            ++m_rightMenu->presses;
             return;
         }
         m_rightDown = false;
@@ -340,11 +344,16 @@ private:
         const DeferredMenu menu = *m_menu;
         const quint64 pressTime = m_rightPressTime;
         m_menu.reset();
-        // Once the widget has had the release.
+        const std::shared_ptr<RightMenu> state = m_rightMenu;
+        state->pending = true;
+        const quint64 presses = state->presses;
+        // Once the widget has had the release. Posted to the control's
+        // own widget, which lives as long as this filter does.
         QMetaObject::invokeMethod(
-            watched,
-            [menu, pressTime] {
-                if (!menu.widget)
+            m_control->m_widget,
+            [menu, pressTime, state, presses] {
+                state->pending = false;
+                if (!menu.widget || state->presses != presses)
                     return;
                 QWidget* const before = QApplication::activePopupWidget();
                 QContextMenuEvent shown(QContextMenuEvent::Mouse, menu.pos, menu.globalPos, menu.modifiers);
@@ -359,8 +368,15 @@ private:
     // the control waits for the release.
     bool deferMenu(QWidget* watched, const QContextMenuEvent* e)
     {
-        if (!m_rightDown || e->reason() != QContextMenuEvent::Mouse ||
-            (watched != m_control->m_widget && !isInner(watched)))
+        if (e->reason() != QContextMenuEvent::Mouse || (watched != m_control->m_widget && !isInner(watched)))
+            return false;
+        // The press of a busy program's second click can come before the
+        // menu of the first opened (Qt asks for the menu before it hands
+        // on the press of a double click): on the platform that press
+        // closes the menu and opens none.
+        if (m_rightMenu->pending)
+            return true;
+        if (!m_rightDown)
             return false;
         m_menu = DeferredMenu{watched, e->pos(), e->globalPos(), e->modifiers()};
         return true;
@@ -432,10 +448,18 @@ private:
         Qt::KeyboardModifiers modifiers;
     };
 
+    // The right button's presses, and whether a menu waits to open: shared
+    // with the menu's opening, which comes later.
+    struct RightMenu {
+        quint64 presses = 0;
+        bool pending = false;
+    };
+
     TControl* m_control;
     bool m_rightDown = false;
     quint64 m_rightPressTime = 0;
     std::optional<DeferredMenu> m_menu;
+    std::shared_ptr<RightMenu> m_rightMenu = std::make_shared<RightMenu>();
     // An event a control has had, on its way to the widgets after it.
     static inline const QEvent* s_passing = nullptr;
 };
@@ -860,6 +884,7 @@ bool TControl::widgetEvent(QEvent* event)
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget)
 {
     widget->setFocusPolicy(Qt::StrongFocus);
+    HearKeysTheInputMethodKeeps();
 }
 
 namespace {

@@ -16,7 +16,9 @@
 // - the page dialog's "Pozice" box pastes nothing from a clipboard that no
 //   program owns;
 // - the variables editor, opened from the Report menu, takes the value
-//   typed into its expression box on Ctrl+Enter, and Ctrl+S saves it.
+//   typed into its expression box on Ctrl+Enter, and Ctrl+S saves it;
+// - the workspace's keys move, size, choose and delete objects under the
+//   US and the Czech layout.
 
 #include "../DialogPageTemplate.h"
 #include "../designer_code/CodeTestUtil.h"
@@ -989,5 +991,68 @@ TEST_F(ProgramDesigner, CtrlEnterInTheVariablesExpressionBoxTakesTheTypedValueIn
     TzdReport saved;
     ASSERT_TRUE(saved.LoadFromFile(dir.filePath(QStringLiteral("Ses/skript.zd3"))));
     EXPECT_EQ(saved.Variables()->GetVariables(QStringLiteral("Sum")).toString(), QStringLiteral("Cena 2"));
+    EXPECT_EQ(form(), nullptr);
+}
+
+// The workspace's own keys with real keys, under the US and the Czech
+// layout: Ctrl+arrow moves the chosen object by one unit, Shift+arrow
+// sizes it by a grid step, an arrow alone chooses the nearest object and
+// Delete deletes it; the Czech punctuation keys (its "=", "-" and "ů")
+// change nothing there.
+TEST_F(ProgramDesigner, TheWorkspacesKeysMoveSizeChooseAndDeleteUnderEveryLayout)
+{
+    writeTemplate(languageScripts().front(), [](TzdReport& r) {
+        auto* title = dynamic_cast<TzdBand*>(r.FindObject(QStringLiteral("ReportTitle1")));
+        auto* memo = new TzdMemoView(title);
+        memo->SetParent(title);
+        memo->SetName(QStringLiteral("Memo2"));
+        memo->SetBounds(300, 5, 100, 22);
+    });
+    const auto setLayout = [](const char* Name) {
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QString::fromLatin1(Name)});
+    };
+    setLayout("us");
+    const auto object = [this](const char* Name) {
+        return report() ? report()->FindObject(QString::fromLatin1(Name)) : nullptr;
+    };
+    const auto chosen = [this, object](const char* Name) {
+        return form()->Model().Selection == std::vector<TzdComponent*>{object(Name)};
+    };
+    long double gridY = 0, memo2Left = 0;
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [this] {
+        QTabBar* tabs = form()->PageTabs();
+        click(tabs, tabs->tabRect(2).center());
+    });
+    s.then("the page", [this] { return form()->Model().CurrentTab() == 2 && designerActive(); }, [this, object] {
+        TzdComponent* m = object("Memo1");
+        const long double sc = form()->Model().Scale();
+        click(form()->Workspace(), QPoint(int((m->GetAbsLeft() + 20) * sc), int((m->GetAbsTop() + 10) * sc)));
+    });
+    s.then("Memo1 chosen", [chosen] { return chosen("Memo1"); }, [] { key("ctrl+Right"); });
+    s.then("Memo1 moved by one", [object] { return object("Memo1")->Left() == 11; }, [this, &gridY] {
+        gridY = form()->Workspace()->Engine().GridStepY;
+        key("shift+Down");
+    });
+    s.then("Memo1 higher by a grid step", [object, &gridY] { return object("Memo1")->Height() == 22 + gridY; },
+           [] { key("Right"); });
+    s.then("Memo2 chosen", [chosen] { return chosen("Memo2"); }, [&, object] {
+        memo2Left = object("Memo2")->Left();
+        setLayout("cz");
+        // The Czech "=", "-" and "ů", then Ctrl+Left.
+        xdotool({QStringLiteral("key"), QStringLiteral("20"), QStringLiteral("61"), QStringLiteral("47"),
+                 QStringLiteral("ctrl+Left")});
+    });
+    s.then("Memo2 moved back by one, still chosen",
+           [&, object, chosen] { return chosen("Memo2") && object("Memo2")->Left() == memo2Left - 1; },
+           [] { key("Delete"); });
+    s.then("Memo2 deleted", [object] { return object("Memo2") == nullptr; }, [&] {
+        setLayout("us");
+        key("ctrl+s");
+    });
+    s.then("saved", [this] { return !form()->Model().Modified; }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    setLayout("us");
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
     EXPECT_EQ(form(), nullptr);
 }

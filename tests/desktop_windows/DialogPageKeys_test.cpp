@@ -2,9 +2,9 @@
 // page, which "Tisk" in the report list runs before it prints, on a
 // desktop with a window manager: the page (whose window previews the keys)
 // and then the focused control hear each key with its code, punctuation
-// and the Czech letters of the digit row too; the second press of a right
-// double click on an edit or a memo, whose context menu the first opened,
-// is double.
+// and the Czech letters of the digit row too, the Czech dead keys as well;
+// the second press of a right double click on an edit, a memo or a combo
+// box, whose context menu the first opened, is double.
 
 #include "DesktopFixture.h"
 #include "DesktopTestUtil.h"
@@ -218,15 +218,52 @@ TEST_F(DialogPageKeys, EveryFocusableControlHearsItsKeys)
     });
 }
 
-// A right double click on a dialog page's edit and memo: the second press
-// has ssDouble. Left out of the runs: in the sanitizer build the second
-// press does not reach the control and the edit's context menu stays open,
-// a fault still to be mended.
-TEST_F(DialogPageKeys, DISABLED_ARightDoubleClickOnAnEditOrMemoIsDouble)
+// The Czech layout's dead keys typed into the page's edit, memo and combo
+// box: each dead key's press and release are heard with its code (´ ˇ 191,
+// ¨ 220), and the key it composes with with its own, though the input
+// method keeps both presses (and that of a Shift meanwhile); the composed
+// characters are typed.
+TEST_F(DialogPageKeys, CzechDeadKeysAreHeardAndStillCompose)
+{
+    const auto textOf = [this](const char* Name) {
+        QWidget* w = widget(Name);
+        for (const char* p : {"text", "plainText", "currentText"})
+            if (w && w->property(p).isValid())
+                return w->property(p).toString();
+        return QString();
+    };
+    throughTisk([&](QDialog&) {
+        layout("cz");
+        for (const char* c : {"Edit1", "Memo1", "ComboBox1"}) {
+            SCOPED_TRACE(c);
+            const QString n = QString::fromLatin1(c), page = QStringLiteral("D");
+            const auto key = [&](int Code) { return heardKey(page, n, true, Code, 0); };
+            const QString shiftedDead = heard("kd", page, n, true, 16, 1) + heard("kd", page, n, true, 191, 1) +
+                                        heard("ku", page, n, true, 16, 0) + heard("ku", page, n, true, 191, 0);
+            // ´ e, ¨ a, Shift+ˇ r; then ´ and Shift+ˇ, whose Shift the
+            // input method keeps too while it composes, and a.
+            const QString expected = withoutShift(key(191) + key(69) + key(220) + key(65) + shiftedDead + key(82) +
+                                                  key(191) + shiftedDead + key(65) + key(113));
+            QStringList keys;
+            for (const char* k : {"21", "26", "51", "38", "shift+21", "27", "21", "shift+21", "38"})
+                keys << QString::fromLatin1(k);
+            EXPECT_EQ(typedInto(c, keys).toStdString(), expected.toStdString());
+            EXPECT_TRUE(textOf(c).contains(QString::fromUtf8("éäř"))) << textOf(c).toStdString();
+        }
+        layout("us");
+    });
+}
+
+// A right double click on a dialog page's edit, memo and combo box: the
+// second press has ssDouble, and the context menu that the first opened
+// closes with it. A busy program (the sanitizer build) may have the second
+// press before the first click's menu opened: it is double all the same,
+// and no menu stays open.
+TEST_F(DialogPageKeys, ARightDoubleClickOnAnEditMemoOrComboBoxIsDouble)
 {
     throughTisk([&](QDialog& page) {
         layout("us");
-        for (const char* c : {"Edit1", "Memo1"}) {
+        for (const char* c : {"Edit1", "Memo1", "ComboBox1"}) {
             SCOPED_TRACE(c);
             QWidget* w = widget(c);
             ASSERT_NE(w, nullptr);
@@ -240,11 +277,18 @@ TEST_F(DialogPageKeys, DISABLED_ARightDoubleClickOnAnEditOrMemoIsDouble)
             QProcess clicks;
             clicks.start(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                                                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("3")});
+            // The page's combo box has no mouse events to hear them by.
+            const bool heard = QLatin1String(c) != QLatin1String("ComboBox1");
             const QString expected =
-                QStringLiteral("down:%1:1:16;up:%1:1:0;down:%1:1:80;up:%1:1:0;").arg(QLatin1String(c));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return log()->text().size() >= expected.size(); }, test::kStateTimeoutMs));
+                heard ? QStringLiteral("down:%1:1:16;up:%1:1:0;down:%1:1:80;up:%1:1:0;").arg(QLatin1String(c))
+                      : QString();
+            if (heard) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return log()->text().size() >= expected.size(); },
+                                            test::kStateTimeoutMs));
+            }
+            EXPECT_TRUE(clicks.waitForFinished(test::kStateTimeoutMs));
             EXPECT_EQ(log()->text().toStdString(), expected.toStdString());
-            // The menu closed with the second click.
+            // The menu closed with the second click, and no other opened.
             EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         }
     });

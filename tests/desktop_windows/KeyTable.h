@@ -6,12 +6,14 @@
 // - the digit row gives its digits' codes on both layouts, its national
 //   letters (ě š č ř ž ý á í é) and the Czech + among them;
 // - the other keys of the main block keep their place's code (the US
-//   names: "." 190, "," 188, "-" 189, ...), on the Czech layout too, so that
-//   a key is the same key under every layout, as the editor takes it;
+//   names: "." 190, "," 188, ...), on the Czech layout too, except the two
+//   keys the Czech layout swaps with its own: its "=" (the US "-") gives
+//   187 and its "-" (the US "/") 189, its dead ´ ˇ (the US "=") 191;
 // - the numeric pad (Num Lock on) gives the pad's codes on both layouts.
 // The Czech layout's dead keys (´ ˇ beside the digits, ¨ ' at the
 // backslash, ° beside the 1) are typed through the input method, which
-// keeps their press: they are left out.
+// keeps their press from the program; they are heard all the same, each
+// with its code, though they type nothing by themselves.
 //
 // The expected lines of one key on one control: the form's before the
 // control's with KeyPreview, a Shift press around the key when shifted.
@@ -43,7 +45,7 @@ inline const std::vector<KeyRow>& mainBlockKeys()
         {14, "5 %", "ř 5", '5', '5'},        {15, "6 ^", "ž 6", '6', '6'},
         {16, "7 &", "ý 7", '7', '7'},        {17, "8 *", "á 8", '8', '8'},
         {18, "9 (", "í 9", '9', '9'},        {19, "0 )", "é 0", '0', '0'},
-        {20, "- _", "= %", 189, 189},        {21, "= +", nullptr, 187, 0},
+        {20, "- _", "= %", 189, 187},        {21, "= +", nullptr, 187, 191},
         {24, "q", "q", 'Q', 'Q'},            {25, "w", "w", 'W', 'W'},
         {26, "e", "e", 'E', 'E'},            {27, "r", "r", 'R', 'R'},
         {28, "t", "t", 'T', 'T'},            {29, "y", "z", 'Y', 'Z'},
@@ -55,13 +57,13 @@ inline const std::vector<KeyRow>& mainBlockKeys()
         {42, "g", "g", 'G', 'G'},            {43, "h", "h", 'H', 'H'},
         {44, "j", "j", 'J', 'J'},            {45, "k", "k", 'K', 'K'},
         {46, "l", "l", 'L', 'L'},            {47, "; :", "ů \"", 186, 186},
-        {48, "' \"", "§ !", 222, 222},       {49, "` ~", nullptr, 192, 0},
-        {51, "\\ |", nullptr, 220, 0},       {52, "z", "y", 'Z', 'Y'},
+        {48, "' \"", "§ !", 222, 222},       {49, "` ~", nullptr, 192, 192},
+        {51, "\\ |", nullptr, 220, 220},     {52, "z", "y", 'Z', 'Y'},
         {53, "x", "x", 'X', 'X'},            {54, "c", "c", 'C', 'C'},
         {55, "v", "v", 'V', 'V'},            {56, "b", "b", 'B', 'B'},
         {57, "n", "n", 'N', 'N'},            {58, "m", "m", 'M', 'M'},
         {59, ", <", ", ?", 188, 188},        {60, ". >", ". :", 190, 190},
-        {61, "/ ?", "- _", 191, 191},        {94, "< >", "\\ |", 226, 226},
+        {61, "/ ?", "- _", 191, 189},        {94, "< >", "\\ |", 226, 226},
     };
     return rows;
 }

@@ -179,6 +179,76 @@ TEST(Controls, MainBlockKeysByTheirPlace)
         EXPECT_EQ(VirtualKeyFromXkbKeycode(c.keycode), c.vk) << c.keycode;
 }
 
+TEST(Controls, TheCzechLayoutNumbersItsOwnKeys)
+{
+    struct Case {
+        const char* layout;
+        quint32 keycode;
+        int vk;
+    };
+    const Case cases[] = {
+        // The Czech "=" at the US "-", its dead ´ ˇ at the US "=", its "-"
+        // at the US "/"; the QWERTY variant and those with the backslash
+        // moved the same.
+        {"cz", 20, VK_OEM_PLUS},
+        {"cz", 21, VK_OEM_2},
+        {"cz", 61, VK_OEM_MINUS},
+        {"cz(qwerty)", 20, VK_OEM_PLUS},
+        {"cz(qwerty)", 21, VK_OEM_2},
+        {"cz(qwerty)", 61, VK_OEM_MINUS},
+        {"cz(bksl)", 61, VK_OEM_MINUS},
+        {"cz(qwerty_bksl)", 20, VK_OEM_PLUS},
+        // Its other keys keep their place's codes.
+        {"cz", 10, '1'},
+        {"cz", 34, VK_OEM_4},
+        {"cz", 35, VK_OEM_6},
+        {"cz", 47, VK_OEM_1},
+        {"cz", 48, VK_OEM_7},
+        {"cz", 49, VK_OEM_3},
+        {"cz", 51, VK_OEM_5},
+        {"cz", 59, VK_OEM_COMMA},
+        {"cz", 60, VK_OEM_PERIOD},
+        {"cz", 94, VK_OEM_102},
+        {"cz", 22, 0},
+        // Other layouts (and none known) by place.
+        {"us", 20, VK_OEM_MINUS},
+        {"us", 21, VK_OEM_PLUS},
+        {"us", 61, VK_OEM_2},
+        {"de", 20, VK_OEM_MINUS},
+        {"cz(prog)", 61, VK_OEM_2},
+        {"", 21, VK_OEM_PLUS},
+        {"czech", 20, VK_OEM_MINUS},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtualKeyFromXkbKeycode(c.keycode, QString::fromLatin1(c.layout)), c.vk)
+            << c.layout << " " << c.keycode;
+}
+
+TEST(Controls, TheLayoutOfAKeyboardGroupComesFromTheRulesNames)
+{
+    struct Case {
+        QByteArray names;
+        int group;
+        const char* layout;
+    };
+    using namespace Qt::StringLiterals;
+    const Case cases[] = {
+        {"evdev\0pc105\0cz\0\0\0"_ba, 0, "cz"},
+        {"evdev\0pc105\0cz\0qwerty\0\0"_ba, 0, "cz(qwerty)"},
+        {"evdev\0pc105\0us,cz\0,qwerty\0grp:alt_shift_toggle\0"_ba, 0, "us"},
+        {"evdev\0pc105\0us,cz\0,qwerty\0grp:alt_shift_toggle\0"_ba, 1, "cz(qwerty)"},
+        {"evdev\0pc105\0us,cz\0\0\0"_ba, 1, "cz"},
+        // A group the names do not cover, no names at all, or cut short.
+        {"evdev\0pc105\0us,cz\0\0\0"_ba, 2, ""},
+        {""_ba, 0, ""},
+        {"evdev\0pc105"_ba, 0, ""},
+        {"evdev\0pc105\0cz"_ba, 0, "cz"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XkbLayoutFromRulesNames(c.names, c.group), QString::fromLatin1(c.layout))
+            << c.names.toStdString() << " " << c.group;
+}
+
 TEST(Controls, KeyEventsWithoutXkbScanCodesKeepTheirQtKey)
 {
     // Offscreen reports no native scan codes: a scan code that would be the

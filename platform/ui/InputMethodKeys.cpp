@@ -1,0 +1,207 @@
+#include "Controls.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <deque>
+#include <memory>
+
+namespace plat {
+
+namespace {
+
+// The input method Qt takes on X11 when none is named, which composes the
+// characters of dead keys (´ then e types é). It keeps the press of every
+// key it uses: the dead key's and that of the key it composes with.
+bool composingInputMethod()
+{
+    const QByteArray named = qgetenv("QT_IM_MODULE").trimmed();
+    return named.isEmpty() || named == "compose";
+}
+
+// The Qt key of a keysym the input method may keep: one it composes with
+// (a character or a dead key), or a modifier pressed meanwhile, which it
+// keeps too; Qt::Key_unknown for the rest.
+int qtKeyOfKeysym(xcb_keysym_t sym)
+{
+    if (sym >= 0x20 && sym <= 0xff)
+        return int(QChar(char16_t(sym)).toUpper().unicode()); // Qt's keys of Latin-1 characters
+    // dead_grave .. dead_longsolidusoverlay, in Qt's order.
+    if (sym >= 0xfe50 && sym <= 0xfe93)
+        return Qt::Key_Dead_Grave + int(sym - 0xfe50);
+    switch (sym) {
+    case 0xffe1: case 0xffe2: return Qt::Key_Shift;
+    case 0xffe3: case 0xffe4: return Qt::Key_Control;
+    case 0xffe5: return Qt::Key_CapsLock;
+    case 0xffe7: case 0xffe8: return Qt::Key_Meta;
+    case 0xffe9: case 0xffea: return Qt::Key_Alt;
+    case 0xffeb: return Qt::Key_Super_L;
+    case 0xffec: return Qt::Key_Super_R;
+    case 0xfe03: return Qt::Key_AltGr;
+    case 0xff7f: return Qt::Key_NumLock;
+    case 0xff20: return Qt::Key_Multi_key;
+    default: return Qt::Key_unknown;
+    }
+}
+
+// The Qt key of a key as the keyboard's current layout makes it, from the
+// X server's keyboard mapping.
+int qtKeyOf(xcb_connection_t* c, quint8 keycode, quint16 state)
+{
+    const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, keycode, 1), nullptr), &std::free);
+    if (!reply || reply->keysyms_per_keycode == 0)
+        return Qt::Key_unknown;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int count = xcb_get_keyboard_mapping_keysyms_length(reply.get());
+    // The core mapping lists the first two groups' two levels first.
+    const int group = (state >> 13) & 3;
+    const int at = group > 0 && count > 2 ? 2 : 0;
+    xcb_keysym_t sym = at < count ? syms[at] : 0;
+    if (sym == 0 && count > 0)
+        sym = syms[0];
+    return qtKeyOfKeysym(sym);
+}
+
+// The modifiers held before a press, as X11 gives them (the event adds
+// a modifier key's own, as it does to those X11 gives).
+Qt::KeyboardModifiers modifiersOf(quint16 state)
+{
+    Qt::KeyboardModifiers m;
+    if (state & XCB_MOD_MASK_SHIFT)
+        m |= Qt::ShiftModifier;
+    if (state & XCB_MOD_MASK_CONTROL)
+        m |= Qt::ControlModifier;
+    if (state & XCB_MOD_MASK_1)
+        m |= Qt::AltModifier;
+    if (state & XCB_MOD_MASK_4)
+        m |= Qt::MetaModifier;
+    return m;
+}
+
+// Whether Window is blocked by a modal window: the key would not reach it.
+bool blocked(const QWindow* window)
+{
+    const QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal)
+        return false;
+    for (const QWindow* w = window; w; w = w->transientParent() ? w->transientParent() : w->parent())
+        if (w == modal)
+            return false;
+    return true;
+}
+
+// The platform tells a control of every key's press, a dead key's too,
+// though the key types nothing by itself; the input method keeps such
+// presses from the program. The X server's key presses are noted as they
+// come; a press that Qt has not handed on by the time a later key event
+// (its release or the next press) comes was kept by the input method, and
+// is handed to the window with the keyboard then, as a press that types
+// nothing, before the later event. Not at the character composed: the
+// input method hands that on at once, ahead of the key events of the keys
+// typed before, which Qt hands on in their order.
+class InputMethodKeys final : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit InputMethodKeys(QObject* parent) : QObject(parent) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+            return false;
+        const auto* press = static_cast<const xcb_key_press_event_t*>(message);
+        m_pending.push_back({press->detail, press->time, press->state});
+        // Only the last few can be waiting.
+        while (m_pending.size() > 16)
+            m_pending.pop_front();
+        return false;
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (m_pending.empty())
+            return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            // This press came: the ones before it were kept.
+            for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
+                if (it->keycode == key->nativeScanCode() && it->time == key->timestamp()) {
+                    const std::deque<Press> kept(m_pending.begin(), it);
+                    m_pending.erase(m_pending.begin(), it + 1);
+                    handOn(kept);
+                    break;
+                }
+            break;
+        }
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            std::deque<Press> kept;
+            while (!m_pending.empty() && qint32(quint32(key->timestamp()) - m_pending.front().time) >= 0) {
+                kept.push_back(m_pending.front());
+                m_pending.pop_front();
+            }
+            handOn(kept);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    struct Press {
+        quint32 keycode;
+        quint32 time;
+        quint16 state;
+    };
+
+    void handOn(const std::deque<Press>& kept)
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        for (const Press& p : kept) {
+            QWindow* window = QGuiApplication::focusWindow();
+            // Only where the input method works: a focused field that takes
+            // its text, in a window the keyboard may reach.
+            if (!c || !window || blocked(window) ||
+                !QInputMethod::queryFocusObject(Qt::ImEnabled, QVariant()).toBool())
+                continue;
+            const int key = qtKeyOf(c, quint8(p.keycode), p.state);
+            QKeyEvent press(QEvent::KeyPress, key, modifiersOf(p.state), p.keycode, 0, p.state, QString());
+            press.setTimestamp(p.time);
+            // Matches no press noted any more: it hands nothing on itself.
+            QCoreApplication::sendEvent(window, &press);
+        }
+    }
+
+    std::deque<Press> m_pending;
+};
+
+} // namespace
+
+void HearKeysTheInputMethodKeeps()
+{
+    // One for the application's life (a program of tests makes several).
+    static QPointer<InputMethodKeys> installed;
+    if (installed || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb") || !composingInputMethod())
+        return;
+    auto* keys = new InputMethodKeys(qGuiApp);
+    installed = keys;
+    qGuiApp->installNativeEventFilter(keys);
+    qGuiApp->installEventFilter(keys);
+}
+
+} // namespace plat
