@@ -146,10 +146,10 @@ constexpr QSize DateTimePicker{186, 21};
 // one away from it, as Qt's menus take it.
 class ClickThrough : public QObject {
 public:
-    // pressTime: when the press that opened the menu came (the window
-    // system's time of the event).
-    ClickThrough(QWidget* menu, QWidget* window, quint64 pressTime)
-        : QObject(menu), m_menu(menu), m_window(window), m_pressTime(pressTime)
+    // pressTime, pressAt: when and where on the screen the press that
+    // opened the menu came (the window system's time of the event).
+    ClickThrough(QWidget* menu, QWidget* window, quint64 pressTime, QPointF pressAt)
+        : QObject(menu), m_menu(menu), m_window(window), m_pressTime(pressTime), m_pressAt(pressAt)
     {
         menu->installEventFilter(this);
         // The window system hands a menu's window the mouse first.
@@ -201,9 +201,14 @@ private:
     {
         if (e->flags().testFlag(Qt::MouseEventCreatedDoubleClick))
             return true;
+        // A second press away from the first (on another control) is a
+        // click of its own, however soon it comes.
         const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        const qreal distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        const QPointF moved = e->globalPosition() - m_pressAt;
         return e->button() == Qt::RightButton && m_pressTime != 0 && e->timestamp() >= m_pressTime &&
-               e->timestamp() - m_pressTime <= interval;
+               e->timestamp() - m_pressTime <= interval && std::abs(moved.x()) <= distance &&
+               std::abs(moved.y()) <= distance;
     }
 
     static void send(QWidget* target, const QMouseEvent* e, QEvent::Type type)
@@ -220,6 +225,7 @@ private:
     QPointer<QWidget> m_target; // the widget the click goes to
     Qt::MouseButton m_button = Qt::NoButton;
     quint64 m_pressTime = 0;
+    QPointF m_pressAt;
 };
 
 // A filter on the control's widget and on the widgets inside it that are no
@@ -315,7 +321,10 @@ private:
         const QPointer<QWidget> alive(own);
         if (m_control->widgetEvent(event) || !alive)
             return true;
-        pass(own, event);
+        // A key the control leaves to its window skips its widget.
+        QWidget* to = m_control->KeyGoesToWindow(*static_cast<QKeyEvent*>(event)) ? own->parentWidget() : own;
+        if (to)
+            pass(to, event);
         // Delivered, with the way out that Qt would have given it.
         event->accept();
         return true;
@@ -331,6 +340,7 @@ private:
         if (e->type() != QEvent::MouseButtonRelease) {
             m_rightDown = true;
             m_rightPressTime = e->timestamp();
+            m_rightPressAt = e->globalPosition();
             m_menu.reset();
             return;
         }
@@ -339,18 +349,19 @@ private:
             return;
         const DeferredMenu menu = *m_menu;
         const quint64 pressTime = m_rightPressTime;
+        const QPointF pressAt = m_rightPressAt;
         m_menu.reset();
         // Once the widget has had the release.
         QMetaObject::invokeMethod(
             watched,
-            [menu, pressTime] {
+            [menu, pressTime, pressAt] {
                 if (!menu.widget)
                     return;
                 QWidget* const before = QApplication::activePopupWidget();
                 QContextMenuEvent shown(QContextMenuEvent::Mouse, menu.pos, menu.globalPos, menu.modifiers);
                 QCoreApplication::sendEvent(menu.widget, &shown);
                 if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != before && menu.widget)
-                    new ClickThrough(popup, menu.widget->window(), pressTime);
+                    new ClickThrough(popup, menu.widget->window(), pressTime, pressAt);
             },
             Qt::QueuedConnection);
     }
@@ -435,6 +446,7 @@ private:
     TControl* m_control;
     bool m_rightDown = false;
     quint64 m_rightPressTime = 0;
+    QPointF m_rightPressAt;
     std::optional<DeferredMenu> m_menu;
     // An event a control has had, on its way to the widgets after it.
     static inline const QEvent* s_passing = nullptr;
@@ -1083,7 +1095,7 @@ bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
     }
     const QString text = e->text();
     if (text.size() == 1 && (text[0].isPrint() || text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\b') ||
-                             text[0] == QChar(27))) {
+                             text[0] == QChar(27) || (text[0] == QLatin1Char('\t') && TypesTab()))) {
         QChar ch = text[0];
         DoKeyPress(ch);
         if (ch.isNull())
@@ -1591,6 +1603,14 @@ void TMemo::SetWantTabs(bool Value)
 {
     m_wantTabs = Value;
     memoOf(this)->setTabChangesFocus(!Value);
+}
+
+bool TMemo::KeyGoesToWindow(const QKeyEvent& e) const
+{
+    // Without WantReturns Enter is the window's (its default button's);
+    // Ctrl+Enter still breaks the line.
+    return !m_wantReturns && e.type() == QEvent::KeyPress &&
+           (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) && !e.modifiers().testFlag(Qt::ControlModifier);
 }
 
 void TMemo::SelectAll() { memoOf(this)->selectAll(); }
