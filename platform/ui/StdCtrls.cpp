@@ -2419,13 +2419,25 @@ QDateTimeEdit* pickerOf(const TControl* c) { return static_cast<QDateTimeEdit*>(
 // calendar down as its arrow does.
 class PlatDateTimeEdit : public QDateTimeEdit {
 protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    bool focusNextPrevChild(bool next) override
+    {
+        if (!m_fieldKey)
+            return QWidget::focusNextPrevChild(next);
+        // A separator typed (or Ctrl with an arrow) goes to the next field;
+        // from the last one it goes nowhere: the focus stays.
+        const int field = currentSectionIndex() + (next ? 1 : -1);
+        if (field < 0 || field >= sectionCount())
+            return true;
+        return QDateTimeEdit::focusNextPrevChild(next);
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
         const bool drop = (e->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
                           (e->key() == Qt::Key_Down && mods == Qt::AltModifier);
         if (!drop || !calendarPopup()) {
+            const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+            const QScopedValueRollback<bool> field(m_fieldKey, !tab);
             QDateTimeEdit::keyPressEvent(e);
             return;
         }
@@ -2445,6 +2457,9 @@ protected:
                           Qt::NoModifier);
         QDateTimeEdit::mousePressEvent(&press);
     }
+
+private:
+    bool m_fieldKey = false; // a key other than Tab is being handled
 };
 } // namespace
 
