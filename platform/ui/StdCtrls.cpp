@@ -1078,6 +1078,10 @@ void TWinControl::focusEvent(QFocusEvent* event)
 bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
 {
     if (e->type() == QEvent::KeyRelease) {
+        // A key held down repeats its press only: the window system's
+        // release between two repeats is no release of the user's.
+        if (e->isAutoRepeat())
+            return false;
         quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
         if (key == 0)
             return false;

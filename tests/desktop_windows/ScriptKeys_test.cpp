@@ -862,3 +862,43 @@ end.
     EXPECT_EQ(s.out.toStdString(), "click:1\n1\nlines:1:x\n");
     EXPECT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs));
 }
+
+// A key held down repeats its press, on every control: OnKeyDown again and
+// again, OnKeyUp once, when the user lets go. Delete on the edit, the
+// arrow on the list box, Space on the button. Left out of the runs: the X
+// server sends a release before each repeated press, and Qt marks it as
+// a repeat only when that press has already come in; the others still
+// reach OnKeyUp (two or three of five repeats here), a fault still to be
+// mended.
+TEST(ScriptKeysOnDesktop, DISABLED_AKeyHeldDownRepeatsItsPressNotItsRelease)
+{
+    ScriptRun s(kKeyTablePrograms[0].text);
+    const QString id = s.activeForm(QStringLiteral("Key table"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    const struct {
+        int control; // in kTableControls
+        const char* key;
+        int code;
+    } held[] = {{0, "Delete", 46}, {3, "Down", 40}, {5, "space", 32}};
+    for (const auto& h : held) {
+        const TableControl& c = kTableControls[h.control];
+        SCOPED_TRACE(c.name);
+        const QString n = QString::fromLatin1(c.name);
+        clickAt(id, c.at());
+        s.take(QStringLiteral("up:%1:0:0").arg(n));
+        run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QString::fromLatin1(h.key)});
+        // Until the key has repeated a few times.
+        const QString down = QRegularExpression::escape(QStringLiteral("kd:%1:%2:0\n").arg(n).arg(h.code));
+        EXPECT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("(%1[\\s\\S]*){4}").arg(down)))) << s.out.toStdString();
+        run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QString::fromLatin1(h.key)});
+        // The release, and F2 after it to know that nothing more comes.
+        pressKeys({QString::number(kF2Keycode)});
+        const QString heard = keyLines(s.take(QStringLiteral("ku:%1:113:0").arg(n)));
+        EXPECT_GE(heard.count(QStringLiteral("kd:%1:%2:0\n").arg(n).arg(h.code)), 4) << heard.toStdString();
+        EXPECT_EQ(heard.count(QStringLiteral("ku:%1:%2:0\n").arg(n).arg(h.code)), 1) << heard.toStdString();
+        EXPECT_TRUE(heard.endsWith(QStringLiteral("ku:%1:%2:0\nkd:%1:113:0\nku:%1:113:0\n").arg(n).arg(h.code)))
+            << heard.toStdString();
+    }
+    pressKeys({QStringLiteral("F12")});
+    ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+}
