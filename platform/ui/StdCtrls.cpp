@@ -1092,22 +1092,27 @@ bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
         return false;
     const TShiftState shift = ShiftStateFromQt(e->modifiers());
     quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
+    // Ctrl with a letter types the letter's control character (Ctrl+A #1
+    // ... Ctrl+Z #26), whatever text the window system gave it.
+    const bool ctrlLetter = key >= 'A' && key <= 'Z' && e->modifiers().testFlag(Qt::ControlModifier) &&
+                            !e->modifiers().testFlag(Qt::AltModifier);
+    const QString text = ctrlLetter ? QString(QChar(key - 'A' + 1)) : e->text();
     if (key != 0) {
         DoKeyDown(key, shift);
         if (key == 0)
             return true;
     }
-    const QString text = e->text();
     if (text.size() == 1 && (text[0].isPrint() || text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\b') ||
-                             text[0] == QChar(27) || (text[0] == QLatin1Char('\t') && TypesTab()))) {
+                             text[0] == QChar(27) || (text[0] == QLatin1Char('\t') && TypesTab()) || ctrlLetter)) {
         QChar ch = text[0];
         DoKeyPress(ch);
         if (ch.isNull())
             return true;
         if (ch != text[0]) {
-            // The handler gave another character: the widget gets that one.
+            // The handler gave another character: the widget gets that one,
+            // typed (without the Ctrl that made a control character).
             QKeyEvent changed(QEvent::KeyPress, ch.isLetter() ? int(ch.toUpper().unicode()) : Qt::Key_unknown,
-                              e->modifiers(), QString(ch));
+                              ctrlLetter ? e->modifiers() & ~Qt::ControlModifier : e->modifiers(), QString(ch));
             m_resending = true;
             QCoreApplication::sendEvent(receiver, &changed);
             m_resending = false;

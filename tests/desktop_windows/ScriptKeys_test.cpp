@@ -717,9 +717,12 @@ end.
 // A memo that wants tabs takes Tab as the character it types: its
 // OnKeyPress hears #9 between OnKeyDown and OnKeyUp, and the tab is in its
 // text. An edit beside it leaves Tab to move the focus: no #9.
-TEST(ScriptKeysOnDesktop, TabIsTypedIntoAMemoThatWantsTabs)
-{
-    static const char script[] = R"(var f: TForm; e: TEdit; m: TMemo;
+namespace {
+
+// The form "Tabs": an edit e and a memo m that wants tabs, whose keys are
+// printed ("kd:", "kp:" with the character's code, "ku:"); F12 prints
+// where the memo's text has a tab and ends the form.
+const char kTabsScript[] = R"(var f: TForm; e: TEdit; m: TMemo;
 
 procedure Activated(Sender: TObject);
 begin
@@ -772,7 +775,12 @@ begin
   f.Free;
 end.
 )";
-    ScriptRun s(script);
+
+} // namespace
+
+TEST(ScriptKeysOnDesktop, TabIsTypedIntoAMemoThatWantsTabs)
+{
+    ScriptRun s(kTabsScript);
     const QString id = s.activeForm(QStringLiteral("Tabs"));
     ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
     clickAt(id, QPoint(30, 70));
@@ -783,6 +791,24 @@ end.
     EXPECT_EQ(s.out.toStdString(), "kd:m:88\nkp:m:120\nku:m:88\n"
                                    "kd:m:9\nkp:m:9\nku:m:9\n"
                                    "kd:m:123\nku:m:123\ntab at:2\n1\n");
+}
+
+// Ctrl with a letter types that letter's control character: Ctrl+A #1
+// and Ctrl+Z #26 reach the edit's OnKeyPress, between the letter's
+// OnKeyDown and OnKeyUp.
+TEST(ScriptKeysOnDesktop, CtrlWithALetterTypesItsControlCharacter)
+{
+    ScriptRun s(kTabsScript);
+    const QString id = s.activeForm(QStringLiteral("Tabs"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    clickAt(id, QPoint(30, 20));
+    s.out.clear();
+    keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+z"), QStringLiteral("F12")});
+    ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+    s.read();
+    EXPECT_EQ(s.out.toStdString(), "kd:e:17\nkd:e:65\nkp:e:1\nku:e:17\nku:e:65\n"
+                                   "kd:e:17\nkd:e:90\nkp:e:26\nku:e:17\nku:e:90\n"
+                                   "kd:e:123\nku:e:123\ntab at:0\n1\n");
 }
 
 // A right click on the memo opens its context menu; the user's second
