@@ -2690,6 +2690,13 @@ protected:
     {
         if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             const bool escape = e->key() == Qt::Key_Escape;
+            // Enter on a focused button is that button's, whichever one is
+            // the form's default.
+            if (auto* b = dynamic_cast<TButton*>(TControl::FromWidget(focusWidget()));
+                !escape && b && b->Widget()->window() == this && b->Widget()->isEnabled()) {
+                b->Click();
+                return;
+            }
             std::vector<TControl*> stack{form};
             while (!stack.empty()) {
                 TControl* c = stack.back();

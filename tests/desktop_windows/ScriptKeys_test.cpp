@@ -928,3 +928,62 @@ TEST(ScriptKeysOnDesktop, DISABLED_AKeyHeldDownRepeatsItsPressNotItsRelease)
     pressKeys({QStringLiteral("F12")});
     ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
 }
+
+// Enter on a focused button clicks that button, also when another one is
+// the form's default; Enter in the edit clicks the default button, Escape
+// the Cancel one (which ends the form).
+TEST(ScriptKeysOnDesktop, EnterClicksTheFocusedButtonElseTheDefaultOne)
+{
+    static const char script[] = R"(var f: TForm; e: TEdit; b, d, c: TButton;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Print('click:' + TComponent(Sender).Name);
+end;
+
+function NewButton(AName: String; ALeft: Integer): TButton;
+begin
+  Result := TButton.Create(f);
+  Result.Name := AName;
+  Result.Parent := f;
+  Result.SetBounds(ALeft, 60, 75, 25);
+  Result.OnClick := 'Clicked';
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Buttons';
+  f.SetBounds(0, 0, 300, 200);
+  f.Position := poScreenCenter;
+  f.OnActivate := 'Activated';
+  e := TEdit.Create(f);
+  e.Parent := f;
+  e.SetBounds(10, 10, 150, 21);
+  b := NewButton('b', 10);
+  d := NewButton('d', 100);
+  d.Default := True;
+  c := NewButton('c', 190);
+  c.Cancel := True;
+  c.ModalResult := mrCancel;
+  Print(f.ShowModal);
+  f.Free;
+end.
+)";
+    ScriptRun s(script);
+    const QString id = s.activeForm(QStringLiteral("Buttons"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    // The button focused by the keyboard: Tab from the edit.
+    clickAt(id, QPoint(30, 20));
+    s.out.clear();
+    keys({QStringLiteral("Tab"), QStringLiteral("Return"), QStringLiteral("shift+Tab"), QStringLiteral("Return"),
+          QStringLiteral("Escape")});
+    ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("^2\n"), QRegularExpression::MultilineOption)))
+        << s.out.toStdString();
+    EXPECT_EQ(s.out.toStdString(), "click:b\nclick:d\nclick:c\n2\n");
+    EXPECT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs));
+}
