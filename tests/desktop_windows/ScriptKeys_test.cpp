@@ -886,7 +886,7 @@ end.
         return;
     }
     EXPECT_EQ(s.out.toStdString(), "click:1\n1\nlines:1:x\n");
-    EXPECT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs));
+    EXPECT_TRUE(s.zsrun.state() == QProcess::NotRunning || s.zsrun.waitForFinished(test::kStateTimeoutMs));
 }
 
 // A key held down repeats its press, on every control: OnKeyDown again and
@@ -985,5 +985,5 @@ end.
     ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("^2\n"), QRegularExpression::MultilineOption)))
         << s.out.toStdString();
     EXPECT_EQ(s.out.toStdString(), "click:b\nclick:d\nclick:c\n2\n");
-    EXPECT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs));
+    EXPECT_TRUE(s.zsrun.state() == QProcess::NotRunning || s.zsrun.waitForFinished(test::kStateTimeoutMs));
 }
