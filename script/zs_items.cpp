@@ -971,20 +971,24 @@ std::vector<Variant> TzsCustomEvent::CallHandler(const std::vector<Variant>& val
                                   .arg(handler->Name)
                                   .arg(n)
                                   .arg(values.size()));
+    // A handler that runs while an earlier call of it waits (a key handler
+    // that opens a modal form whose keys it handles too) gives the earlier
+    // call back all of its parameters, its var parameters among them: this
+    // call's values are read before that.
     const int saved = handler->Executing ? handler->SaveLocals() : -1;
+    std::vector<Variant> result;
     try {
         for (int i = 0; i < n; ++i)
             handler->GetParam(i)->SetValue(values[size_t(i)]);
         handler->GetValue();
+        result.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            result.push_back(handler->GetParam(i)->Value);
     } catch (...) {
-        handler->RestoreLocals(saved, true, nullptr);
+        handler->RestoreLocals(saved, false, nullptr);
         throw;
     }
-    handler->RestoreLocals(saved, true, nullptr);
-    std::vector<Variant> result;
-    result.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        result.push_back(handler->GetParam(i)->Value);
+    handler->RestoreLocals(saved, false, nullptr);
     return result;
 }
 

@@ -147,10 +147,10 @@ constexpr QSize DateTimePicker{186, 21};
 // one away from it, as Qt's menus take it.
 class ClickThrough : public QObject {
 public:
-    // pressTime: when the press that opened the menu came (the window
-    // system's time of the event).
-    ClickThrough(QWidget* menu, QWidget* window, quint64 pressTime)
-        : QObject(menu), m_menu(menu), m_window(window), m_pressTime(pressTime)
+    // pressTime, pressAt: when and where on the screen the press that
+    // opened the menu came (the window system's time of the event).
+    ClickThrough(QWidget* menu, QWidget* window, quint64 pressTime, QPointF pressAt)
+        : QObject(menu), m_menu(menu), m_window(window), m_pressTime(pressTime), m_pressAt(pressAt)
     {
         menu->installEventFilter(this);
         // The window system hands a menu's window the mouse first.
@@ -202,9 +202,14 @@ private:
     {
         if (e->flags().testFlag(Qt::MouseEventCreatedDoubleClick))
             return true;
+        // A second press away from the first (on another control) is a
+        // click of its own, however soon it comes.
         const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        const qreal distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        const QPointF moved = e->globalPosition() - m_pressAt;
         return e->button() == Qt::RightButton && m_pressTime != 0 && e->timestamp() >= m_pressTime &&
-               e->timestamp() - m_pressTime <= interval;
+               e->timestamp() - m_pressTime <= interval && std::abs(moved.x()) <= distance &&
+               std::abs(moved.y()) <= distance;
     }
 
     static void send(QWidget* target, const QMouseEvent* e, QEvent::Type type)
@@ -221,6 +226,7 @@ private:
     QPointer<QWidget> m_target; // the widget the click goes to
     Qt::MouseButton m_button = Qt::NoButton;
     quint64 m_pressTime = 0;
+    QPointF m_pressAt;
 };
 
 // A filter on the control's widget and on the widgets inside it that are no
@@ -316,7 +322,10 @@ private:
         const QPointer<QWidget> alive(own);
         if (m_control->widgetEvent(event) || !alive)
             return true;
-        pass(own, event);
+        // A key the control leaves to its window skips its widget.
+        QWidget* to = m_control->KeyGoesToWindow(*static_cast<QKeyEvent*>(event)) ? own->parentWidget() : own;
+        if (to)
+            pass(to, event);
         // Delivered, with the way out that Qt would have given it.
         event->accept();
         return true;
@@ -332,6 +341,7 @@ private:
         if (e->type() != QEvent::MouseButtonRelease) {
             m_rightDown = true;
             m_rightPressTime = e->timestamp();
+            m_rightPressAt = e->globalPosition();
             m_menu.reset();
             // A press that comes before the menu of the last click opened
             // would have closed it: that menu does not open.
@@ -343,6 +353,7 @@ private:
             return;
         const DeferredMenu menu = *m_menu;
         const quint64 pressTime = m_rightPressTime;
+        const QPointF pressAt = m_rightPressAt;
         m_menu.reset();
         const std::shared_ptr<RightMenu> state = m_rightMenu;
         state->pending = true;
@@ -351,7 +362,7 @@ private:
         // own widget, which lives as long as this filter does.
         QMetaObject::invokeMethod(
             m_control->m_widget,
-            [menu, pressTime, state, presses] {
+            [menu, pressTime, pressAt, state, presses] {
                 state->pending = false;
                 if (!menu.widget || state->presses != presses)
                     return;
@@ -359,7 +370,7 @@ private:
                 QContextMenuEvent shown(QContextMenuEvent::Mouse, menu.pos, menu.globalPos, menu.modifiers);
                 QCoreApplication::sendEvent(menu.widget, &shown);
                 if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != before && menu.widget)
-                    new ClickThrough(popup, menu.widget->window(), pressTime);
+                    new ClickThrough(popup, menu.widget->window(), pressTime, pressAt);
             },
             Qt::QueuedConnection);
     }
@@ -458,6 +469,7 @@ private:
     TControl* m_control;
     bool m_rightDown = false;
     quint64 m_rightPressTime = 0;
+    QPointF m_rightPressAt;
     std::optional<DeferredMenu> m_menu;
     std::shared_ptr<RightMenu> m_rightMenu = std::make_shared<RightMenu>();
     // An event a control has had, on its way to the widgets after it.
@@ -1091,6 +1103,10 @@ void TWinControl::focusEvent(QFocusEvent* event)
 bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
 {
     if (e->type() == QEvent::KeyRelease) {
+        // A key held down repeats its press only: the window system's
+        // release between two repeats is no release of the user's.
+        if (e->isAutoRepeat())
+            return false;
         quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
         if (key == 0)
             return false;
@@ -1101,22 +1117,27 @@ bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
         return false;
     const TShiftState shift = ShiftStateFromQt(e->modifiers());
     quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
+    // Ctrl with a letter types the letter's control character (Ctrl+A #1
+    // ... Ctrl+Z #26), whatever text the window system gave it.
+    const bool ctrlLetter = key >= 'A' && key <= 'Z' && e->modifiers().testFlag(Qt::ControlModifier) &&
+                            !e->modifiers().testFlag(Qt::AltModifier);
+    const QString text = ctrlLetter ? QString(QChar(key - 'A' + 1)) : e->text();
     if (key != 0) {
         DoKeyDown(key, shift);
         if (key == 0)
             return true;
     }
-    const QString text = e->text();
     if (text.size() == 1 && (text[0].isPrint() || text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\b') ||
-                             text[0] == QChar(27))) {
+                             text[0] == QChar(27) || (text[0] == QLatin1Char('\t') && TypesTab()) || ctrlLetter)) {
         QChar ch = text[0];
         DoKeyPress(ch);
         if (ch.isNull())
             return true;
         if (ch != text[0]) {
-            // The handler gave another character: the widget gets that one.
+            // The handler gave another character: the widget gets that one,
+            // typed (without the Ctrl that made a control character).
             QKeyEvent changed(QEvent::KeyPress, ch.isLetter() ? int(ch.toUpper().unicode()) : Qt::Key_unknown,
-                              e->modifiers(), QString(ch));
+                              ctrlLetter ? e->modifiers() & ~Qt::ControlModifier : e->modifiers(), QString(ch));
             m_resending = true;
             QCoreApplication::sendEvent(receiver, &changed);
             m_resending = false;
@@ -1616,6 +1637,14 @@ void TMemo::SetWantTabs(bool Value)
 {
     m_wantTabs = Value;
     memoOf(this)->setTabChangesFocus(!Value);
+}
+
+bool TMemo::KeyGoesToWindow(const QKeyEvent& e) const
+{
+    // Without WantReturns Enter is the window's (its default button's);
+    // Ctrl+Enter still breaks the line.
+    return !m_wantReturns && e.type() == QEvent::KeyPress &&
+           (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) && !e.modifiers().testFlag(Qt::ControlModifier);
 }
 
 void TMemo::SelectAll() { memoOf(this)->selectAll(); }
@@ -2424,13 +2453,25 @@ QDateTimeEdit* pickerOf(const TControl* c) { return static_cast<QDateTimeEdit*>(
 // calendar down as its arrow does.
 class PlatDateTimeEdit : public QDateTimeEdit {
 protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    bool focusNextPrevChild(bool next) override
+    {
+        if (!m_fieldKey)
+            return QWidget::focusNextPrevChild(next);
+        // A separator typed (or Ctrl with an arrow) goes to the next field;
+        // from the last one it goes nowhere: the focus stays.
+        const int field = currentSectionIndex() + (next ? 1 : -1);
+        if (field < 0 || field >= sectionCount())
+            return true;
+        return QDateTimeEdit::focusNextPrevChild(next);
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
         const bool drop = (e->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
                           (e->key() == Qt::Key_Down && mods == Qt::AltModifier);
         if (!drop || !calendarPopup()) {
+            const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+            const QScopedValueRollback<bool> field(m_fieldKey, !tab);
             QDateTimeEdit::keyPressEvent(e);
             return;
         }
@@ -2450,6 +2491,9 @@ protected:
                           Qt::NoModifier);
         QDateTimeEdit::mousePressEvent(&press);
     }
+
+private:
+    bool m_fieldKey = false; // a key other than Tab is being handled
 };
 } // namespace
 
@@ -2671,6 +2715,13 @@ protected:
     {
         if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             const bool escape = e->key() == Qt::Key_Escape;
+            // Enter on a focused button is that button's, whichever one is
+            // the form's default.
+            if (auto* b = dynamic_cast<TButton*>(TControl::FromWidget(focusWidget()));
+                !escape && b && b->Widget()->window() == this && b->Widget()->isEnabled()) {
+                b->Click();
+                return;
+            }
             std::vector<TControl*> stack{form};
             while (!stack.empty()) {
                 TControl* c = stack.back();

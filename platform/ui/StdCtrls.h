@@ -209,6 +209,9 @@ protected:
     // scroll area scrolls by them). A container that moves by its scroll
     // bars and the wheel only says no, and the keys go on to the window.
     virtual bool WidgetTakesChildKeys() const { return true; }
+    // A key typed into the control that its widget leaves to the window
+    // around it (a memo's Enter when it wants no returns).
+    virtual bool KeyGoesToWindow(const QKeyEvent&) const { return false; }
     virtual void applyFont();
     virtual void applyColor();
     // The Visible flag alone, for a window that the platform shows or hides.
@@ -281,6 +284,9 @@ public:
 
 protected:
     TWinControl(TComponent* AOwner, QWidget* widget);
+    // Tab types a character into the control (OnKeyPress hears #9)
+    // instead of moving the focus.
+    virtual bool TypesTab() const { return false; }
     bool widgetEvent(QEvent* event) override;
     // The widget that takes the children (a scroll box's viewport).
     virtual QWidget* ClientWidget() const;
@@ -446,6 +452,10 @@ public:
     bool WantTabs() const { return m_wantTabs; }
     void SetWantTabs(bool Value);
     void SelectAll() override;
+
+protected:
+    bool KeyGoesToWindow(const QKeyEvent& e) const override;
+    bool TypesTab() const override { return m_wantTabs; }
 
 private:
     std::unique_ptr<TControlStrings> m_lines;

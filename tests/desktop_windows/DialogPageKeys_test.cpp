@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <map>
+
 using namespace dialogtest;
 using namespace desktoptest;
 
@@ -29,9 +31,11 @@ namespace {
 // each and the page with key handlers that write "kd:NAME:KEY;" and
 // "ku:NAME:KEY;" into the edit Log (the mouse's "down:NAME:BUTTON:SHIFT;"
 // and "up:...;" for the edit and the memo).
-void writeKeysPageTemplate(const QString& Path)
+// With More, the page's other focusable controls instead: MaskEdit1,
+// RadioButton1, CheckListBox1, DateEdit1, BitBtn1 and Edit1.
+void writeKeysPageTemplate(const QString& Path, bool More = false)
 {
-    writeLabelTemplate(Path, u8("Klávesy"), false, {}, [](TzdReport& r) {
+    writeLabelTemplate(Path, u8("Klávesy"), false, {}, [More](TzdReport& r) {
         auto* page = new TzdDialogPage(&r);
         page->SetParent(&r);
         page->SetName(QStringLiteral("D"));
@@ -48,12 +52,21 @@ void writeKeysPageTemplate(const QString& Path)
             c->OnMouseDown = QStringLiteral("MD");
             c->OnMouseUp = QStringLiteral("MU");
         };
-        put(new TzdEditControl(&r), "Edit1", 10);
-        put(new TzdMemoControl(&r), "Memo1", 50);
-        put(new TzdComboBoxControl(&r), "ComboBox1", 90);
-        put(new TzdListBoxControl(&r), "ListBox1", 130);
-        put(new TzdCheckBoxControl(&r), "CheckBox1", 170);
-        put(new TzdButtonControl(&r), "Button1", 210);
+        if (More) {
+            put(new TzdMaskEditControl(&r), "MaskEdit1", 10);
+            put(new TzdRadioButtonControl(&r), "RadioButton1", 50);
+            put(new TzdCheckListBoxControl(&r), "CheckListBox1", 90);
+            put(new TzdDateEditControl(&r), "DateEdit1", 170);
+            put(new TzdBitBtnControl(&r), "BitBtn1", 210);
+            put(new TzdEditControl(&r), "Edit1", 250);
+        } else {
+            put(new TzdEditControl(&r), "Edit1", 10);
+            put(new TzdMemoControl(&r), "Memo1", 50);
+            put(new TzdComboBoxControl(&r), "ComboBox1", 90);
+            put(new TzdListBoxControl(&r), "ListBox1", 130);
+            put(new TzdCheckBoxControl(&r), "CheckBox1", 170);
+            put(new TzdButtonControl(&r), "Button1", 210);
+        }
         auto* log = new TzdEditControl(&r);
         log->SetParent(page);
         log->SetName(QStringLiteral("Log"));
@@ -292,4 +305,73 @@ TEST_F(DialogPageKeys, ARightDoubleClickOnAnEditMemoOrComboBoxIsDouble)
             EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         }
     });
+}
+
+namespace {
+
+// The page with its other focusable controls.
+class DialogPageMoreKeys : public DialogPageKeys {
+protected:
+    void SetUp() override
+    {
+        DialogPageKeys::SetUp();
+        writeKeysPageTemplate(path("Ses/kody.zd3"), true);
+    }
+};
+
+} // namespace
+
+// The keys that are no letters (editing and moving keys, Enter, Escape,
+// F-keys, punctuation and the pad, with Shift and Ctrl) on the page's mask
+// edit, radio button, check list box, date edit and bitmap button: the page
+// and then the control hear each with its code, the focus staying where
+// it is (a "." or "-" typed into the date edit goes to its next field, or
+// nowhere from its last). The arrows move the focus from a radio button
+// and a button: those take the other keys only.
+TEST_F(DialogPageMoreKeys, EveryOtherFocusableControlHearsItsKeys)
+{
+    const struct {
+        const char* key;
+        int code;
+    } typed[] = {{"period", 190}, {"minus", 189}, {"BackSpace", 8},  {"Delete", 46},  {"Insert", 45},
+                 {"Home", 36},    {"End", 35},    {"Left", 37},      {"Right", 39},   {"Prior", 33},
+                 {"Next", 34},    {"Return", 13}, {"Escape", 27},    {"F5", 116},     {"KP_Subtract", 109},
+                 {"shift+Home", 36}, {"ctrl+End", 35}};
+    const auto movesFocus = [](const char* Control, int Code) {
+        const QLatin1String c(Control);
+        return (c == QLatin1String("RadioButton1") || c == QLatin1String("BitBtn1")) && Code >= 37 && Code <= 40;
+    };
+    const auto lines = [](const QString& Name, int Code) {
+        return QStringLiteral("kd:D:%2\nkd:%1:%2\nku:D:%2\nku:%1:%2\n").arg(Name).arg(Code);
+    };
+    std::map<QString, QString> got;
+    layout("us");
+    throughTisk([&](QDialog&) {
+        for (const char* c : {"MaskEdit1", "RadioButton1", "CheckListBox1", "DateEdit1", "BitBtn1"}) {
+            QStringList k;
+            for (const auto& t : typed)
+                if (!movesFocus(c, t.code))
+                    k << QString::fromLatin1(t.key);
+            got[QString::fromLatin1(c)] = typedInto(c, k);
+        }
+    });
+    for (const char* c : {"MaskEdit1", "RadioButton1", "CheckListBox1", "DateEdit1", "BitBtn1"}) {
+        SCOPED_TRACE(c);
+        const QString n = QString::fromLatin1(c);
+        QString heard;
+        for (const auto& t : typed) {
+            if (movesFocus(c, t.code))
+                continue;
+            const QString key = QString::fromLatin1(t.key);
+            const int mod = key.startsWith(QLatin1String("shift+")) ? 16 : key.startsWith(QLatin1String("ctrl+")) ? 17 : 0;
+            if (mod)
+                heard += QStringLiteral("kd:D:%2\nkd:%1:%2\nkd:D:%3\nkd:%1:%3\nku:D:%2\nku:%1:%2\nku:D:%3\nku:%1:%3\n")
+                             .arg(n)
+                             .arg(mod)
+                             .arg(t.code);
+            else
+                heard += lines(n, t.code);
+        }
+        EXPECT_EQ(got[n].toStdString(), (heard + lines(n, 113)).toStdString());
+    }
 }

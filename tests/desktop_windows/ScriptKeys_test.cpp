@@ -632,3 +632,358 @@ TEST(ScriptKeysOnDesktop, TheSecondPressOfADoubleClickIsDoubleOnEveryControlForE
     pressKeys({QStringLiteral("F12")});
     ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
 }
+
+// A key handler of the form (KeyPreview) that opens a second form modally
+// on F8, whose keys the same handler hears: when the second form has
+// closed, the handler's Key is still F8's, and the edit hears F8 after it.
+TEST(ScriptKeysOnDesktop, AKeyHandlerThatOpensAModalFormKeepsItsKey)
+{
+    static const char script[] = R"(var f, f2: TForm; e, se: TEdit;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active:' + TComponent(Sender).Name);
+end;
+
+procedure KUp(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+  if (Sender = f2) and (Key = VK_F12) then f2.ModalResult := mrOk;
+end;
+
+procedure KDown(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+  Print('kd:' + TComponent(Sender).Name + ':' + IntToStr(Key));
+  if (Sender = f) and (Key = VK_F8) then
+  begin
+    f2 := TForm.Create(nil);
+    f2.Name := 'f2';
+    f2.Caption := 'Second';
+    f2.SetBounds(0, 0, 300, 200);
+    f2.Position := poScreenCenter;
+    f2.KeyPreview := True;
+    f2.OnActivate := 'Activated';
+    f2.OnKeyDown := 'KDown';
+    f2.OnKeyUp := 'KUp';
+    se := TEdit.Create(f2);
+    se.Name := 'se';
+    se.Parent := f2;
+    se.SetBounds(10, 10, 150, 21);
+    se.OnKeyDown := 'KDown';
+    Print('second:' + IntToStr(f2.ShowModal));
+    f2.Free;
+    Print('back:' + TComponent(Sender).Name + ':' + IntToStr(Key));
+  end;
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Name := 'f';
+  f.Caption := 'First';
+  f.SetBounds(0, 0, 300, 200);
+  f.Position := poScreenCenter;
+  f.KeyPreview := True;
+  f.OnActivate := 'Activated';
+  f.OnKeyDown := 'KDown';
+  f.OnKeyUp := 'KUp';
+  e := TEdit.Create(f);
+  e.Name := 'e';
+  e.Parent := f;
+  e.SetBounds(10, 10, 150, 21);
+  e.OnKeyDown := 'KDown';
+  Print(f.ShowModal);
+  f.Free;
+end.
+)";
+    ScriptRun s(script, 2);
+    const QString id = s.activeForm(QStringLiteral("First"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    clickAt(id, QPoint(30, 20));
+    s.out.clear();
+    keys({QStringLiteral("F8")});
+    ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("active:f2\n")))) << s.out.toStdString();
+    const QString second = ScriptRun::windowId(QStringLiteral("Second"));
+    ASSERT_FALSE(second.isEmpty());
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), second});
+    clickAt(second, QPoint(30, 20));
+    keys({QStringLiteral("a"), QStringLiteral("F12")});
+    ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("kd:e:\\d+\n")))) << s.out.toStdString();
+    s.out.remove(QRegularExpression(QStringLiteral("active:\\w+\n")));
+    EXPECT_EQ(s.out.toStdString(), "kd:f:119\n"
+                                   "kd:f2:65\nkd:se:65\nkd:f2:123\nkd:se:123\nsecond:1\n"
+                                   "back:f:119\nkd:e:119\n");
+    ASSERT_TRUE(s.closeWithAltF4(id));
+}
+
+// A memo that wants tabs takes Tab as the character it types: its
+// OnKeyPress hears #9 between OnKeyDown and OnKeyUp, and the tab is in its
+// text. An edit beside it leaves Tab to move the focus: no #9.
+namespace {
+
+// The form "Tabs": an edit e and a memo m that wants tabs, whose keys are
+// printed ("kd:", "kp:" with the character's code, "ku:"); F12 prints
+// where the memo's text has a tab and ends the form.
+const char kTabsScript[] = R"(var f: TForm; e: TEdit; m: TMemo;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+procedure KDown(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+  Print('kd:' + TComponent(Sender).Name + ':' + IntToStr(Key));
+end;
+
+procedure KPress(Sender: TObject; var Key: Char);
+begin
+  Print('kp:' + TComponent(Sender).Name + ':' + IntToStr(Ord(Key)));
+end;
+
+procedure KUp(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+  Print('ku:' + TComponent(Sender).Name + ':' + IntToStr(Key));
+  if Key = VK_F12 then
+  begin
+    Print('tab at:' + IntToStr(Pos(#9, m.Text)));
+    f.ModalResult := mrOk;
+  end;
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Name := 'f';
+  f.Caption := 'Tabs';
+  f.SetBounds(0, 0, 300, 200);
+  f.Position := poScreenCenter;
+  f.OnActivate := 'Activated';
+  e := TEdit.Create(f);
+  e.Name := 'e';
+  e.Parent := f;
+  e.SetBounds(10, 10, 150, 21);
+  e.OnKeyDown := 'KDown';
+  e.OnKeyPress := 'KPress';
+  e.OnKeyUp := 'KUp';
+  m := TMemo.Create(f);
+  m.Name := 'm';
+  m.Parent := f;
+  m.SetBounds(10, 50, 150, 80);
+  m.WantTabs := True;
+  m.OnKeyDown := 'KDown';
+  m.OnKeyPress := 'KPress';
+  m.OnKeyUp := 'KUp';
+  Print(f.ShowModal);
+  f.Free;
+end.
+)";
+
+} // namespace
+
+TEST(ScriptKeysOnDesktop, TabIsTypedIntoAMemoThatWantsTabs)
+{
+    ScriptRun s(kTabsScript);
+    const QString id = s.activeForm(QStringLiteral("Tabs"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    clickAt(id, QPoint(30, 70));
+    s.out.clear();
+    keys({QStringLiteral("x"), QStringLiteral("Tab"), QStringLiteral("F12")});
+    ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+    s.read();
+    EXPECT_EQ(s.out.toStdString(), "kd:m:88\nkp:m:120\nku:m:88\n"
+                                   "kd:m:9\nkp:m:9\nku:m:9\n"
+                                   "kd:m:123\nku:m:123\ntab at:2\n1\n");
+}
+
+// Ctrl with a letter types that letter's control character: Ctrl+A #1
+// and Ctrl+Z #26 reach the edit's OnKeyPress, between the letter's
+// OnKeyDown and OnKeyUp.
+TEST(ScriptKeysOnDesktop, CtrlWithALetterTypesItsControlCharacter)
+{
+    ScriptRun s(kTabsScript);
+    const QString id = s.activeForm(QStringLiteral("Tabs"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    clickAt(id, QPoint(30, 20));
+    s.out.clear();
+    keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+z"), QStringLiteral("F12")});
+    ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+    s.read();
+    EXPECT_EQ(s.out.toStdString(), "kd:e:17\nkd:e:65\nkp:e:1\nku:e:17\nku:e:65\n"
+                                   "kd:e:17\nkd:e:90\nkp:e:26\nku:e:17\nku:e:90\n"
+                                   "kd:e:123\nku:e:123\ntab at:0\n1\n");
+}
+
+// A right click on the memo opens its context menu; the user's second
+// right click, soon after, lands on the edit: that is a click of its own,
+// not the second press of a double click (ssDouble) on the edit.
+TEST(ScriptKeysOnDesktop, ASecondRightPressOnAnotherControlIsNoDoubleClick)
+{
+    ScriptRun s(kKeyTablePrograms[0].text);
+    const QString id = s.activeForm(QStringLiteral("Key table"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    const QPoint memo = kTableControls[1].at();
+    const QPoint edit = kTableControls[0].at();
+    s.out.clear();
+    // One run of the tool: both clicks well inside the double-click time.
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(memo.x()), QString::number(memo.y()),
+         QStringLiteral("click"), QStringLiteral("3"), QStringLiteral("sleep"), QStringLiteral("0.08"),
+         QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(edit.x()), QString::number(edit.y()),
+         QStringLiteral("click"), QStringLiteral("3")});
+    s.waitFor(QRegularExpression(QStringLiteral("up:e:1:0\n")));
+    s.out.remove(QStringLiteral("active\n"));
+    EXPECT_EQ(s.out.toStdString(), "down:m:1:16\nup:m:1:0\ndown:e:1:16\nup:e:1:0\n");
+    keys({QStringLiteral("Escape")});
+    pressKeys({QStringLiteral("F12")});
+    ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+}
+
+// A memo that wants no returns leaves Enter to its form: the default
+// button is pressed (and ends the form), the memo's text has no line
+// break.
+TEST(ScriptKeysOnDesktop, EnterInAMemoThatWantsNoReturnsPressesTheDefaultButton)
+{
+    static const char script[] = R"(var f: TForm; m: TMemo; b: TButton;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Print('click:' + IntToStr(m.Lines.Count));
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Returns';
+  f.SetBounds(0, 0, 300, 200);
+  f.Position := poScreenCenter;
+  f.OnActivate := 'Activated';
+  m := TMemo.Create(f);
+  m.Parent := f;
+  m.SetBounds(10, 10, 150, 80);
+  m.WantReturns := False;
+  b := TButton.Create(f);
+  b.Parent := f;
+  b.SetBounds(10, 120, 75, 25);
+  b.Default := True;
+  b.ModalResult := mrOk;
+  b.OnClick := 'Clicked';
+  Print(f.ShowModal);
+  Print('lines:' + IntToStr(m.Lines.Count) + ':' + m.Lines[0]);
+  f.Free;
+end.
+)";
+    ScriptRun s(script);
+    const QString id = s.activeForm(QStringLiteral("Returns"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    clickAt(id, QPoint(30, 30));
+    s.out.clear();
+    keys({QStringLiteral("x"), QStringLiteral("Return")});
+    if (!s.waitFor(QRegularExpression(QStringLiteral("lines:.*\n")))) {
+        ADD_FAILURE() << "the form is still up: " << s.out.toStdString();
+        s.closeWithAltF4(id);
+        return;
+    }
+    EXPECT_EQ(s.out.toStdString(), "click:1\n1\nlines:1:x\n");
+    EXPECT_TRUE(s.zsrun.state() == QProcess::NotRunning || s.zsrun.waitForFinished(test::kStateTimeoutMs));
+}
+
+// A key held down repeats its press, on every control: OnKeyDown again and
+// again, OnKeyUp once, when the user lets go. Delete on the edit, the
+// arrow on the list box, Space on the button. Left out of the runs: the X
+// server sends a release before each repeated press, and Qt marks it as
+// a repeat only when that press has already come in; the others still
+// reach OnKeyUp (two or three of five repeats here), a fault still to be
+// mended.
+TEST(ScriptKeysOnDesktop, DISABLED_AKeyHeldDownRepeatsItsPressNotItsRelease)
+{
+    ScriptRun s(kKeyTablePrograms[0].text);
+    const QString id = s.activeForm(QStringLiteral("Key table"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    const struct {
+        int control; // in kTableControls
+        const char* key;
+        int code;
+    } held[] = {{0, "Delete", 46}, {3, "Down", 40}, {5, "space", 32}};
+    for (const auto& h : held) {
+        const TableControl& c = kTableControls[h.control];
+        SCOPED_TRACE(c.name);
+        const QString n = QString::fromLatin1(c.name);
+        clickAt(id, c.at());
+        s.take(QStringLiteral("up:%1:0:0").arg(n));
+        run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QString::fromLatin1(h.key)});
+        // Until the key has repeated a few times.
+        const QString down = QRegularExpression::escape(QStringLiteral("kd:%1:%2:0\n").arg(n).arg(h.code));
+        EXPECT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("(%1[\\s\\S]*){4}").arg(down)))) << s.out.toStdString();
+        run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QString::fromLatin1(h.key)});
+        // The release, and F2 after it to know that nothing more comes.
+        pressKeys({QString::number(kF2Keycode)});
+        const QString heard = keyLines(s.take(QStringLiteral("ku:%1:113:0").arg(n)));
+        EXPECT_GE(heard.count(QStringLiteral("kd:%1:%2:0\n").arg(n).arg(h.code)), 4) << heard.toStdString();
+        EXPECT_EQ(heard.count(QStringLiteral("ku:%1:%2:0\n").arg(n).arg(h.code)), 1) << heard.toStdString();
+        EXPECT_TRUE(heard.endsWith(QStringLiteral("ku:%1:%2:0\nkd:%1:113:0\nku:%1:113:0\n").arg(n).arg(h.code)))
+            << heard.toStdString();
+    }
+    pressKeys({QStringLiteral("F12")});
+    ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+}
+
+// Enter on a focused button clicks that button, also when another one is
+// the form's default; Enter in the edit clicks the default button, Escape
+// the Cancel one (which ends the form).
+TEST(ScriptKeysOnDesktop, EnterClicksTheFocusedButtonElseTheDefaultOne)
+{
+    static const char script[] = R"(var f: TForm; e: TEdit; b, d, c: TButton;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Print('click:' + TComponent(Sender).Name);
+end;
+
+function NewButton(AName: String; ALeft: Integer): TButton;
+begin
+  Result := TButton.Create(f);
+  Result.Name := AName;
+  Result.Parent := f;
+  Result.SetBounds(ALeft, 60, 75, 25);
+  Result.OnClick := 'Clicked';
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Buttons';
+  f.SetBounds(0, 0, 300, 200);
+  f.Position := poScreenCenter;
+  f.OnActivate := 'Activated';
+  e := TEdit.Create(f);
+  e.Parent := f;
+  e.SetBounds(10, 10, 150, 21);
+  b := NewButton('b', 10);
+  d := NewButton('d', 100);
+  d.Default := True;
+  c := NewButton('c', 190);
+  c.Cancel := True;
+  c.ModalResult := mrCancel;
+  Print(f.ShowModal);
+  f.Free;
+end.
+)";
+    ScriptRun s(script);
+    const QString id = s.activeForm(QStringLiteral("Buttons"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    // The button focused by the keyboard: Tab from the edit.
+    clickAt(id, QPoint(30, 20));
+    s.out.clear();
+    keys({QStringLiteral("Tab"), QStringLiteral("Return"), QStringLiteral("shift+Tab"), QStringLiteral("Return"),
+          QStringLiteral("Escape")});
+    ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("^2\n"), QRegularExpression::MultilineOption)))
+        << s.out.toStdString();
+    EXPECT_EQ(s.out.toStdString(), "click:b\nclick:d\nclick:c\n2\n");
+    EXPECT_TRUE(s.zsrun.state() == QProcess::NotRunning || s.zsrun.waitForFinished(test::kStateTimeoutMs));
+}

@@ -17,6 +17,14 @@ class TBridgeHost : public plat::TComponent {
 public:
     explicit TBridgeHost(plat::TComponent* AOwner) : plat::TComponent(AOwner) {}
     QString Answer;
+    // Writing Nested runs OnKeyDown with that key, inside the handler that
+    // writes it (as a modal form that a key handler opens runs the keys).
+    int Nested() const { return 0; }
+    void SetNested(int Value)
+    {
+        quint16 key = quint16(Value);
+        OnKeyDown(this, key, {});
+    }
     plat::TNotifyEvent OnClick;
     plat::TMouseEvent OnMouseDown;
     plat::TMouseMoveEvent OnMouseMove;
@@ -30,6 +38,7 @@ public:
 PLAT_DEFINE_CLASS(TBridgeHost, c)
 {
     c.property("Answer", &TBridgeHost::Answer);
+    c.property("Nested", &TBridgeHost::Nested, &TBridgeHost::SetNested);
     c.property("OnClick", &TBridgeHost::OnClick);
     c.property("OnMouseDown", &TBridgeHost::OnMouseDown);
     c.property("OnMouseMove", &TBridgeHost::OnMouseMove);
@@ -394,6 +403,32 @@ TEST_F(Bridges, AHandlerMayReplaceItsOwnEventWhileItRuns)
     EXPECT_EQ(ch, QChar(u'1'));
     host->OnKeyPress(host, ch);
     EXPECT_EQ(ch, QChar(u'2'));
+}
+
+// A key handler that runs again while its first call waits: each call
+// keeps its own Key, and the first call's change reaches its host.
+TEST_F(Bridges, AKeyHandlerRunAgainInsideItselfKeepsEachCallsKey)
+{
+    const BridgeProgram programs[] = {
+        {"PascalScript", "procedure KeyDown(Sender: TObject; var Key: Integer; Shift: Integer);\n"
+                         "begin\n  if Key = 1 then Host.Nested := 2;\n  Print('key ' + IntToStr(Key));\n"
+                         "  Key := Key + 10;\nend;\nbegin Host.OnKeyDown := 'KeyDown' end."},
+        {"C++Script", "void KeyDown(TObject Sender, int &Key, int Shift)\n{\n  if (Key == 1) Host.Nested = 2;\n"
+                      "  Print(\"key \" + IntToStr(Key));\n  Key = Key + 10;\n}\n{ Host.OnKeyDown = \"KeyDown\"; }"},
+        {"BasicScript", "Sub KeyDown(Sender, ByRef Key, Shift)\n  If Key = 1 Then Host.Nested = 2\n"
+                        "  Print(\"key \" + IntToStr(Key))\n  Key = Key + 10\nEnd Sub\nHost.OnKeyDown = \"KeyDown\"\n"},
+        {"JScript", "function KeyDown(Sender, &Key, Shift)\n{\n  if (Key == 1) Host.Nested = 2;\n"
+                    "  Print(\"key \" + IntToStr(Key));\n  Key = Key + 10;\n}\nHost.OnKeyDown = \"KeyDown\";\n"},
+    };
+    for (const BridgeProgram& l : programs) {
+        SCOPED_TRACE(l.name);
+        output.clear();
+        hook(QLatin1String(l.name), QLatin1String(l.program));
+        quint16 key = 1;
+        host->OnKeyDown(host, key, {});
+        EXPECT_EQ(output, QStringLiteral("key 2\nkey 1\n"));
+        EXPECT_EQ(key, 11);
+    }
 }
 
 } // namespace
