@@ -13,7 +13,11 @@
 // each format of PHOTO_FORMATS below: a JPEG of about 600 KB, a PNG, a
 // 24-bit BMP of 8.6 MB, a PNG and a 32-bit BMP with an alpha channel, on
 // an object drawn opaque, or transparent (the PDF with its Transparency) by
-// the alpha channel or by a colour key. The pictures' bytes are held once,
+// the alpha channel or by a colour key; and the BMP with the prepared
+// pages' pictures kept in a file (`bmp_filecache`: the report's
+// PreviewOptions.PictureCacheInFile, an option of the program's report that
+// a template does not carry), whose pages keep no picture's bytes in
+// memory. The pictures' bytes are held once,
 // shared by the picture cache, the pages and the outputs; their pixels only
 // while they are drawn. Over 1,000 records a road may hold the pictures'
 // bytes (`pictures_MiB`) besides what one label needs (`bound_MiB` = those
@@ -92,7 +96,8 @@ const char* const kRoadNames[] = {"prepare", "pdf", "zp3", "zp3_pdf", "print"};
 
 // One run of zdreport on Road over the first Records records of Template;
 // the files it wrote (a gigabyte over a thousand photos) go after it.
-benchchild::ChildUsage runRoad(Road road, const QString& templ, int records, const QStringList& pdfOptions = {})
+benchchild::ChildUsage runRoad(Road road, const QString& templ, int records, const QStringList& pdfOptions = {},
+                              const QStringList& reportOptions = {})
 {
     const QString zdreport = besideThisProgram(QStringLiteral("zdreport"));
     const QString data = benchrecords::recordFile(records);
@@ -111,24 +116,31 @@ benchchild::ChildUsage runRoad(Road road, const QString& templ, int records, con
     } remove{{zp3, pdf, prn}};
     switch (road) {
     case rPrepare:
-        return runChild(zdreport, {prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--dump"),
-                                   QStringLiteral("/dev/null")});
+        return runChild(zdreport, QStringList{prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--dump"),
+                                              QStringLiteral("/dev/null")} +
+                                      reportOptions);
     case rPdf:
-        return runChild(zdreport, QStringList{QStringLiteral("--pdf"), pdf} + pdfOptions +
+        return runChild(zdreport, QStringList{QStringLiteral("--pdf"), pdf} + pdfOptions + reportOptions +
                                       QStringList{QStringLiteral("--data"), data, templ});
     case rSaveZp3:
-        return runChild(zdreport, {prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--zp3"), zp3});
+        return runChild(zdreport, QStringList{prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--zp3"),
+                                              zp3} +
+                                      reportOptions);
     case rExportZp3:
         // Saved first, not measured.
-        if (runChild(zdreport, {prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--zp3"), zp3})
+        if (runChild(zdreport, QStringList{prepare, templ, QStringLiteral("--data"), data, QStringLiteral("--zp3"),
+                                           zp3} +
+                                   reportOptions)
                 .cpuSeconds < 0)
             return {};
-        return runChild(zdreport, QStringList{QStringLiteral("--pdf"), pdf} + pdfOptions + QStringList{zp3});
+        return runChild(zdreport, QStringList{QStringLiteral("--pdf"), pdf} + pdfOptions + reportOptions +
+                                      QStringList{zp3});
     case rPrint:
         if (qgetenv("CUPS_SERVER").isEmpty())
             return {};
-        return runChild(zdreport, {QStringLiteral("--print"), QStringLiteral("ZdA4"), QStringLiteral("--file"), prn,
-                                   QStringLiteral("--data"), data, templ});
+        return runChild(zdreport, QStringList{QStringLiteral("--print"), QStringLiteral("ZdA4"), QStringLiteral("--file"),
+                                              prn, QStringLiteral("--data"), data} +
+                                      reportOptions + QStringList{templ});
     }
     return {};
 }
@@ -140,7 +152,7 @@ benchchild::ChildUsage runRoad(Road road, const QString& templ, int records, con
 // pictures of n records, beside which the last count is bounded.
 void measureRoad(benchmark::State& state, const QString& templ, const std::vector<int>& counts,
                  const std::function<qint64(int)>& pictureBytes = {}, const QStringList& pdfOptions = {},
-                 const std::string& label = {})
+                 const std::string& label = {}, const QStringList& reportOptions = {})
 {
     if (templ.isEmpty()) {
         state.SkipWithError("the shipped Code 128 template is missing beside the program");
@@ -156,7 +168,7 @@ void measureRoad(benchmark::State& state, const QString& templ, const std::vecto
     for (auto _ : state) {
         double seconds = 0;
         for (const int records : counts) {
-            const benchchild::ChildUsage usage = runRoad(road, templ, records, pdfOptions);
+            const benchchild::ChildUsage usage = runRoad(road, templ, records, pdfOptions, reportOptions);
             if (usage.cpuSeconds <= 0) {
                 state.SkipWithError("zdreport failed");
                 return;
@@ -222,6 +234,7 @@ struct PhotoFormat {
     bool alpha;         // the file has an alpha channel (PNG, 32-bit BMP)
     bool transparent;   // the object's Transparent, the PDF's Transparency
     plat::TColor key;   // the object's TransparentColor
+    bool fileCache = false; // the prepared pages' pictures in a file
 };
 const PhotoFormat kPhotoFormats[] = {
     {"jpeg", "jpeg", false, false, plat::clWhite},
@@ -232,6 +245,7 @@ const PhotoFormat kPhotoFormats[] = {
     {"jpeg_key", "jpeg", false, true, plat::clWhite},
     {"png_alpha_key", "png", true, true, plat::clWhite},
     {"bmp_key", "bmp", false, true, plat::clWhite},
+    {"bmp_filecache", "bmp", false, false, plat::clWhite, true},
 };
 constexpr int kPhotoFormatCount = int(std::size(kPhotoFormats));
 
@@ -310,7 +324,8 @@ void BM_OwnPictureOnEveryLabel(benchmark::State& state)
                                        : QStringList{};
     measureRoad(
         state, ownPictureTemplate(format, counts.back()), counts,
-        [&format](int records) { return photoBytes(format, records); }, pdfOptions, format.name);
+        [&format](int records) { return photoBytes(format, records); }, pdfOptions, format.name,
+        format.fileCache ? QStringList{QStringLiteral("--picture-cache-in-file")} : QStringList{});
 }
 BENCHMARK(BM_OwnPictureOnEveryLabel)
     ->ArgsProduct({benchmark::CreateDenseRange(rPrepare, rPrint, 1), benchmark::CreateDenseRange(0, kPhotoFormatCount - 1, 1)})

@@ -298,6 +298,7 @@ void TBitmap::Assign(TPersistent* source)
             m_transparentMode = b->m_transparentMode;
             m_transparentColor = b->m_transparentColor;
             m_original = b->m_original;
+            m_source = b->m_source;
             m_decoding = b->m_decoding;
         } else {
             m_image = g->ToImage().convertToFormat(QImage::Format_RGB32);
@@ -472,6 +473,7 @@ void TBitmap::modified()
 void TBitmap::forgetOriginal()
 {
     m_original.clear();
+    m_source = nullptr;
     m_decoding.reset();
     m_bytesOnly = false;
     m_budget.reset();
@@ -543,9 +545,14 @@ void TBitmap::holdPixels() const
     m_budget.reset();
     m_shownBy.reset();
     try {
-        DecodedPictureRef decoding = SharedDecoding(GraphicClassName(), m_original, decodeBitmap);
+        DecodedPictureRef decoding = SharedDecoding(GraphicClassName(), originalBytes(), decodeBitmap);
         m_image = decoding->image;
-        const_cast<TBitmap*>(this)->m_decoding = std::move(decoding);
+        // Held for good now: its bytes too, as those of a bitmap loaded.
+        auto* self = const_cast<TBitmap*>(this);
+        if (self->m_original.isEmpty())
+            self->m_original = decoding->bytes;
+        self->m_source = nullptr;
+        self->m_decoding = std::move(decoding);
     } catch (const Exception&) {
         // Bytes that read before and not now: an empty bitmap.
         m_image = QImage();
@@ -557,8 +564,9 @@ QImage TBitmap::pixels() const
     if (!m_bytesOnly)
         return Image();
     try {
-        return decodedForDrawing(m_original, m_budget, m_shownBy, [this] {
-                   return SharedDecoding(GraphicClassName(), m_original, decodeBitmap);
+        const QByteArray bytes = originalBytes();
+        return decodedForDrawing(bytes, m_budget, m_shownBy, [&bytes, this] {
+                   return SharedDecoding(GraphicClassName(), bytes, decodeBitmap);
                })->image;
     } catch (const Exception&) {
         // Bytes that read before and not now (a decoding stopped, bytes of
@@ -575,12 +583,26 @@ void TBitmap::LoadUndecoded(const QByteArray& bytes, QSize size, TPixelFormat fo
     m_emptySize = QSize(0, 0);
     m_decoding.reset();
     m_original = bytes;
+    m_source = nullptr;
     m_size = size;
     m_pixelFormat = format;
     m_bytesOnly = !bytes.isEmpty() && !size.isEmpty();
     m_budget = std::move(budget);
     m_shownBy = std::move(shownBy);
     Changed();
+}
+
+void TBitmap::LoadFromSource(PictureBytesSource source, QSize size, TPixelFormat format, DecodingBudgetRef budget,
+                             ShownCount shownBy)
+{
+    LoadUndecoded({}, size, format, std::move(budget), std::move(shownBy));
+    m_source = std::move(source);
+    m_bytesOnly = m_source && !size.isEmpty();
+}
+
+QByteArray TBitmap::originalBytes() const
+{
+    return m_original.isEmpty() && m_source ? m_source() : m_original;
 }
 
 void TBitmap::LoadFromBytes(const QByteArray& bytes)
@@ -593,6 +615,7 @@ void TBitmap::LoadFromBytes(const QByteArray& bytes)
     m_pixelFormat = TPixelFormat(decoding->pixelFormat);
     m_image = decoding->image;
     m_original = decoding->bytes;
+    m_source = nullptr;
     m_decoding = std::move(decoding);
     Changed();
 }
@@ -601,6 +624,8 @@ QByteArray TBitmap::SaveToBytes() const
 {
     if (!m_original.isEmpty())
         return m_original;
+    if (m_bytesOnly && m_source)
+        return m_source();
     if (Empty())
         return {};
     QImage img = Image();
@@ -656,6 +681,7 @@ void TRasterGraphic::takeDecoding(DecodedPictureRef decoding)
     m_image = decoding->image;
     m_size = decoding->size;
     m_bytes = decoding->bytes;
+    m_source = nullptr;
     m_decoding = std::move(decoding);
     m_bytesOnly = false;
     m_budget.reset();
@@ -672,7 +698,8 @@ QImage TRasterGraphic::pixels() const
     if (!m_bytesOnly)
         return m_image;
     try {
-        return decodedForDrawing(m_bytes, m_budget, m_shownBy, [&] { return sharedDecoding(m_bytes); })->image;
+        const QByteArray bytes = heldBytes();
+        return decodedForDrawing(bytes, m_budget, m_shownBy, [&] { return sharedDecoding(bytes); })->image;
     } catch (const Exception&) {
         // Bytes that read before and not now (a decoding stopped, bytes
         // of a saved report damaged): nothing is drawn.
@@ -686,11 +713,25 @@ void TRasterGraphic::LoadUndecoded(const QByteArray& bytes, QSize size, Decoding
     m_image = QImage();
     m_decoding.reset();
     m_bytes = bytes;
+    m_source = nullptr;
     m_size = size;
     m_bytesOnly = !bytes.isEmpty();
     m_budget = std::move(budget);
     m_shownBy = std::move(shownBy);
     Changed();
+}
+
+void TRasterGraphic::LoadFromSource(PictureBytesSource source, QSize size, DecodingBudgetRef budget,
+                                    ShownCount shownBy)
+{
+    TRasterGraphic::LoadUndecoded({}, size, std::move(budget), std::move(shownBy));
+    m_source = std::move(source);
+    m_bytesOnly = bool(m_source);
+}
+
+QByteArray TRasterGraphic::heldBytes() const
+{
+    return m_bytes.isEmpty() && m_source ? m_source() : m_bytes;
 }
 
 void TRasterGraphic::Assign(TPersistent* source)
@@ -699,6 +740,7 @@ void TRasterGraphic::Assign(TPersistent* source)
         if (g != this && std::string_view(g->GraphicClassName()) == GraphicClassName()) {
             m_image = g->m_image;
             m_bytes = g->m_bytes;
+            m_source = g->m_source;
             m_size = g->m_size;
             m_decoding = g->m_decoding;
             m_bytesOnly = g->m_bytesOnly;

@@ -332,6 +332,10 @@ private:
 using DecodingBudgetRef = std::shared_ptr<DecodingBudget>;
 // How many objects show a picture, counted by the owner of its bytes.
 using ShownCount = std::shared_ptr<const std::atomic<int>>;
+// Reads a picture's bytes when they are needed (from a file their owner
+// keeps), so that a graphic holds none of them meanwhile; empty when they
+// cannot be read now. Called from any thread that draws the graphic.
+using PictureBytesSource = std::function<QByteArray()>;
 
 // A long decoding asks its thread's hook between rows whether to go on; the
 // hook may let the windows answer meanwhile. A decoding told to stop (or
@@ -443,8 +447,14 @@ public:
     // the bitmap is drawn, or while Budget keeps them.
     void LoadUndecoded(const QByteArray& bytes, QSize size, TPixelFormat format, DecodingBudgetRef budget,
                        ShownCount shownBy = {});
+    // The same with bytes read from Source each time they are needed (to
+    // be drawn, decoded for good or saved), none of them held between.
+    void LoadFromSource(PictureBytesSource source, QSize size, TPixelFormat format, DecodingBudgetRef budget,
+                        ShownCount shownBy = {});
     bool HoldsPixels() const { return !m_bytesOnly && !m_image.isNull(); }
     bool HoldsBytesOnly() const { return m_bytesOnly; }
+    // Holds neither its pixels nor its bytes, only where to read them.
+    bool HoldsSourceOnly() const { return m_bytesOnly && m_original.isEmpty() && m_source; }
 
 private:
     void ensureImage(int width, int height);
@@ -453,6 +463,7 @@ private:
     void forgetOriginal(); // the pixels no longer are those of the bytes loaded
     void holdPixels() const; // decodes the bytes of a bitmap that holds only them, for good
     QImage pixels() const;   // the image, or what its bytes decode to for the caller
+    QByteArray originalBytes() const; // m_original, or read from m_source
 
     mutable QImage m_image;
     QSize m_emptySize{0, 0}; // the size asked for while one side is 0 (no image)
@@ -461,6 +472,7 @@ private:
     TTransparentMode m_transparentMode = tmAuto;
     TColor m_transparentColor = clDefault;
     QByteArray m_original; // bytes loaded, dropped when drawn on or resized
+    PictureBytesSource m_source; // where the bytes are read while m_bytesOnly without m_original
     mutable bool m_bytesOnly = false; // only m_original is held, decoded when needed
     QSize m_size;                     // the picture's while m_bytesOnly
     mutable DecodingBudgetRef m_budget; // keeps what a bitmap holding only bytes decodes
@@ -476,7 +488,7 @@ public:
     int Width() const override { return m_size.isValid() ? m_size.width() : m_image.width(); }
     int Height() const override { return m_size.isValid() ? m_size.height() : m_image.height(); }
     bool Empty() const override { return m_image.isNull() && !m_bytesOnly; }
-    QByteArray SaveToBytes() const override { return m_bytes; }
+    QByteArray SaveToBytes() const override { return heldBytes(); }
     void Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const override;
     // The pixels as read: fewer than Width x Height for a picture beyond the
     // reader's limit. A graphic that holds only its bytes decodes them for
@@ -491,7 +503,12 @@ public:
     // than one object shows the picture; one shown once is its single one.
     virtual void LoadUndecoded(const QByteArray& bytes, QSize size, DecodingBudgetRef budget,
                                ShownCount shownBy = {});
+    // The same with bytes read from Source each time they are needed (to
+    // be drawn or saved), none of them held between.
+    void LoadFromSource(PictureBytesSource source, QSize size, DecodingBudgetRef budget, ShownCount shownBy = {});
     bool HoldsPixels() const { return !m_bytesOnly && !m_image.isNull(); }
+    // Holds neither its pixels nor its bytes, only where to read them.
+    bool HoldsSourceOnly() const { return m_bytesOnly && m_bytes.isEmpty() && m_source; }
 
 protected:
     // Takes the pixels, size and bytes of a shared decoding.
@@ -501,9 +518,11 @@ protected:
     // Decodes the bytes again, or shares a live decoding of them.
     DecodedPictureRef sharedDecoding(const QByteArray& bytes) const;
     QImage pixels() const;
+    QByteArray heldBytes() const; // m_bytes, or read from m_source
 
     QImage m_image;
     QByteArray m_bytes;
+    PictureBytesSource m_source; // where the bytes are read while m_bytesOnly without m_bytes
     QSize m_size; // invalid: the image's own
     bool m_bytesOnly = false; // the pixels are decoded when needed
     DecodingBudgetRef m_budget; // keeps what a graphic holding only bytes decodes

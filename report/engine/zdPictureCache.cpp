@@ -7,6 +7,7 @@
 #include "zdClass_picture.h"
 #include "zdXML.h"
 
+#include <QFile>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -250,10 +251,32 @@ void TzdPictureCache::GetPicture(TzdPictureView* Picture, qint64 Place)
         else
             m_budget->KeepSingle(decoding);
     }
+    std::unique_ptr<plat::TGraphic> graphic = plat::CreateGraphic(plat::GraphicKind(item.Kind));
+    if (m_useFileCache && item.Kind != int(plat::GraphicKind::Icon)) {
+        // In a file, the pages hold none of the bytes either: they are read
+        // from the segment whenever the picture is drawn, so that the pages
+        // kept built (a page of photos, or fifty) cost no more than their
+        // objects.
+        const qint64 from = qint64(item.Offset) + item.Skip;
+        const qint64 count = itemSize(index - 1) - item.Skip;
+        plat::PictureBytesSource source = [name = m_segments[size_t(item.Segment)]->FileName(), from,
+                                           count]() -> QByteArray {
+            QFile file(name);
+            if (count <= 0 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
+                return {};
+            QByteArray bytes = file.read(count);
+            return bytes.size() == count ? bytes : QByteArray();
+        };
+        if (auto* bitmap = dynamic_cast<plat::TBitmap*>(graphic.get()))
+            bitmap->LoadFromSource(std::move(source), item.Size, plat::TPixelFormat(item.PixelFormat), m_budget);
+        else
+            dynamic_cast<plat::TRasterGraphic&>(*graphic).LoadFromSource(std::move(source), item.Size, m_budget);
+        Picture->Picture()->SetGraphic(std::move(graphic));
+        return;
+    }
     // From now on only its bytes are held, the cache's own buffer, here and
     // by every page that shows it (the decoding may have found another
     // graphic's copy of them).
-    std::unique_ptr<plat::TGraphic> graphic = plat::CreateGraphic(plat::GraphicKind(item.Kind));
     const QByteArray shown = !m_useFileCache ? item.Shown
                              : item.Skip == 0 ? ItemBytes(index)
                                               : ItemBytes(index).mid(item.Skip);

@@ -7,7 +7,8 @@
 // rebuilt page that shows the picture shares, and which a prepared report
 // is saved from, so that a picture costs its bytes once however many labels
 // show it. With the file cache on, pictures live in segments of temporary
-// files and are read back as the pages are rebuilt.
+// files, and a rebuilt page's picture holds only where its bytes lie there:
+// they are read back whenever it is drawn or saved.
 //
 // The cache keeps bytes: a picture of a rebuilt page holds only its bytes
 // and is decoded while it is drawn, so that a report of a thousand pictures

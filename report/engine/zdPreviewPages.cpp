@@ -1191,7 +1191,14 @@ bool TzdPreviewPages::LoadFromStream(plat::TStream& Stream, bool AllowPartialLoa
     auto doc = std::make_unique<TzdXMLDocument>();
     doc->TempDir = m_doc->TempDir;
     auto cache = std::make_unique<TzdPictureCache>();
-    cache->SetUseFileCache(m_pictures->UseFileCache());
+    // The pictures go where the report's setting says now, as in a run:
+    // not where the last run (or none) left the cache, which would hold a
+    // file of photos in memory.
+    if (TzdReport* r = Report ? Report->Report() : nullptr)
+        PictureCacheInFile = r->PreviewOptions()->PictureCacheInFile;
+    else
+        PictureCacheInFile = m_pictures->UseFileCache();
+    cache->SetUseFileCache(PictureCacheInFile);
     cache->SetTempDir(TempDir);
     const TzdXMLChildStream pictures{"picturecache", [&cache](TzdXMLItem& Child) { cache->AppendFromXML(Child); },
                                      {}};

@@ -7,8 +7,10 @@
 #include "zdPictureCache.h"
 #include "zdXML.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -207,6 +209,81 @@ TEST(PictureCache, FileSegmentsAreRemovedOnClearAndFree)
     EXPECT_TRUE(listDir(dir.path()).isEmpty());
 }
 
+// In a file, a rebuilt picture holds neither its pixels nor its bytes,
+// only where they lie in the cache's segment (pages kept built would hold
+// a photo's bytes each otherwise); it reads them when drawn or saved, and
+// draws nothing once the segment lost them.
+TEST(PictureCache, RebuiltPicturesInAFileHoldNoneOfTheirBytes)
+{
+    SyntheticWriter w;
+    QImage image(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 6, y * 8, 90));
+    const auto encoded = [&image](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"PNG", storetest::pngBytes(3)}, {"JPEG", encoded("JPEG")}, {"BMP", encoded("BMP")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        TzdPictureCache cache;
+        cache.SetTempDir(dir.path());
+        cache.SetUseFileCache(true);
+        QImage shown;
+        {
+            TzdPictureView printed(nullptr);
+            printed.Picture()->LoadFromBytes(c.bytes);
+            shown = printed.Picture()->Graphic()->ToImage();
+            cache.AddPicture(&printed);
+        }
+        TzdPictureView rebuilt(nullptr);
+        rebuilt.ImageIndex = 1;
+        cache.GetPicture(&rebuilt);
+        const plat::TGraphic* graphic = rebuilt.Picture()->Graphic();
+        ASSERT_NE(graphic, nullptr);
+        if (auto* bitmap = dynamic_cast<const plat::TBitmap*>(graphic))
+            EXPECT_TRUE(bitmap->HoldsSourceOnly());
+        else
+            EXPECT_TRUE(dynamic_cast<const plat::TRasterGraphic&>(*graphic).HoldsSourceOnly());
+        const int width = shown.width(), height = shown.height();
+        EXPECT_EQ(rebuilt.Picture()->Width(), width);
+        EXPECT_EQ(rebuilt.Picture()->Height(), height);
+        EXPECT_EQ(graphic->SaveToBytes(), c.bytes);
+        // A copy (as the PDF export's workers draw) reads them as well.
+        TzdPictureView copy(nullptr);
+        copy.Picture()->Assign(rebuilt.Picture());
+        for (const plat::TGraphic* g : std::initializer_list<const plat::TGraphic*>{graphic, copy.Picture()->Graphic()}) {
+            QImage drawn(width, height, QImage::Format_RGB32);
+            drawn.fill(Qt::red);
+            plat::TCanvas canvas(&drawn);
+            g->Draw(canvas, 0, 0, width, height);
+            canvas.ReleaseDevice();
+            EXPECT_EQ(drawn, shown.convertToFormat(QImage::Format_RGB32));
+        }
+        // Drawn, it still holds none of them.
+        if (auto* bitmap = dynamic_cast<const plat::TBitmap*>(graphic))
+            EXPECT_TRUE(bitmap->HoldsSourceOnly());
+        else
+            EXPECT_TRUE(dynamic_cast<const plat::TRasterGraphic&>(*graphic).HoldsSourceOnly());
+        ASSERT_EQ(cache.TempFileNames().size(), 1);
+        QFile::resize(cache.TempFileNames().first(), 0);
+        QImage drawn(width, height, QImage::Format_RGB32);
+        drawn.fill(Qt::red);
+        plat::TCanvas canvas(&drawn);
+        graphic->Draw(canvas, 0, 0, width, height);
+        canvas.ReleaseDevice();
+        EXPECT_EQ(drawn.pixel(5, 5), qRgb(255, 0, 0));
+    }
+}
+
 // Pages rebuilt from the cache hold only the pictures' bytes, at the
 // pictures' own sizes, and decode them when drawn: one decoding of a
 // picture, shared, kept afterwards within the cache's budget (in a file
@@ -264,7 +341,8 @@ TEST(PictureCache, ObjectsShowingOnePictureShareOneBufferOfItsBytes)
 {
     SyntheticWriter w;
     const QByteArray png = storetest::pngBytes(9);
-    // The buffers held by five objects rebuilt at once with image index 1.
+    // The buffers held by five objects rebuilt at once with image index 1
+    // (in a file they hold none: only where the bytes lie).
     const auto buffersShown = [](TzdPictureCache& cache) {
         std::set<const void*> buffers;
         std::vector<std::unique_ptr<TzdPictureView>> shown;
@@ -273,8 +351,9 @@ TEST(PictureCache, ObjectsShowingOnePictureShareOneBufferOfItsBytes)
             view->ImageIndex = 1;
             cache.GetPicture(view.get());
             EXPECT_FALSE(view->Picture()->Empty());
-            if (!view->Picture()->Empty())
-                buffers.insert(view->Picture()->Graphic()->SaveToBytes().constData());
+            const auto* raster = dynamic_cast<const plat::TRasterGraphic*>(view->Picture()->Graphic());
+            if (raster && !raster->HoldsSourceOnly())
+                buffers.insert(raster->SaveToBytes().constData());
             shown.push_back(std::move(view));
         }
         return buffers;
@@ -287,7 +366,7 @@ TEST(PictureCache, ObjectsShowingOnePictureShareOneBufferOfItsBytes)
         printed.Picture()->LoadFromBytes(png);
         cache.AddPicture(&printed);
         const std::set<const void*> shown = buffersShown(cache);
-        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown.size(), inFile ? 0u : 1u);
         if (!inFile) {
             EXPECT_EQ(shown, std::set<const void*>{printed.Picture()->Graphic()->SaveToBytes().constData()});
         }
@@ -299,7 +378,8 @@ TEST(PictureCache, ObjectsShowingOnePictureShareOneBufferOfItsBytes)
         loaded.LoadFromXML(&element);
         // The first read decodes the picture, which the one still printed
         // holds decoded: its bytes are another buffer of the same bytes.
-        EXPECT_EQ(buffersShown(loaded), std::set<const void*>{loaded.ItemBytes(1).constData()});
+        EXPECT_EQ(buffersShown(loaded), inFile ? std::set<const void*>{}
+                                               : std::set<const void*>{loaded.ItemBytes(1).constData()});
     }
 }
 
@@ -485,6 +565,85 @@ TEST_F(StoreFixture, MemoryAndPagedOutStoresAgree)
     for (int i : {0, 1, 2, 57, pageCount - 1})
         EXPECT_EQ(render(pages, i), render(paged, i)) << i;
     EXPECT_LE(paged.PagesInCacheCount(), 1);
+}
+
+// A prepared report opened keeps its pictures where the report's setting
+// says now, as a run would: in segments of temporary files when they are
+// to be kept in a file (none of the pictures' bytes in memory), also when
+// no run came before or the last run kept them elsewhere.
+TEST_F(StoreFixture, OpenedReportKeepsItsPicturesWhereTheReportSays)
+{
+    QTemporaryDir dir;
+    w.report.EngineOptions()->TempDir = dir.path();
+    w.Write(pages, 3, 16, 4); // three pictures
+    ASSERT_EQ(pages.PictureCache()->Count(), 3);
+    const QString file = dir.filePath(QStringLiteral("pictures.zp3"));
+    pages.SaveToFile(file);
+    qint64 pictureBytes = 0;
+    for (int i = 1; i <= 3; ++i)
+        pictureBytes += pages.PictureCache()->ItemBytes(i).size();
+
+    struct Case {
+        const char* name;
+        bool ranBefore;  // the opening store prepared a report first
+        bool ranInFile;  // ... with its pictures in a file
+        bool inFile;     // the setting when the file is opened
+    };
+    const Case cases[] = {
+        {"no run, in a file", false, false, true},
+        {"no run, in memory", false, false, false},
+        {"a run in memory before, in a file", true, false, true},
+        {"a run in a file before, in memory", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticWriter opener;
+        TzdPreviewPages opened(&opener.report);
+        if (c.ranBefore) {
+            opener.report.PreviewOptions()->PictureCacheInFile = c.ranInFile;
+            opener.Write(opened, 1, 16);
+        }
+        opener.report.PreviewOptions()->PictureCacheInFile = c.inFile;
+        ASSERT_TRUE(opened.LoadFromFile(file, true));
+        TzdPictureCache& cache = *opened.PictureCache();
+        ASSERT_EQ(cache.Count(), 3);
+        EXPECT_EQ(cache.UseFileCache(), c.inFile);
+        qint64 inFiles = 0;
+        for (const QString& name : cache.TempFileNames())
+            inFiles += QFileInfo(name).size();
+        EXPECT_EQ(inFiles, c.inFile ? pictureBytes : 0);
+        EXPECT_EQ(cache.Bytes(), pictureBytes);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(cache.ItemBytes(i), pages.PictureCache()->ItemBytes(i)) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(render(opened, i), render(pages, i)) << i;
+    }
+}
+
+// With the pictures in a file, pages built by the store (fifty of them kept
+// built) hold none of their pictures' bytes, and show what pages kept in
+// memory show.
+TEST_F(StoreFixture, PagesBuiltWithPicturesInAFileHoldNoneOfTheirBytes)
+{
+    QTemporaryDir dir;
+    w.report.PreviewOptions()->PictureCacheInFile = true;
+    w.report.EngineOptions()->TempDir = dir.path();
+    w.Write(pages, 3, 16, 4);
+    SyntheticWriter plain;
+    TzdPreviewPages inMemory(&plain.report);
+    plain.Write(inMemory, 3, 16, 4);
+    for (int i = 0; i < 3; ++i) {
+        int pictures = 0;
+        for (TzdComponent* c : pages.GetPage(i)->AllObjects())
+            if (auto* view = dynamic_cast<TzdPictureView*>(c); view && view->ImageIndex > 0) {
+                const auto* raster = dynamic_cast<const plat::TRasterGraphic*>(view->Picture()->Graphic());
+                ASSERT_NE(raster, nullptr);
+                EXPECT_TRUE(raster->HoldsSourceOnly());
+                ++pictures;
+            }
+        EXPECT_EQ(pictures, 4) << i;
+        EXPECT_EQ(render(pages, i), render(inMemory, i)) << i;
+    }
 }
 
 TEST_F(StoreFixture, FilesPassXmllintAndGzipWithTheStoredName)

@@ -9,13 +9,18 @@
 //            [--pages-in-cache N] [--temp-dir DIR] [--png DIR] [--dpi N]
 //   zdreport --print PRINTER [--pages R] [--copies N] [--collate] [--reverse]
 //            [--odd|--even] [--mode default|scale|split|join] [--file OUT.prn]
-//            [--data PACKET.xml] [TEMPLATE]
+//            [--data PACKET.xml] [--picture-cache-in-file] [TEMPLATE]
 //   zdreport --raw FILE PRINTER
 //   zdreport --dotmatrix OUT.prn [--dmp-printer N] TEMPLATE|PREPARED.zp3
 //   zdreport prepare TEMPLATE [--data PACKET.xml] [--clock ISO] [--zp3 OUT] [--dialog STEPS]
 //            [--png DIR --dpi N] [--dump OUT|-] [--bind-by-name]
+//            [--picture-cache-in-file]
 //   zdreport --pdf OUT.pdf [--pdf-option NAME=VALUE]... [--data PACKET.xml]
-//            [--clock ISO] TEMPLATE|PREPARED.zp3
+//            [--clock ISO] [--picture-cache-in-file] TEMPLATE|PREPARED.zp3
+//
+// --picture-cache-in-file keeps the prepared pages' pictures in temporary
+// files: the report's PreviewOptions.PictureCacheInFile, a setting of the
+// report the program holds, which a template does not change.
 //
 // Exits 0 when the command did its work; on a failure prints the message to
 // standard error and exits 1; on a bad command line prints the usage and
@@ -44,13 +49,14 @@ void printUsage()
                "                [--pages-in-cache N] [--temp-dir DIR] [--png DIR] [--dpi N]\n"
                "       zdreport --print PRINTER [--pages R] [--copies N] [--collate] [--reverse]\n"
                "                [--odd|--even] [--mode default|scale|split|join] [--file OUT.prn]\n"
-               "                [--data PACKET.xml] [TEMPLATE]\n"
+               "                [--data PACKET.xml] [--picture-cache-in-file] [TEMPLATE]\n"
                "       zdreport --raw FILE PRINTER\n"
                "       zdreport --dotmatrix OUT.prn [--dmp-printer N] TEMPLATE|PREPARED.zp3\n"
                "       zdreport prepare TEMPLATE [--data PACKET.xml] [--clock ISO] [--zp3 OUT] [--dialog STEPS]\n"
                "                [--png DIR --dpi N] [--dump OUT|-] [--bind-by-name]\n"
+               "                [--picture-cache-in-file]\n"
                "       zdreport --pdf OUT.pdf [--pdf-option NAME=VALUE]... [--data PACKET.xml]\n"
-               "                [--clock ISO] TEMPLATE|PREPARED.zp3\n",
+               "                [--clock ISO] [--picture-cache-in-file] TEMPLATE|PREPARED.zp3\n",
                stderr);
 }
 
@@ -69,7 +75,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("draw"), {false, {}, S{QStringLiteral("scale"), QStringLiteral("printer-dpi")}, zdtool::drawCommand}},
         {QStringLiteral("resave"), {false, {}, S{QStringLiteral("password")}, zdtool::resaveCommand}},
         {QStringLiteral("prepare"),
-         {true, S{QStringLiteral("bind-by-name")},
+         {true, S{QStringLiteral("bind-by-name"), QStringLiteral("picture-cache-in-file")},
           S{QStringLiteral("data"), QStringLiteral("clock"), QStringLiteral("zp3"), QStringLiteral("png"),
             QStringLiteral("dpi"), QStringLiteral("dump"), QStringLiteral("dialog")},
           zdtool::prepareCommand}},
@@ -81,13 +87,14 @@ const std::map<QString, Command>& commands()
           zdtool::syntheticCommand}},
         {QStringLiteral("--print"),
          {true,
-          S{QStringLiteral("collate"), QStringLiteral("reverse"), QStringLiteral("odd"), QStringLiteral("even")},
+          S{QStringLiteral("collate"), QStringLiteral("reverse"), QStringLiteral("odd"), QStringLiteral("even"),
+            QStringLiteral("picture-cache-in-file")},
           S{QStringLiteral("print"), QStringLiteral("pages"), QStringLiteral("copies"), QStringLiteral("mode"),
             QStringLiteral("file"), QStringLiteral("data")},
           zdtool::printCommand}},
         {QStringLiteral("--raw"), {true, {}, S{QStringLiteral("raw")}, zdtool::rawCommand}},
         {QStringLiteral("--pdf"),
-         {true, {},
+         {true, S{QStringLiteral("picture-cache-in-file")},
           S{QStringLiteral("pdf"), QStringLiteral("pdf-option"), QStringLiteral("data"), QStringLiteral("clock")},
           zdtool::pdfCommand}},
         {QStringLiteral("--dotmatrix"),

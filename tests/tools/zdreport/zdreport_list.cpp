@@ -203,6 +203,8 @@ int prepareCommand(const ToolCommandLine& cl)
     plat::ScopedServices use(ui);
     const MessagesToStandardError messages(ui);
     ListReport list(cl.value(QStringLiteral("data")));
+    if (cl.has(QStringLiteral("picture-cache-in-file")))
+        list.Report().PreviewOptions()->PictureCacheInFile = true;
     const bool ok = loadAndPrepare(list, cl.positional[0], cl.value(QStringLiteral("clock")),
                                    cl.value(QStringLiteral("dialog")), cl.has(QStringLiteral("bind-by-name")));
     TzdPreviewPages* pages = storeOf(list.Report());

@@ -68,6 +68,8 @@ int pdfCommand(const ToolCommandLine& cl)
         setOption(pdf, option);
 
     ListReport list(cl.value(QStringLiteral("data")));
+    if (cl.has(QStringLiteral("picture-cache-in-file")))
+        list.Report().PreviewOptions()->PictureCacheInFile = true;
     QElapsedTimer timer;
     timer.start();
     TzdPreviewPages* pages = nullptr;

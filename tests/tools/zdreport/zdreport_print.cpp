@@ -86,6 +86,8 @@ int printCommand(const ToolCommandLine& cl)
         return printed ? 0 : 1;
     }
     ListReport list(cl.value(QStringLiteral("data")));
+    if (cl.has(QStringLiteral("picture-cache-in-file")))
+        list.Report().PreviewOptions()->PictureCacheInFile = true;
     const bool prepared = loadAndPrepare(list, cl.positional[0], {});
     if (prepared && !selectPrinter(cl.value(QStringLiteral("print"))))
         return 1;
