@@ -263,6 +263,10 @@ TzdReport::TzdReport(plat::TComponent* AOwner)
         plat::Variant value;
         if (m_readingScriptItem)
             return Old;
+        // A running function's own variable keeps its value: the report's
+        // name of the same spelling lies outside the function.
+        if (functionDeclares(m_script->RunningProgram(), Name))
+            return Old;
         return resolveOutsideScript(Name, value) ? value : Old;
     };
     // A script that runs long lets Escape and Cancel reach it.

@@ -374,6 +374,9 @@ private:
     // script's variables ask it for their value, and a function's local
     // named like a global is the local, not the global.
     bool resolveOutsideScript(const QString& Name, plat::Variant& Value);
+    // Whether Name is a parameter or local of the function running in
+    // Program (or of a function around it), not of the report's script.
+    bool functionDeclares(const TzsScript* Program, const QString& Name) const;
     bool m_skipScriptItems = false;
     std::unique_ptr<TzdCustomEngine> m_engine;
     std::unique_ptr<TzdCustomPreviewPages> m_ownPreviewPages;

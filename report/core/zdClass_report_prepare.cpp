@@ -568,6 +568,16 @@ bool TzdReport::ResolveName(const QString& Name, plat::Variant& Value)
     return false;
 }
 
+bool TzdReport::functionDeclares(const TzsScript* Program, const QString& Name) const
+{
+    if (Program == ReportScriptCall)
+        return false;
+    for (const TzsScript* s = Program; s && s != m_script.get(); s = s->Parent)
+        if (s->FindLocal(Name))
+            return true;
+    return false;
+}
+
 plat::Variant TzdReport::Calc(const QString& Expression, TzsScript* AScript)
 {
     plat::Variant value = plat::Null();
@@ -577,12 +587,7 @@ plat::Variant TzdReport::Calc(const QString& Expression, TzsScript* AScript)
     // A name the running function declares (a parameter, a local) is the
     // function's own, as in its code: a report variable, a system variable
     // or a global of the same name lies outside it.
-    bool functionsOwn = false;
-    if (AScript && !fromScript && AScript != m_script.get()) {
-        const QString name = Expression.trimmed();
-        for (const TzsScript* s = AScript; s && s != m_script.get() && !functionsOwn; s = s->Parent)
-            functionsOwn = s->FindLocal(name) != nullptr;
-    }
+    const bool functionsOwn = !fromScript && functionDeclares(AScript, Expression.trimmed());
     try {
         if (!functionsOwn && ResolveName(Expression, value))
             return value;

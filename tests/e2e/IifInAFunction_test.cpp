@@ -224,3 +224,81 @@ TEST_P(OwnNamesInAFunction, PrintedHoldsTheFunctionsOwnNames)
 INSTANTIATE_TEST_SUITE_P(Languages, OwnNamesInAFunction, ::testing::ValuesIn(kOwnNameCases), iifCaseName);
 
 } // namespace
+
+namespace {
+
+// A label template whose function Strana has a local Page (v + 6), named
+// like the page number, and gives IIF(Page > 7, Page, 0) * 100 + Page; the
+// memo beside it shows the page number itself. Previewed from the report
+// list the function reads its own Page, the memo the report's.
+const IifCase kLocalPageCases[] = {
+    {"PascalScript", "function Strana(v: Integer): Integer;\r\nvar Page: Integer;\r\nbegin\r\n  Page := v + 6;\r\n"
+                     "  Result := IIF(Page > 7, Page, 0) * 100 + Page;\r\nend;\r\n\r\nbegin\r\nend."},
+    {"C++Script", "int Strana(int v)\r\n{\r\n  int Page;\r\n  Page = v + 6;\r\n"
+                  "  return IIF(Page > 7, Page, 0) * 100 + Page;\r\n}\r\n\r\n{\r\n}"},
+    {"BasicScript", "function Strana(v)\r\n  Dim Page\r\n  Page = v + 6\r\n"
+                    "  return IIF(Page > 7, Page, 0) * 100 + Page\r\nend function"},
+    {"JScript", "function Strana(v) {\r\n  var Page;\r\n  Page = v + 6;\r\n"
+                "  return IIF(Page > 7, Page, 0) * 100 + Page;\r\n}"},
+};
+
+class LocalNamedLikeThePage : public ReportListSession, public ::testing::WithParamInterface<IifCase> {
+protected:
+    void SetUp() override
+    {
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString script = QString::fromLatin1(GetParam().script)
+                                   .toHtmlEscaped()
+                                   .replace(QStringLiteral("\r"), QStringLiteral("&#13;"))
+                                   .replace(QStringLiteral("\n"), QStringLiteral("&#10;"));
+        writeTemplate(QStringLiteral("Strana.zd3"),
+                      QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                     "<TzdReport ScriptLanguage=\"%1\" ReportOptions.Name=\"Strana\" "
+                                     "ScriptText.Text=\"%2\">\n"
+                                     "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" "
+                                     "PaperSize=\"9\" LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" "
+                                     "BottomMargin=\"10\">\n"
+                                     "<TzdMasterData Name=\"MasterData1\" Left=\"0\" Top=\"20\" Width=\"718.11\" "
+                                     "Height=\"30\" RowCount=\"3\">\n"
+                                     "<TzdMemoView Name=\"Memo2\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"30\" "
+                                     "Text=\"[Strana(&#60;Line&#62;)]\"/>\n"
+                                     "<TzdMemoView Name=\"Memo3\" Left=\"350\" Top=\"0\" Width=\"300\" Height=\"30\" "
+                                     "Text=\"[Page]\"/>\n"
+                                     "</TzdMasterData>\n</TzdReportPage>\n</TzdReport>\n")
+                          .arg(QString::fromLatin1(GetParam().language), script));
+        if (HasFatalFailure())
+            return;
+        newFile("strana.xml");
+        addRecord(QStringLiteral("K1"));
+    }
+};
+
+TEST_P(LocalNamedLikeThePage, PreviewedShowsTheFunctionsOwnPage)
+{
+    QStringList shown;
+    QStringList errors;
+    onModal(pickAndPress(QStringLiteral("Strana.zd3"), "Tl_Nahled"));
+    onModal([&](QDialog&) -> int {
+        EXPECT_TRUE(test::eventsUntil([&] {
+            return !shownList->zdReport1->EngineRunning() && shownList->zdReport1->ActivePreviewPages() &&
+                   shownList->zdReport1->ActivePreviewPages()->GetPageCount() > 0;
+        }));
+        TzdCustomPreviewPages* pages = shownList->zdReport1->ActivePreviewPages();
+        for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : pages->GetPage(p)->AllObjects())
+                if (auto* memo = dynamic_cast<TzdCustomMemoView*>(obj))
+                    shown << memo->Name() + u'=' + memo->Text().trimmed();
+        errors = shownList->zdReport1->ErrorList();
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(shown, (QStringList{"Memo2=7", "Memo3=1", "Memo2=808", "Memo3=1", "Memo2=909", "Memo3=1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LocalNamedLikeThePage, ::testing::ValuesIn(kLocalPageCases), iifCaseName);
+
+} // namespace

@@ -625,3 +625,150 @@ TEST_P(FailingFunction, TheNextRunAfterTheErrorSeesItsOwnFunction)
 INSTANTIATE_TEST_SUITE_P(Errors, FailingFunction, ::testing::ValuesIn(kFailingCases), failingCaseName);
 
 } // namespace
+
+namespace {
+
+// Two memos side by side on a data band of three rows, each calling into
+// the script; the expected texts are the memos' texts on the rows, blank-
+// separated. The script's global w is 100 and the report's Limit 1000.
+struct SidewaysCase {
+    const char* name;
+    const char* language;
+    const char* script;
+    const char* first;
+    const char* firstShown;
+    const char* second;
+    const char* secondShown;
+};
+
+const SidewaysCase kSidewaysCases[] = {
+    // The same expression text read outside a function first, then in an
+    // IIF inside one: each place reads its own w.
+    {"SameTextOutsideThenInside", "PascalScript",
+     "var w: Integer;\nfunction F(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n"
+     "  Result := IIF(w + 0 > 1, w + 0, -1);\nend;\nbegin\n  w := 100;\nend.",
+     "[IIF(w + 0 > 1, w + 0, -1)]", "100 100 100", "[F(<Line>)]", "-1 2 3"},
+    {"SameTextInsideThenOutside", "PascalScript",
+     "var w: Integer;\nfunction F(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n"
+     "  Result := IIF(w + 0 > 1, w + 0, -1);\nend;\nbegin\n  w := 100;\nend.",
+     "[F(<Line>)]", "-1 2 3", "[IIF(w + 0 > 1, w + 0, -1)]", "100 100 100"},
+    {"SameTextOutsideThenInsideJ", "JScript",
+     "var w;\nfunction F(v) {\n  var w;\n  w = v;\n  return IIF(w + 0 > 1, w + 0, -1);\n}\nw = 100;\n",
+     "[IIF(w + 0 > 1, w + 0, -1)]", "100 100 100", "[F(<Line>)]", "-1 2 3"},
+    {"SameTextOutsideThenInsideBasic", "BasicScript",
+     "Dim w\nfunction F(v)\n  Dim w\n  w = v\n  return IIF(w + 0 > 1, w + 0, -1)\nend function\nw = 100\n",
+     "[IIF(w + 0 > 1, w + 0, -1)]", "100 100 100", "[F(<Line>)]", "-1 2 3"},
+    // One function called twice in one expression.
+    {"CalledTwice", "PascalScript",
+     "function F(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n  Result := IIF(w > 1, w, 0);\nend;\n"
+     "begin\nend.",
+     "[F(<Line>) * 10 + F(<Line> + 1)]", "2 23 34", "[F(<Line> + 1) * 10 + F(<Line>)]", "20 32 43"},
+    {"CalledTwiceC", "C++Script",
+     "int F(int v)\n{\n  int w;\n  w = v;\n  return IIF(w > 1, w, 0);\n}\n{\n}",
+     "[F(<Line>) * 10 + F(<Line> + 1)]", "2 23 34", "[F(<Line> + 1) * 10 + F(<Line>)]", "20 32 43"},
+    // Parameters and locals named like system variables.
+    {"ParamNamedLine", "PascalScript",
+     "function F(Line: Integer): Integer;\nbegin\n  Result := IIF(Line > 6, Line * 10, Line);\nend;\n"
+     "function G(Page: Integer): Integer;\nbegin\n  Result := IIF(Page > 7, Page, 0);\nend;\nbegin\nend.",
+     "[F(<Line> + 5)]", "6 70 80", "[G(<Line> + 6)]", "0 8 9"},
+    {"ParamNamedLineJ", "JScript",
+     "function F(Line) {\n  return IIF(Line > 6, Line * 10, Line);\n}\n"
+     "function G(v) {\n  var Page;\n  Page = v + 6;\n  return IIF(Page > 7, Page, 0);\n}\n",
+     "[F(<Line> + 5)]", "6 70 80", "[G(<Line>)]", "0 8 9"},
+    {"ParamNamedLineBasic", "BasicScript",
+     "function F(Line)\n  return IIF(Line > 6, Line * 10, Line)\nend function\n"
+     "function G(v)\n  Dim Page\n  Page = v + 6\n  return IIF(Page > 7, Page, 0)\nend function\n",
+     "[F(<Line> + 5)]", "6 70 80", "[G(<Line>)]", "0 8 9"},
+    // A function called from an IIF's argument in another function, each
+    // with its own w.
+    {"CalledFromIifArgument", "PascalScript",
+     "function Inner(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v * 10;\n  Result := IIF(w > 15, w, 1);\n"
+     "end;\nfunction Outer(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n"
+     "  Result := IIF(w > 1, Inner(w) + w, 0);\nend;\nbegin\nend.",
+     "[Outer(<Line>)]", "0 22 33", "[IIF(<Line> > 1, Outer(<Line>), 5)]", "5 22 33"},
+    {"CalledFromIifArgumentJ", "JScript",
+     "function Inner(v) {\n  var w;\n  w = v * 10;\n  return IIF(w > 15, w, 1);\n}\n"
+     "function Outer(v) {\n  var w;\n  w = v;\n  return IIF(w > 1, Inner(w) + w, 0);\n}\n",
+     "[Outer(<Line>)]", "0 22 33", "[IIF(<Line> > 1, Outer(<Line>), 5)]", "5 22 33"},
+    // Locals of type string and Variant with IIF, IIF in IIF.
+    {"StringAndVariantLocals", "PascalScript",
+     "function S(v: Integer): String;\nvar t: String;\nbegin\n  t := 'x' + IntToStr(v);\n"
+     "  Result := IIF(v > 1, t + t, t);\nend;\n"
+     "function V(v: Integer): Variant;\nvar t: Variant;\nbegin\n  t := v * 2;\n"
+     "  Result := IIF(t > 2, IIF(t > 4, 'big', t), 'small');\nend;\nbegin\nend.",
+     "[S(<Line>)]", "x1 x2x2 x3x3", "[V(<Line>)]", "small 4 big"},
+    {"StringLocalsBasic", "BasicScript",
+     "function S(v)\n  Dim t\n  t = \"x\" + IntToStr(v)\n  return IIF(v > 1, t + t, t)\nend function\n"
+     "function V(v)\n  Dim t\n  t = v * 2\n  return IIF(t > 2, IIF(t > 4, \"big\", t), \"small\")\nend function\n",
+     "[S(<Line>)]", "x1 x2x2 x3x3", "[V(<Line>)]", "small 4 big"},
+    // A system variable beside a local in an IIF's argument.
+    {"SystemVariableBesideLocal", "PascalScript",
+     "function F(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v * 2;\n"
+     "  Result := IIF(w > 2, <Line> * 100 + w, <Line>);\nend;\nbegin\nend.",
+     "[F(<Line>)]", "1 204 306", "[F(<Line> + 1)]", "104 206 308"},
+    // Names in another letter case than declared.
+    {"OtherLetterCaseBasic", "BasicScript",
+     "Dim w\nfunction F(v)\n  Dim W\n  W = v\n  return IIF(w > 1, w, LIMIT)\nend function\nw = 100\n",
+     "[F(<Line>)]", "1000 2 3", "[w]", "100 100 100"},
+    // Locals named like system variables and a report variable, in the
+    // function's own code and in an IIF it runs.
+    {"LocalsNamedLikeTheReports", "PascalScript",
+     "function G(v: Integer): Integer;\nvar Page, Limit: Integer;\nbegin\n  Page := v + 6;\n  Limit := v;\n"
+     "  Result := Page * 10 + Limit;\nend;\n"
+     "function H(v: Integer): Integer;\nvar Line, Date: Integer;\nbegin\n  Line := v + 6;\n  Date := v;\n"
+     "  Result := IIF(Line > 7, Line * 10 + Date, IIF(Date > 0, -Date, 0));\nend;\nbegin\nend.",
+     "[G(<Line>)]", "71 82 93", "[H(<Line>)]", "-1 82 93"},
+    {"LocalsNamedLikeTheReportsC", "C++Script",
+     "int G(int v)\n{\n  int Page, Limit;\n  Page = v + 6;\n  Limit = v;\n  return Page * 10 + Limit;\n}\n"
+     "int H(int v)\n{\n  int Line, Date;\n  Line = v + 6;\n  Date = v;\n"
+     "  return IIF(Line > 7, Line * 10 + Date, IIF(Date > 0, -Date, 0));\n}\n{\n}",
+     "[G(<Line>)]", "71 82 93", "[H(<Line>)]", "-1 82 93"},
+    {"LocalsNamedLikeTheReportsBasic", "BasicScript",
+     "function G(v)\n  Dim Page\n  Dim Limit\n  Page = v + 6\n  Limit = v\n  return Page * 10 + Limit\nend function\n"
+     "function H(v)\n  Dim Line\n  Dim Date\n  Line = v + 6\n  Date = v\n"
+     "  return IIF(Line > 7, Line * 10 + Date, IIF(Date > 0, -Date, 0))\nend function\n",
+     "[G(<Line>)]", "71 82 93", "[H(<Line>)]", "-1 82 93"},
+    {"LocalsNamedLikeTheReportsJ", "JScript",
+     "function G(v) {\n  var Page, Limit;\n  Page = v + 6;\n  Limit = v;\n  return Page * 10 + Limit;\n}\n"
+     "function H(v) {\n  var Line, Date;\n  Line = v + 6;\n  Date = v;\n"
+     "  return IIF(Line > 7, Line * 10 + Date, IIF(Date > 0, -Date, 0));\n}\n",
+     "[G(<Line>)]", "71 82 93", "[H(<Line>)]", "-1 82 93"},
+};
+
+void PrintTo(const SidewaysCase& C, std::ostream* Os) { *Os << C.name; }
+
+struct FunctionsOwnNamesSideways : Fixture, ::testing::TestWithParam<SidewaysCase> {
+    QString shown(const QString& Name)
+    {
+        QStringList texts;
+        TzdPreviewPages* pages = store();
+        for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : pages->GetPage(p)->AllObjects())
+                if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj); m && m->Name() == Name)
+                    texts << m->Text().trimmed();
+        return texts.join(u' ');
+    }
+};
+
+TEST_P(FunctionsOwnNamesSideways, EachMemoShowsItsOwnNames)
+{
+    const SidewaysCase& c = GetParam();
+    auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 0, 20);
+    data->SetRowCount(3);
+    memo(data, QStringLiteral("FirstMemo"), 0, 0, 150, 20, QString::fromLatin1(c.first));
+    memo(data, QStringLiteral("SecondMemo"), 160, 0, 150, 20, QString::fromLatin1(c.second));
+    report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+    report.SetScriptLanguage(QString::fromLatin1(c.language));
+    report.ScriptText()->SetText(QString::fromLatin1(c.script));
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(report.ErrorList(), QStringList());
+    EXPECT_EQ(shown(QStringLiteral("FirstMemo")).toStdString(), c.firstShown);
+    EXPECT_EQ(shown(QStringLiteral("SecondMemo")).toStdString(), c.secondShown);
+}
+
+std::string sidewaysName(const ::testing::TestParamInfo<SidewaysCase>& Info) { return Info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FunctionsOwnNamesSideways, ::testing::ValuesIn(kSidewaysCases), sidewaysName);
+
+} // namespace
