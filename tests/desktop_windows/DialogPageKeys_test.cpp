@@ -14,6 +14,7 @@
 #include "zdDCtrl.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -290,6 +291,38 @@ TEST_F(DialogPageKeys, ARightDoubleClickOnAnEditMemoOrComboBoxIsDouble)
             EXPECT_EQ(log()->text().toStdString(), expected.toStdString());
             // The menu closed with the second click, and no other opened.
             EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        }
+    });
+}
+
+// A right click on the page's edit and memo, and a left click on the same
+// control straight after it: the left press comes before the right
+// click's menu opened, which it would have closed; no menu stays open, and
+// the control heard both clicks.
+TEST_F(DialogPageKeys, ALeftClickStraightAfterARightClickLeavesNoMenuOpen)
+{
+    throughTisk([&](QDialog& page) {
+        for (const char* c : {"Edit1", "Memo1"}) {
+            SCOPED_TRACE(c);
+            QWidget* w = widget(c);
+            ASSERT_NE(w, nullptr);
+            const QPoint at = w->mapTo(&page, QPoint(20, w->height() / 2));
+            run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                                            QString::number(page.winId()), QString::number(at.x()),
+                                            QString::number(at.y())});
+            log()->clear();
+            QProcess clicks;
+            clicks.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("click"), QStringLiteral("3"), QStringLiteral("click"), QStringLiteral("1")});
+            EXPECT_TRUE(clicks.waitForFinished(test::kStateTimeoutMs));
+            const QString expected = QStringLiteral("down:%1:1:16;up:%1:1:0;down:%1:0:8;up:%1:0:0;").arg(QLatin1String(c));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return log()->text().size() >= expected.size(); }, test::kStateTimeoutMs));
+            EXPECT_EQ(log()->text().toStdString(), expected.toStdString());
+            // The menu waiting for the right release has had its turn.
+            QCoreApplication::sendPostedEvents();
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
         }
     });
 }
