@@ -139,6 +139,36 @@ constexpr QSize SpeedButton{23, 22};
 constexpr QSize DateTimePicker{186, 21};
 } // namespace initialSize
 
+// Every press of a mouse button the application has had, on any of its
+// windows: a press that comes before a control's context menu opened (the
+// menu waits for the right button's release) would have closed it on the
+// platform, wherever it came.
+class MousePresses final : public QObject {
+public:
+    static quint64 count()
+    {
+        static QPointer<MousePresses> installed;
+        if (!installed && qApp) {
+            installed = new MousePresses(qApp);
+            qApp->installEventFilter(installed);
+        }
+        return s_count;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Each press reaches its window before the window's widgets.
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+            watched->isWindowType())
+            ++s_count;
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static inline quint64 s_count = 0;
+};
+
 // A control's context menu lets a click away from it go on to the control
 // under the pointer in the control's window, as on the platform: that
 // control hears the press and its release, and the menu closes then. The
@@ -236,7 +266,7 @@ private:
 // on an inner widget is the control's, at the control's coordinates.
 class ControlEventFilter : public QObject {
 public:
-    explicit ControlEventFilter(TControl* control) : m_control(control) {}
+    explicit ControlEventFilter(TControl* control) : m_control(control) { MousePresses::count(); }
 
     // Watches the widget and the inner widgets it has; those it gets later
     // are watched as they come.
@@ -343,9 +373,6 @@ private:
             m_rightPressTime = e->timestamp();
             m_rightPressAt = e->globalPosition();
             m_menu.reset();
-            // A press that comes before the menu of the last click opened
-            // would have closed it: that menu does not open.
-            ++m_rightMenu->presses;
             return;
         }
         m_rightDown = false;
@@ -357,14 +384,16 @@ private:
         m_menu.reset();
         const std::shared_ptr<RightMenu> state = m_rightMenu;
         state->pending = true;
-        const quint64 presses = state->presses;
+        // A press of any button anywhere that comes before the menu
+        // opened would have closed it: that menu does not open.
+        const quint64 presses = MousePresses::count();
         // Once the widget has had the release. Posted to the control's
         // own widget, which lives as long as this filter does.
         QMetaObject::invokeMethod(
             m_control->m_widget,
             [menu, pressTime, pressAt, state, presses] {
                 state->pending = false;
-                if (!menu.widget || state->presses != presses)
+                if (!menu.widget || MousePresses::count() != presses)
                     return;
                 QWidget* const before = QApplication::activePopupWidget();
                 QContextMenuEvent shown(QContextMenuEvent::Mouse, menu.pos, menu.globalPos, menu.modifiers);
@@ -459,10 +488,9 @@ private:
         Qt::KeyboardModifiers modifiers;
     };
 
-    // The right button's presses, and whether a menu waits to open: shared
-    // with the menu's opening, which comes later.
+    // Whether a menu waits to open: shared with the menu's opening, which
+    // comes later.
     struct RightMenu {
-        quint64 presses = 0;
         bool pending = false;
     };
 

@@ -14,6 +14,7 @@
 #include "zdDCtrl.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -374,4 +375,46 @@ TEST_F(DialogPageMoreKeys, EveryOtherFocusableControlHearsItsKeys)
         }
         EXPECT_EQ(got[n].toStdString(), (heard + lines(n, 113)).toStdString());
     }
+}
+
+// A right click on the page's edit and memo, and a left click straight
+// after it, on the same control or on the other: the left press comes
+// before the right click's menu opened, which it would have closed; no
+// menu stays open, and the controls heard both clicks.
+TEST_F(DialogPageKeys, ALeftClickStraightAfterARightClickLeavesNoMenuOpen)
+{
+    throughTisk([&](QDialog& page) {
+        const auto place = [&](const char* Name) {
+            QWidget* w = widget(Name);
+            return w ? w->mapTo(&page, QPoint(20, w->height() / 2)) : QPoint();
+        };
+        const struct {
+            const char* right;
+            const char* left;
+        } cases[] = {{"Edit1", "Edit1"}, {"Memo1", "Memo1"}, {"Edit1", "Memo1"}, {"Memo1", "Edit1"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.right) + " then " + c.left);
+            const QPoint right = place(c.right), left = place(c.left);
+            run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                                            QString::number(page.winId()), QString::number(right.x()),
+                                            QString::number(right.y())});
+            log()->clear();
+            QProcess clicks;
+            QStringList args{QStringLiteral("click"), QStringLiteral("3")};
+            if (left != right)
+                args << QStringLiteral("mousemove") << QStringLiteral("--window") << QString::number(page.winId())
+                     << QString::number(left.x()) << QString::number(left.y());
+            clicks.start(QStringLiteral("xdotool"), args << QStringLiteral("click") << QStringLiteral("1"));
+            EXPECT_TRUE(clicks.waitForFinished(test::kStateTimeoutMs));
+            const QString expected = QStringLiteral("down:%1:1:16;up:%1:1:0;down:%2:0:8;up:%2:0:0;")
+                                         .arg(QLatin1String(c.right), QLatin1String(c.left));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return log()->text().size() >= expected.size(); }, test::kStateTimeoutMs));
+            EXPECT_EQ(log()->text().toStdString(), expected.toStdString());
+            // The menu waiting for the right release has had its turn.
+            QCoreApplication::sendPostedEvents();
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+    });
 }

@@ -987,3 +987,44 @@ end.
     EXPECT_EQ(s.out.toStdString(), "click:b\nclick:d\nclick:c\n2\n");
     EXPECT_TRUE(s.zsrun.state() == QProcess::NotRunning || s.zsrun.waitForFinished(test::kStateTimeoutMs));
 }
+
+// A dead key typed into the edit, then a click on the memo before the
+// letter: the edit heard the dead key, the memo hears the letter only.
+// And a dead key on a button and a check box, which take no text, is
+// heard once; twice in a row on the edit, twice.
+TEST(ScriptKeysOnDesktop, ADeadKeyIsHeardOnceWhereverItIsTyped)
+{
+    ScriptRun s(kKeyTablePrograms[0].text);
+    const QString id = s.activeForm(QStringLiteral("Key table"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    layout("cz");
+    const QString f = QStringLiteral("f");
+    const TableControl& e = kTableControls[0];
+    const TableControl& m = kTableControls[1];
+    clickAt(id, e.at());
+    s.take(QStringLiteral("up:e:0:0"));
+    pressKeys({QStringLiteral("21")});
+    clickAt(id, m.at());
+    const QString before = keyLines(s.take(QStringLiteral("up:m:0:0")));
+    EXPECT_EQ(before.toStdString(), heardKey(f, QStringLiteral("e"), false, 191, 0).toStdString());
+    pressKeys({QStringLiteral("26"), QString::number(kF2Keycode)});
+    EXPECT_EQ(keyLines(s.take(QStringLiteral("ku:m:113:0"))).toStdString(),
+              (heardKey(f, QStringLiteral("m"), false, 69, 0) + heardKey(f, QStringLiteral("m"), false, 113, 0))
+                  .toStdString());
+    for (const int i : {0, 3, 4, 5}) {
+        const TableControl& c = kTableControls[i];
+        SCOPED_TRACE(c.name);
+        const QString n = QString::fromLatin1(c.name);
+        EXPECT_EQ(typedInto(s, id, c, {QStringLiteral("21"), QStringLiteral("21"), QStringLiteral("10"),
+                                       QStringLiteral("21"), QStringLiteral("65"), QStringLiteral("21"),
+                                       QStringLiteral("22")})
+                      .toStdString(),
+                  (heardKey(f, n, false, 191, 0) + heardKey(f, n, false, 191, 0) + heardKey(f, n, false, '1', 0) +
+                   heardKey(f, n, false, 191, 0) + heardKey(f, n, false, 32, 0) + heardKey(f, n, false, 191, 0) +
+                   heardKey(f, n, false, 8, 0) + heardKey(f, n, false, 113, 0))
+                      .toStdString());
+    }
+    layout("us");
+    pressKeys({QStringLiteral("F12")});
+    ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+}
