@@ -101,13 +101,15 @@ bool blocked(const QWindow* window)
 
 // The platform tells a control of every key's press, a dead key's too,
 // though the key types nothing by itself; the input method keeps such
-// presses from the program. The X server's key presses are noted as they
-// come; a press that Qt has not handed on by the time a later key event
-// (its release or the next press) comes was kept by the input method, and
-// is handed to the window with the keyboard then, as a press that types
-// nothing, before the later event. Not at the character composed: the
-// input method hands that on at once, ahead of the key events of the keys
-// typed before, which Qt hands on in their order.
+// presses from the program (never a release). The X server's key presses
+// and releases are noted in the order they come; Qt hands on what it
+// does not keep in that same order, so when a key event comes, a press
+// noted before it and not handed on was kept by the input method, and is
+// handed to the window with the keyboard then, as a press that types
+// nothing, before that event. The order decides, not the events' times:
+// two keys of one millisecond are told apart. Not at the character
+// composed: the input method hands that on at once, ahead of the key
+// events of the keys typed before, which Qt hands on in their order.
 class InputMethodKeys final : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit InputMethodKeys(QObject* parent) : QObject(parent) {}
@@ -117,62 +119,54 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+        const int kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
-        const auto* press = static_cast<const xcb_key_press_event_t*>(message);
-        m_pending.push_back({press->detail, press->time, press->state});
+        // A press and a release share their layout.
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        m_noted.push_back({kind == XCB_KEY_PRESS, key->detail, key->time, key->state});
         // Only the last few can be waiting.
-        while (m_pending.size() > 16)
-            m_pending.pop_front();
+        while (m_noted.size() > 32)
+            m_noted.pop_front();
         return false;
     }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (m_pending.empty())
+        if (m_noted.empty())
             return false;
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
-        case QEvent::KeyPress: {
-            const auto* key = static_cast<const QKeyEvent*>(event);
-            // This press came: the ones before it were kept.
-            for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
-                if (it->keycode == key->nativeScanCode() && it->time == key->timestamp()) {
-                    const std::deque<Press> kept(m_pending.begin(), it);
-                    m_pending.erase(m_pending.begin(), it + 1);
-                    handOn(kept);
-                    break;
-                }
-            break;
-        }
-        case QEvent::KeyRelease: {
-            const auto* key = static_cast<const QKeyEvent*>(event);
-            std::deque<Press> kept;
-            while (!m_pending.empty() && qint32(quint32(key->timestamp()) - m_pending.front().time) >= 0) {
-                kept.push_back(m_pending.front());
-                m_pending.pop_front();
+        // ShortcutOverride comes first with a press's own data.
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const bool press = type != QEvent::KeyRelease;
+        for (auto it = m_noted.begin(); it != m_noted.end(); ++it)
+            if (it->press == press && it->keycode == key->nativeScanCode() && it->time == key->timestamp()) {
+                std::deque<Noted> kept;
+                for (auto before = m_noted.begin(); before != it; ++before)
+                    if (before->press)
+                        kept.push_back(*before);
+                m_noted.erase(m_noted.begin(), it + 1);
+                handOn(kept);
+                break;
             }
-            handOn(kept);
-            break;
-        }
-        default:
-            break;
-        }
         return false;
     }
 
 private:
-    struct Press {
+    struct Noted {
+        bool press;
         quint32 keycode;
         quint32 time;
         quint16 state;
     };
 
-    void handOn(const std::deque<Press>& kept)
+    void handOn(const std::deque<Noted>& kept)
     {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-        for (const Press& p : kept) {
+        for (const Noted& p : kept) {
             QWindow* window = QGuiApplication::focusWindow();
             // Only where the input method works: a focused field that takes
             // its text, in a window the keyboard may reach.
@@ -182,12 +176,12 @@ private:
             const int key = qtKeyOf(c, quint8(p.keycode), p.state);
             QKeyEvent press(QEvent::KeyPress, key, modifiersOf(p.state), p.keycode, 0, p.state, QString());
             press.setTimestamp(p.time);
-            // Matches no press noted any more: it hands nothing on itself.
+            // Matches nothing noted any more: it hands nothing on itself.
             QCoreApplication::sendEvent(window, &press);
         }
     }
 
-    std::deque<Press> m_pending;
+    std::deque<Noted> m_noted;
 };
 
 } // namespace
