@@ -10,6 +10,9 @@
 
 #include <xcb/xcb.h>
 
+// From libX11 (XKBlib.h, whose macros would clash with Qt's names).
+extern "C" int XkbSetDetectableAutoRepeat(Display* display, int detectable, int* supported);
+
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -186,8 +189,31 @@ private:
 
 } // namespace
 
+namespace {
+
+// On the platform a key held down repeats its press and is let go once.
+// The X server sends a release before each repeated press unless the
+// client asks otherwise; Qt tells such a release from the user's only when
+// the repeated press has already come in, so the others would reach
+// OnKeyUp. Asked once on the application's own connection.
+void RepeatOnlyPresses()
+{
+    static bool asked = false;
+    if (asked || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    asked = true;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (Display* display = x11 ? x11->display() : nullptr) {
+        int supported = 0;
+        XkbSetDetectableAutoRepeat(display, 1, &supported);
+    }
+}
+
+} // namespace
+
 void HearKeysTheInputMethodKeeps()
 {
+    RepeatOnlyPresses();
     // One for the application's life (a program of tests makes several).
     static QPointer<InputMethodKeys> installed;
     if (installed || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb") || !composingInputMethod())

@@ -891,12 +891,10 @@ end.
 
 // A key held down repeats its press, on every control: OnKeyDown again and
 // again, OnKeyUp once, when the user lets go. Delete on the edit, the
-// arrow on the list box, Space on the button. Left out of the runs: the X
-// server sends a release before each repeated press, and Qt marks it as
-// a repeat only when that press has already come in; the others still
-// reach OnKeyUp (two or three of five repeats here), a fault still to be
-// mended.
-TEST(ScriptKeysOnDesktop, DISABLED_AKeyHeldDownRepeatsItsPressNotItsRelease)
+// arrow on the list box, Space on the button. The X server would send a
+// release before each repeated press, which Qt marks as a repeat only when
+// that press has already come in: the others reached OnKeyUp.
+TEST(ScriptKeysOnDesktop, AKeyHeldDownRepeatsItsPressNotItsRelease)
 {
     ScriptRun s(kKeyTablePrograms[0].text);
     const QString id = s.activeForm(QStringLiteral("Key table"));
