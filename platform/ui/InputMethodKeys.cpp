@@ -128,8 +128,11 @@ public:
         // A press and a release share their layout.
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
         m_noted.push_back({kind == XCB_KEY_PRESS, key->detail, key->time, key->state});
-        // Only the last few can be waiting.
-        while (m_noted.size() > 32)
+        // Qt hands its key events on after it has read what the server
+        // sent, a burst of typed keys at a time on a busy machine: every
+        // key of such a burst waits here. Each is let go as its event
+        // comes; the bound is only for events that never come.
+        while (m_noted.size() > kMostWaiting)
             m_noted.pop_front();
         return false;
     }
@@ -184,6 +187,7 @@ private:
         }
     }
 
+    static constexpr std::size_t kMostWaiting = 4096;
     std::deque<Noted> m_noted;
 };
 
