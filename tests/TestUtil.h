@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <ostream>
 
@@ -29,6 +31,52 @@ inline bool writeAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+// Sets an environment variable for a scope, and puts back what it was
+// (or unsets it) afterwards. A fixture that points XDG_CONFIG_HOME into its
+// own temporary folder keeps one, so that what the process saves after the
+// fixture (at its exit, say) goes to the folder the process set up, not to a
+// path under a removed temporary folder, which saving would make again.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_saved(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_saved.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_saved);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+};
+
+// The test program's own configuration folder for its whole run, made
+// before the application: the program's settings and Qt's own (the file
+// dialogs' history in QtProject.conf) go there, and go with it at the end.
+// Qt fixes the folder of its own settings at their first use, which may come
+// inside a test whose fixture points XDG_CONFIG_HOME into its own folder for
+// a while; Qt's folder is set here once, so that nothing is saved into a
+// fixture's folder after the fixture removed it.
+class TestConfigFolder {
+public:
+    TestConfigFolder()
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 #include <csignal>
 #include <sys/resource.h>

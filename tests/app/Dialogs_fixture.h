@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dialogtest {
 
@@ -41,7 +42,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         // The user's settings of this test: "config/sorvamet/" in its folder.
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.emplace("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         previousRunner = plat::SetModalRunner([this](QDialog& d) { return runStep(d); });
         window = std::make_unique<THlavni>(dir.path());
         window->show();
@@ -129,6 +130,7 @@ protected:
     plat::ScriptedServices ui;
     plat::ScopedServices use{ui};
     QTemporaryDir dir;
+    std::optional<ScopedEnv> configHome;
     std::unique_ptr<THlavni> window;
     std::deque<Step> steps;
     QStringList unexpectedWindows;

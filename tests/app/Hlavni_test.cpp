@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace plat;
 
@@ -56,7 +57,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.emplace("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         window = std::make_unique<THlavni>(dir.path());
         window->show();
     }
@@ -132,6 +133,7 @@ protected:
     ScriptedServices ui;
     ScopedServices use{ui};
     QTemporaryDir dir;
+    std::optional<ScopedEnv> configHome;
     std::unique_ptr<THlavni> window;
 };
 

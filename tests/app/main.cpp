@@ -5,16 +5,15 @@
 // is stopped when the run ends.
 #include "Application.h"
 #include "CupsSandbox.h"
+#include "../TestUtil.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const TestConfigFolder config;
     QApplication app(argc, argv);
     plat::Application().SetTitle(QStringLiteral("Sorvamet"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -9,6 +9,7 @@
 #include "zdDesgnForm.h"
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
+#include "../EventWait.h"
 
 #include <QCursor>
 #include <QDir>
@@ -91,14 +92,34 @@ protected:
         return std::make_unique<TSestavyZazaDuzudi>(window->ClientDataSet1, window->AdresarProgramu);
     }
 
-    // What the X server shows, once the window has painted.
+    // What the X server shows once the window has painted: the screen as it
+    // stays over three rounds of the window's events in a row. Kept for a
+    // failure's message under name.
     QImage screenshot(QWidget& w, const char* name)
     {
-        QTest::qWait(300);
-        const QImage shot = w.screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_ARGB32);
-        lastShot = QDir::temp().filePath(QStringLiteral("app_xvfb_%1.png").arg(QLatin1String(name)));
-        shot.save(lastShot);
+        const auto grab = [&w] {
+            return w.screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        QImage shot;
+        int still = -1;
+        EXPECT_TRUE(test::eventsUntil([&] {
+            QImage again = grab();
+            still = again == shot ? still + 1 : 0;
+            shot = std::move(again);
+            return still >= 3;
+        })) << "the screen never stood still";
+        lastShot = shot;
+        lastShotName = QLatin1String(name);
         return shot;
+    }
+
+    // The last screenshot saved in the temporary folder, named in a
+    // failure's message; only a failing test writes it.
+    QString savedShot() const
+    {
+        const QString path = QDir::temp().filePath(QStringLiteral("app_xvfb_%1.png").arg(lastShotName));
+        lastShot.save(path);
+        return path;
     }
 
     // Every named button of the bar that shows is a picture on the screen.
@@ -115,13 +136,14 @@ protected:
                 continue;
             EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << qPrintable(name);
             EXPECT_TRUE(showsPicture(shot, onScreen(*b), shownPicture(*b)))
-                << qPrintable(name) << " shows no picture (see " << qPrintable(lastShot) << ")";
+                << qPrintable(name) << " shows no picture (see " << qPrintable(savedShot()) << ")";
             ++checked;
         }
         return checked;
     }
 
-    QString lastShot;
+    QImage lastShot;
+    QString lastShotName;
 };
 
 } // namespace

@@ -3,17 +3,16 @@
 // the tests' own.
 #include "Application.h"
 #include "KnihovnaSestav.h"
+#include "../TestUtil.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const TestConfigFolder config;
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fputs("app_xvfb_tests: run on an X server (tests/tools/desktop-run.sh) with QT_QPA_PLATFORM=xcb\n", stderr);

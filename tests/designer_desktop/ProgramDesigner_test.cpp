@@ -65,6 +65,7 @@
 #include <sys/types.h>
 #include <memory>
 #include <vector>
+#include <optional>
 
 namespace {
 
@@ -300,7 +301,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.emplace("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         window = std::make_unique<THlavni>(dir.path());
         window->show();
     }
@@ -434,6 +435,7 @@ protected:
     plat::ScriptedServices ui;
     plat::ScopedServices use{ui};
     QTemporaryDir dir;
+    std::optional<ScopedEnv> configHome;
     std::unique_ptr<THlavni> window;
 };
 

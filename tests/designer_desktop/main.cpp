@@ -4,18 +4,17 @@
 // xdotool, which sends the keys and clicks, unless CI=true.
 #include "Application.h"
 #include "KnihovnaSestav.h"
+#include "../TestUtil.h"
 
 #include <QApplication>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const TestConfigFolder config;
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fputs("designer_desktop_tests: run on an X server (tests/tools/desktop-run.sh)\n", stderr);

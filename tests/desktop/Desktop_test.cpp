@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace desktop;
 
@@ -139,7 +140,7 @@ protected:
         for (const QString& f : capture.entryList(QDir::Files))
             QFile::remove(capture.filePath(f));
         ASSERT_TRUE(dir.isValid());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.emplace("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         // The program's folder holds the templates the program ships.
         const QString shipped = QStringLiteral(SORVAMET_BIN_DIR "/Ses");
         for (const QString& f : QDir(shipped).entryList({QStringLiteral("*.zd3")}, QDir::Files))
@@ -196,6 +197,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::optional<ScopedEnv> configHome;
     std::unique_ptr<THlavni> window;
     User user;
     Steps s{user};

@@ -171,7 +171,7 @@ protected:
         for (const QString& f : capture.entryList(QDir::Files))
             QFile::remove(capture.filePath(f));
         ASSERT_TRUE(dir.isValid());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        configHome.emplace("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
         // One template, one record a page.
         dialogtest::writeLabelTemplate(dir.filePath(QStringLiteral("Ses/strany.zd3")), QStringLiteral("Strany"), false,
                                        {}, [](TzdReport& r) {
@@ -430,6 +430,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::optional<ScopedEnv> configHome;
     std::unique_ptr<THlavni> window;
     User user;
     int jobs = 0;

@@ -6,18 +6,17 @@
 #include "CupsSandbox.h"
 #include "Desktop.h"
 #include "ProgramStart.h"
+#include "../TestUtil.h"
 
 #include <QApplication>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const TestConfigFolder config;
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fputs("desktop_tests: run on an X server (tests/tools/desktop-run.sh)\n", stderr);

@@ -4,10 +4,10 @@
 // without them the program skips (77), under CI it fails.
 #include "Application.h"
 #include "KnihovnaSestav.h"
+#include "../TestUtil.h"
 
 #include <QApplication>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,8 +20,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "desktop_windows_tests: no %s\n", tool);
             return ci ? 1 : 77;
         }
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const TestConfigFolder config;
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fputs("desktop_windows_tests: run on a desktop (tests/tools/desktop-run.sh)\n", stderr);

@@ -3,16 +3,15 @@
 // configuration folder of the run's own.
 #include "Application.h"
 #include "KnihovnaSestav.h"
+#include "../TestUtil.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const TestConfigFolder config;
     QApplication app(argc, argv);
     plat::Application().SetTitle(QStringLiteral("Sorvamet"));
     const zd::ReportLibraryUnits units;

@@ -4,17 +4,16 @@
 #include "Application.h"
 #include "CupsSandbox.h"
 #include "KnihovnaSestav.h"
+#include "../TestUtil.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    const TestConfigFolder config;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sorvamet Pro"));
     plat::Application().SetTitle(QStringLiteral("Sorvamet"));

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Checks that every test of the build runs with a home of its own.
 
-check_homes.py BUILD_DIR OWN_HOME_SH UI_TESTS
+check_homes.py BUILD_DIR OWN_HOME_SH UI_TESTS DESKTOP_RUN_SH DESKTOP_TESTS
 
 1. Every test CTest knows (the tests registered by hand and those of every
    test program's suites) starts through own-home.sh.
 2. A test program that saves settings and uses the file dialogs, run as CTest
    runs it, leaves a user's home exactly as it was: its settings, key store
    and file dialog history stay in the test's own home, which goes with it.
-3. own-home.sh hands back the test's status, keeps a home the test brings
+3. The test programs leave nothing in the temporary folder: a desktop test
+   whose fixture keeps the program's settings in a folder of its own for a
+   while, and uses the file dialogs, saves nothing there after the folder
+   went.
+4. own-home.sh hands back the test's status, keeps a home the test brings
    (SORVAMET_TEST_HOME) and gives tests running side by side different homes.
 """
 import hashlib
@@ -17,8 +21,9 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
-build, own_home, ui_tests = sys.argv[1:4]
+build, own_home, ui_tests, desktop_run, desktop_tests = sys.argv[1:6]
 homes = os.path.join(build, "test-homes")
 failures = []
 
@@ -67,10 +72,14 @@ def tree(folder):
 def run(args, env_extra, user_home):
     env = dict(os.environ)
     for key in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
-                "SORVAMET_TEST_HOME"):
+                "XDG_RUNTIME_DIR", "SORVAMET_TEST_HOME"):
         env.pop(key, None)
     env["HOME"] = user_home
-    env.update(env_extra)
+    for key, value in env_extra.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
     return subprocess.run(["bash", own_home, homes] + args, env=env,
                           capture_output=True, text=True, timeout=600)
 
@@ -88,10 +97,37 @@ with tempfile.TemporaryDirectory() as user_home:
             f.write(text)
     before = tree(user_home)
 
+    def left_in_temporary_folder(args, env_extra, what):
+        """Runs a test program as CTest does with a temporary folder of its
+        own, which is empty again once the program and what it started in
+        the background (the print tests' scheduler stops so) have ended."""
+        with tempfile.TemporaryDirectory() as tmp:
+            r = run(args, dict(env_extra, TMPDIR=tmp), user_home)
+            if r.returncode == 77 and os.environ.get("CI") != "true":
+                print(f"SKIP: {what}: no desktop here")
+                return
+            if r.returncode != 0:
+                fail(f"{what} failed in its own home:\n{r.stdout[-2000:]}{r.stderr[-2000:]}")
+            deadline = time.monotonic() + 60
+            while os.listdir(tmp) and time.monotonic() < deadline:
+                time.sleep(0.2)
+            left = sorted(tree(tmp))
+            if left:
+                fail(f"{what} left in the temporary folder: {left[:10]}")
+
     # The suite that runs the file dialogs, as CTest starts it.
-    r = run([ui_tests, "--gtest_filter=QtServices.*", "--gtest_brief=1"], {}, user_home)
-    if r.returncode != 0:
-        fail(f"the file dialog suite failed in its own home:\n{r.stdout[-2000:]}{r.stderr[-2000:]}")
+    left_in_temporary_folder([ui_tests, "--gtest_filter=QtServices.*", "--gtest_brief=1"], {},
+                             "the file dialog suite")
+    # The program's own dialogs on a desktop, in two tests whose fixture
+    # keeps the program's settings in the test's folder: Qt's settings (the
+    # file dialogs' history) first used in the first test are saved again in
+    # the second.
+    left_in_temporary_folder(["bash", desktop_run, desktop_tests,
+                              "--gtest_filter=Desktop.AUsersRoadShowsEveryDialogOnTop:Desktop.TheOpenDialogDeletesNothing",
+                              "--gtest_brief=1"],
+                             {"QT_STYLE_OVERRIDE": "Fusion", "QT_SCALE_FACTOR": "1", "QT_FONT_DPI": "96",
+                              "QT_QPA_PLATFORMTHEME": "", "QT_QPA_PLATFORM": None},
+                             "the program's dialogs on a desktop")
     # A test that writes the settings the program and the library keep.
     probe = ('mkdir -p "$XDG_CONFIG_HOME/sorvamet" && '
              'echo tests > "$XDG_CONFIG_HOME/sorvamet/registry.ini" && '

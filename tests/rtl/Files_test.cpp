@@ -150,22 +150,8 @@ TEST(Files, FailedAtomicWriteKeepsTheOldFileEvenForRoot)
 namespace {
 
 // XDG_CONFIG_HOME for a scope, put back afterwards.
-class ConfigHome {
-public:
-    explicit ConfigHome(const QByteArray& value) : m_saved(qgetenv("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_CONFIG_HOME", value);
-    }
-    ~ConfigHome()
-    {
-        if (m_saved.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_saved);
-    }
-
-private:
-    QByteArray m_saved;
+struct ConfigHome : ScopedEnv {
+    explicit ConfigHome(const QByteArray& value) : ScopedEnv("XDG_CONFIG_HOME", value) {}
 };
 
 QByteArray bytesOf(const QString& path)

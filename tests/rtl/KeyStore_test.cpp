@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "StringList.h"
 #include "../MutationTestUtil.h"
+#include "../TestUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,16 +46,13 @@ QStringList names(TStrings& list)
 TEST_F(KeyStoreTest, HiveFilesLiveInTheXdgFoldersByDefault)
 {
     KeyStore::resetHiveFolders();
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", "/x/config");
-    EXPECT_EQ(KeyStore::hiveFile(KeyScope::User), "/x/config/sorvamet/registry.ini");
-    qputenv("XDG_CONFIG_HOME", "relative/ignored");
+    {
+        ScopedEnv home("XDG_CONFIG_HOME", "/x/config");
+        EXPECT_EQ(KeyStore::hiveFile(KeyScope::User), "/x/config/sorvamet/registry.ini");
+    }
+    ScopedEnv relative("XDG_CONFIG_HOME", "relative/ignored");
     EXPECT_EQ(KeyStore::hiveFile(KeyScope::User), QDir::homePath() + "/.config/sorvamet/registry.ini");
     EXPECT_EQ(KeyStore::hiveFile(KeyScope::Machine), "/etc/xdg/sorvamet/registry.ini");
-    if (saved.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", saved);
 }
 
 TEST_F(KeyStoreTest, UserValuesPersistUnderBackslashKeys)

@@ -21,8 +21,11 @@ else
   home=$(mktemp -d "$homes/home.XXXXXX") || exit 2
   own=$home
 fi
+# A runtime folder of its own too: without one Qt makes one in the
+# temporary folder and leaves it there.
+runtime=$(mktemp -d "$homes/runtime.XXXXXX") || exit 2
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-  XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$homes/cache"
+  XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$homes/cache" XDG_RUNTIME_DIR="$runtime"
 
 "$@" &
 child=$!
@@ -34,4 +37,5 @@ wait "$child" || status=$?
 # A signal ends the first wait early: wait for the test itself.
 while kill -0 "$child" 2>/dev/null; do wait "$child"; status=$?; done
 [ -z "$own" ] || rm -rf "$own"
+rm -rf "$runtime"
 exit $status
