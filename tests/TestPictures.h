@@ -5,6 +5,8 @@
 // reduced copy of them still shows where it is drawn. The ways such a file
 // is damaged, and a picture as a template holds it.
 
+#include "Graphics.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -287,9 +289,12 @@ inline QImage numberedImage(int width, int height, int number, bool alpha)
 }
 
 // The image in a file format of Qt's writers ("PNG", "BMP"); empty when it
-// cannot be written.
+// cannot be written. An image with alpha as BMP is a bitmap of 32 bits a
+// pixel that keeps it, as the program saves one (Qt's writer leaves it out).
 inline QByteArray encodedImage(const QImage& image, const char* format)
 {
+    if (QByteArray(format) == "BMP" && image.hasAlphaChannel())
+        return plat::EncodeBitmapWithAlpha(image);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -633,7 +633,8 @@ QByteArray TBitmap::SaveToBytes() const
     case pf1bit: img = img.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither); break;
     case pf4bit:
     case pf8bit: img = img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither); break;
-    case pf32bit: img = img.convertToFormat(QImage::Format_ARGB32); break;
+    // Qt's writer gives 24 bits a pixel whatever the image: the alpha would go.
+    case pf32bit: return EncodeBitmapWithAlpha(img);
     default: img = img.convertToFormat(QImage::Format_RGB888); break;
     }
     QByteArray out;

@@ -400,6 +400,10 @@ private:
     std::function<void(TGraphic*)> m_onChange;
 };
 
+// A 32-bit BMP that keeps the image's alpha (a version 4 header whose masks
+// name the alpha byte), as a bitmap of 32 bits a pixel is saved.
+QByteArray EncodeBitmapWithAlpha(const QImage& image);
+
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
 

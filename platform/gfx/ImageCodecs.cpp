@@ -694,6 +694,49 @@ QByteArray EncodeJpeg(const QImage& image, int quality)
     return bytes;
 }
 
+QByteArray EncodeBitmapWithAlpha(const QImage& image)
+{
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32);
+    const quint64 rowBytes = quint64(src.width()) * 4;
+    const quint64 pixelBytes = rowBytes * quint64(src.height());
+    constexpr int kFileHeader = 14;
+    constexpr int kInfoHeader = 108; // BITMAPV4HEADER: its masks name the alpha
+    if (src.isNull() || pixelBytes > quint64(0x7FFFFFFF) - kFileHeader - kInfoHeader)
+        throw EInvalidGraphicOperation(QStringLiteral("Cannot write the bitmap"));
+    QByteArray out(kFileHeader + kInfoHeader + qsizetype(pixelBytes), '\0');
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out, 2, quint32(out.size()));
+    put32(out, 10, kFileHeader + kInfoHeader);
+    put32(out, 14, kInfoHeader);
+    put32(out, 18, quint32(src.width()));
+    put32(out, 22, quint32(src.height())); // rows from the bottom up
+    put16(out, 26, 1);
+    put16(out, 28, 32);
+    put32(out, 30, 3); // BI_BITFIELDS
+    put32(out, 34, quint32(pixelBytes));
+    put32(out, 38, 2835); // 72 dpi
+    put32(out, 42, 2835);
+    put32(out, 54, 0x00FF0000u);
+    put32(out, 58, 0x0000FF00u);
+    put32(out, 62, 0x000000FFu);
+    put32(out, 66, 0xFF000000u);
+    put32(out, 70, 0x73524742u); // 'sRGB'
+    char* pixels = out.data() + kFileHeader + kInfoHeader;
+    for (int y = 0; y < src.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(src.height() - 1 - y));
+        char* row = pixels + qsizetype(rowBytes) * y;
+        for (int x = 0; x < src.width(); ++x) {
+            const QRgb c = line[x];
+            row[x * 4] = char(qBlue(c));
+            row[x * 4 + 1] = char(qGreen(c));
+            row[x * 4 + 2] = char(qRed(c));
+            row[x * 4 + 3] = char(qAlpha(c));
+        }
+    }
+    return out;
+}
+
 QSize FitJpegSize(const QSize& size)
 {
     if (size.width() <= kMaxJpegSide && size.height() <= kMaxJpegSide)

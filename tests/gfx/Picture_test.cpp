@@ -166,6 +166,42 @@ TEST(Bitmap, SavedBitmapReadsBackInAnIndependentDecoder)
     EXPECT_EQ(back.Canvas().Pixels(3, 3), clWhite);
 }
 
+// A bitmap of 32 bits a pixel keeps its alpha when saved: an independent
+// reader sees it, and the bitmap reads back as it was.
+TEST(Bitmap, A32BitBitmapKeepsItsAlphaWhenSaved)
+{
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 255, 0, 128));
+    image.setPixel(2, 0, qRgba(0, 0, 255, 0));
+    image.setPixel(0, 1, qRgba(10, 20, 30, 1));
+    image.setPixel(1, 1, qRgba(200, 100, 50, 254));
+    image.setPixel(2, 1, qRgba(255, 255, 255, 255));
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf32bit);
+    bmp.SetImage(image);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.bmp"));
+    bmp.SaveToFile(file);
+    int status = 0;
+    const std::string out = gfxtest::run(
+        "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + file.toStdString()
+            + "'); print(im.size, im.mode, [im.getpixel((x,y)) for y in range(2) for x in range(3)])\" 2>&1",
+        &status);
+    if (out.find("No module named 'PIL'") != std::string::npos)
+        GTEST_SKIP() << "python3-pil is not installed";
+    EXPECT_EQ(out, "(3, 2) RGBA [(255, 0, 0, 255), (0, 255, 0, 128), (0, 0, 255, 0), (10, 20, 30, 1), "
+                   "(200, 100, 50, 254), (255, 255, 255, 255)]\n");
+    TBitmap back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(back.PixelFormat(), pf32bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(back.Image().pixel(x, y), image.pixel(x, y)) << x << "," << y;
+    // Saved again as read: the same bytes.
+    EXPECT_EQ(back.SaveToBytes(), bmp.SaveToBytes());
+}
+
 TEST(Bitmap, ResizingKeepsPixelsAndWhitensNewArea)
 {
     TBitmap bmp(2, 2);
