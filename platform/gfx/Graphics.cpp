@@ -594,6 +594,21 @@ DecodedPicture decodeBitmap(const QByteArray& bytes)
     return decoded;
 }
 
+// Whether some pixel of the image is less than opaque.
+bool clearSomewhere(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void TBitmap::holdPixels() const
@@ -713,8 +728,11 @@ void TBitmap::Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const
     if (image.isNull())
         return;
     if (Transparent()) {
-        const TColor key = m_transparentMode == tmFixed && m_transparentColor != clDefault
-                               ? m_transparentColor
+        // Without a colour of its own, a bitmap whose alpha says where it is
+        // clear is see-through by it: its corner pixel's colour would take
+        // its opaque pixels of that colour as well.
+        const TColor key = m_transparentMode == tmFixed && m_transparentColor != clDefault ? m_transparentColor
+                           : clearSomewhere(image)                                          ? clNone
                                : FromQColor(QColor(image.pixel(0, image.height() - 1)).toRgb()) & 0xFFFFFF;
         canvas.DrawTransparent(TRect(x1, y1, x2, y2), image, key);
     } else {

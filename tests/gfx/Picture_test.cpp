@@ -315,6 +315,52 @@ TEST(Bitmap, ABitmapCutShortInItsPixelsIsDamaged)
     }
 }
 
+// A transparent bitmap without a colour of its own is see-through by its
+// alpha when it has some, not by its corner pixel's colour, which would
+// take its opaque pixels of that colour too; a colour of its own is
+// see-through as well; a bitmap without alpha keeps its corner colour.
+TEST(Bitmap, ATransparentBitmapWithAlphaIsSeeThroughByIt)
+{
+    // Top row: opaque black, opaque red; bottom row: clear black, opaque white.
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(0, 1, qRgba(0, 0, 0, 0));
+    image.setPixel(1, 1, qRgba(255, 255, 255, 255));
+    const QRgb green = qRgb(0, 255, 0), black = qRgb(0, 0, 0), red = qRgb(255, 0, 0), white = qRgb(255, 255, 255);
+    struct Case {
+        const char* name;
+        bool alpha;
+        TColor own; // clDefault: its corner's
+        QRgb shown[4];
+    };
+    const Case cases[] = {
+        {"alpha, its corner's colour", true, clDefault, {black, red, green, white}},
+        {"alpha, red its own", true, clRed, {black, green, green, white}},
+        {"no alpha, its corner's colour", false, clDefault, {green, red, green, white}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = c.alpha ? testpictures::bitmap32(image, true)
+                                         : testpictures::encodedImage(image.convertToFormat(QImage::Format_RGB32), "BMP");
+        TBitmap bmp;
+        bmp.LoadFromBytes(bytes);
+        bmp.SetTransparent(true);
+        bmp.SetTransparentColor(c.own);
+        QImage drawn(2, 2, QImage::Format_RGB32);
+        drawn.fill(Qt::green);
+        {
+            TCanvas canvas(&drawn);
+            bmp.Draw(canvas, 0, 0, 2, 2);
+            canvas.ReleaseDevice();
+        }
+        EXPECT_EQ(drawn.pixel(0, 0), c.shown[0]);
+        EXPECT_EQ(drawn.pixel(1, 0), c.shown[1]);
+        EXPECT_EQ(drawn.pixel(0, 1), c.shown[2]);
+        EXPECT_EQ(drawn.pixel(1, 1), c.shown[3]);
+    }
+}
+
 TEST(Bitmap, ResizingKeepsPixelsAndWhitensNewArea)
 {
     TBitmap bmp(2, 2);
