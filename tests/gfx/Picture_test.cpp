@@ -361,6 +361,45 @@ TEST(Bitmap, ATransparentBitmapWithAlphaIsSeeThroughByIt)
     }
 }
 
+// An icon whose colour rows end before the rows its header claims is
+// damaged as a bitmap cut short is, not shown with memory it never held.
+TEST(Picture, AnIconCutShortInItsColourRowsIsDamaged)
+{
+    const auto put = [](QByteArray& b, int at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    // A 4 x 4 icon of 32 bits a pixel, opaque red, its mask clear.
+    QByteArray dib(40 + 64 + 16, '\0');
+    put(dib, 0, 40, 4);
+    put(dib, 4, 4, 4);
+    put(dib, 8, 8, 4);
+    put(dib, 12, 1, 2);
+    put(dib, 14, 32, 2);
+    for (int i = 0; i < 16; ++i)
+        put(dib, 40 + i * 4, 0xFFFF0000u, 4);
+    const auto icon = [&](const QByteArray& entry) {
+        QByteArray b(22, '\0');
+        put(b, 2, 1, 2);
+        put(b, 4, 1, 2);
+        b[6] = 4;
+        b[7] = 4;
+        put(b, 10, 1, 2);
+        put(b, 12, 32, 2);
+        put(b, 14, quint32(entry.size()), 4);
+        put(b, 18, 22, 4);
+        return b + entry;
+    };
+    TPicture picture;
+    picture.LoadFromBytes(icon(dib));
+    EXPECT_EQ(picture.Graphic()->ToImage().pixel(0, 0), qRgba(255, 0, 0, 255));
+    for (const int colourBytes : {0, 4, 32, 60}) {
+        SCOPED_TRACE(colourBytes);
+        TPicture damaged;
+        EXPECT_THROW(damaged.LoadFromBytes(icon(dib.left(40 + colourBytes))), EInvalidGraphic);
+    }
+}
+
 TEST(Bitmap, ResizingKeepsPixelsAndWhitensNewArea)
 {
     TBitmap bmp(2, 2);
