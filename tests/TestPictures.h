@@ -303,6 +303,51 @@ inline QByteArray encodedImage(const QImage& image, const char* format)
     return bytes;
 }
 
+// A bitmap file of 32 bits a pixel as other programs write one: a plain
+// header (its fourth bytes unused, whatever they hold) or a version 4 header
+// whose masks name the alpha byte; rows from the bottom up, or from the top
+// down (a negative height). Image's alpha goes into the fourth bytes.
+inline QByteArray bitmap32(const QImage& Image, bool AlphaMask, bool TopDown = false)
+{
+    const QImage src = Image.convertToFormat(QImage::Format_ARGB32);
+    const int w = src.width(), h = src.height();
+    const int header = AlphaMask ? 108 : 40, offset = 14 + header;
+    QByteArray b(offset + qsizetype(w) * h * 4, '\0');
+    const auto put = [&b](qsizetype at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, quint32(b.size()), 4);
+    put(10, quint32(offset), 4);
+    put(14, quint32(header), 4);
+    put(18, quint32(w), 4);
+    put(22, TopDown ? quint32(-h) : quint32(h), 4);
+    put(26, 1, 2);
+    put(28, 32, 2);
+    put(30, AlphaMask ? 3 : 0, 4);
+    put(34, quint32(w * h * 4), 4);
+    if (AlphaMask) {
+        put(54, 0x00FF0000u, 4);
+        put(58, 0x0000FF00u, 4);
+        put(62, 0x000000FFu, 4);
+        put(66, 0xFF000000u, 4);
+        put(70, 0x73524742u, 4);
+    }
+    for (int row = 0; row < h; ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(TopDown ? row : h - 1 - row));
+        char* out = b.data() + offset + qsizetype(row) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            out[x * 4] = char(qBlue(line[x]));
+            out[x * 4 + 1] = char(qGreen(line[x]));
+            out[x * 4 + 2] = char(qRed(line[x]));
+            out[x * 4 + 3] = char(qAlpha(line[x]));
+        }
+    }
+    return b;
+}
+
 // ---------------------------------------------------------------- damage
 
 inline quint32 bigEndian(const QByteArray& b, qsizetype at)

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -500,17 +501,75 @@ DecodedPictureRef decodedForDrawing(const QByteArray& bytes, const DecodingBudge
     return decoding;
 }
 
+// Whether a bitmap file holds every row of pixels its header claims, the
+// last one with its padding. Qt's reader takes a file cut short and leaves
+// the rows it never read as they were in memory. Compressed rows end by
+// their own codes: the reader judges those.
+bool holdsEveryRow(const QByteArray& b)
+{
+    const auto u16 = [&b](int i) { return quint32(quint8(b[i]) | (quint8(b[i + 1]) << 8)); };
+    const auto u32 = [&](int i) { return u16(i) | (u16(i + 2) << 16); };
+    if (b.size() < 18)
+        return true;
+    const quint32 header = u32(14);
+    qint64 width = 0, height = 0;
+    quint32 bits = 0, compression = 0;
+    if (header == 12 && b.size() >= 26) {
+        width = u16(18);
+        height = u16(20);
+        bits = u16(24);
+    } else if (header >= 40 && b.size() >= 34) {
+        width = qint32(u32(18));
+        height = qint32(u32(22));
+        bits = u16(28);
+        compression = u32(30);
+    } else {
+        return true;
+    }
+    constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+    if ((compression != kRgb && compression != kBitFields && compression != kAlphaBitFields) || width <= 0
+        || height == 0 || bits == 0 || bits > 32)
+        return true;
+    const qint64 rows = height < 0 ? -height : height;
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    const qint64 start = std::max<qint64>(u32(10), 14 + qint64(header));
+    return qint64(b.size()) >= start + rowBytes * rows;
+}
+
 QImage decodeBmp(const QByteArray& bytes)
 {
     QImage img;
-    if (bytes.size() < 14 || !img.loadFromData(bytes, "BMP") || img.isNull())
+    if (bytes.size() < 14 || !holdsEveryRow(bytes) || !img.loadFromData(bytes, "BMP") || img.isNull())
         throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
     return img;
 }
 
+// Alpha that is nowhere above zero is none: many programs write the fourth
+// bytes of a 32-bit bitmap as zero whatever its header says, and by it the
+// whole picture would vanish.
+QImage withAlphaSomewhere(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return argb;
+    }
+    QImage opaque = argb;
+    for (int y = 0; y < opaque.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+        for (int x = 0; x < opaque.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    return opaque;
+}
+
 DecodedPicture decodeBitmap(const QByteArray& bytes)
 {
-    const QImage img = decodeBmp(bytes);
+    const QImage img = withAlphaSomewhere(decodeBmp(bytes));
     TPixelFormat format = pfDevice;
     switch (img.depth()) {
     case 1: format = pf1bit; break;
@@ -533,6 +592,21 @@ DecodedPicture decodeBitmap(const QByteArray& bytes)
     decoded.image = img.convertToFormat(format == pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     decoded.pixelFormat = format;
     return decoded;
+}
+
+// Whether some pixel of the image is less than opaque.
+bool clearSomewhere(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -654,8 +728,11 @@ void TBitmap::Draw(TCanvas& canvas, int x1, int y1, int x2, int y2) const
     if (image.isNull())
         return;
     if (Transparent()) {
-        const TColor key = m_transparentMode == tmFixed && m_transparentColor != clDefault
-                               ? m_transparentColor
+        // Without a colour of its own, a bitmap whose alpha says where it is
+        // clear is see-through by it: its corner pixel's colour would take
+        // its opaque pixels of that colour as well.
+        const TColor key = m_transparentMode == tmFixed && m_transparentColor != clDefault ? m_transparentColor
+                           : clearSomewhere(image)                                          ? clNone
                                : FromQColor(QColor(image.pixel(0, image.height() - 1)).toRgb()) & 0xFFFFFF;
         canvas.DrawTransparent(TRect(x1, y1, x2, y2), image, key);
     } else {

@@ -587,6 +587,11 @@ QImage decodeIconDib(const QByteArray& dib)
     if (bitCount <= 8 && (colorsUsed == 0 || colorsUsed > (1u << bitCount)))
         colorsUsed = 1u << bitCount;
     const quint32 paletteBytes = bitCount <= 8 ? colorsUsed * 4 : 0;
+    const qsizetype colorStride = ((qsizetype(width) * bitCount + 31) / 32) * 4;
+    // Qt's reader takes colour rows cut short and leaves the rest as it
+    // was in memory.
+    if (bitCount == 0 || bitCount > 32 || qsizetype(headerSize) + paletteBytes + colorStride * height > dib.size())
+        throw EInvalidGraphic(QStringLiteral("Icon image is not valid"));
     QByteArray dibCopy = dib;
     put32(dibCopy, 8, quint32(height));
     QByteArray file(14, '\0');
@@ -612,7 +617,6 @@ QImage decodeIconDib(const QByteArray& dib)
             return out;
         out = color.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
     }
-    const qsizetype colorStride = ((qsizetype(width) * bitCount + 31) / 32) * 4;
     const qsizetype maskOffset = headerSize + paletteBytes + colorStride * height;
     const qsizetype maskStride = ((width + 31) / 32) * 4;
     if (maskOffset + maskStride * height <= dib.size()) {

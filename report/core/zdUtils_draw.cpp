@@ -109,6 +109,17 @@ void renderToBuffer(const plat::TGraphic& graphic, plat::TColor transparentColor
         canvas.Brush().SetColor(transparentColor);
         canvas.FillRect(plat::TRect(0, 0, graphic.Width(), graphic.Height()));
     }
+    const auto* bitmap = dynamic_cast<const plat::TBitmap*>(&graphic);
+    if (bitmap && bitmap->Transparent() && transparentColor != plat::clNone) {
+        // The object's colour is the one see-through: the bitmap's own,
+        // left from another drawing, would take its pixels of that colour
+        // as well.
+        const QImage image = bitmap->ToImage();
+        if (!image.isNull())
+            canvas.DrawImage(plat::TRect(0, 0, graphic.Width(), graphic.Height()), image,
+                             plat::TRect(0, 0, image.width(), image.height()));
+        return;
+    }
     canvas.Draw(0, 0, graphic);
 }
 
@@ -235,9 +246,13 @@ void zdPaintGraphic(plat::TCanvas& canvas, const plat::TRect& rect, plat::TGraph
 
     if (graphic->Transparent() != transparent)
         graphic->SetTransparent(transparent);
-    if (bitmap && transparent)
-        zdDrawBitmapTransparent(canvas, rect, *bitmap, false,
-                                transparentColor != plat::clNone ? transparentColor : bitmap->TransparentColor());
-    else
+    if (bitmap && transparent && transparentColor != plat::clNone) {
+        zdDrawBitmapTransparent(canvas, rect, *bitmap, false, transparentColor);
+    } else if (bitmap && transparent) {
+        // Its own transparency: its colour, or the alpha it has.
+        StretchModeScope mode(canvas, bitmap->Monochrome() ? plat::BLACKONWHITE : plat::HALFTONE);
+        canvas.StretchDraw(rect, *bitmap);
+    } else {
         canvas.StretchDraw(rect, *graphic);
+    }
 }

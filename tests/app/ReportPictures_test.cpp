@@ -1405,3 +1405,165 @@ TEST_F(ReportListPictures, ALogoBesidePhotosOfTheirOwnIsNotReadAgainForEveryLabe
         EXPECT_EQ(shownMiddles, allBlack) << road;
     }
 }
+
+namespace {
+
+// A bitmap of 32 bits a pixel with alpha, 40 x 40: its top half opaque,
+// black on the left and red on the right, its bottom half clear (black of
+// no alpha, as painting programs leave it).
+// With Clear false, the same of no alpha anywhere (the fourth bytes all
+// zero, as many programs write them): all of it opaque.
+QByteArray halfClearBitmap(bool Clear = true)
+{
+    QImage image(40, 40, QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, y >= 20 || !Clear ? qRgba(x < 20 || y >= 20 ? 0 : 255, 0, 0, 0)
+                                 : x < 20       ? qRgba(0, 0, 0, 255)
+                                                : qRgba(255, 0, 0, 255));
+    return testpictures::bitmap32(image, true);
+}
+
+} // namespace
+
+// A bitmap with alpha on every label (or with none anywhere), held in the
+// template or read by FileLink, its object opaque, transparent by its own
+// alpha or by a colour key: the preview, the PDF with transparency (and
+// without, where no colour is keyed), the printout and the prepared report
+// opened again show its opaque parts, whatever their colour, and the paper
+// where it is clear or keyed out.
+TEST_F(ReportListPictures, ABitmapWithAlphaShowsItsOpaquePartsOnEveryRoad)
+{
+    const bool printing = startPrinting();
+    constexpr int kRecords = 3;
+    newFile();
+    addRecords(kRecords);
+    struct Case {
+        const char* name;
+        bool clear; // its bottom half clear, or no alpha anywhere
+        bool transparent;
+        plat::TColor key;
+        const char* shown; // top left, top right, bottom
+        bool keyed; // by a colour: the PDF without transparency draws the picture as it is
+    };
+    const Case cases[] = {{"opaque", true, false, plat::clWhite, "krw", false},
+                          {"its own alpha", true, true, plat::clNone, "krw", false},
+                          {"red keyed out", true, true, plat::clRed, "kww", true},
+                          {"no alpha anywhere", false, false, plat::clWhite, "krk", false},
+                          {"no alpha anywhere, red keyed out", false, true, plat::clRed, "kwk", true}};
+    for (const bool linked : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (linked ? ", linked" : ", held"));
+            const QByteArray bitmap = halfClearBitmap(c.clear);
+            const QString file = dir.filePath(QStringLiteral("pulka.bmp"));
+            ASSERT_TRUE(writeAll(file, bitmap));
+            writeLabels(linked ? QByteArray() : bitmap, linked ? file : QString());
+            {
+                plat::TComponent host(nullptr);
+                auto* adapter = new TzdDBDataset(&host);
+                adapter->SetName(QStringLiteral("zdDBDataset1"));
+                TzdReport r(&host);
+                ASSERT_TRUE(r.LoadFromFile(dir.filePath(QStringLiteral("Ses/stitky.zd3"))));
+                auto* picture = dynamic_cast<TzdPictureView*>(r.FindObject(QStringLiteral("Obrazek")));
+                ASSERT_NE(picture, nullptr);
+                picture->SetTransparent(c.transparent);
+                picture->TransparentColor = c.key;
+                r.SaveToFile(dir.filePath(QStringLiteral("Ses/stitky.zd3")));
+            }
+            const auto parts = [](const QImage& Image, const QRectF& Box) {
+                const double qw = Box.width() / 4, qh = Box.height() / 4;
+                std::string s;
+                s += middleColour(Image, QRectF(Box.left() + qw, Box.top() + qh, 0, 0));
+                s += middleColour(Image, QRectF(Box.left() + 3 * qw, Box.top() + qh, 0, 0));
+                s += middleColour(Image, QRectF(Box.left() + 2 * qw, Box.top() + 3 * qh, 0, 0));
+                return s;
+            };
+            std::vector<QRectF> boxes;
+            const auto previewed = [&](TzdReport& Report) {
+                std::string seen;
+                TzdCustomPreviewPages* pages = Report.ActivePreviewPages();
+                if (!pages || pages->GetPageCount() == 0)
+                    return seen;
+                TzdReportPage* page = pages->GetPage(0);
+                QImage image(pages->GetPageSize(0), QImage::Format_RGB32);
+                image.fill(Qt::white);
+                plat::TCanvas canvas(&image);
+                pages->DrawPage(0, &canvas, 1, 1, 0, 0);
+                canvas.ReleaseDevice();
+                boxes.clear();
+                for (TzdComponent* o : page->AllObjects())
+                    if (auto* p = dynamic_cast<TzdPictureView*>(o)) {
+                        const QRectF box(double(page->LeftMargin * zd01cm + p->GetAbsLeft()),
+                                         double(page->TopMargin * zd01cm + p->GetAbsTop()), double(p->Width()),
+                                         double(p->Height()));
+                        boxes.push_back(box);
+                        seen += parts(image, box) + ' ';
+                    }
+                return seen;
+            };
+            const auto exportPdf = [&](TzdPreviewForm& form, const QString& pdf, bool transparency) {
+                onModal([&](QDialog& options) {
+                    auto* check = options.findChild<QCheckBox*>(QStringLiteral("TransparentCB"));
+                    EXPECT_NE(check, nullptr);
+                    if (check)
+                        check->setChecked(transparency);
+                    return int(QDialog::Accepted);
+                });
+                ui.AnswerFile({pdf});
+                QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            };
+            const QString pdf = dir.filePath(QStringLiteral("a.pdf")), pdfClear = dir.filePath(QStringLiteral("b.pdf"));
+            const QString zp3 = dir.filePath(QStringLiteral("a.zp3"));
+            std::string shownFirst, shownOpened;
+            {
+                auto d = list();
+                onModal([&](QDialog& dialog) {
+                    TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+                    if (!form)
+                        return int(QDialog::Rejected);
+                    shownFirst = previewed(*d->zdReport1);
+                    exportPdf(*form, pdf, false);
+                    exportPdf(*form, pdfClear, true);
+                    if (printing && !linked) {
+                        onModal([](QDialog&) { return int(QDialog::Accepted); });
+                        QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+                    }
+                    ui.AnswerFile({zp3});
+                    if (QAction* save = menuItem(*form, "SaveMI"))
+                        save->trigger();
+                    ui.AnswerFile({zp3});
+                    QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+                    shownOpened = previewed(*d->zdReport1);
+                    return int(QDialog::Rejected);
+                });
+                QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+            }
+            EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+            std::string expected;
+            for (int i = 0; i < kRecords; ++i)
+                expected += std::string(c.shown) + ' ';
+            EXPECT_EQ(shownFirst, expected);
+            EXPECT_EQ(shownOpened, expected);
+            for (const QString& out : {pdf, pdfClear}) {
+                if (c.keyed && out == pdf)
+                    continue;
+                const QImage page = outputs::rasterised(out, 96, 1);
+                std::string inPdf;
+                for (const QRectF& box : boxes)
+                    inPdf += parts(page, box) + ' ';
+                EXPECT_EQ(inPdf, expected) << out.toStdString();
+            }
+            if (printing && !linked) {
+                const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+                ASSERT_EQ(jobs.size(), 1);
+                const QImage printed = outputs::rasterised(jobs[0].dataFile, 96, 1);
+                std::string inPrint;
+                for (const QRectF& box : boxes)
+                    inPrint += parts(printed, box) + ' ';
+                EXPECT_EQ(inPrint, expected) << "printed";
+                QDir capture(printtest::SandboxFolder() + QStringLiteral("/capture/ZdA4"));
+                for (const QString& f : capture.entryList(QDir::Files))
+                    capture.remove(f);
+            }
+        }
+}

@@ -7,8 +7,12 @@
 #include "zdDialogsSecondHalf.h"
 #include "zdEditPicture.h"
 #include "zdRes.h"
+#include "../TestPictures.h"
+
+#include "Canvas.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QImage>
 #include <QStatusBar>
 #include <QToolButton>
@@ -69,6 +73,7 @@ TEST_F(PictureDialog, HostileFilesAreReportedAndLeaveThePictureAlone)
         {"truncated.png", good.left(good.size() / 2)},
         {"huge.png", hugePng()},
         {"text.bmp", QByteArray("BM this is no bitmap")},
+        {"short32.bmp", testpictures::bitmap32(QImage(8, 8, QImage::Format_ARGB32), true).chopped(40)},
     };
     const QByteArray before = pictureBytes();
     for (const auto& c : cases) {
@@ -169,3 +174,68 @@ TEST_F(PictureDialog, ToolBarShowsTheDesignerPicturesAndTheirDisabledLook)
 }
 
 } // namespace
+
+namespace {
+
+// A bitmap of 32 bits a pixel with alpha, 8 x 8: its left half opaque red,
+// its right half clear; with Clear false no alpha anywhere (its fourth bytes
+// all zero, as many programs write them).
+QByteArray redHalfBitmap(bool Clear)
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, x < 4 ? qRgba(255, 0, 0, Clear ? 255 : 0) : qRgba(0, 0, 255, 0));
+    return testpictures::bitmap32(image, true);
+}
+
+} // namespace
+
+// A bitmap with alpha loaded through the dialog is shown, reaches the
+// template as its very bytes, and the template saved and opened again
+// draws it transparent where it is clear; one with no alpha anywhere shows
+// whole, in the dialog and in the template.
+TEST_F(PictureDialog, ABitmapWithAlphaKeepsItThroughTheTemplate)
+{
+    for (const bool clear : {true, false}) {
+        SCOPED_TRACE(clear ? "its right half clear" : "no alpha anywhere");
+        const QByteArray bytes = redHalfBitmap(clear);
+        ui.Reset();
+        ui.AnswerFile({writeFile(dir, QStringLiteral("alpha.bmp"), bytes)});
+        QString status;
+        QImage shown;
+        Runner run([&](QDialog& d) {
+            child<QToolButton>(d, "LoadB")->click();
+            status = child<QStatusBar>(d, "StatusBar")->currentMessage();
+            shown = child<QLabel>(d, "Image")->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            child<QToolButton>(d, "OkB")->click();
+        });
+        ASSERT_TRUE(zd::dialogs::EditPicture(*view->Picture()));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(status, QStringLiteral("8 x 8"));
+        ASSERT_EQ(shown.size(), QSize(8, 8));
+        EXPECT_EQ(shown.pixel(1, 4), qRgba(255, 0, 0, 255));
+        EXPECT_EQ(qAlpha(shown.pixel(6, 4)), clear ? 0 : 255);
+        EXPECT_EQ(pictureBytes(), bytes);
+        view->SetTransparent(true);
+        view->TransparentColor = plat::clNone;
+        view->SetBounds(0, 0, 8, 8);
+        saved();
+
+        TzdReport opened;
+        ASSERT_TRUE(opened.LoadFromFile(dir.filePath(QStringLiteral("template.zd3"))));
+        auto* again = dynamic_cast<TzdPictureView*>(opened.FindObject(QStringLiteral("Picture1")));
+        ASSERT_NE(again, nullptr);
+        ASSERT_NE(again->Picture()->Graphic(), nullptr);
+        EXPECT_EQ(again->Picture()->Graphic()->SaveToBytes(), bytes);
+        QImage drawn(8, 8, QImage::Format_RGB32);
+        drawn.fill(Qt::green);
+        {
+            plat::TCanvas canvas(&drawn);
+            again->Picture()->Graphic()->Draw(canvas, 0, 0, 8, 8);
+            canvas.ReleaseDevice();
+        }
+        EXPECT_EQ(drawn.pixel(1, 4), qRgb(255, 0, 0));
+        EXPECT_EQ(drawn.pixel(6, 4), clear ? qRgb(0, 255, 0) : qRgb(0, 0, 255));
+    }
+}

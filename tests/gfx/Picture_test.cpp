@@ -1,3 +1,4 @@
+#include "Canvas.h"
 #include "Exceptions.h"
 #include "GfxTestUtil.h"
 #include "Graphics.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -200,6 +202,202 @@ TEST(Bitmap, A32BitBitmapKeepsItsAlphaWhenSaved)
             EXPECT_EQ(back.Image().pixel(x, y), image.pixel(x, y)) << x << "," << y;
     // Saved again as read: the same bytes.
     EXPECT_EQ(back.SaveToBytes(), bmp.SaveToBytes());
+}
+
+// Bitmaps of 32 bits a pixel as other programs write them, drawn over
+// green: the fourth bytes of a plain header are not alpha; alpha that is
+// nowhere above zero is none either (the picture would vanish whole);
+// alpha of a version 4 header counts. Odd sizes, and rows from the top
+// down. The file's bytes are kept as loaded.
+TEST(Bitmap, A32BitBitmapDrawsByItsAlphaOnlyWhereSomeIsSet)
+{
+    const auto image = [](int w, int h, const std::function<QRgb(int, int)>& pixel) {
+        QImage i(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                i.setPixel(x, y, pixel(x, y));
+        return i;
+    };
+    // Left red, right blue, the alpha given.
+    const auto halves = [&](int w, int h, const std::function<int(int, int)>& alpha) {
+        return image(w, h, [&](int x, int y) { return x < w / 2 ? qRgba(255, 0, 0, alpha(x, y)) : qRgba(0, 0, 255, alpha(x, y)); });
+    };
+    const auto none = [](int, int) { return 0; };
+    const auto mixed = [](int x, int) { return x == 0 ? 0 : 255; }; // the first column clear
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int w, h;
+        bool firstColumnClear;
+    };
+    const Case cases[] = {
+        {"plain header, no alpha", testpictures::bitmap32(halves(4, 3, none), false), 4, 3, false},
+        {"plain header, fourth bytes set", testpictures::bitmap32(halves(4, 3, mixed), false), 4, 3, false},
+        {"alpha mask, none set", testpictures::bitmap32(halves(4, 3, none), true), 4, 3, false},
+        {"alpha mask, none set, top down", testpictures::bitmap32(halves(4, 3, none), true, true), 4, 3, false},
+        {"alpha mask, none set, 1 x 1", testpictures::bitmap32(halves(1, 1, none), true), 1, 1, false},
+        {"alpha mask, none set, 3 x 5", testpictures::bitmap32(halves(3, 5, none), true), 3, 5, false},
+        {"alpha mask, first column clear", testpictures::bitmap32(halves(4, 3, mixed), true), 4, 3, true},
+        {"alpha mask, first column clear, top down", testpictures::bitmap32(halves(3, 5, mixed), true, true), 3, 5,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool bytesOnly : {false, true}) {
+            TBitmap bmp;
+            if (bytesOnly)
+                bmp.LoadUndecoded(c.bytes, QSize(c.w, c.h), pf32bit, nullptr);
+            else
+                bmp.LoadFromBytes(c.bytes);
+            QImage drawn(c.w, c.h, QImage::Format_RGB32);
+            drawn.fill(Qt::green);
+            {
+                TCanvas canvas(&drawn);
+                bmp.Draw(canvas, 0, 0, c.w, c.h);
+                canvas.ReleaseDevice();
+            }
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const QRgb expected = c.firstColumnClear && x == 0 ? qRgb(0, 255, 0)
+                                          : x < c.w / 2                ? qRgb(255, 0, 0)
+                                                                       : qRgb(0, 0, 255);
+                    EXPECT_EQ(drawn.pixel(x, y), expected) << x << "," << y << (bytesOnly ? " bytes only" : "");
+                }
+            EXPECT_EQ(bmp.PixelFormat(), pf32bit);
+            EXPECT_EQ(bmp.SaveToBytes(), c.bytes);
+        }
+    }
+}
+
+// A bitmap whose pixels end before the rows its header claims is damaged,
+// as a JPEG cut short is: loading it raises and leaves the picture as it
+// was, and one held as bytes draws nothing (not memory the file never
+// held). The padding of its last row counts too: the reader needs it.
+TEST(Bitmap, ABitmapCutShortInItsPixelsIsDamaged)
+{
+    QImage opaque(3, 5, QImage::Format_RGB32);
+    opaque.fill(Qt::red);
+    QImage clear(3, 5, QImage::Format_ARGB32);
+    clear.fill(qRgba(255, 0, 0, 128));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"32-bit, alpha mask", testpictures::bitmap32(clear, true)},
+        {"32-bit, alpha mask, top down", testpictures::bitmap32(clear, true, true)},
+        {"32-bit, plain header", testpictures::bitmap32(opaque, false)},
+        {"24-bit, rows padded", testpictures::encodedImage(opaque, "BMP")},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const qsizetype pixels = quint8(f.bytes[10]) | (quint8(f.bytes[11]) << 8);
+        ASSERT_LT(pixels, f.bytes.size());
+        for (const qsizetype cut : {qsizetype(1), qsizetype(4), (f.bytes.size() - pixels) / 2, f.bytes.size() - pixels}) {
+            SCOPED_TRACE(cut);
+            const QByteArray shorter = f.bytes.left(f.bytes.size() - cut);
+            TPicture picture;
+            picture.LoadFromBytes(f.bytes);
+            EXPECT_THROW(picture.LoadFromBytes(shorter), EInvalidGraphic);
+            EXPECT_EQ(picture.Graphic()->SaveToBytes(), f.bytes);
+            TBitmap held;
+            held.LoadUndecoded(shorter, QSize(3, 5), pf32bit, nullptr);
+            QImage drawn(3, 5, QImage::Format_RGB32);
+            drawn.fill(Qt::green);
+            {
+                TCanvas canvas(&drawn);
+                held.Draw(canvas, 0, 0, 3, 5);
+                canvas.ReleaseDevice();
+            }
+            QImage green(3, 5, QImage::Format_RGB32);
+            green.fill(Qt::green);
+            EXPECT_EQ(drawn, green);
+        }
+    }
+}
+
+// A transparent bitmap without a colour of its own is see-through by its
+// alpha when it has some, not by its corner pixel's colour, which would
+// take its opaque pixels of that colour too; a colour of its own is
+// see-through as well; a bitmap without alpha keeps its corner colour.
+TEST(Bitmap, ATransparentBitmapWithAlphaIsSeeThroughByIt)
+{
+    // Top row: opaque black, opaque red; bottom row: clear black, opaque white.
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(0, 1, qRgba(0, 0, 0, 0));
+    image.setPixel(1, 1, qRgba(255, 255, 255, 255));
+    const QRgb green = qRgb(0, 255, 0), black = qRgb(0, 0, 0), red = qRgb(255, 0, 0), white = qRgb(255, 255, 255);
+    struct Case {
+        const char* name;
+        bool alpha;
+        TColor own; // clDefault: its corner's
+        QRgb shown[4];
+    };
+    const Case cases[] = {
+        {"alpha, its corner's colour", true, clDefault, {black, red, green, white}},
+        {"alpha, red its own", true, clRed, {black, green, green, white}},
+        {"no alpha, its corner's colour", false, clDefault, {green, red, green, white}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = c.alpha ? testpictures::bitmap32(image, true)
+                                         : testpictures::encodedImage(image.convertToFormat(QImage::Format_RGB32), "BMP");
+        TBitmap bmp;
+        bmp.LoadFromBytes(bytes);
+        bmp.SetTransparent(true);
+        bmp.SetTransparentColor(c.own);
+        QImage drawn(2, 2, QImage::Format_RGB32);
+        drawn.fill(Qt::green);
+        {
+            TCanvas canvas(&drawn);
+            bmp.Draw(canvas, 0, 0, 2, 2);
+            canvas.ReleaseDevice();
+        }
+        EXPECT_EQ(drawn.pixel(0, 0), c.shown[0]);
+        EXPECT_EQ(drawn.pixel(1, 0), c.shown[1]);
+        EXPECT_EQ(drawn.pixel(0, 1), c.shown[2]);
+        EXPECT_EQ(drawn.pixel(1, 1), c.shown[3]);
+    }
+}
+
+// An icon whose colour rows end before the rows its header claims is
+// damaged as a bitmap cut short is, not shown with memory it never held.
+TEST(Picture, AnIconCutShortInItsColourRowsIsDamaged)
+{
+    const auto put = [](QByteArray& b, int at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    // A 4 x 4 icon of 32 bits a pixel, opaque red, its mask clear.
+    QByteArray dib(40 + 64 + 16, '\0');
+    put(dib, 0, 40, 4);
+    put(dib, 4, 4, 4);
+    put(dib, 8, 8, 4);
+    put(dib, 12, 1, 2);
+    put(dib, 14, 32, 2);
+    for (int i = 0; i < 16; ++i)
+        put(dib, 40 + i * 4, 0xFFFF0000u, 4);
+    const auto icon = [&](const QByteArray& entry) {
+        QByteArray b(22, '\0');
+        put(b, 2, 1, 2);
+        put(b, 4, 1, 2);
+        b[6] = 4;
+        b[7] = 4;
+        put(b, 10, 1, 2);
+        put(b, 12, 32, 2);
+        put(b, 14, quint32(entry.size()), 4);
+        put(b, 18, 22, 4);
+        return b + entry;
+    };
+    TPicture picture;
+    picture.LoadFromBytes(icon(dib));
+    EXPECT_EQ(picture.Graphic()->ToImage().pixel(0, 0), qRgba(255, 0, 0, 255));
+    for (const int colourBytes : {0, 4, 32, 60}) {
+        SCOPED_TRACE(colourBytes);
+        TPicture damaged;
+        EXPECT_THROW(damaged.LoadFromBytes(icon(dib.left(40 + colourBytes))), EInvalidGraphic);
+    }
 }
 
 TEST(Bitmap, ResizingKeepsPixelsAndWhitensNewArea)
