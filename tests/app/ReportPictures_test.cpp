@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <map>
 #include <numeric>
 #include <set>
@@ -945,6 +946,29 @@ void PhotoRoads::photosOnEveryRoad(std::initializer_list<PhotoCase> cases, int p
 
 namespace {
 
+// The first prepared page drawn as the preview draws it, handed to Visit
+// with each picture object and its box on the page; false when no page was
+// prepared.
+bool eachPictureOnThePreviewedPage(TzdReport& Report,
+                                   const std::function<void(const QImage&, TzdPictureView&, const QRectF&)>& Visit)
+{
+    TzdCustomPreviewPages* pages = Report.ActivePreviewPages();
+    if (!pages || pages->GetPageCount() == 0)
+        return false;
+    TzdReportPage* page = pages->GetPage(0);
+    QImage image(pages->GetPageSize(0), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    plat::TCanvas canvas(&image);
+    pages->DrawPage(0, &canvas, 1, 1, 0, 0);
+    canvas.ReleaseDevice();
+    for (TzdComponent* c : page->AllObjects())
+        if (auto* p = dynamic_cast<TzdPictureView*>(c))
+            Visit(image, *p,
+                  QRectF(double(page->LeftMargin * zd01cm + p->GetAbsLeft()),
+                         double(page->TopMargin * zd01cm + p->GetAbsTop()), double(p->Width()), double(p->Height())));
+    return true;
+}
+
 // The colour in the middle of Box on Image: 'k' black, 'r' red, 'w' white,
 // '?' anything else.
 char middleColour(const QImage& Image, const QRectF& Box)
@@ -1029,24 +1053,11 @@ TEST_F(ReportListPictures, AScriptChangingOneOfTwoSharedPicturesLeavesTheOtherIt
     // drawn as the preview draws it shows them.
     const auto colours = [](TzdReport& Report, std::vector<QRectF>* Boxes) {
         std::map<QString, std::string> seen;
-        TzdCustomPreviewPages* pages = Report.ActivePreviewPages();
-        if (!pages || pages->GetPageCount() == 0)
-            return seen;
-        TzdReportPage* page = pages->GetPage(0);
-        QImage image(pages->GetPageSize(0), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        plat::TCanvas canvas(&image);
-        pages->DrawPage(0, &canvas, 1, 1, 0, 0);
-        canvas.ReleaseDevice();
-        for (TzdComponent* c : page->AllObjects())
-            if (auto* p = dynamic_cast<TzdPictureView*>(c)) {
-                const QRectF box(double(page->LeftMargin * zd01cm + p->GetAbsLeft()),
-                                 double(page->TopMargin * zd01cm + p->GetAbsTop()), double(p->Width()),
-                                 double(p->Height()));
-                if (Boxes)
-                    Boxes->push_back(box);
-                seen[p->Name()] += middleColour(image, box);
-            }
+        eachPictureOnThePreviewedPage(Report, [&](const QImage& image, TzdPictureView& p, const QRectF& box) {
+            if (Boxes)
+                Boxes->push_back(box);
+            seen[p.Name()] += middleColour(image, box);
+        });
         return seen;
     };
     const std::map<QString, std::string> expected{{QStringLiteral("Obrazek"), "kkkkkk"},
@@ -1481,24 +1492,11 @@ TEST_F(ReportListPictures, ABitmapWithAlphaShowsItsOpaquePartsOnEveryRoad)
             std::vector<QRectF> boxes;
             const auto previewed = [&](TzdReport& Report) {
                 std::string seen;
-                TzdCustomPreviewPages* pages = Report.ActivePreviewPages();
-                if (!pages || pages->GetPageCount() == 0)
-                    return seen;
-                TzdReportPage* page = pages->GetPage(0);
-                QImage image(pages->GetPageSize(0), QImage::Format_RGB32);
-                image.fill(Qt::white);
-                plat::TCanvas canvas(&image);
-                pages->DrawPage(0, &canvas, 1, 1, 0, 0);
-                canvas.ReleaseDevice();
                 boxes.clear();
-                for (TzdComponent* o : page->AllObjects())
-                    if (auto* p = dynamic_cast<TzdPictureView*>(o)) {
-                        const QRectF box(double(page->LeftMargin * zd01cm + p->GetAbsLeft()),
-                                         double(page->TopMargin * zd01cm + p->GetAbsTop()), double(p->Width()),
-                                         double(p->Height()));
-                        boxes.push_back(box);
-                        seen += parts(image, box) + ' ';
-                    }
+                eachPictureOnThePreviewedPage(Report, [&](const QImage& image, TzdPictureView&, const QRectF& box) {
+                    boxes.push_back(box);
+                    seen += parts(image, box) + ' ';
+                });
                 return seen;
             };
             const auto exportPdf = [&](TzdPreviewForm& form, const QString& pdf, bool transparency) {

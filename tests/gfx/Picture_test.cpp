@@ -144,6 +144,20 @@ TEST(Picture, RecognitionRules)
         EXPECT_EQ(DetectGraphicKind(c.bytes), c.kind) << c.bytes.toHex().toStdString();
 }
 
+namespace {
+
+// What an independent reader (PIL) prints of the picture file: Show, a
+// Python expression over the opened image im.
+std::string pilSays(const QString& file, const std::string& show)
+{
+    int status = 0;
+    return gfxtest::run("/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + file.toStdString()
+                            + "'); print(" + show + ")\" 2>&1",
+                        &status);
+}
+
+} // namespace
+
 TEST(Bitmap, SavedBitmapReadsBackInAnIndependentDecoder)
 {
     TBitmap bmp(6, 4);
@@ -153,11 +167,7 @@ TEST(Bitmap, SavedBitmapReadsBackInAnIndependentDecoder)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("b.bmp"));
     bmp.SaveToFile(file);
-    int status = 0;
-    const std::string out = gfxtest::run(
-        "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + file.toStdString()
-            + "'); print(im.size, im.mode, im.getpixel((0,0)), im.getpixel((5,3)))\" 2>&1",
-        &status);
+    const std::string out = pilSays(file, "im.size, im.mode, im.getpixel((0,0)), im.getpixel((5,3))");
     if (out.find("No module named 'PIL'") != std::string::npos)
         GTEST_SKIP() << "python3-pil is not installed";
     EXPECT_EQ(out, "(6, 4) RGB (255, 0, 0) (255, 255, 255)\n");
@@ -185,11 +195,7 @@ TEST(Bitmap, A32BitBitmapKeepsItsAlphaWhenSaved)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.bmp"));
     bmp.SaveToFile(file);
-    int status = 0;
-    const std::string out = gfxtest::run(
-        "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + file.toStdString()
-            + "'); print(im.size, im.mode, [im.getpixel((x,y)) for y in range(2) for x in range(3)])\" 2>&1",
-        &status);
+    const std::string out = pilSays(file, "im.size, im.mode, [im.getpixel((x,y)) for y in range(2) for x in range(3)]");
     if (out.find("No module named 'PIL'") != std::string::npos)
         GTEST_SKIP() << "python3-pil is not installed";
     EXPECT_EQ(out, "(3, 2) RGBA [(255, 0, 0, 255), (0, 255, 0, 128), (0, 0, 255, 0), (10, 20, 30, 1), "
