@@ -75,6 +75,21 @@ protected:
         zdSetReportWindows(previousWindows);
     }
 
+    // The prepared report saved as File by the preview's export menu.
+    void saveAs(TzdPreviewForm& form, const QString& File)
+    {
+        ui.AnswerFile({File});
+        if (QAction* save = menuItem(form, "SaveMI"))
+            save->trigger();
+    }
+    // The same, and the file opened again by the preview's open button.
+    void saveAndOpen(TzdPreviewForm& form, const QString& File)
+    {
+        saveAs(form, File);
+        ui.AnswerFile({File});
+        QTest::mouseClick(form.Button(QStringLiteral("OpenB")), Qt::LeftButton);
+    }
+
     // The shipped Code 128 labels with a picture beside each code: held in
     // the template, or read for each label from the file FileLink names;
     // the prepared pages keep their pictures in memory or in a file.
@@ -363,11 +378,7 @@ TEST_F(ReportListPictures, OnePictureOnEveryLabelIsHeldOnceAndShownOnEveryOutput
                 onModal([](QDialog&) { return int(QDialog::Accepted); });
                 QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
             }
-            ui.AnswerFile({zp3});
-            if (QAction* save = menuItem(*form, "SaveMI"))
-                save->trigger();
-            ui.AnswerFile({zp3});
-            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            saveAndOpen(*form, zp3);
             opened = pictureLabels(*d->zdReport1);
             return int(QDialog::Rejected);
         });
@@ -580,11 +591,7 @@ TEST_F(ReportListPictures, PicturesOfTheirOwnOnManyLabelsAreDecodedAFewAtATime)
             }
             peak = plat::PeakLiveDecodingCount();
             // Saved as a prepared report and opened there again.
-            ui.AnswerFile({zp3});
-            if (QAction* save = menuItem(*form, "SaveMI"))
-                save->trigger();
-            ui.AnswerFile({zp3});
-            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            saveAndOpen(*form, zp3);
             opened = heldOnce(*d->zdReport1);
             return int(QDialog::Rejected);
         });
@@ -697,9 +704,7 @@ TEST_F(ReportListPictures, PhotosOfTheirOwnAreDecodedOneAtATimeOnEveryRoad)
                         onModal([](QDialog&) { return int(QDialog::Accepted); });
                         QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
                     });
-                ui.AnswerFile({zp3});
-                if (QAction* save = menuItem(*form, "SaveMI"))
-                    save->trigger();
+                saveAs(*form, zp3);
                 measure("opened", [&] {
                     ui.AnswerFile({zp3});
                     QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
@@ -901,9 +906,7 @@ void PhotoRoads::photosOnEveryRoad(std::initializer_list<PhotoCase> cases, int p
                             QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
                         });
                     measure("save", [&] {
-                        ui.AnswerFile({zp3});
-                        if (QAction* save = menuItem(*form, "SaveMI"))
-                            save->trigger();
+                        saveAs(*form, zp3);
                     });
                     measure("opened", [&] {
                         ui.AnswerFile({zp3});
@@ -1074,17 +1077,9 @@ TEST_F(ReportListPictures, AScriptChangingOneOfTwoSharedPicturesLeavesTheOtherIt
             onModal([](QDialog&) { return int(QDialog::Accepted); });
             ui.AnswerFile({pdf});
             QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
-            ui.AnswerFile({zp3});
-            if (QAction* save = menuItem(*form, "SaveMI"))
-                save->trigger();
-            ui.AnswerFile({zp3});
-            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            saveAndOpen(*form, zp3);
             opened = colours(*d->zdReport1, nullptr);
-            ui.AnswerFile({again});
-            if (QAction* save = menuItem(*form, "SaveMI"))
-                save->trigger();
-            ui.AnswerFile({again});
-            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            saveAndOpen(*form, again);
             openedTwice = colours(*d->zdReport1, nullptr);
             return int(QDialog::Rejected);
         });
@@ -1150,11 +1145,7 @@ TEST_F(ReportListPictures, APageWrittenAnewByThePageSettingsKeepsItsPicturesInTh
             if (auto* store = dynamic_cast<TzdPreviewPages*>(d->zdReport1->ActivePreviewPages()))
                 for (int i = 1; i <= store->PictureCache()->Count(); ++i)
                     cached.insert(store->PictureCache()->ItemBytes(i).constData());
-            ui.AnswerFile({zp3});
-            if (QAction* save = menuItem(*form, "SaveMI"))
-                save->trigger();
-            ui.AnswerFile({zp3});
-            QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+            saveAndOpen(*form, zp3);
             opened = shown(*d->zdReport1, picture);
             return int(QDialog::Rejected);
         });
@@ -1196,9 +1187,7 @@ TEST_F(ReportListPictures, AReportThatFailsToOpenLeavesTheShownPicturesAsTheyWer
                 TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
                 if (!form)
                     return int(QDialog::Rejected);
-                ui.AnswerFile({zp3});
-                if (QAction* save = menuItem(*form, "SaveMI"))
-                    save->trigger();
+                saveAs(*form, zp3);
                 const QByteArray whole = readAll(zp3);
                 const qsizetype cut = whole.indexOf("<picturecache");
                 EXPECT_GT(cut, 0);
@@ -1332,9 +1321,7 @@ TEST_F(ReportListPictures, ALogoBesidePhotosOfTheirOwnIsNotReadAgainForEveryLabe
                     onModal([](QDialog&) { return int(QDialog::Accepted); });
                     QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
                 });
-            ui.AnswerFile({zp3});
-            if (QAction* save = menuItem(*form, "SaveMI"))
-                save->trigger();
+            saveAs(*form, zp3);
             return int(QDialog::Rejected);
         });
         QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
@@ -1526,11 +1513,7 @@ TEST_F(ReportListPictures, ABitmapWithAlphaShowsItsOpaquePartsOnEveryRoad)
                         onModal([](QDialog&) { return int(QDialog::Accepted); });
                         QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
                     }
-                    ui.AnswerFile({zp3});
-                    if (QAction* save = menuItem(*form, "SaveMI"))
-                        save->trigger();
-                    ui.AnswerFile({zp3});
-                    QTest::mouseClick(form->Button(QStringLiteral("OpenB")), Qt::LeftButton);
+                    saveAndOpen(*form, zp3);
                     shownOpened = previewed(*d->zdReport1);
                     return int(QDialog::Rejected);
                 });
