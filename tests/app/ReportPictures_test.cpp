@@ -75,6 +75,22 @@ protected:
         zdSetReportWindows(previousWindows);
     }
 
+    // The labels' picture ("Obrazek" of the template writeLabels wrote)
+    // drawn transparent or not, by Key.
+    void setLabelsPictureTransparency(bool Transparent, plat::TColor Key)
+    {
+        plat::TComponent host(nullptr);
+        auto* adapter = new TzdDBDataset(&host);
+        adapter->SetName(QStringLiteral("zdDBDataset1"));
+        TzdReport r(&host);
+        ASSERT_TRUE(r.LoadFromFile(dir.filePath(QStringLiteral("Ses/stitky.zd3"))));
+        auto* picture = dynamic_cast<TzdPictureView*>(r.FindObject(QStringLiteral("Obrazek")));
+        ASSERT_NE(picture, nullptr);
+        picture->SetTransparent(Transparent);
+        picture->TransparentColor = Key;
+        r.SaveToFile(dir.filePath(QStringLiteral("Ses/stitky.zd3")));
+    }
+
     // The prepared report saved as File by the preview's export menu.
     void saveAs(TzdPreviewForm& form, const QString& File)
     {
@@ -842,18 +858,7 @@ void PhotoRoads::photosOnEveryRoad(std::initializer_list<PhotoCase> cases, int p
                 continue;
             SCOPED_TRACE(inFile ? "pictures in a file" : "pictures in memory");
             writeLabels({}, folder + QStringLiteral("/[zdDBDataset1.\"kod\"].obr"), inFile, QRect(10, 84, 218, 54));
-            {
-                plat::TComponent host(nullptr);
-                auto* adapter = new TzdDBDataset(&host);
-                adapter->SetName(QStringLiteral("zdDBDataset1"));
-                TzdReport r(&host);
-                ASSERT_TRUE(r.LoadFromFile(dir.filePath(QStringLiteral("Ses/stitky.zd3"))));
-                auto* picture = dynamic_cast<TzdPictureView*>(r.FindObject(QStringLiteral("Obrazek")));
-                ASSERT_NE(picture, nullptr);
-                picture->SetTransparent(c.transparent);
-                picture->TransparentColor = c.key;
-                r.SaveToFile(dir.filePath(QStringLiteral("Ses/stitky.zd3")));
-            }
+            ASSERT_NO_FATAL_FAILURE(setLabelsPictureTransparency(c.transparent, c.key));
             const QString name = QStringLiteral("%1-%2").arg(number).arg(int(inFile));
             const QString pdf = dir.filePath(QStringLiteral("fotky%1.pdf").arg(name));
             const QString pdfOfOpened = dir.filePath(QStringLiteral("otevrene%1.pdf").arg(name));
@@ -1456,18 +1461,7 @@ TEST_F(ReportListPictures, ABitmapWithAlphaShowsItsOpaquePartsOnEveryRoad)
             const QString file = dir.filePath(QStringLiteral("pulka.bmp"));
             ASSERT_TRUE(writeAll(file, bitmap));
             writeLabels(linked ? QByteArray() : bitmap, linked ? file : QString());
-            {
-                plat::TComponent host(nullptr);
-                auto* adapter = new TzdDBDataset(&host);
-                adapter->SetName(QStringLiteral("zdDBDataset1"));
-                TzdReport r(&host);
-                ASSERT_TRUE(r.LoadFromFile(dir.filePath(QStringLiteral("Ses/stitky.zd3"))));
-                auto* picture = dynamic_cast<TzdPictureView*>(r.FindObject(QStringLiteral("Obrazek")));
-                ASSERT_NE(picture, nullptr);
-                picture->SetTransparent(c.transparent);
-                picture->TransparentColor = c.key;
-                r.SaveToFile(dir.filePath(QStringLiteral("Ses/stitky.zd3")));
-            }
+            ASSERT_NO_FATAL_FAILURE(setLabelsPictureTransparency(c.transparent, c.key));
             const auto parts = [](const QImage& Image, const QRectF& Box) {
                 const double qw = Box.width() / 4, qh = Box.height() / 4;
                 std::string s;
