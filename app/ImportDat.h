@@ -39,8 +39,7 @@ std::vector<TZaznam> ZaznamyTxt(const plat::TClientDataSet& table, const QString
                                 std::vector<int>* radky = nullptr);
 
 // The file's lines: code page 1250, or UTF-8 when the file starts with the
-// UTF-8 mark or is valid UTF-8 with non-ASCII characters (raises EFOpenError
-// or EReadError).
+// UTF-8 mark (raises EFOpenError or EReadError).
 QStringList RadkySouboru(const QString& path);
 
 } // namespace zd
