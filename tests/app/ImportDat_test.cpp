@@ -113,6 +113,27 @@ TEST_F(Import, ALineWithoutACodeStopsTheImportThere)
     EXPECT_TRUE(saved.contains("kod=\"ABC\" pole1=\"c\"/></ROWDATA>")) << saved.constData();
 }
 
+// With a filter that hides what is imported, the records a bad line left
+// behind are still new data to save.
+TEST_F(Import, TheRecordsBeforeABadLineCanBeSavedAlsoWhenTheFilterHidesThem)
+{
+    addRecord("000");
+    window->FiltrPole = 1;
+    window->FiltrVyraz = QStringLiteral("000");
+    table().SetFiltered(true);
+    window->Akce_UlozitSoubor->setEnabled(false);
+    const QString file = path("skryte.csv");
+    ASSERT_TRUE(writeAll(file, "1|a\r\n|b\r\n"));
+    ok();
+    ui.AnswerFile({file}, 1);
+    window->Akce_ImportDat->trigger();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(column("kod"), QStringList{"000"}) << "the filter shows only the old record";
+    EXPECT_TRUE(window->Akce_UlozitSoubor->isEnabled());
+    window->Akce_UlozitSoubor->trigger();
+    EXPECT_TRUE(readAll(path("data.xml")).contains("kod=\"1\" pole1=\"a\""));
+}
+
 // The fixture's bad line is its third: the two before it are imported.
 TEST_F(Import, TheLinesBeforeABadLineOfTheFixtureStay)
 {
