@@ -116,11 +116,12 @@ protected:
         addRecord(QStringLiteral("K1"));
     }
 
-    // The words of a PDF's text, as a reader of the page sees them.
+    // The words of a PDF's text in the order they were written (the layout
+    // modes join single digits a blank apart, "5 7", into one word).
     static QStringList words(const QString& Pdf)
     {
         const zdtest::ToolResult text =
-            zdtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+            zdtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), Pdf, QStringLiteral("-")});
         EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
         return QString::fromUtf8(text.out).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     }

@@ -163,14 +163,17 @@ TEST_P(NamesLikeTheReports, TheScriptHasItsOwnAndTheMemoTheReports)
     if (function && c.role == Role::Global) {
         // The script's table holds the system function of that name.
         EXPECT_FALSE(prepared);
-        EXPECT_TRUE(errors.join(u'\n').contains(zdGetResources()->GetText(QStringLiteral("SIdRedeclared")) + u'\'' + name + u'\''))
+        EXPECT_TRUE(errors.join(u'\n').contains(zdGetResources()->GetText(QStringLiteral("SIdRedeclared")) + u'\'' +
+                                                name + u'\''))
             << errors.join(u'\n').toStdString();
         return;
     }
     if (function && c.role == Role::Object) {
-        // The name is the function's: the memo is not the script's to set.
+        // The name is the function's (a date, no object): the memo is not
+        // the script's to set.
         EXPECT_FALSE(prepared);
-        EXPECT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(errors.join(u'\n').contains(zdGetResources()->GetText(QStringLiteral("SArrayRequired"))))
+            << errors.join(u'\n').toStdString();
         return;
     }
     ASSERT_TRUE(prepared) << errors.join(u'\n').toStdString() << "\n" << scriptOf(c).toStdString();
