@@ -218,3 +218,52 @@ TEST_P(NamesLikeTheReports, TheScriptHasItsOwnAndTheMemoTheReports)
 INSTANTIATE_TEST_SUITE_P(Table, NamesLikeTheReports, ::testing::ValuesIn(allCases()), caseName);
 
 } // namespace
+
+namespace {
+
+using namespace enginetest;
+
+// A memo's expression reaches the report's names inside a larger
+// expression through <Name>, in each language. A bare name there is the
+// script's: BasicScript and JScript take a name nothing declares for a new
+// empty variable, PascalScript and C++Script reject it.
+struct ReportNamesInAnExpression : Fixture, ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReportNamesInAnExpression, AreReachedThroughAngleBrackets)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    const bool declaresItself = language == u"BasicScript" || language == u"JScript";
+    auto* title = band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 100);
+    memo(title, QStringLiteral("Bracketed"), 0, 0, 300, 20, QStringLiteral("[<Limit> + 1] [<Page> * 10]"));
+    if (declaresItself)
+        memo(title, QStringLiteral("Bare"), 0, 20, 300, 20, QStringLiteral("[Limit + 1]"));
+    report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+    report.SetScriptLanguage(language);
+    report.ScriptText()->SetText(language == u"PascalScript" ? QStringLiteral("begin\nend.")
+                                 : language == u"C++Script"  ? QStringLiteral("{\n}")
+                                                             : QString());
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    QStringList texts;
+    for (TzdComponent* obj : store()->GetPage(0)->AllObjects())
+        if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj))
+            texts << m->Name() + u'=' + m->Text().trimmed();
+    if (declaresItself) {
+        EXPECT_EQ(texts, (QStringList{"Bracketed=1001 10", "Bare="}));
+        return;
+    }
+    EXPECT_EQ(texts, QStringList{"Bracketed=1001 10"});
+    memo(title, QStringLiteral("Bare"), 0, 20, 300, 20, QStringLiteral("[Limit + 1]"));
+    EXPECT_FALSE(prepare(&errors));
+    EXPECT_TRUE(errors.join(u'\n').contains(zdGetResources()->GetText(QStringLiteral("SIdUndeclared")) +
+                                            QStringLiteral("'Limit'")))
+        << errors.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReportNamesInAnExpression,
+                         ::testing::Values("PascalScript", "C++Script", "BasicScript", "JScript"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                             return QString::fromLatin1(Info.param).remove(u'+').toStdString();
+                         });
+
+} // namespace
