@@ -258,17 +258,6 @@ TzdReport::TzdReport(plat::TComponent* AOwner)
     m_script = std::make_unique<TzsScript>(nullptr);
     m_script->AllowExtendedChars = true;
     m_script->AddRTTI();
-    // Names an expression does not declare are the report's names.
-    m_script->OnGetVarValue = [this](const QString& Name, TzsVarType, const plat::Variant& Old) {
-        plat::Variant value;
-        if (m_readingScriptItem)
-            return Old;
-        // A running function's own variable keeps its value: the report's
-        // name of the same spelling lies outside the function.
-        if (functionDeclares(m_script->RunningProgram(), Name))
-            return Old;
-        return resolveOutsideScript(Name, value) ? value : Old;
-    };
     // A script that runs long lets Escape and Cancel reach it.
     m_script->OnBusy = [this](TzsScript*) { scriptBusy(); };
     m_exprCache = std::make_unique<TzdExpressionCache>(m_script.get());

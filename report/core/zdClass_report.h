@@ -369,15 +369,9 @@ private:
     // Report variables whose expressions are being evaluated: a variable
     // met again names itself through a cycle.
     QStringList m_variablesInCalc;
-    bool m_readingScriptItem = false;
-    // ResolveName without its last step, the script's own globals: the
-    // script's variables ask it for their value, and a function's local
-    // named like a global is the local, not the global.
-    bool resolveOutsideScript(const QString& Name, plat::Variant& Value);
     // Whether Name is a parameter or local of the function running in
     // Program (or of a function around it), not of the report's script.
     bool functionDeclares(const TzsScript* Program, const QString& Name) const;
-    bool m_skipScriptItems = false;
     std::unique_ptr<TzdCustomEngine> m_engine;
     std::unique_ptr<TzdCustomPreviewPages> m_ownPreviewPages;
     TzdCustomPreviewPages* m_activePreviewPages = nullptr;

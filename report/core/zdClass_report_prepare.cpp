@@ -158,7 +158,6 @@ plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error
     if (AtRun)
         *AtRun = false;
     m_cacheScript->Parent = Script;
-    m_cacheScript->OnGetVarValue = Script ? Script->OnGetVarValue : TzsGetVariableValueEvent();
     TzsCustomVariable* function = nullptr;
     const std::pair<const TzsScript*, QString> key(Script, Expression);
     const auto it = m_compiled.find(key);
@@ -462,20 +461,6 @@ bool TzdReport::resolveVariable(const QString& Name, plat::Variant& Value)
     return true;
 }
 
-bool TzdReport::resolveOutsideScript(const QString& Name, plat::Variant& Value)
-{
-    const bool skipping = m_skipScriptItems;
-    m_skipScriptItems = true;
-    try {
-        const bool found = ResolveName(Name, Value);
-        m_skipScriptItems = skipping;
-        return found;
-    } catch (...) {
-        m_skipScriptItems = skipping;
-        throw;
-    }
-}
-
 bool TzdReport::ResolveName(const QString& Name, plat::Variant& Value)
 {
     Value = plat::Null();
@@ -549,18 +534,9 @@ bool TzdReport::ResolveName(const QString& Name, plat::Variant& Value)
         return true;
     }
 
-    if (TzsCustomVariable* item = m_skipScriptItems ? nullptr : m_script->FindLocal(Name)) {
+    if (TzsCustomVariable* item = m_script->FindLocal(Name)) {
         if (!dynamic_cast<TzsProcVariable*>(item) && !dynamic_cast<TzsMethodHelper*>(item)) {
-            // The item asks the report for its value in turn: not again.
-            const bool reading = m_readingScriptItem;
-            m_readingScriptItem = true;
-            try {
-                Value = item->GetValue();
-            } catch (...) {
-                m_readingScriptItem = reading;
-                throw;
-            }
-            m_readingScriptItem = reading;
+            Value = item->GetValue();
             return true;
         }
     }

@@ -445,3 +445,69 @@ INSTANTIATE_TEST_SUITE_P(Languages, DebugResultWithoutAFunction,
                          });
 
 } // namespace
+
+namespace {
+
+// The script's globals Limit and Page (the report has a variable Limit =
+// 1000, and Page is a system variable) and Memo1 (the report has a variable
+// Memo1 = 12): at a stop in the main block and in the band's OnBeforePrint,
+// the watches and the evaluate window see the script's own values and the
+// memo itself, while <Limit> and <Memo1> are the report's variables.
+struct DebugGlobalsNamedLikeTheReports : Road, ::testing::WithParamInterface<const char*> {};
+
+QStringList globalsAndSet(const QString& Language)
+{
+    if (Language == u"PascalScript")
+        return {"var Limit, Page: Integer;", "  Limit := 5;", "  Page := 7;"};
+    if (Language == u"C++Script")
+        return {"int Limit, Page;", "  Limit = 5;", "  Page = 7;"};
+    if (Language == u"BasicScript")
+        return {"Dim Limit, Page", "  Limit = 5", "  Page = 7"};
+    return {"var Limit, Page;", "  Limit = 5;", "  Page = 7;"};
+}
+
+TEST_P(DebugGlobalsNamedLikeTheReports, AreTheScriptsOwn)
+{
+    const Grammar& g = grammarOf(GetParam());
+    const QStringList globals = globalsAndSet(QString::fromLatin1(g.language));
+    dataRows = 1;
+    bandOnBeforePrint = QStringLiteral("MasterData1OnBeforePrint");
+    QStringList script{g.counter, globals[0]};
+    script << g.handler(bandOnBeforePrint, {g.append(QStringLiteral("Limit"))});
+    script << g.main({g.zero, globals[1], globals[2], g.append(QStringLiteral("Page"))});
+    const int handlerLine = int(script.indexOf(g.append(QStringLiteral("Limit")))) + 1;
+    const int mainLine = int(script.indexOf(g.append(QStringLiteral("Page")))) + 1;
+    report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+    report.Variables()->SetVariables(QStringLiteral("Memo1"), QStringLiteral("12"));
+    openWith(g.language, script, QStringLiteral("[s]"));
+    const QStringList expressions{QStringLiteral("Limit"),  QStringLiteral("Page"),       QStringLiteral("Limit + Page"),
+                                  QStringLiteral("<Limit>"), QStringLiteral("Memo1.Name"), QStringLiteral("<Memo1>")};
+    const QStringList values{"5", "7", "12", "1000", "'Memo1'", "12"};
+    addWatches(expressions);
+    const Seen s = run({handlerLine, mainLine}, [&](Stop& st) {
+        st.evaluated = evaluate(expressions);
+        return QKeyCombination(Qt::Key_F9);
+    });
+    ASSERT_EQ(s.stops.size(), 2u);
+    EXPECT_EQ(s.stops[0].line, mainLine);
+    EXPECT_EQ(s.stops[1].line, handlerLine);
+    QStringList watches;
+    for (int i = 0; i < expressions.size(); ++i)
+        watches << expressions[i] + QStringLiteral(": ") + values[i];
+    for (const Stop& st : s.stops) {
+        SCOPED_TRACE(st.line);
+        EXPECT_EQ(st.watches, watches);
+        EXPECT_EQ(st.evaluated, values);
+        EXPECT_EQ(st.errors, QStringList());
+    }
+    // s is 7 after the main block, then the band's row puts Limit after it.
+    expectCleanEnd(s, QStringLiteral("75"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DebugGlobalsNamedLikeTheReports,
+                         ::testing::Values("PascalScript", "C++Script", "BasicScript", "JScript"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                             return QString::fromLatin1(Info.param).remove(u'+').toStdString();
+                         });
+
+} // namespace

@@ -1,0 +1,211 @@
+// A template's script whose own names are spelled like the report's names,
+// picked in the report list and previewed ("Náhled", exported to PDF from
+// the preview) and printed ("Tisk"), in each of the four languages:
+// - globals Limit and Page (the report has a variable Limit = 1000, and
+//   Page is a system variable) hold what the script gave them, while <Limit>
+//   and Get('Limit') in the script and [Limit] [Page] in a memo are the
+//   report's;
+// - memos named Cena (the report has a variable Cena = 12) and Page take the
+//   text the script gives them, from the main block or from their own
+//   OnBeforePrint, while [Cena] [Page] in another memo are the report's.
+
+#include "ReportListSession.h"
+#include "zdClass_memo.h"
+
+using namespace e2etest;
+
+namespace {
+
+struct NamesCase {
+    const char* name;
+    const char* language;
+    const char* script;
+    const char* handlers; // OnBeforePrint of the memos Cena and Page, or none
+};
+
+QString escaped(const char* Text)
+{
+    return QString::fromLatin1(Text)
+        .toHtmlEscaped()
+        .replace(QStringLiteral("\r"), QStringLiteral("&#13;"))
+        .replace(QStringLiteral("\n"), QStringLiteral("&#10;"));
+}
+
+// A title band of one memo a line under each other, over these memos.
+QString titleTemplate(const NamesCase& c, const QString& variables, const QString& memos)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<TzdReport ScriptLanguage=\"%1\" ReportOptions.Name=\"Jmena\" ScriptText.Text=\"%2\">\n"
+               "<Variables>\n%3</Variables>\n"
+               "<TzdReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" LeftMargin=\"10\" "
+               "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">\n"
+               "<TzdReportTitle Name=\"ReportTitle1\" Left=\"0\" Top=\"20\" Width=\"718.11\" Height=\"120\">\n"
+               "%4</TzdReportTitle>\n</TzdReportPage>\n</TzdReport>\n")
+        .arg(QString::fromLatin1(c.language), escaped(c.script), variables, memos);
+}
+
+QString memoXml(const char* Name, int Top, const char* Text, const QString& Extra = {})
+{
+    return QStringLiteral("<TzdMemoView Name=\"%1\" Left=\"0\" Top=\"%2\" Width=\"300\" Height=\"30\" "
+                          "Font.Height=\"-20\" Text=\"%3\"%4/>\n")
+        .arg(QString::fromLatin1(Name))
+        .arg(Top)
+        .arg(QString::fromLatin1(Text).toHtmlEscaped(), Extra);
+}
+
+const NamesCase kGlobalCases[] = {
+    {"PascalScript", "PascalScript",
+     "var Limit, Page: Integer;\r\nvar s, r: String;\r\nbegin\r\n  Limit := 5;\r\n  Page := 7;\r\n"
+     "  s := IntToStr(Limit) + ' ' + IntToStr(Page);\r\n  r := VarToStr(<Limit>) + ' ' + VarToStr(Get('Limit'));\r\n"
+     "end.",
+     nullptr},
+    {"CppScript", "C++Script",
+     "int Limit, Page;\r\nVariant s, r;\r\n{\r\n  Limit = 5;\r\n  Page = 7;\r\n"
+     "  s = IntToStr(Limit) + \" \" + IntToStr(Page);\r\n"
+     "  r = VarToStr(<Limit>) + \" \" + VarToStr(Get(\"Limit\"));\r\n}",
+     nullptr},
+    {"BasicScript", "BasicScript",
+     "Dim Limit\r\nDim Page\r\nDim s\r\nDim r\r\nLimit = 5\r\nPage = 7\r\n"
+     "s = IntToStr(Limit) + \" \" + IntToStr(Page)\r\nr = VarToStr(<Limit>) + \" \" + VarToStr(Get(\"Limit\"))\r\n",
+     nullptr},
+    {"JScript", "JScript",
+     "var Limit, Page, s, r;\r\nLimit = 5;\r\nPage = 7;\r\ns = IntToStr(Limit) + \" \" + IntToStr(Page);\r\n"
+     "r = VarToStr(<Limit>) + \" \" + VarToStr(Get(\"Limit\"));\r\n",
+     nullptr},
+};
+
+const NamesCase kObjectCases[] = {
+    {"PascalScriptMain", "PascalScript", "begin\r\n  Cena.Text := 'abc';\r\n  Page.Text := 'def';\r\nend.", nullptr},
+    {"CppScriptMain", "C++Script", "{\r\n  Cena.Text = \"abc\";\r\n  Page.Text = \"def\";\r\n}", nullptr},
+    {"BasicScriptMain", "BasicScript", "Cena.Text = \"abc\"\r\nPage.Text = \"def\"\r\n", nullptr},
+    {"JScriptMain", "JScript", "Cena.Text = \"abc\";\r\nPage.Text = \"def\";\r\n", nullptr},
+    {"PascalScriptHandlers", "PascalScript",
+     "procedure CenaOnBeforePrint(Sender: TzdComponent);\r\nbegin\r\n  Cena.Text := 'abc';\r\nend;\r\n\r\n"
+     "procedure PageOnBeforePrint(Sender: TzdComponent);\r\nbegin\r\n  Page.Text := 'def';\r\nend;\r\n\r\n"
+     "begin\r\nend.",
+     "yes"},
+    {"CppScriptHandlers", "C++Script",
+     "void CenaOnBeforePrint(TzdComponent Sender)\r\n{\r\n  Cena.Text = \"abc\";\r\n}\r\n\r\n"
+     "void PageOnBeforePrint(TzdComponent Sender)\r\n{\r\n  Page.Text = \"def\";\r\n}\r\n\r\n{\r\n}",
+     "yes"},
+    {"BasicScriptHandlers", "BasicScript",
+     "sub CenaOnBeforePrint(Sender)\r\n  Cena.Text = \"abc\"\r\nend sub\r\n\r\n"
+     "sub PageOnBeforePrint(Sender)\r\n  Page.Text = \"def\"\r\nend sub\r\n",
+     "yes"},
+    {"JScriptHandlers", "JScript",
+     "function CenaOnBeforePrint(Sender) {\r\n  Cena.Text = \"abc\";\r\n}\r\n\r\n"
+     "function PageOnBeforePrint(Sender) {\r\n  Page.Text = \"def\";\r\n}\r\n",
+     "yes"},
+};
+
+void PrintTo(const NamesCase& C, std::ostream* Os) { *Os << C.name; }
+
+std::string namesCaseName(const ::testing::TestParamInfo<NamesCase>& Info) { return Info.param.name; }
+
+class ScriptNamesSession : public ReportListSession {
+protected:
+    QStringList readers() const override { return {QStringLiteral("pdftotext")}; }
+
+    void SetUp() override
+    {
+        ReportListSession::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        newFile("jmena.xml");
+        addRecord(QStringLiteral("K1"));
+    }
+
+    // The words of a PDF's text in the order they were written (the layout
+    // modes join single digits a blank apart, "5 7", into one word).
+    static QStringList words(const QString& Pdf)
+    {
+        const zdtest::ToolResult text =
+            zdtest::runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), Pdf, QStringLiteral("-")});
+        EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+        return QString::fromUtf8(text.out).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    }
+
+    // The words of the memos the preview shows, in their order.
+    static QStringList shownWords(TzdCustomPreviewPages* Pages)
+    {
+        QStringList shown;
+        for (int p = 0; Pages && p < Pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : Pages->GetPage(p)->AllObjects())
+                if (auto* memo = dynamic_cast<TzdCustomMemoView*>(obj))
+                    shown << memo->Text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        return shown;
+    }
+
+    // "Náhled": the words the preview shows; once shown, its PDF button and
+    // its "Tisk", whose PDF and printed job must hold the same words. A run
+    // that ends in an error message shows none.
+    QStringList previewedAndPrinted()
+    {
+        const QString pdf = dir.filePath(QStringLiteral("jmena.pdf"));
+        QStringList shown;
+        bool prepared = false;
+        onModal(pickAndPress(QStringLiteral("Jmena.zd3"), "Tl_Nahled"));
+        onModal([&](QDialog& d) -> int {
+            TzdReport* report = shownList->zdReport1;
+            EXPECT_TRUE(test::eventsUntil([&] {
+                return !messages().isEmpty() || (!report->EngineRunning() && report->ActivePreviewPages() &&
+                                                 report->ActivePreviewPages()->GetPageCount() > 0);
+            }));
+            prepared = messages().isEmpty();
+            if (!prepared)
+                return int(QDialog::Rejected);
+            shown = shownWords(report->ActivePreviewPages());
+            exportPdf(waitForPreparedPreview(d), pdf);
+            onModal(clickOk());
+            QTest::mouseClick(child<QToolButton>(d, "PrintB"), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        if (!prepared)
+            return shown;
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        EXPECT_EQ(jobs.size(), 1);
+        if (!jobs.isEmpty()) {
+            EXPECT_EQ(words(jobs[0].dataFile), shown);
+        }
+        EXPECT_EQ(words(pdf), shown);
+        return shown;
+    }
+};
+
+class GlobalsNamedLikeTheReports : public ScriptNamesSession, public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(GlobalsNamedLikeTheReports, TheScriptReadsItsOwnAndTheMemosTheReports)
+{
+    writeTemplate(QStringLiteral("Jmena.zd3"),
+                  titleTemplate(GetParam(), QStringLiteral("<item Name=\"Limit\" Value=\"1000\"/>\n"),
+                                memoXml("Out", 0, "[s]") + memoXml("Rep", 40, "[r]") +
+                                    memoXml("Vars", 80, "[Limit] [Page]")));
+    // The script's Limit and Page; the report's Limit through <> and Get;
+    // the report's Limit and page number in the memo.
+    EXPECT_EQ(previewedAndPrinted(), (QStringList{"5", "7", "1000", "1000", "1000", "1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GlobalsNamedLikeTheReports, ::testing::ValuesIn(kGlobalCases), namesCaseName);
+
+class ObjectsNamedLikeTheReports : public ScriptNamesSession, public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(ObjectsNamedLikeTheReports, TheScriptSetsTheObjectsAndTheMemoReadsTheReports)
+{
+    const bool handlers = GetParam().handlers != nullptr;
+    const auto handler = [&](const char* Name) {
+        return handlers ? QStringLiteral(" OnBeforePrint=\"%1OnBeforePrint\"").arg(QString::fromLatin1(Name))
+                        : QString();
+    };
+    writeTemplate(QStringLiteral("Jmena.zd3"),
+                  titleTemplate(GetParam(), QStringLiteral("<item Name=\"Cena\" Value=\"12\"/>\n"),
+                                memoXml("Cena", 0, "-", handler("Cena")) + memoXml("Page", 40, "-", handler("Page")) +
+                                    memoXml("Jina", 80, "[Cena] [Page]")));
+    EXPECT_EQ(previewedAndPrinted(), (QStringList{"abc", "def", "12", "1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ObjectsNamedLikeTheReports, ::testing::ValuesIn(kObjectCases), namesCaseName);
+
+} // namespace

@@ -1,0 +1,269 @@
+// The script's own names spelled like the report's: every system variable
+// that can be a script name, and a report variable (Limit = 1000), as a
+// global of the script, a function's local, a function's parameter and the
+// name of a memo, in each language. In the script the name is the script's
+// (its value, its object); <Name> and Get('Name') in the script, and [Name],
+// [<Name>] and [Get('Name')] in a memo, are the report's.
+//
+// Date and Time name system functions as well, which the report's script
+// holds beside its own names: a global of that name is a redeclaration and
+// an object of that name is not entered (the function already is).
+// "Page#", "TotalPages#", "Line#" and "CopyName#" are no identifiers.
+
+#include "EngineFixture.h"
+
+#include "../TestUtil.h"
+#include "zdClass_report.h"
+#include "zdRes.h"
+#include "zdVariables.h"
+
+namespace {
+
+using namespace enginetest;
+
+enum class Role { Global, Local, Param, Object };
+
+struct NameCase {
+    const char* name;
+    Role role;
+    const char* language;
+};
+
+const char* const kNames[] = {"Date", "Time", "Page", "TotalPages", "Line", "Limit"};
+const char* const kLanguages[] = {"PascalScript", "C++Script", "BasicScript", "JScript"};
+
+std::vector<NameCase> allCases()
+{
+    std::vector<NameCase> cases;
+    for (Role role : {Role::Global, Role::Local, Role::Param, Role::Object})
+        for (const char* name : kNames)
+            for (const char* language : kLanguages)
+                cases.push_back({name, role, language});
+    return cases;
+}
+
+const char* roleName(Role R)
+{
+    switch (R) {
+    case Role::Global:
+        return "Global";
+    case Role::Local:
+        return "Local";
+    case Role::Param:
+        return "Param";
+    case Role::Object:
+        return "Object";
+    }
+    return "";
+}
+
+void PrintTo(const NameCase& C, std::ostream* Os) { *Os << roleName(C.role) << ' ' << C.name << ' ' << C.language; }
+
+std::string caseName(const ::testing::TestParamInfo<NameCase>& Info)
+{
+    return std::string(roleName(Info.param.role)) + Info.param.name +
+           QString::fromLatin1(Info.param.language).remove(u'+').toStdString();
+}
+
+// The script of a case, with N for the name and Q for the language's quote.
+QString scriptOf(const NameCase& C)
+{
+    const QString language = QString::fromLatin1(C.language);
+    const bool pascal = language == u"PascalScript";
+    const bool cpp = language == u"C++Script";
+    const bool basic = language == u"BasicScript";
+    // What a function gives: its own N, then the report's N twice.
+    const QString reads = QStringLiteral("IntToStr(N) + Q|Q + VarToStr(<N>) + Q|Q + VarToStr(Get(QNQ))");
+    QString text;
+    switch (C.role) {
+    case Role::Global:
+        if (pascal)
+            text = "var N: Integer;\nvar s, r: String;\nbegin\n  N := 5;\n  s := IntToStr(N);\n"
+                   "  r := VarToStr(<N>) + Q|Q + VarToStr(Get(QNQ));\nend.";
+        else if (cpp)
+            text = "int N;\nVariant s, r;\n{\n  N = 5;\n  s = IntToStr(N);\n"
+                   "  r = VarToStr(<N>) + Q|Q + VarToStr(Get(QNQ));\n}";
+        else if (basic)
+            text = "Dim N\nDim s\nDim r\nN = 5\ns = IntToStr(N)\nr = VarToStr(<N>) + Q|Q + VarToStr(Get(QNQ))\n";
+        else
+            text = "var N, s, r;\nN = 5;\ns = IntToStr(N);\nr = VarToStr(<N>) + Q|Q + VarToStr(Get(QNQ));\n";
+        break;
+    case Role::Local:
+        if (pascal)
+            text = "function F(v: Integer): String;\nvar N: Integer;\nbegin\n  N := v + 4;\n  Result := " + reads +
+                   ";\nend;\nbegin\nend.";
+        else if (cpp)
+            text = "Variant F(int v)\n{\n  int N;\n  N = v + 4;\n  return " + reads + ";\n}\n{\n}";
+        else if (basic)
+            text = "function F(v)\n  Dim N\n  N = v + 4\n  return " + reads + "\nend function\n";
+        else
+            text = "function F(v) {\n  var N;\n  N = v + 4;\n  return " + reads + ";\n}\n";
+        break;
+    case Role::Param:
+        if (pascal)
+            text = "function F(N: Integer): String;\nbegin\n  Result := " + reads + ";\nend;\nbegin\nend.";
+        else if (cpp)
+            text = "Variant F(int N)\n{\n  return " + reads + ";\n}\n{\n}";
+        else if (basic)
+            text = "function F(N)\n  return " + reads + "\nend function\n";
+        else
+            text = "function F(N) {\n  return " + reads + ";\n}\n";
+        break;
+    case Role::Object:
+        if (pascal)
+            text = "begin\n  N.Text := QabcQ;\nend.";
+        else if (cpp)
+            text = "{\n  N.Text = QabcQ;\n}";
+        else if (basic)
+            text = "N.Text = QabcQ\n";
+        else
+            text = "N.Text = QabcQ;\n";
+        break;
+    }
+    return text.replace(u'N', QString::fromLatin1(C.name)).replace(u'Q', pascal ? u'\'' : u'"');
+}
+
+struct NamesLikeTheReports : Fixture, ::testing::TestWithParam<NameCase> {
+    QString shown(const QString& Name)
+    {
+        TzdPreviewPages* pages = store();
+        for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : pages->GetPage(p)->AllObjects())
+                if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj); m && m->Name() == Name)
+                    return m->Text().trimmed();
+        return QStringLiteral("<no %1>").arg(Name);
+    }
+};
+
+TEST_P(NamesLikeTheReports, TheScriptHasItsOwnAndTheMemoTheReports)
+{
+    const NameCase& c = GetParam();
+    const QString name = QString::fromLatin1(c.name);
+    const bool pascal = QLatin1String(c.language) == u"PascalScript";
+    const QString quote = pascal ? QStringLiteral("'") : QStringLiteral("\"");
+    auto* title = band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 200);
+    memo(title, QStringLiteral("Bare"), 0, 0, 300, 20, u'[' + name + u']');
+    memo(title, QStringLiteral("Bracketed"), 0, 20, 300, 20, QStringLiteral("[<%1>]").arg(name));
+    memo(title, QStringLiteral("Got"), 0, 40, 300, 20, QStringLiteral("[Get(%2%1%2)]").arg(name, quote));
+    if (c.role == Role::Global) {
+        memo(title, QStringLiteral("Own"), 0, 60, 300, 20, QStringLiteral("[s]"));
+        memo(title, QStringLiteral("Reports"), 0, 80, 300, 20, QStringLiteral("[r]"));
+    } else if (c.role == Role::Object) {
+        memo(title, name, 0, 60, 300, 20, QStringLiteral("-"));
+    } else {
+        memo(title, QStringLiteral("Own"), 0, 60, 300, 20,
+             c.role == Role::Local ? QStringLiteral("[F(1)]") : QStringLiteral("[F(5)]"));
+    }
+    report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+    report.SetScriptLanguage(QString::fromLatin1(c.language));
+    report.ScriptText()->SetText(scriptOf(c));
+    const bool function = name == u"Date" || name == u"Time";
+    QStringList errors;
+    const bool prepared = prepare(&errors);
+    if (function && c.role == Role::Global) {
+        // The script's table holds the system function of that name.
+        EXPECT_FALSE(prepared);
+        EXPECT_TRUE(errors.join(u'\n').contains(zdGetResources()->GetText(QStringLiteral("SIdRedeclared")) + u'\'' +
+                                                name + u'\''))
+            << errors.join(u'\n').toStdString();
+        return;
+    }
+    if (function && c.role == Role::Object) {
+        // The name is the function's (a date, no object): the memo is not
+        // the script's to set.
+        EXPECT_FALSE(prepared);
+        EXPECT_TRUE(errors.join(u'\n').contains(zdGetResources()->GetText(QStringLiteral("SArrayRequired"))))
+            << errors.join(u'\n').toStdString();
+        return;
+    }
+    ASSERT_TRUE(prepared) << errors.join(u'\n').toStdString() << "\n" << scriptOf(c).toStdString();
+    EXPECT_EQ(report.ErrorList(), QStringList());
+
+    // The memo's expressions are the report's name, however written.
+    const QString reports = shown(QStringLiteral("Bare"));
+    EXPECT_EQ(shown(QStringLiteral("Bracketed")), reports);
+    EXPECT_EQ(shown(QStringLiteral("Got")), reports);
+    if (name == u"Limit") {
+        EXPECT_EQ(reports, QStringLiteral("1000"));
+    }
+    if (name == u"Page") {
+        EXPECT_EQ(reports, QStringLiteral("1"));
+    }
+
+    switch (c.role) {
+    case Role::Global: {
+        EXPECT_EQ(shown(QStringLiteral("Own")), QStringLiteral("5"));
+        // Read in the main block, before the first page: the report's name
+        // there, the same both ways.
+        const QStringList read = shown(QStringLiteral("Reports")).split(u'|');
+        ASSERT_EQ(read.size(), 2);
+        EXPECT_EQ(read[0], read[1]);
+        EXPECT_NE(read[0], QStringLiteral("5"));
+        if (name == u"Limit") {
+            EXPECT_EQ(read[0], QStringLiteral("1000"));
+        }
+        break;
+    }
+    case Role::Local:
+    case Role::Param:
+        // The function's own, then the report's as the memo beside it.
+        EXPECT_EQ(shown(QStringLiteral("Own")), QStringLiteral("5|%1|%1").arg(reports));
+        break;
+    case Role::Object:
+        EXPECT_EQ(shown(name), QStringLiteral("abc"));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NamesLikeTheReports, ::testing::ValuesIn(allCases()), caseName);
+
+} // namespace
+
+namespace {
+
+using namespace enginetest;
+
+// A memo's expression reaches the report's names inside a larger
+// expression through <Name>, in each language. A bare name there is the
+// script's: BasicScript and JScript take a name nothing declares for a new
+// empty variable, PascalScript and C++Script reject it.
+struct ReportNamesInAnExpression : Fixture, ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReportNamesInAnExpression, AreReachedThroughAngleBrackets)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    const bool declaresItself = language == u"BasicScript" || language == u"JScript";
+    auto* title = band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 100);
+    memo(title, QStringLiteral("Bracketed"), 0, 0, 300, 20, QStringLiteral("[<Limit> + 1] [<Page> * 10]"));
+    if (declaresItself)
+        memo(title, QStringLiteral("Bare"), 0, 20, 300, 20, QStringLiteral("[Limit + 1]"));
+    report.Variables()->SetVariables(QStringLiteral("Limit"), QStringLiteral("1000"));
+    report.SetScriptLanguage(language);
+    report.ScriptText()->SetText(language == u"PascalScript" ? QStringLiteral("begin\nend.")
+                                 : language == u"C++Script"  ? QStringLiteral("{\n}")
+                                                             : QString());
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    QStringList texts;
+    for (TzdComponent* obj : store()->GetPage(0)->AllObjects())
+        if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj))
+            texts << m->Name() + u'=' + m->Text().trimmed();
+    if (declaresItself) {
+        EXPECT_EQ(texts, (QStringList{"Bracketed=1001 10", "Bare="}));
+        return;
+    }
+    EXPECT_EQ(texts, QStringList{"Bracketed=1001 10"});
+    memo(title, QStringLiteral("Bare"), 0, 20, 300, 20, QStringLiteral("[Limit + 1]"));
+    EXPECT_FALSE(prepare(&errors));
+    EXPECT_TRUE(errors.join(u'\n').contains(zdGetResources()->GetText(QStringLiteral("SIdUndeclared")) +
+                                            QStringLiteral("'Limit'")))
+        << errors.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReportNamesInAnExpression,
+                         ::testing::Values("PascalScript", "C++Script", "BasicScript", "JScript"),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                             return QString::fromLatin1(Info.param).remove(u'+').toStdString();
+                         });
+
+} // namespace
