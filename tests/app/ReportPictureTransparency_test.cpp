@@ -38,10 +38,11 @@ enum class Output { Preview, Pdf, PdfWithTransparency, Printout };
 // What a quarter of the picture ('r', 'w', 'k', 'b', 'g', 'c' as the
 // picture formats name them) shows on an output: 'G' the green under it.
 // The white of a keyed object is see-through wherever a colour can be (the
-// PDF without transparency has no mask); the clear pixels of a picture with
-// alpha show what lies under them where it is drawn as it is, and are white
-// where the picture is laid on a bitmap first (the printer's, the PDF's
-// without a mask), or where the white under them is keyed out.
+// PDF without transparency has no mask). The clear pixels of a picture with
+// alpha show what lies under them where it is drawn as it is (the preview,
+// the PDF's mask of an object transparent without a colour) or laid on the
+// white that is keyed out; they are white where it is laid on a bitmap
+// first (the printer's, the PDF's without a mask).
 char expectedQuarter(char Quarter, Mode M, Output O)
 {
     if (Quarter == 'w')
@@ -322,7 +323,10 @@ protected:
     }
 };
 
+// A suite each, for their cost.
 class ReportListPictureTransparency : public PictureTransparency {};
+class ReportListBitmapsWithoutAlpha : public PictureTransparency {};
+class ReportListPngWithAlpha : public PictureTransparency {};
 
 } // namespace
 
@@ -342,7 +346,7 @@ TEST_F(ReportListPictureTransparency, ABitmapKeepsNoTransparencyAnEarlierDrawing
 // Bitmaps without alpha of each depth, compressed or not, on objects
 // transparent without a colour (also centred): the preview draws them whole,
 // as the PDF and the printout do, not keyed by their corner's colour.
-TEST_F(ReportListPictureTransparency, ABitmapWithoutAlphaOnATransparentObjectWithoutAColourIsDrawnWhole)
+TEST_F(ReportListBitmapsWithoutAlpha, OnATransparentObjectWithoutAColourAreDrawnWhole)
 {
     std::vector<pictureformats::Format> bitmaps;
     for (const pictureformats::Format& f : pictureformats::bitmapFormats())
@@ -355,7 +359,7 @@ TEST_F(ReportListPictureTransparency, ABitmapWithoutAlphaOnATransparentObjectWit
 // A PNG with a clear quarter on an object transparent without a colour, and
 // on an opaque one: the preview shows the green under the clear quarter for
 // both, as the PDF with transparency does for the transparent one.
-TEST_F(ReportListPictureTransparency, APngWithAlphaOnATransparentObjectWithoutAColourShowsWhatLiesUnderIt)
+TEST_F(ReportListPngWithAlpha, OnATransparentObjectWithoutAColourShowsWhatLiesUnderIt)
 {
     std::vector<Placed> placed = writeTemplate(
         {{"RGBA", "rwkc",
