@@ -47,6 +47,18 @@ QStringList RadkySouboru(const QString& path)
     return lines.toStringList();
 }
 
+TPridavaniZaznamu::TPridavaniZaznamu(THlavni* hlavni)
+    : m_hlavni(hlavni), m_nextId(hlavni->ClientDataSet1->AutoIncValue())
+{
+}
+
+TPridavaniZaznamu::~TPridavaniZaznamu()
+{
+    m_hlavni->DataSource1DataChange(nullptr, nullptr);
+    if (m_hlavni->ClientDataSet1->AutoIncValue() != m_nextId)
+        m_hlavni->Akce_UlozitSoubor->setEnabled(true);
+}
+
 std::vector<TZaznam> ZaznamyCsv(const plat::TClientDataSet& table, const QStringList& lines, std::vector<int>* radky)
 {
     const std::vector<int> fields = fillableFields(table);
@@ -147,19 +159,7 @@ bool ShowImportDat(THlavni* hlavni)
 
     plat::TClientDataSet& table = *hlavni->ClientDataSet1;
     const int before = table.RecordCount();
-    // Also when a bad line stopped the import: what came before it is new
-    // data to save.
-    struct Refresh {
-        THlavni* h;
-        plat::TClientDataSet& t;
-        int before;
-        ~Refresh()
-        {
-            h->DataSource1DataChange(nullptr, nullptr);
-            if (t.RecordCount() != before)
-                h->Akce_UlozitSoubor->setEnabled(true);
-        }
-    } refresh{hlavni, table, before};
+    zd::TPridavaniZaznamu adding(hlavni);
     // The file type chosen, not the file's extension, decides the form.
     if (answer.filterIndex == 2)
         ImportTxt(table, answer.FileName());

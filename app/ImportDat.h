@@ -29,6 +29,22 @@ using TZaznam = QStringList;
 void PripojitZaznamy(plat::TClientDataSet& table, const std::vector<TZaznam>& zaznamy,
                      const std::vector<int>& zaznamRadku = {});
 
+// While records are appended to the main window's table. When it ends,
+// also when a record failed to post: the counter and the actions follow the
+// table, and "Uložit soubor" is on when records were added (those before a
+// failure are new data to save).
+class TPridavaniZaznamu {
+public:
+    explicit TPridavaniZaznamu(THlavni* hlavni);
+    ~TPridavaniZaznamu();
+    TPridavaniZaznamu(const TPridavaniZaznamu&) = delete;
+    TPridavaniZaznamu& operator=(const TPridavaniZaznamu&) = delete;
+
+private:
+    THlavni* m_hlavni;
+    qint64 m_nextId; // every record posted takes a number, also one the filter hides
+};
+
 // The records of the lines of a "|" file: blank lines skipped, the items
 // filling the table's non-automatic fields in order. radky receives the
 // 1-based line number of each record.
@@ -39,8 +55,7 @@ std::vector<TZaznam> ZaznamyTxt(const plat::TClientDataSet& table, const QString
                                 std::vector<int>* radky = nullptr);
 
 // The file's lines: code page 1250, or UTF-8 when the file starts with the
-// UTF-8 mark or is valid UTF-8 with non-ASCII characters (raises EFOpenError
-// or EReadError).
+// UTF-8 mark (raises EFOpenError or EReadError).
 QStringList RadkySouboru(const QString& path);
 
 } // namespace zd

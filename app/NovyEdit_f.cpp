@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "ClientDataSet.h"
-#include "Dialogy.h"
 #include "Hlavni_f.h"
 #include "Modal.h"
 #include "Prvky.h"
@@ -200,18 +199,13 @@ void TNovyEdit::NacistZaznam()
     Tl_OK->setEnabled(false);
 }
 
-bool TNovyEdit::UlozitZaznam()
+void TNovyEdit::UlozitZaznam()
 {
+    // The code's rules hold for what is typed, pasted or dropped into the
+    // edit; a stored code that breaks them (imported, or typed before the
+    // settings changed) is stored as the user leaves it.
     if (Ed_kod->text().isEmpty())
-        return true;
-    // Once more before storing: a code the user changed keeps the rules
-    // however it got into the edit. A stored code shown unchanged is kept.
-    if (Ed_kod->isModified() && !PravidlaKodu->Plati(Ed_kod->text())) {
-        ZpravaInfo(u8("Hodnota pole \"") + m_hlavni->Popiska_kod + u8("\" neodpovídá omezení ") + La_Info->text() +
-                   QStringLiteral("."));
-        Ed_kod->setFocus();
-        return false;
-    }
+        return;
     plat::TClientDataSet& table = *m_hlavni->ClientDataSet1;
     const bool novy = NovyRezim();
     const bool append = novy || table.IsEmpty();
@@ -239,7 +233,7 @@ bool TNovyEdit::UlozitZaznam()
         // "OK" change whichever record is current now.
         Pocitadlo->setText(m_hlavni->CisloZaznamu->text());
         zacitNovy();
-        return true;
+        return;
     }
     if (novy) {
         setWindowTitle(EditaceZaznamu());
@@ -247,23 +241,19 @@ bool TNovyEdit::UlozitZaznam()
     }
     Pocitadlo->setText(m_hlavni->CisloZaznamu->text());
     Ed_kod->setFocus();
-    return true;
 }
 
 void TNovyEdit::Tl_OKClick() { UlozitZaznam(); }
 
 void TNovyEdit::navigate(QAction* action)
 {
-    // A refused code stays in the edit to be mended: no move.
-    if (!UlozitZaznam())
-        return;
+    // The mode changes only through storing: in new mode with an empty code
+    // nothing is stored, so the record moved to is shown as the content of
+    // a further new record.
+    UlozitZaznam();
     if (action->isEnabled())
         action->trigger();
     NacistZaznam();
-    // The record shown is the one "OK" changes from now on; otherwise a
-    // further "OK" would add the shown record a second time.
-    if (m_hlavni->ClientDataSet1->RecNo() > 0)
-        setWindowTitle(EditaceZaznamu());
 }
 
 void TNovyEdit::TB_PrvniZaznamClick() { navigate(m_hlavni->Akce_PrvniZaznam); }
@@ -273,8 +263,8 @@ void TNovyEdit::TB_PosledniZaznamClick() { navigate(m_hlavni->Akce_PosledniZazna
 
 void TNovyEdit::TB_NovyZaznamClick()
 {
-    if (UlozitZaznam())
-        zacitNovy();
+    UlozitZaznam();
+    zacitNovy();
 }
 
 void TNovyEdit::zacitNovy()

@@ -53,9 +53,8 @@ public:
     bool NovyRezim() const;
     void FormShow();
     void NacistZaznam();
-    // Stores the typed record; false when the code breaks its rules (the
-    // user is told and nothing is stored).
-    bool UlozitZaznam();
+    // Stores the typed record (nothing while the code is empty).
+    void UlozitZaznam();
     void Tl_OKClick();
     void TB_PrvniZaznamClick();
     void TB_PredchazejiciZaznamClick();

@@ -80,11 +80,6 @@ QString TPravidlaKodu::allowed(const QString& text) const
     return kept;
 }
 
-bool TPravidlaKodu::Plati(const QString& text) const
-{
-    return (m_maxLength <= 0 || text.size() <= m_maxLength) && allowed(text) == text;
-}
-
 QValidator::State TPravidlaKodu::validate(QString& input, int& pos) const
 {
     // What the change put in is what lies between the part it kept at the

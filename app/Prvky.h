@@ -38,8 +38,6 @@ public:
 
     // Shows a stored text unchanged, outside the rules for what is entered.
     void NastavitText(const QString& text);
-    // True when the text keeps the rules.
-    bool Plati(const QString& text) const;
 
     State validate(QString& input, int& pos) const override;
 

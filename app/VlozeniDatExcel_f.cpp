@@ -395,10 +395,6 @@ QString TVlozeniDatExcel::KontrolaRadku(int row) const
     const QString code = Grid1->Cells(1, row);
     if (code.size() > kFieldSize)
         return u8("Výraz v poli 1 přesahuje povolený počet znaků.");
-    // An empty code could not be stored; it is reported with the others
-    // instead of stopping the transfer half-way.
-    if (code.isEmpty())
-        return u8("Výraz v poli 1 není zadaný.");
     return {};
 }
 
@@ -442,10 +438,7 @@ void TVlozeniDatExcel::Tl_PrenosDatClick()
     }
     {
         plat::THourglass hourglass;
-        struct Refresh {
-            THlavni* h;
-            ~Refresh() { h->DataSource1DataChange(nullptr, nullptr); }
-        } refresh{m_hlavni};
+        zd::TPridavaniZaznamu adding(m_hlavni);
         zd::PripojitZaznamy(table, records, rows);
         m_hlavni->Akce_UlozitSoubor->setEnabled(true);
     }

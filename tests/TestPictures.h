@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -151,6 +152,69 @@ inline QByteArray scannedPng(quint32 side)
 inline QByteArray stripesPng(quint32 width, quint32 height, bool interlaced = false)
 {
     return detail::onebitPng(width, height, interlaced, detail::stripesRow);
+}
+
+// A bitmap file of Width x Height such pixels, rows from the bottom up: of
+// one bit a pixel (black and white in its palette), of 24 bits, or of 8 bits
+// run-length coded (Bits 0).
+inline QByteArray squareBmp(quint32 width, quint32 height, int bits)
+{
+    const bool coded = bits == 0;
+    const int stored = coded ? 8 : bits;
+    const quint32 paletteSize = stored <= 8 ? (1u << stored) * 4 : 0;
+    const quint32 offset = 14 + 40 + paletteSize;
+    const qsizetype rowBytes = qsizetype((quint64(width) * stored + 31) / 32 * 4);
+    QByteArray b(offset, '\0');
+    const auto put = [](QByteArray& to, qsizetype at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            to[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(b, 10, offset, 4);
+    put(b, 14, 40, 4);
+    put(b, 18, width, 4);
+    put(b, 22, height, 4);
+    put(b, 26, 1, 2);
+    put(b, 28, quint32(stored), 2);
+    put(b, 30, coded ? 1 : 0, 4);
+    if (paletteSize > 0) {
+        // Index 0 black, the last one white.
+        const quint32 last = (1u << stored) - 1;
+        put(b, 54 + qsizetype(last) * 4, 0x00FFFFFFu, 4);
+    }
+    b.reserve(offset + (coded ? qsizetype(height) * 8 : rowBytes * height) + 2);
+    std::vector<png_byte> bits1((size_t(width) + 7) / 8);
+    const auto white = [&bits1](quint32 x) { return (bits1[x / 8] & (0x80u >> (x % 8))) != 0; };
+    QByteArray row;
+    for (quint32 stored_y = 0; stored_y < height; ++stored_y) {
+        detail::squareRow(height - 1 - stored_y, width, height, bits1);
+        if (stored == 1) {
+            row = QByteArray(reinterpret_cast<const char*>(bits1.data()), qsizetype(bits1.size()));
+            row.resize(rowBytes, '\0');
+        } else if (stored == 24) {
+            row = QByteArray(rowBytes, '\0');
+            for (quint32 x = 0; x < width; ++x)
+                if (white(x))
+                    std::memset(row.data() + qsizetype(x) * 3, 0xFF, 3);
+        } else { // runs of one index, each row ended by its code
+            row.clear();
+            for (quint32 x = 0; x < width;) {
+                const bool w = white(x);
+                quint32 n = 1;
+                while (n < 255 && x + n < width && white(x + n) == w)
+                    ++n;
+                row.append(char(n)).append(char(w ? 0xFF : 0));
+                x += n;
+            }
+            row.append('\0').append('\0');
+        }
+        b += row;
+    }
+    if (coded)
+        b.append('\0').append('\1');
+    put(b, 2, quint32(b.size()), 4);
+    return b;
 }
 
 namespace detail {

@@ -1,5 +1,6 @@
 #include "Graphics.h"
 
+#include "BitmapCodec.h"
 #include "Canvas.h"
 #include "CodePage.h"
 #include "Exceptions.h"
@@ -321,16 +322,22 @@ void TBitmap::Assign(TPersistent* source)
     TGraphic::Assign(source);
 }
 
+// A bitmap beyond the reader's limit holds its pixels at a fraction of its
+// size and keeps its own to be placed by, until it is drawn on.
 int TBitmap::Width() const
 {
     if (m_bytesOnly)
         return m_size.width();
+    if (m_decoding && m_decoding->size.isValid())
+        return m_decoding->size.width();
     return m_image.isNull() ? m_emptySize.width() : m_image.width();
 }
 int TBitmap::Height() const
 {
     if (m_bytesOnly)
         return m_size.height();
+    if (m_decoding && m_decoding->size.isValid())
+        return m_decoding->size.height();
     return m_image.isNull() ? m_emptySize.height() : m_image.height();
 }
 bool TBitmap::Empty() const
@@ -501,99 +508,6 @@ DecodedPictureRef decodedForDrawing(const QByteArray& bytes, const DecodingBudge
     return decoding;
 }
 
-// Whether a bitmap file holds every row of pixels its header claims, the
-// last one with its padding. Qt's reader takes a file cut short and leaves
-// the rows it never read as they were in memory. Compressed rows end by
-// their own codes: the reader judges those.
-bool holdsEveryRow(const QByteArray& b)
-{
-    const auto u16 = [&b](int i) { return quint32(quint8(b[i]) | (quint8(b[i + 1]) << 8)); };
-    const auto u32 = [&](int i) { return u16(i) | (u16(i + 2) << 16); };
-    if (b.size() < 18)
-        return true;
-    const quint32 header = u32(14);
-    qint64 width = 0, height = 0;
-    quint32 bits = 0, compression = 0;
-    if (header == 12 && b.size() >= 26) {
-        width = u16(18);
-        height = u16(20);
-        bits = u16(24);
-    } else if (header >= 40 && b.size() >= 34) {
-        width = qint32(u32(18));
-        height = qint32(u32(22));
-        bits = u16(28);
-        compression = u32(30);
-    } else {
-        return true;
-    }
-    constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
-    if ((compression != kRgb && compression != kBitFields && compression != kAlphaBitFields) || width <= 0
-        || height == 0 || bits == 0 || bits > 32)
-        return true;
-    const qint64 rows = height < 0 ? -height : height;
-    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
-    const qint64 start = std::max<qint64>(u32(10), 14 + qint64(header));
-    return qint64(b.size()) >= start + rowBytes * rows;
-}
-
-QImage decodeBmp(const QByteArray& bytes)
-{
-    QImage img;
-    if (bytes.size() < 14 || !holdsEveryRow(bytes) || !img.loadFromData(bytes, "BMP") || img.isNull())
-        throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
-    return img;
-}
-
-// Alpha that is nowhere above zero is none: many programs write the fourth
-// bytes of a 32-bit bitmap as zero whatever its header says, and by it the
-// whole picture would vanish.
-QImage withAlphaSomewhere(const QImage& image)
-{
-    if (!image.hasAlphaChannel())
-        return image;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(line[x]) != 0)
-                return argb;
-    }
-    QImage opaque = argb;
-    for (int y = 0; y < opaque.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(opaque.scanLine(y));
-        for (int x = 0; x < opaque.width(); ++x)
-            line[x] |= 0xFF000000u;
-    }
-    return opaque;
-}
-
-DecodedPicture decodeBitmap(const QByteArray& bytes)
-{
-    const QImage img = withAlphaSomewhere(decodeBmp(bytes));
-    TPixelFormat format = pfDevice;
-    switch (img.depth()) {
-    case 1: format = pf1bit; break;
-    case 4: format = pf4bit; break;
-    case 8: format = pf8bit; break;
-    case 16: format = pf16bit; break;
-    case 24: format = pf24bit; break;
-    case 32: format = img.hasAlphaChannel() ? pf32bit : pf24bit; break;
-    default: format = pfDevice;
-    }
-    // A 24-bit file reads back 24-bit only when the header says so.
-    if (bytes.size() >= 30) {
-        const int bitCount = quint8(bytes[28]) | (quint8(bytes[29]) << 8);
-        if (bitCount == 24)
-            format = pf24bit;
-        else if (bitCount == 32)
-            format = pf32bit;
-    }
-    DecodedPicture decoded;
-    decoded.image = img.convertToFormat(format == pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    decoded.pixelFormat = format;
-    return decoded;
-}
-
 // Whether some pixel of the image is less than opaque.
 bool clearSomewhere(const QImage& image)
 {
@@ -619,7 +533,7 @@ void TBitmap::holdPixels() const
     m_budget.reset();
     m_shownBy.reset();
     try {
-        DecodedPictureRef decoding = SharedDecoding(GraphicClassName(), originalBytes(), decodeBitmap);
+        DecodedPictureRef decoding = SharedDecoding(GraphicClassName(), originalBytes(), DecodeBitmapFile);
         m_image = decoding->image;
         // Held for good now: its bytes too, as those of a bitmap loaded.
         auto* self = const_cast<TBitmap*>(this);
@@ -640,7 +554,7 @@ QImage TBitmap::pixels() const
     try {
         const QByteArray bytes = originalBytes();
         return decodedForDrawing(bytes, m_budget, m_shownBy, [&bytes, this] {
-                   return SharedDecoding(GraphicClassName(), bytes, decodeBitmap);
+                   return SharedDecoding(GraphicClassName(), bytes, DecodeBitmapFile);
                })->image;
     } catch (const Exception&) {
         // Bytes that read before and not now (a decoding stopped, bytes of
@@ -681,7 +595,7 @@ QByteArray TBitmap::originalBytes() const
 
 void TBitmap::LoadFromBytes(const QByteArray& bytes)
 {
-    DecodedPictureRef decoding = SharedDecoding(GraphicClassName(), bytes, decodeBitmap);
+    DecodedPictureRef decoding = SharedDecoding(GraphicClassName(), bytes, DecodeBitmapFile);
     releaseCanvas();
     m_bytesOnly = false;
     m_budget.reset();

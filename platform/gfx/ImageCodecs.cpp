@@ -1,5 +1,6 @@
 // JPEG through libjpeg, PNG through libpng, icons (PNG or DIB entries).
 
+#include "BitmapCodec.h"
 #include "Exceptions.h"
 #include "Graphics.h"
 
@@ -553,7 +554,7 @@ QByteArray encodePng(const QImage& image)
     return out;
 }
 
-// ---------------------------------------------------------------- icon
+// ---------------------------------------------------------------- bitmap
 
 quint16 le16(const QByteArray& b, qsizetype i) { return quint16(quint8(b[i]) | (quint8(b[i + 1]) << 8)); }
 quint32 le32(const QByteArray& b, qsizetype i) { return quint32(le16(b, i)) | (quint32(le16(b, i + 2)) << 16); }
@@ -569,61 +570,313 @@ void put32(QByteArray& b, qsizetype i, quint32 v)
     put16(b, i + 2, v >> 16);
 }
 
-// An icon entry's DIB: colour bitmap of height/2 rows followed by a 1-bit
-// AND mask. Qt's BMP reader decodes the colour part once given a file header.
+// Bitmap files and the bitmaps of icon entries are read here, not by Qt's
+// reader, which shifts the channels of a 16-bit bitmap instead of scaling
+// them (its white comes out 248, 252, 248), refuses a picture above its
+// allocation limit (128 MB: a page scanned at 600 dpi), reads no alpha from
+// the colour rows of an icon entry and takes rows cut short.
+
+constexpr quint32 kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiAlphaBitFields = 6;
+constexpr quint32 kCoreHeader = 12, kInfoHeader = 40, kOs2Header = 64;
+
+// One channel of a pixel by its mask, scaled to the full 0-255.
+struct Channel {
+    quint32 mask = 0;
+    int shift = 0;
+    quint32 max = 0; // the mask's value shifted down
+
+    explicit Channel(quint32 m = 0) : mask(m)
+    {
+        if (m == 0)
+            return;
+        while (!(m & 1u)) {
+            m >>= 1;
+            ++shift;
+        }
+        max = m;
+    }
+    uchar of(quint32 pixel) const
+    {
+        return uchar((quint64((pixel & mask) >> shift) * 255 + max / 2) / max);
+    }
+};
+
+struct Dib {
+    quint32 headerSize = 0;
+    quint32 width = 0, rows = 0; // rows of colour pixels
+    bool topDown = false;
+    int bits = 0;
+    quint32 compression = kBiRgb;
+    quint32 masks[4] = {}; // red, green, blue, alpha
+    std::vector<QRgb> palette;
+    qsizetype after = 0; // where the header, its masks and its palette end
+};
+
+// The header of a bitmap at At (its info header). An icon entry's header
+// counts the rows of its colour bitmap and of its mask together.
+Dib readDib(const QByteArray& b, qsizetype at, bool iconEntry, const QString& invalid)
+{
+    const auto need = [&](qsizetype n) {
+        if (n < 0 || at + n > b.size())
+            throw EInvalidGraphic(invalid);
+    };
+    need(4);
+    Dib d;
+    d.headerSize = le32(b, at);
+    qint64 width = 0, height = 0;
+    quint32 colorsUsed = 0;
+    if (d.headerSize == kCoreHeader) {
+        need(kCoreHeader);
+        width = le16(b, at + 4);
+        height = le16(b, at + 6);
+        d.bits = le16(b, at + 10);
+    } else if (d.headerSize >= kInfoHeader && d.headerSize <= 0x10000) {
+        need(d.headerSize);
+        width = qint32(le32(b, at + 4));
+        height = qint32(le32(b, at + 8));
+        d.bits = le16(b, at + 14);
+        d.compression = le32(b, at + 16);
+        colorsUsed = le32(b, at + 32);
+    } else {
+        throw EInvalidGraphic(invalid);
+    }
+    d.topDown = height < 0;
+    const qint64 rows = (height < 0 ? -height : height) / (iconEntry ? 2 : 1);
+    if (width <= 0 || rows <= 0 || width > INT_MAX || rows > INT_MAX)
+        throw EInvalidGraphic(invalid);
+    d.width = quint32(width);
+    d.rows = quint32(rows);
+    const bool indexed = d.bits == 1 || d.bits == 2 || d.bits == 4 || d.bits == 8;
+    const bool bitFields = d.compression == kBiBitFields || d.compression == kBiAlphaBitFields;
+    const bool valid = (d.compression == kBiRgb && (indexed || d.bits == 16 || d.bits == 24 || d.bits == 32))
+                       || (d.compression == kBiRle8 && d.bits == 8) || (d.compression == kBiRle4 && d.bits == 4)
+                       || (bitFields && (d.bits == 16 || d.bits == 32));
+    if (!valid || (d.topDown && (d.compression == kBiRle8 || d.compression == kBiRle4)))
+        throw EInvalidGraphic(invalid);
+
+    d.after = at + d.headerSize;
+    if (d.bits == 16) {
+        d.masks[0] = 0x7C00;
+        d.masks[1] = 0x03E0;
+        d.masks[2] = 0x001F;
+    } else if (d.bits == 32) {
+        d.masks[0] = 0xFF0000;
+        d.masks[1] = 0x00FF00;
+        d.masks[2] = 0x0000FF;
+    }
+    // The version 2 header of OS/2 is 64 bytes long and holds no masks.
+    const bool masksInHeader = d.headerSize > kInfoHeader && d.headerSize != kOs2Header;
+    if (bitFields) {
+        const int count = d.compression == kBiAlphaBitFields ? 4 : 3;
+        if (masksInHeader && d.headerSize >= 52) {
+            for (int i = 0; i < 3; ++i)
+                d.masks[i] = le32(b, at + 40 + 4 * i);
+            if (d.headerSize >= 56)
+                d.masks[3] = le32(b, at + 52);
+        } else {
+            need(d.headerSize + 4 * count);
+            for (int i = 0; i < count; ++i)
+                d.masks[i] = le32(b, d.after + 4 * i);
+            d.after += 4 * count;
+        }
+    } else if (masksInHeader && d.headerSize >= 56 && (d.bits == 16 || d.bits == 32)) {
+        // Writers of the longer headers name the alpha byte there.
+        d.masks[3] = le32(b, at + 52);
+    }
+    if (indexed) {
+        const quint32 most = 1u << d.bits;
+        const quint32 count = colorsUsed == 0 || colorsUsed > most ? most : colorsUsed;
+        const int entry = d.headerSize == kCoreHeader ? 3 : 4;
+        // Entries past the end of the file are black, as indexes past the palette.
+        d.palette.assign(most, qRgb(0, 0, 0));
+        for (quint32 i = 0; i < count && d.after + qsizetype(i) * entry + 3 <= b.size(); ++i) {
+            const qsizetype e = d.after + qsizetype(i) * entry;
+            d.palette[i] = qRgb(quint8(b[e + 2]), quint8(b[e + 1]), quint8(b[e]));
+        }
+        d.after += qsizetype(count) * entry;
+    }
+    return d;
+}
+
+qsizetype rowBytes(const Dib& d)
+{
+    return qsizetype((quint64(d.width) * quint64(d.bits) + 31) / 32 * 4);
+}
+
+// One row of stored pixels as 8-bit BGRA.
+void unpackRow(const Dib& d, const uchar* src, uchar* bgra)
+{
+    const auto put = [&bgra](quint32 x, QRgb c) {
+        uchar* p = bgra + size_t(x) * 4;
+        p[0] = uchar(qBlue(c));
+        p[1] = uchar(qGreen(c));
+        p[2] = uchar(qRed(c));
+        p[3] = uchar(qAlpha(c));
+    };
+    if (d.bits <= 8) {
+        const int perByte = 8 / d.bits;
+        const quint32 valueMask = (1u << d.bits) - 1;
+        for (quint32 x = 0; x < d.width; ++x) {
+            const int shift = 8 - d.bits * (1 + int(x % quint32(perByte)));
+            put(x, d.palette[(src[x / quint32(perByte)] >> shift) & valueMask]);
+        }
+    } else if (d.bits == 24) {
+        for (quint32 x = 0; x < d.width; ++x, src += 3)
+            put(x, qRgb(src[2], src[1], src[0]));
+    } else {
+        const Channel r(d.masks[0]), g(d.masks[1]), b(d.masks[2]), a(d.masks[3]);
+        const int step = d.bits / 8;
+        for (quint32 x = 0; x < d.width; ++x, src += step) {
+            const quint32 v = step == 2 ? quint32(src[0] | (src[1] << 8))
+                                        : quint32(src[0] | (src[1] << 8) | (src[2] << 16) | (quint32(src[3]) << 24));
+            put(x, qRgba(r.max ? r.of(v) : 0, g.max ? g.of(v) : 0, b.max ? b.of(v) : 0, a.max ? a.of(v) : 255));
+        }
+    }
+}
+
+// The rows of a run-length coded bitmap to Out, as its codes give them
+// (from the bottom up, rows they skip with a move or leave at the end
+// included). Pixels the codes skip keep index 0.
+void runLengthRows(const QByteArray& b, qsizetype at, const Dib& d, BlockAverage& out, const QString& invalid)
+{
+    const bool four = d.compression == kBiRle4;
+    Dib eight = d; // a row of indexes unpacks as an 8-bit one
+    eight.bits = 8;
+    std::vector<uchar> indexes(d.width, 0), bgra(size_t(d.width) * 4);
+    quint32 row = 0; // from the bottom
+    quint64 x = 0;
+    const auto nextRow = [&] {
+        if (stopAtRow(row))
+            throw EAbort(QStringLiteral("Operation aborted"));
+        unpackRow(eight, indexes.data(), bgra.data());
+        out.add(d.rows - 1 - row, bgra.data(), d.width);
+        std::fill(indexes.begin(), indexes.end(), uchar(0));
+        ++row;
+        x = 0;
+    };
+    const auto set = [&](uchar value) {
+        if (x < d.width)
+            indexes[size_t(x)] = value;
+        ++x;
+    };
+    qsizetype p = at;
+    while (p + 1 < b.size() && row < d.rows) {
+        const quint8 n = quint8(b[p]), v = quint8(b[p + 1]);
+        p += 2;
+        if (n > 0) { // a run of N pixels
+            for (int i = 0; i < n; ++i)
+                set(four ? uchar(i % 2 ? v & 0x0F : v >> 4) : v);
+        } else if (v == 0) { // end of the row
+            nextRow();
+        } else if (v == 1) { // end of the picture
+            while (row < d.rows)
+                nextRow();
+            return;
+        } else if (v == 2) { // a move right and up
+            if (p + 1 >= b.size())
+                break;
+            const quint64 right = quint8(b[p]);
+            const quint32 up = quint8(b[p + 1]);
+            p += 2;
+            const quint64 column = x + right;
+            for (quint32 i = 0; i < up && row < d.rows; ++i)
+                nextRow();
+            x = column;
+        } else { // V pixels as they are, their bytes padded to a word
+            const qsizetype bytes = four ? (v + 1) / 2 : v;
+            if (p + bytes > b.size())
+                break;
+            for (int i = 0; i < v; ++i) {
+                const quint8 c = quint8(b[p + (four ? i / 2 : i)]);
+                set(four ? uchar(i % 2 ? c & 0x0F : c >> 4) : c);
+            }
+            p += bytes + (bytes & 1);
+        }
+    }
+    if (row < d.rows) // the codes ran out before their end
+        throw EInvalidGraphic(invalid);
+}
+
+// The pixels of a bitmap whose colour rows start at Pixels, read at a whole
+// fraction of its size when it is beyond the limit and Reduce allows it.
+QImage dibPixels(const QByteArray& b, const Dib& d, qsizetype pixels, bool reduce, const QString& invalid)
+{
+    const bool coded = d.compression == kBiRle8 || d.compression == kBiRle4;
+    const qsizetype stride = rowBytes(d);
+    // Every row must be there, the last one with its padding.
+    if (pixels < 0 || pixels > b.size()
+        || (!coded && quint64(stride) * d.rows > quint64(b.size() - pixels)))
+        throw EInvalidGraphic(invalid);
+    // Coded rows come in any order: the sums of all blocks are kept at
+    // once, within half the limit.
+    constexpr quint64 kSumBytes = 2 * 4 * sizeof(quint32);
+    unsigned factor = 1;
+    if (!fitsLimit(d.width, d.rows)) {
+        if (!reduce)
+            throw EInvalidGraphic(invalid);
+        factor = reductionFor(d.width, d.rows, coded ? kSumBytes : 4);
+    }
+    BlockAverage out(d.width, d.rows, factor, coded);
+    if (!out.start(d.masks[3] != 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32))
+        throw EInvalidGraphic(invalid);
+    if (coded) {
+        runLengthRows(b, pixels, d, out, invalid);
+        return out.finish();
+    }
+    std::vector<uchar> row(size_t(d.width) * 4);
+    for (quint32 y = 0; y < d.rows; ++y) {
+        if (stopAtRow(y))
+            throw EAbort(QStringLiteral("Operation aborted"));
+        const quint32 stored = d.topDown ? y : d.rows - 1 - y;
+        unpackRow(d, reinterpret_cast<const uchar*>(b.constData() + pixels + stride * qsizetype(stored)), row.data());
+        out.add(y, row.data(), d.width);
+        out.rowDone(y);
+    }
+    return out.finish();
+}
+
+// Alpha that is nowhere above zero is none: many programs write the fourth
+// bytes of a 32-bit bitmap as zero whatever its header says, and by it the
+// whole picture would vanish.
+QImage withAlphaSomewhere(QImage image)
+{
+    if (!image.hasAlphaChannel())
+        return image;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return image;
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// ---------------------------------------------------------------- icon
+
+// An icon entry's bitmap: colour rows followed by a 1-bit AND mask, the
+// height of its header counting both. A 32-bit entry is see-through by the
+// alpha of its colour rows; one whose alpha is nowhere set, and every other
+// depth, by its mask.
 QImage decodeIconDib(const QByteArray& dib)
 {
-    if (dib.size() < 40)
-        throw EInvalidGraphic(QStringLiteral("Icon image is not valid"));
-    const quint32 headerSize = le32(dib, 0);
-    const int width = int(le32(dib, 4));
-    const int height2 = int(le32(dib, 8));
-    const int bitCount = le16(dib, 14);
-    quint32 colorsUsed = le32(dib, 32);
-    if (headerSize < 40 || headerSize > quint32(dib.size()) || width <= 0 || width > 1024 || height2 <= 0
-        || height2 > 2048)
-        throw EInvalidGraphic(QStringLiteral("Icon image is not valid"));
-    const int height = height2 / 2;
-    if (bitCount <= 8 && (colorsUsed == 0 || colorsUsed > (1u << bitCount)))
-        colorsUsed = 1u << bitCount;
-    const quint32 paletteBytes = bitCount <= 8 ? colorsUsed * 4 : 0;
-    const qsizetype colorStride = ((qsizetype(width) * bitCount + 31) / 32) * 4;
-    // Qt's reader takes colour rows cut short and leaves the rest as it
-    // was in memory.
-    if (bitCount == 0 || bitCount > 32 || qsizetype(headerSize) + paletteBytes + colorStride * height > dib.size())
-        throw EInvalidGraphic(QStringLiteral("Icon image is not valid"));
-    QByteArray dibCopy = dib;
-    put32(dibCopy, 8, quint32(height));
-    QByteArray file(14, '\0');
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(file, 2, quint32(14 + dibCopy.size()));
-    put32(file, 10, 14 + headerSize + paletteBytes);
-    file += dibCopy;
-    QImage color;
-    if (!color.loadFromData(file, "BMP") || color.isNull())
-        throw EInvalidGraphic(QStringLiteral("Icon image is not valid"));
-    QImage out = color.convertToFormat(QImage::Format_ARGB32);
-    if (bitCount == 32) {
-        // 32-bit entries carry alpha; an all-zero alpha means the mask decides.
-        bool anyAlpha = false;
-        for (int y = 0; y < height && !anyAlpha; ++y)
-            for (int x = 0; x < width; ++x)
-                if (qAlpha(reinterpret_cast<const QRgb*>(out.constScanLine(y))[x]) != 0) {
-                    anyAlpha = true;
-                    break;
-                }
-        if (anyAlpha)
-            return out;
-        out = color.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
-    }
-    const qsizetype maskOffset = headerSize + paletteBytes + colorStride * height;
-    const qsizetype maskStride = ((width + 31) / 32) * 4;
-    if (maskOffset + maskStride * height <= dib.size()) {
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const quint8*>(dib.constData() + maskOffset + maskStride * (height - 1 - y));
-            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < width; ++x)
+    const QString invalid = QStringLiteral("Icon image is not valid");
+    Dib d = readDib(dib, 0, true, invalid);
+    if (d.width > 1024 || d.rows > 1024 || d.compression == kBiRle8 || d.compression == kBiRle4)
+        throw EInvalidGraphic(invalid);
+    if (d.bits == 32 && d.masks[3] == 0)
+        d.masks[3] = 0xFF000000u;
+    QImage out = withAlphaSomewhere(dibPixels(dib, d, d.after, false, invalid));
+    if (out.hasAlphaChannel())
+        return out;
+    out = out.convertToFormat(QImage::Format_ARGB32);
+    const qsizetype maskOffset = d.after + rowBytes(d) * qsizetype(d.rows);
+    const qsizetype maskStride = ((qsizetype(d.width) + 31) / 32) * 4;
+    if (maskOffset + maskStride * qsizetype(d.rows) <= dib.size()) {
+        for (quint32 y = 0; y < d.rows; ++y) {
+            const quint32 stored = d.topDown ? y : d.rows - 1 - y;
+            const auto* row = reinterpret_cast<const quint8*>(dib.constData() + maskOffset + maskStride * stored);
+            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(int(y)));
+            for (quint32 x = 0; x < d.width; ++x)
                 if (row[x / 8] & (0x80 >> (x % 8)))
                     dst[x] = qRgba(0, 0, 0, 0);
         }
@@ -664,6 +917,33 @@ QImage decodeIcon(const QByteArray& bytes)
 }
 
 } // namespace
+
+DecodedPicture DecodeBitmapFile(const QByteArray& bytes)
+{
+    const QString invalid = QStringLiteral("Bitmap image is not valid");
+    if (bytes.size() < 14 + qsizetype(kCoreHeader) || bytes[0] != 'B' || bytes[1] != 'M')
+        throw EInvalidGraphic(invalid);
+    const Dib d = readDib(bytes, 14, false, invalid);
+    // The pixels start where the file header says, else after the palette.
+    const quint32 offset = le32(bytes, 10);
+    const qsizetype pixels = offset >= 14 + d.headerSize ? qsizetype(offset) : d.after;
+    DecodedPicture decoded;
+    const QImage image = withAlphaSomewhere(dibPixels(bytes, d, pixels, true, invalid));
+    if (image.width() != qint64(d.width) || image.height() != qint64(d.rows))
+        decoded.size = QSize(int(d.width), int(d.rows));
+    const bool fiveFiveFive = d.masks[0] == 0x7C00 && d.masks[1] == 0x03E0 && d.masks[2] == 0x001F;
+    switch (d.bits) {
+    case 1: decoded.pixelFormat = pf1bit; break;
+    case 2:
+    case 4: decoded.pixelFormat = pf4bit; break;
+    case 8: decoded.pixelFormat = pf8bit; break;
+    case 16: decoded.pixelFormat = fiveFiveFive ? pf15bit : pf16bit; break;
+    case 24: decoded.pixelFormat = pf24bit; break;
+    case 32: decoded.pixelFormat = pf32bit; break;
+    }
+    decoded.image = d.bits == 32 ? image.convertToFormat(QImage::Format_ARGB32) : image;
+    return decoded;
+}
 
 DecodedPicture TJPEGImage::decode(const QByteArray& b) const
 {

@@ -311,28 +311,21 @@ bool isAscii(QByteArrayView bytes)
 
 } // namespace
 
+constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF");
+
 TextFileEncoding detectTextEncoding(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes.startsWith(kUtf8Mark))
         return TextFileEncoding::Utf8Bom;
     if (!isAscii(bytes) && bytes.isValidUtf8())
         return TextFileEncoding::Utf8;
     return TextFileEncoding::Cp1250;
 }
 
-QString decodeTextBytes(QByteArrayView bytes, TextFileEncoding* encoding)
+QString decodeTextBytes(QByteArrayView bytes)
 {
-    const TextFileEncoding e = detectTextEncoding(bytes);
-    if (encoding)
-        *encoding = e;
-    switch (e) {
-    case TextFileEncoding::Utf8Bom:
-        return QString::fromUtf8(bytes.sliced(3));
-    case TextFileEncoding::Utf8:
-        return QString::fromUtf8(bytes);
-    case TextFileEncoding::Cp1250:
-        break;
-    }
+    if (bytes.startsWith(kUtf8Mark))
+        return QString::fromUtf8(bytes.sliced(kUtf8Mark.size()));
     return cp1250ToUnicode(bytes);
 }
 
@@ -340,7 +333,7 @@ QByteArray encodeTextBytes(QStringView text, TextFileEncoding encoding)
 {
     switch (encoding) {
     case TextFileEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        return kUtf8Mark.toByteArray() + text.toUtf8();
     case TextFileEncoding::Utf8:
         return text.toUtf8();
     case TextFileEncoding::Cp1250:

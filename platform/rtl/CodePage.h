@@ -21,13 +21,17 @@ QString cp1250ToUnicode(QByteArrayView bytes);
 QByteArray unicodeToCp1250(QStringView text);
 // True if every character of text survives a round trip through code page 1250.
 bool isCp1250Representable(QStringView text);
-// The bytes of a text file that is ours in code page 1250 but may have been
-// saved as UTF-8 by a text editor: UTF-8 when they start with its byte-order
-// mark or are valid UTF-8 holding non-ASCII characters, else code page 1250.
-// The mark is not part of the text.
+// The text of one of our 8-bit text files (import files, settings files,
+// string lists): code page 1250, as the program writes them. A file that
+// starts with the UTF-8 byte-order mark was saved as UTF-8 by a text editor
+// and is read so, without the mark. Bytes that merely happen to form valid
+// UTF-8 are code page 1250 all the same: "VÝŠKA" holds the bytes DD 8A, a
+// valid UTF-8 sequence of one Syriac letter.
+QString decodeTextBytes(QByteArrayView bytes);
+// The text editor keeps a file in the encoding it came in, to write it back
+// the same way: UTF-8 with the mark, UTF-8 when the bytes are valid UTF-8
+// holding non-ASCII characters, else code page 1250.
 enum class TextFileEncoding { Cp1250, Utf8, Utf8Bom };
-QString decodeTextBytes(QByteArrayView bytes, TextFileEncoding* encoding = nullptr);
-// The encoding decodeTextBytes reads bytes in (without decoding them).
 TextFileEncoding detectTextEncoding(QByteArrayView bytes);
 // The bytes of text in an encoding (with the mark for Utf8Bom).
 QByteArray encodeTextBytes(QStringView text, TextFileEncoding encoding);

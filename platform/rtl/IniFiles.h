@@ -10,7 +10,7 @@
 // beginning with ';' are comments. Several headers of one section name act as
 // one section; of a duplicated key the first counts. The file is code page
 // 1250 with CR LF line ends (any line end is read; a file an editor saved as
-// UTF-8 is read as UTF-8), saved atomically. Line breaks in a written value
+// UTF-8 with its mark is read as UTF-8), saved atomically. Line breaks in a written value
 // become blanks, so that a value cannot break the file's structure.
 
 #include <QString>

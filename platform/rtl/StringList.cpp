@@ -425,8 +425,8 @@ int TStrings::CompareStrings(const QString& a, const QString& b) const
     return AnsiCompareText(a, b);
 }
 
-// Text files are UTF-8 when they carry its mark or are valid UTF-8 with
-// non-ASCII characters, else code page 1250 (as the text import reads them).
+// Text files are code page 1250, as SaveToFile writes them, or UTF-8 when
+// they carry its mark.
 void TStrings::LoadFromStream(TStream& stream)
 {
     SetText(decodeTextBytes(stream.readAll()));

@@ -82,9 +82,8 @@ public:
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
 
-    // Save writes code page 1250; Load reads UTF-8 (with its mark, or valid
-    // UTF-8 with non-ASCII characters) or else code page 1250, and replaces
-    // the content.
+    // Save writes code page 1250; Load reads code page 1250, or UTF-8 after
+    // its mark, and replaces the content.
     virtual void LoadFromStream(TStream& stream);
     virtual void SaveToStream(TStream& stream) const;
     virtual void LoadFromFile(const QString& fileName);

@@ -273,4 +273,25 @@ TEST_F(Generator, RememberWritesTheSectionAndRestoreReadsItBack)
     });
 }
 
+// The settings file is code page 1250 also when its bytes happen to form
+// valid UTF-8 ("ÝŠ" is DD 8A, "ÚŤ" DA 8D): what "Zapamatovat" wrote,
+// "Obnovit" reads back as it was.
+TEST_F(Generator, RememberedTextsComeBackAlsoWhenTheirBytesLookLikeUtf8)
+{
+    generator([&](TGenerator& g) {
+        set(g, {"V\xC3\x9D\xC5\xA0-", 1, false, true, 3, "-\xC3\x9A\xC5\xA4", 2});
+        g.Tl_Zapamatovat->click();
+    });
+    const QByteArray bytes = readAll(ini());
+    ASSERT_TRUE(bytes.contains("Prefix=V\xDD\x8A-\r\n")) << bytes.toHex().toStdString();
+    ASSERT_TRUE(QByteArrayView(bytes).isValidUtf8());
+    generator([&](TGenerator& g) {
+        g.Tl_Obnovit->click();
+        EXPECT_EQ(g.Ed_Prefix->text(), u8("VÝŠ-"));
+        EXPECT_EQ(g.Ed_Suffix->text(), u8("-ÚŤ"));
+        g.Tl_Spustit->click();
+    });
+    EXPECT_EQ(column("kod"), (QStringList{u8("VÝŠ-001-ÚŤ"), u8("VÝŠ-002-ÚŤ")}));
+}
+
 } // namespace

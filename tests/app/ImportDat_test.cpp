@@ -113,6 +113,27 @@ TEST_F(Import, ALineWithoutACodeStopsTheImportThere)
     EXPECT_TRUE(saved.contains("kod=\"ABC\" pole1=\"c\"/></ROWDATA>")) << saved.constData();
 }
 
+// With a filter that hides what is imported, the records a bad line left
+// behind are still new data to save.
+TEST_F(Import, TheRecordsBeforeABadLineCanBeSavedAlsoWhenTheFilterHidesThem)
+{
+    addRecord("000");
+    window->FiltrPole = 1;
+    window->FiltrVyraz = QStringLiteral("000");
+    table().SetFiltered(true);
+    window->Akce_UlozitSoubor->setEnabled(false);
+    const QString file = path("skryte.csv");
+    ASSERT_TRUE(writeAll(file, "1|a\r\n|b\r\n"));
+    ok();
+    ui.AnswerFile({file}, 1);
+    window->Akce_ImportDat->trigger();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(column("kod"), QStringList{"000"}) << "the filter shows only the old record";
+    EXPECT_TRUE(window->Akce_UlozitSoubor->isEnabled());
+    window->Akce_UlozitSoubor->trigger();
+    EXPECT_TRUE(readAll(path("data.xml")).contains("kod=\"1\" pole1=\"a\""));
+}
+
 // The fixture's bad line is its third: the two before it are imported.
 TEST_F(Import, TheLinesBeforeABadLineOfTheFixtureStay)
 {
@@ -169,29 +190,85 @@ TEST_F(Import, CzechTextLandsInTheDataFileUnchanged)
     EXPECT_TRUE(text.contains(u8("kod=\"789\" pole1=\"Čáslav\"")));
 }
 
-TEST_F(Import, Utf8WithOrWithoutTheMarkAndCodePage1250ImportTheSameRecords)
+// "Import databáze" of a code page 1250 file whose bytes happen to form
+// valid UTF-8 ("ÝŠ" is DD 8A, one Syriac letter in UTF-8): the file is read
+// as code page 1250 under either file type, not guessed to be UTF-8.
+TEST_F(Import, CodePage1250ThatHappensToBeValidUtf8IsReadAsCodePage1250)
 {
-    const QString text = u8("BOM1|Žluťoučký kůň|úpěl\r\nČ2|ďábelské ódy\r\n");
+    const QByteArray bytes = "V001|V\xDD\x8A" "KA 180 cm\r\nV002|V\xDD\x8A" "KA 200 cm\r\n";
+    ASSERT_TRUE(QByteArrayView(bytes).isValidUtf8()) << "the case needs bytes that are valid UTF-8";
+    ASSERT_TRUE(writeAll(path("vyska.csv"), bytes));
+    ASSERT_TRUE(writeAll(path("vyska.txt"), bytes));
+    ui.AnswerFile({path("vyska.csv")}, 1);
+    window->Akce_ImportDat->trigger();
+    ui.AnswerFile({path("vyska.txt")}, 2);
+    window->Akce_ImportDat->trigger();
+    EXPECT_EQ(column("kod"), (QStringList{"V001", "V002", u8("V001|VÝŠKA 180 cm"), u8("V002|VÝŠKA 200 cm")}));
+    EXPECT_EQ(column("pole1"), (QStringList{u8("VÝŠKA 180 cm"), u8("VÝŠKA 200 cm"), "", ""}));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// The class: every Czech letter in code page 1250, letters whose bytes form
+// valid UTF-8 as a whole file, and the same texts as UTF-8 with its mark,
+// each imported as "*.csv" and as "*.txt" through "Import databáze". Without
+// the mark the file is code page 1250 whatever its bytes look like (read
+// here by iconv), also when a text editor saved it as UTF-8; with the mark
+// it is UTF-8.
+TEST_F(Import, CodePage1250UnlessTheFileStartsWithTheUtf8Mark)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/iconv")))
+        GTEST_SKIP() << "iconv is not installed";
+    const auto fromCp1250 = [](const QByteArray& bytes) {
+        QProcess iconv;
+        iconv.start(QStringLiteral("/usr/bin/iconv"), {"-f", "CP1250", "-t", "UTF-8"});
+        iconv.write(bytes);
+        iconv.closeWriteChannel();
+        iconv.waitForFinished(-1);
+        return QString::fromUtf8(iconv.readAllStandardOutput());
+    };
+    const QString letters = u8("ÁČĎÉĚ|ÍŇÓŘŠ|ŤÚŮÝŽ|áčďéě|íňóřš\r\nťúůýž|Příliš žluťoučký kůň|úpěl ďábelské ódy\r\n");
+    // Each pair and triple is a UTF-8 sequence: Č Š, Ř Ž, Ú Ť, é š ť.
+    const QByteArray validUtf8 = "\xC8\x8A|\xD8\x8E|\xDA\x8D|\xE9\x9A\x9D\r\nV\xDD\x8A" "KA\r\n";
+    ASSERT_TRUE(QByteArrayView(validUtf8).isValidUtf8());
+    const QString withoutMark = u8("Žluťoučký|úpěl\r\nďábelské|ódy\r\n");
     struct Case {
         const char* name;
         QByteArray bytes;
+        QString text; // what the records hold, lines and items
     };
     const Case cases[] = {
-        {"mark.csv", "\xEF\xBB\xBF" + text.toUtf8()},
-        {"utf8.csv", text.toUtf8()},
-        {"cp1250.csv", plat::unicodeToCp1250(text)},
+        {"every Czech letter", plat::unicodeToCp1250(letters), fromCp1250(plat::unicodeToCp1250(letters))},
+        {"valid UTF-8 bytes", validUtf8, fromCp1250(validUtf8)},
+        {"UTF-8 with the mark", "\xEF\xBB\xBF" + letters.toUtf8(), letters},
+        // (Letters whose UTF-8 holds a byte code page 1250 leaves undefined,
+        // as Ř does, are left out: iconv reads no such byte.)
+        {"UTF-8 without the mark", withoutMark.toUtf8(), fromCp1250(withoutMark.toUtf8())},
     };
+    EXPECT_EQ(cases[0].text, letters) << "iconv reads the letters back";
+    EXPECT_EQ(cases[1].text, u8("ČŠ|ŘŽ|ÚŤ|éšť\r\nVÝŠKA\r\n"));
+    EXPECT_EQ(cases[3].text, u8("Ĺ˝luĹĄouÄŤkĂ˝|ĂşpÄ›l\r\nÄŹĂˇbelskĂ©|Ăłdy\r\n"));
     for (const Case& c : cases) {
-        ASSERT_TRUE(writeAll(path(c.name), c.bytes));
-        EXPECT_TRUE(import(path(c.name), 1)) << c.name;
-        ASSERT_TRUE(writeAll(path(c.name), QByteArray(c.bytes).replace('|', "\r\n")));
-        EXPECT_TRUE(import(path(c.name), 2)) << c.name;
+        SCOPED_TRACE(c.name);
+        window->Akce_ZavritExecute();
+        QFile::remove(path("data.xml"));
+        newFile();
+        const QString file = path("import.dat");
+        ASSERT_TRUE(writeAll(file, c.bytes));
+        ui.AnswerFile({file}, 1);
+        window->Akce_ImportDat->trigger();
+        ui.AnswerFile({file}, 2);
+        window->Akce_ImportDat->trigger();
+        const QStringList lines = c.text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList codes, pole1;
+        for (const QString& line : lines) {
+            codes << line.section(u'|', 0, 0);
+            pole1 << line.section(u'|', 1, 1);
+        }
+        EXPECT_EQ(column("kod"), codes + lines);
+        EXPECT_EQ(column("pole1"), pole1 + QStringList(lines.size(), QString()));
+        EXPECT_EQ(column("pole4"), QStringList{lines[0].section(u'|', 4, 4)} + QStringList(lines.size() * 2 - 1, QString()));
+        EXPECT_TRUE(messages().isEmpty());
     }
-    const QStringList once = {"BOM1", u8("Č2"), "BOM1", u8("Žluťoučký kůň"), u8("úpěl"), u8("Č2"),
-                              u8("ďábelské ódy")};
-    EXPECT_EQ(column("kod"), once + once + once);
-    const QStringList pole1 = {u8("Žluťoučký kůň"), u8("ďábelské ódy"), "", "", "", "", ""};
-    EXPECT_EQ(column("pole1"), pole1 + pole1 + pole1);
 }
 
 TEST_F(Import, ThirtyThousandLinesArriveInOrder)

@@ -244,4 +244,36 @@ TEST_F(Konfig, CancellingLeavesFileAndValuesUntouched)
     EXPECT_EQ(readAll(ini()), QByteArray("[Nastaveni]\r\nMaxDelka=12\r\n"));
 }
 
+// Captions whose code page 1250 bytes happen to form valid UTF-8 ("ÝŠ" is
+// DD 8A) come back from the settings file at the next start as they were
+// confirmed; a settings file a text editor saved as UTF-8 with its mark is
+// read as UTF-8.
+TEST_F(Konfig, CaptionsComeBackFromTheSettingsFileAsCodePage1250)
+{
+    onModal([&](QDialog& d) {
+        auto& k = static_cast<TKonfig&>(d);
+        k.Ed_kod->setText(u8("VÝŠKA"));
+        k.Ed_pole1->setText(u8("ČŠ"));
+        k.Ed_pole2->setText(u8("ÚŤ"));
+        k.Ed_pole3->setText(u8("éšť"));
+        k.Tl_Ok->click();
+        return k.result();
+    });
+    window->Akce_Konfig->trigger();
+    const QByteArray bytes = readAll(ini());
+    ASSERT_TRUE(bytes.contains("Popiska_kod=V\xDD\x8A" "KA\r\n")) << bytes.toHex().toStdString();
+    ASSERT_TRUE(QByteArrayView(bytes).isValidUtf8());
+
+    // The next start.
+    window = std::make_unique<THlavni>(dir.path());
+    window->show();
+    EXPECT_EQ(window->Popiska_kod, u8("VÝŠKA"));
+    newFile();
+    EXPECT_EQ(gridTitles(), (QStringList{u8("č."), u8("VÝŠKA"), u8("ČŠ"), u8("ÚŤ"), u8("éšť"), "Pole 4"}));
+
+    ASSERT_TRUE(writeAll(ini(), "\xEF\xBB\xBF[Nastaveni]\r\nPopiska_kod=" + u8("Výška").toUtf8() + "\r\n"));
+    window = std::make_unique<THlavni>(dir.path());
+    EXPECT_EQ(window->Popiska_kod, u8("Výška"));
+}
+
 } // namespace

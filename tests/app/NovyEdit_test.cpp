@@ -2,6 +2,7 @@
 
 #include "Dialogs_fixture.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -31,6 +32,31 @@ protected:
             return int(QDialog::Rejected);
         });
         ShowNovyEdit(window.get(), caption);
+    }
+    // The main window's key (Insert: "Nový záznam", Shift+Insert: "Editovat
+    // záznam") pressed in its grid opens the dialog; the step drives it.
+    void openByKey(Qt::KeyboardModifiers modifiers, std::function<void(TNovyEdit&)> step)
+    {
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->DBGrid1->setFocus();
+        bool shown = false;
+        onModal([&](QDialog& d) {
+            shown = true;
+            step(static_cast<TNovyEdit&>(d));
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(window->DBGrid1, Qt::Key_Insert, modifiers);
+        ASSERT_TRUE(shown) << "the key opened no record dialog";
+    }
+    // What a user types in place of the code: the old one selected and
+    // typed over, or only deleted.
+    static void retype(TNovyEdit& d, const char* code)
+    {
+        d.Ed_kod->setFocus();
+        QTest::keyClick(d.Ed_kod, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        QTest::keyClicks(d.Ed_kod, QString::fromLatin1(code));
     }
 };
 
@@ -134,23 +160,43 @@ TEST_F(RecordDialog, PastedTextKeepsTheDigitsRuleAndTheLength)
     EXPECT_EQ(beeps(), 3) << "one beep for each refused paste";
 }
 
-TEST_F(RecordDialog, OkRefusesACodeThatBreaksTheRules)
+// A stored code that breaks the typing rules (imported, or typed before the
+// settings changed) is edited like any other: the rules keep what is typed,
+// Backspace passes, and "OK" or a move stores what the user left. No field
+// of such a record is out of reach.
+TEST_F(RecordDialog, AnEditedCodeOutsideTheRulesIsStored)
 {
-    threeRecords();
-    ok(2);
-    show(TNovyEdit::EditaceZaznamu(), [&](TNovyEdit& d) {
-        // However it got there: the edit without its rules.
-        d.Ed_kod->setValidator(nullptr);
-        d.Ed_kod->setText("12AB");
-        d.Ed_kod->setModified(true);
-        d.Tl_OK->click();
+    newFile();
+    addRecord("AB12", "a");
+    addRecord("123456789012", "b"); // longer than "Max. délka" 8
+    table().First();
+    openByKey(Qt::ShiftModifier, [&](TNovyEdit& d) {
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
+        EXPECT_EQ(d.La_Info->text(), u8("(Max. 8 znaků, pouze čísla)"));
+        QTest::keyClick(d.Ed_kod, Qt::Key_End);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        EXPECT_EQ(d.Ed_kod->text(), "AB1");
+        EXPECT_TRUE(d.Tl_OK->isEnabled());
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+        EXPECT_FALSE(d.Tl_OK->isEnabled()) << "stored";
+        EXPECT_EQ(current("kod"), "AB1");
+        // The next one: a move stores it, and the field typed goes with it.
         QTest::keyClick(d.Ed_kod, Qt::Key_Right, Qt::ShiftModifier);
-        EXPECT_EQ(d.Ed_kod->text(), "12AB") << "the move waits for the code to be mended";
-        EXPECT_EQ(d.Pocitadlo->text(), "1 z 3");
+        EXPECT_EQ(d.Ed_kod->text(), "123456789012");
+        QTest::keyClick(d.Ed_kod, Qt::Key_End);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        QTest::keyClicks(d.Ed_kod, "X"); // the rules still keep what is typed
+        QTest::keyClicks(d.Ed_pole1, "c");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Left, Qt::ShiftModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "AB1");
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
     });
-    EXPECT_EQ(column("kod"), (QStringList{"111", "222", "333"}));
-    EXPECT_EQ(messages().size(), 2);
-    EXPECT_EQ(messages().value(0), u8("Hodnota pole \"Kód\" neodpovídá omezení (Max. 8 znaků, pouze čísla)."));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(beeps(), 1) << "the letter typed";
+    EXPECT_EQ(column("kod"), (QStringList{"AB1", "12345678901"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"a", "bc"}));
+    EXPECT_EQ(table().RecordCount(), 2);
+    EXPECT_TRUE(window->Akce_UlozitSoubor->isEnabled());
 }
 
 TEST_F(RecordDialog, AStoredCodeOutsideTheRulesIsShownAndKeptWhole)
@@ -207,21 +253,95 @@ TEST_F(RecordDialog, InsertStoresAndStartsANewRecordKeepingFields2To4)
     EXPECT_EQ(column("pole2"), (QStringList{"b1", "b2", "b3", "b1"}));
 }
 
-TEST_F(RecordDialog, OkAfterNavigatingChangesTheRecordShownInsteadOfAddingIt)
+// "Nový záznam" with nothing typed: a move stores nothing and the dialog
+// stays new while it shows the record moved to, so that "OK" adds that
+// content as another new record.
+TEST_F(RecordDialog, MovingInNewModeWithAnEmptyCodeStaysNew)
 {
     threeRecords();
-    show(TNovyEdit::NovyZaznam(), [&](TNovyEdit& d) {
-        // New mode with nothing typed: the move stores nothing ...
-        QTest::keyClick(d.Ed_kod, Qt::Key_End, Qt::ShiftModifier);
-        EXPECT_EQ(d.Ed_kod->text(), "333");
+    openByKey(Qt::NoModifier, [&](TNovyEdit& d) {
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::NovyZaznam());
+        QTest::keyClick(d.Ed_kod, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::NovyZaznam());
+        EXPECT_EQ(d.Ed_kod->text(), "222");
+        EXPECT_EQ(d.Pocitadlo->text(), "2 z 3");
         EXPECT_EQ(table().RecordCount(), 3);
-        // ... and "OK" then changes the record shown.
+        QTest::keyClicks(d.Ed_pole3, "kopie");
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
         EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
-        d.Ed_pole1->setText("opraveno");
-        d.Tl_OK->click();
+        EXPECT_EQ(d.Pole_ID->text(), "4");
     });
-    EXPECT_EQ(column("kod"), (QStringList{"111", "222", "333"}));
-    EXPECT_EQ(column("pole1"), (QStringList{"a1", "a2", "opraveno"}));
+    EXPECT_EQ(column("kod"), (QStringList{"111", "222", "333", "222"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"a1", "a2", "a3", "a2"}));
+    EXPECT_EQ(column("pole3"), (QStringList{"", "", "", "kopie"}));
+}
+
+// Every move, by its key and by its button, in new and in edit mode, with
+// the code empty and typed: the move stores the record shown only when its
+// code is not empty (new mode: a new record, and the dialog turns to edit
+// mode), then goes where the main window's action goes, and shows that
+// record. The mode changes only through storing.
+TEST_F(RecordDialog, EveryMoveInEveryModeWithAndWithoutACode)
+{
+    struct Move {
+        const char* name;
+        Qt::Key key;
+        QToolButton* TNovyEdit::*button;
+    };
+    const Move moves[] = {
+        {"first", Qt::Key_Home, &TNovyEdit::TB_PrvniZaznam},
+        {"previous", Qt::Key_Left, &TNovyEdit::TB_PredchazejiciZaznam},
+        {"next", Qt::Key_Right, &TNovyEdit::TB_NasledujiciZaznam},
+        {"last", Qt::Key_End, &TNovyEdit::TB_PosledniZaznam},
+    };
+    for (const Move& move : moves)
+        for (const bool byButton : {false, true})
+            for (const bool newMode : {false, true})
+                for (const char* code : {"", "999"}) {
+                    SCOPED_TRACE(QStringLiteral("%1 by %2, %3 mode, code \"%4\"")
+                                     .arg(QString::fromLatin1(move.name),
+                                          QString::fromLatin1(byButton ? "button" : "key"),
+                                          QString::fromLatin1(newMode ? "new" : "edit"), QString::fromLatin1(code))
+                                     .toStdString());
+                    if (table().Active())
+                        window->Akce_ZavritExecute();
+                    QFile::remove(path("data.xml"));
+                    threeRecords();
+                    table().Next(); // the second of three: every move goes somewhere
+                    const bool typed = *code != 0;
+                    QStringList codes{"111", "222", "333"};
+                    int at = 2; // where the move starts from, 1-based
+                    if (typed && newMode) {
+                        codes << code;
+                        at = 4;
+                    } else if (typed) {
+                        codes[1] = code;
+                    }
+                    const int count = int(codes.size());
+                    const int target = move.key == Qt::Key_Home ? 1
+                                       : move.key == Qt::Key_Left ? at - 1
+                                       : move.key == Qt::Key_Right ? std::min(at + 1, count)
+                                                                   : count;
+                    show(TNovyEdit::EditaceZaznamu(), [&](TNovyEdit& d) {
+                        // New mode by Insert, which leaves the buttons as they were.
+                        if (newMode)
+                            QTest::keyClick(d.Ed_kod, Qt::Key_Insert);
+                        retype(d, code);
+                        if (byButton)
+                            QTest::mouseClick(d.*move.button, Qt::LeftButton);
+                        else
+                            QTest::keyClick(d.Ed_pole1, move.key, Qt::ShiftModifier);
+                        EXPECT_EQ(d.windowTitle(), newMode && !typed ? TNovyEdit::NovyZaznam()
+                                                                     : TNovyEdit::EditaceZaznamu());
+                        EXPECT_EQ(d.Pocitadlo->text(), QStringLiteral("%1 z %2").arg(target).arg(count));
+                        EXPECT_EQ(d.Ed_kod->text(), codes[target - 1]);
+                        EXPECT_EQ(d.Pole_ID->text(), QString::number(target));
+                        EXPECT_FALSE(d.Tl_OK->isEnabled());
+                    });
+                    EXPECT_EQ(column("kod"), codes);
+                    EXPECT_EQ(table().RecNo(), target);
+                    EXPECT_TRUE(messages().isEmpty());
+                }
 }
 
 TEST_F(RecordDialog, NewModeNavigationStoresTheTypedRecordFirst)

@@ -233,6 +233,58 @@ TEST_F(ReportListPictures, OnePictureOnEveryLabelIsHeldOnceAndShownOnEveryOutput
     }
 }
 
+// A page scanned at 600 dpi (5900 x 5800, 24 bits: 98 MB), read by
+// FileLink on every label, fits the reader: every label shows it in the
+// preview, the PDF the preview exports and the printout, and nothing is
+// said.
+TEST_F(ReportListPictures, AScannedPageByFileLinkShowsOnEveryOutput)
+{
+    const bool printing = startPrinting();
+    constexpr int kRecords = 3;
+    newFile();
+    addRecords(kRecords);
+    const QString scan = dir.filePath(QStringLiteral("sken.bmp"));
+    ASSERT_TRUE(writeAll(scan, testpictures::squareBmp(5900, 5800, 24)));
+    writeLabels({}, scan);
+    const QString pdf = dir.filePath(QStringLiteral("sken.pdf"));
+    PictureLabels shown;
+    int previewed = -1;
+    {
+        auto d = list();
+        onModal([&](QDialog& dialog) {
+            TzdPreviewForm* form = preparedPreview(dialog, *d->zdReport1);
+            if (!form)
+                return int(QDialog::Rejected);
+            shown = pictureLabels(*d->zdReport1);
+            TzdCustomPreviewPages* pages = d->zdReport1->ActivePreviewPages();
+            QImage image(pages->GetPageSize(0), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            plat::TCanvas canvas(&image);
+            pages->DrawPage(0, &canvas, 1, 1, 0, 0);
+            canvas.ReleaseDevice();
+            previewed = darkMiddles(image, shown.boxes.at(0));
+            onModal([](QDialog&) { return int(QDialog::Accepted); });
+            ui.AnswerFile({pdf});
+            QTest::mouseClick(form->Button(QStringLiteral("PdfB")), Qt::LeftButton);
+            if (printing) {
+                onModal([](QDialog&) { return int(QDialog::Accepted); });
+                QTest::mouseClick(form->Button(QStringLiteral("PrintB")), Qt::LeftButton);
+            }
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(d->Tl_Nahled, Qt::LeftButton);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    ASSERT_EQ(shown.boxes.size(), 1u);
+    EXPECT_EQ(previewed, kRecords);
+    EXPECT_EQ(darkMiddles(outputs::rasterised(pdf, 96, 1), shown.boxes[0]), kRecords) << "the PDF";
+    if (printing) {
+        const QList<printtest::CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(darkMiddles(outputs::rasterised(jobs[0].dataFile, 96, 1), shown.boxes[0]), kRecords) << "printed";
+    }
+}
+
 // The labels read a picture beyond the reader's limit from a file; the user
 // presses Cancel in the preview while the first is decoded. The decoding
 // stops there, the label shows no picture rather than half of one or

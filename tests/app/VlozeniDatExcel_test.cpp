@@ -216,7 +216,9 @@ TEST_F(Paste, MovingAColumnFirstMakesItsValuesTheCodes)
     EXPECT_EQ(column("pole1"), (QStringList{"a1", "b1"}));
 }
 
-TEST_F(Paste, TooLongOrMissingCodesAreListedAndNothingIsAdded)
+// A code too long is listed and stops the whole transfer; a code the user
+// emptied is no such error (its row would fail when stored).
+TEST_F(Paste, TooLongCodesAreListedAndNothingIsAdded)
 {
     addRecord("old");
     const QString tooLong(51, u'9');
@@ -233,8 +235,7 @@ TEST_F(Paste, TooLongOrMissingCodesAreListedAndNothingIsAdded)
         auto* memo = errors.findChild<QPlainTextEdit*>();
         EXPECT_NE(memo, nullptr);
         if (memo) {
-            EXPECT_EQ(memo->toPlainText(), u8("Chyba v položce 3  Výraz v poli 1 není zadaný\n"
-                                              "Chyba v položce 4  Výraz v poli 1 přesahuje povolený počet znaků"));
+            EXPECT_EQ(memo->toPlainText(), u8("Chyba v položce 4  Výraz v poli 1 přesahuje povolený počet znaků"));
             EXPECT_FALSE(memo->isReadOnly());
             EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
         }
@@ -244,6 +245,27 @@ TEST_F(Paste, TooLongOrMissingCodesAreListedAndNothingIsAdded)
     EXPECT_EQ(column("kod"), QStringList{"old"});
     EXPECT_EQ(table().State(), plat::dsBrowse);
     EXPECT_TRUE(messages().isEmpty());
+}
+
+// A row whose code is empty fails its post with the table's message: the
+// transfer stops at that row, the rows before it stay in the table (to be
+// saved), and neither that row nor the rows after it are added.
+TEST_F(Paste, ARowWithoutACodeStopsTheTransferThere)
+{
+    addRecord("old");
+    ok();
+    form([&](TVlozeniDatExcel& f) {
+        convert(f, "1\ta\n2\tb\n3\tc\n4\td\n");
+        f.Grid1->SetCells(1, 3, {}); // a code the user emptied in the grid
+        window->Akce_UlozitSoubor->setEnabled(false);
+        f.Tl_PrenosDat->click();
+    });
+    EXPECT_EQ(messages(), QStringList{u8("Field 'kod' must have a value\r\n(řádek 3)")});
+    EXPECT_EQ(column("kod"), (QStringList{"old", "1", "2"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"", "a", "b"}));
+    EXPECT_EQ(table().State(), plat::dsBrowse) << "no record left half-made";
+    EXPECT_EQ(window->CisloZaznamu->text(), "3 z 3");
+    EXPECT_TRUE(window->Akce_UlozitSoubor->isEnabled());
 }
 
 TEST_F(Paste, TheCounterAndTheRowButtons)

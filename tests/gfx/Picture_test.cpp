@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
@@ -406,6 +407,278 @@ TEST(Picture, AnIconCutShortInItsColourRowsIsDamaged)
     }
 }
 
+namespace {
+
+// An icon file of one entry holding Dib (Width x Height, Bits a pixel).
+QByteArray iconOf(const QByteArray& dib, int width, int height, int bits)
+{
+    QByteArray b(22, '\0');
+    const auto put = [&b](int at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put(2, 1, 2);
+    put(4, 1, 2);
+    b[6] = char(width);
+    b[7] = char(height);
+    put(10, 1, 2);
+    put(12, quint32(bits), 2);
+    put(14, quint32(dib.size()), 4);
+    put(18, 22, 4);
+    return b + dib;
+}
+
+// A 32-bit icon entry of Size x Size: a red disc whose pixels outside are
+// stored black. Alpha: the disc opaque, outside clear (else all zero);
+// Mask: the AND mask set outside (else all clear).
+QByteArray discIconDib(int size, bool alpha, bool mask)
+{
+    const int maskStride = (size + 31) / 32 * 4;
+    QByteArray dib(40 + size * size * 4 + maskStride * size, '\0');
+    const auto put = [&dib](int at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            dib[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put(0, 40, 4);
+    put(4, quint32(size), 4);
+    put(8, quint32(size * 2), 4);
+    put(12, 1, 2);
+    put(14, 32, 2);
+    const double r = size / 2.0;
+    for (int row = 0; row < size; ++row) // from the bottom
+        for (int x = 0; x < size; ++x) {
+            const double dx = x + 0.5 - r, dy = (size - 1 - row) + 0.5 - r;
+            const bool inside = dx * dx + dy * dy <= (r - 1) * (r - 1);
+            put(40 + (row * size + x) * 4, inside ? (alpha ? 0xFFFF0000u : 0x00FF0000u) : 0u, 4);
+            if (mask && !inside)
+                dib[40 + size * size * 4 + row * maskStride + x / 8] |= char(0x80 >> (x % 8));
+        }
+    return dib;
+}
+
+bool insideDisc(int x, int y, int size)
+{
+    const double r = size / 2.0, dx = x + 0.5 - r, dy = y + 0.5 - r;
+    return dx * dx + dy * dy <= (r - 1) * (r - 1);
+}
+
+} // namespace
+
+// A 32-bit icon entry is see-through by its alpha, as icon editors write
+// it (with its mask beside it), and by its mask where its alpha is nowhere
+// set: a red disc over green shows the green around it, never the black
+// its clear pixels are stored in; drawn whole, held as bytes, or copied.
+TEST(Picture, A32BitIconIsSeeThroughByItsAlphaElseByItsMask)
+{
+    constexpr int kSize = 16;
+    const struct {
+        const char* name;
+        bool alpha, mask;
+    } cases[] = {{"alpha and mask", true, true}, {"alpha alone", true, false}, {"mask alone", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = iconOf(discIconDib(kSize, c.alpha, c.mask), kSize, kSize, 32);
+        TPicture picture;
+        ASSERT_NO_THROW(picture.LoadFromBytes(bytes));
+        ASSERT_STREQ(picture.Graphic()->GraphicClassName(), "TIcon");
+        TIcon held;
+        held.LoadUndecoded(bytes, QSize(kSize, kSize), nullptr);
+        for (const TGraphic* g : {static_cast<const TGraphic*>(picture.Graphic()), static_cast<const TGraphic*>(&held)}) {
+            QImage drawn(kSize, kSize, QImage::Format_RGB32);
+            drawn.fill(Qt::green);
+            {
+                TCanvas canvas(&drawn);
+                g->Draw(canvas, 0, 0, kSize, kSize);
+                canvas.ReleaseDevice();
+            }
+            int wrong = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    wrong += drawn.pixel(x, y) != (insideDisc(x, y, kSize) ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// An icon that ImageMagick writes from a picture with alpha (32-bit entries
+// with their masks) reads as an independent reader reads it.
+TEST(Picture, AnIconImageMagickWritesReadsAsItReadsIt)
+{
+    QTemporaryDir dir;
+    QImage source(24, 24, QImage::Format_ARGB32);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            source.setPixel(x, y, insideDisc(x, y, 24) ? qRgba(200, 30, 40, x < 12 ? 255 : 128) : qRgba(0, 0, 0, 0));
+    const QString png = dir.filePath(QStringLiteral("disc.png")), ico = dir.filePath(QStringLiteral("disc.ico")),
+                  back = dir.filePath(QStringLiteral("back.png"));
+    ASSERT_TRUE(source.save(png));
+    int status = -1;
+    gfxtest::run("convert '" + png.toStdString() + "' ICO:'" + ico.toStdString() + "' && convert '" + ico.toStdString()
+                     + "' PNG32:'" + back.toStdString() + "'",
+                 &status);
+    ASSERT_EQ(status, 0) << "ImageMagick's convert is needed";
+    const QByteArray bytes = readFile(ico);
+    // The entry is a bitmap of 32 bits a pixel, not a PNG.
+    ASSERT_GE(bytes.size(), 22 + 40);
+    ASSERT_EQ(quint8(bytes[22 + 14]), 32);
+    TPicture picture;
+    ASSERT_NO_THROW(picture.LoadFromBytes(bytes));
+    const QImage read = picture.Graphic()->ToImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage oracle = QImage(back).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(read.size(), oracle.size());
+    for (int y = 0; y < read.height(); ++y)
+        for (int x = 0; x < read.width(); ++x) {
+            const QRgb a = read.pixel(x, y), b = oracle.pixel(x, y);
+            EXPECT_LE(std::abs(qAlpha(a) - qAlpha(b)), 1) << x << "," << y;
+            if (qAlpha(b) > 0)
+                EXPECT_TRUE(near(a, b, 1)) << x << "," << y;
+        }
+}
+
+// Bitmaps of every depth and header as another program writes them read as
+// that program reads them back, each channel of 15 and 16 bits scaled to
+// the full 0-255 (white is white), alpha where the bitmap has some.
+TEST(Bitmap, EveryKindAnotherProgramWritesReadsAsItReadsIt)
+{
+    QTemporaryDir dir;
+    constexpr int kWidth = 37, kHeight = 9; // rows padded at every depth
+    QImage source(kWidth, kHeight, QImage::Format_ARGB32);
+    const QRgb named[] = {qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb c = x < 5 ? named[x] : qRgb((x * 37) % 256, (y * 53) % 256, (x * y * 11) % 256);
+            source.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), y == 0 && x >= 5 ? (x * 17) % 256 : 255));
+        }
+    const QString png = dir.filePath(QStringLiteral("source.png"));
+    const QString opaque = dir.filePath(QStringLiteral("opaque.png"));
+    ASSERT_TRUE(source.save(png));
+    ASSERT_TRUE(source.convertToFormat(QImage::Format_RGB32).save(opaque));
+    const struct {
+        const char* name;
+        const char* options; // convert's, ending with the output's format
+        bool alpha;
+        TPixelFormat format;
+        bool oneBitAlpha = false; // its reader gives 128 for a set bit: compared as set or clear
+    } kinds[] = {
+        {"1 bit", "-monochrome BMP3", false, pf1bit},
+        {"4 bits", "-colors 16 -type Palette -compress None BMP3", false, pf4bit},
+        {"8 bits", "-type Palette -compress None BMP3", false, pf8bit},
+        {"8 bits run-length coded", "-type Palette -compress RLE BMP3", false, pf8bit},
+        {"8 bits, OS/2 header", "-type Palette BMP2", false, pf8bit},
+        {"24 bits", "-type TrueColor BMP3", false, pf24bit},
+        {"16 bits 5-6-5", "-define bmp:subtype=RGB565 BMP", false, pf16bit},
+        {"16 bits 5-5-5", "-define bmp:subtype=RGB555 BMP", false, pf15bit},
+        {"16 bits 1-5-5-5 with alpha", "-define bmp:subtype=ARGB1555 BMP", true, pf15bit, true},
+        {"32 bits with alpha, version 5 header", "-type TrueColorAlpha BMP", true, pf32bit},
+        {"32 bits, version 4 header", "-type TrueColorAlpha -define bmp:format=bmp4 BMP", true, pf32bit},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const QString bmp = dir.filePath(QStringLiteral("kind.bmp")), back = dir.filePath(QStringLiteral("back.png"));
+        QFile::remove(bmp);
+        QFile::remove(back);
+        const std::string options = k.options;
+        const std::size_t space = options.rfind(' ');
+        int status = -1;
+        gfxtest::run("convert '" + (k.alpha ? png : opaque).toStdString() + "' " + options.substr(0, space) + " "
+                         + options.substr(space + 1) + ":'" + bmp.toStdString() + "' && convert '" + bmp.toStdString()
+                         + "' PNG32:'" + back.toStdString() + "'",
+                     &status);
+        ASSERT_EQ(status, 0) << "ImageMagick's convert is needed";
+        TBitmap bitmap;
+        ASSERT_NO_THROW(bitmap.LoadFromFile(bmp));
+        EXPECT_EQ(bitmap.PixelFormat(), k.format);
+        const QImage read = bitmap.Image().convertToFormat(QImage::Format_ARGB32);
+        const QImage oracle = QImage(back).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(read.size(), oracle.size());
+        int wrong = 0;
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x) {
+                const QRgb a = read.pixel(x, y), b = oracle.pixel(x, y);
+                const bool sameAlpha = k.oneBitAlpha ? (qAlpha(a) == 0) == (qAlpha(b) == 0)
+                                                     : std::abs(qAlpha(a) - qAlpha(b)) <= 1;
+                const bool same = sameAlpha && (qAlpha(b) == 0 || near(a, b, 1));
+                if (!same && wrong++ < 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << a << " against " << b;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// 5-6-5 and 5-5-5 bitmaps: white is white and red is red, so that a white
+// colour key takes the white pixels when the bitmap is drawn see-through;
+// the alpha of 4-4-4-4 and 1-5-5-5 bitmaps scales likewise.
+TEST(Bitmap, SixteenBitWhiteIsWhiteAndTakesAWhiteKey)
+{
+    const auto sixteen = [](quint32 white, quint32 red, bool bitFields, std::array<quint32, 4> mask = {}) {
+        // 2 x 1: white, red; masks of 5-6-5 given when bitFields, or Mask
+        // in a version 4 header.
+        const bool v4 = mask[0] != 0;
+        const int header = v4 ? 108 : 40, masks = bitFields && !v4 ? 12 : 0, offset = 14 + header + masks;
+        QByteArray b(offset + 4, '\0');
+        const auto put = [&b](int at, quint32 v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                b[at + i] = char((v >> (8 * i)) & 0xFF);
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put(2, quint32(b.size()), 4);
+        put(10, quint32(offset), 4);
+        put(14, quint32(header), 4);
+        put(18, 2, 4);
+        put(22, 1, 4);
+        put(26, 1, 2);
+        put(28, 16, 2);
+        put(30, bitFields ? 3 : 0, 4);
+        if (v4) {
+            for (int i = 0; i < 4; ++i)
+                put(54 + 4 * i, mask[i], 4);
+        } else if (bitFields) {
+            put(54, 0xF800, 4);
+            put(58, 0x07E0, 4);
+            put(62, 0x001F, 4);
+        }
+        put(offset, white, 2);
+        put(offset + 2, red, 2);
+        return b;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"5-6-5", sixteen(0xFFFF, 0xF800, true)}, {"5-5-5", sixteen(0x7FFF, 0x7C00, false)}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        for (const bool bytesOnly : {false, true}) {
+            TBitmap bmp;
+            if (bytesOnly)
+                bmp.LoadUndecoded(f.bytes, QSize(2, 1), pf16bit, nullptr);
+            else
+                bmp.LoadFromBytes(f.bytes);
+            EXPECT_EQ(bmp.ToImage().pixel(0, 0), qRgb(255, 255, 255));
+            EXPECT_EQ(bmp.ToImage().pixel(1, 0), qRgb(255, 0, 0));
+            bmp.SetTransparentColor(clWhite);
+            bmp.SetTransparent(true);
+            QImage drawn(2, 1, QImage::Format_RGB32);
+            drawn.fill(Qt::green);
+            {
+                TCanvas canvas(&drawn);
+                bmp.Draw(canvas, 0, 0, 2, 1);
+                canvas.ReleaseDevice();
+            }
+            EXPECT_EQ(drawn.pixel(0, 0), qRgb(0, 255, 0));
+            EXPECT_EQ(drawn.pixel(1, 0), qRgb(255, 0, 0));
+        }
+    }
+    // Red with half its alpha (4-4-4-4: 8 of 15), and a clear red (1-5-5-5).
+    TBitmap argb4444, argb1555;
+    argb4444.LoadFromBytes(sixteen(0xFFFF, 0x8F00, true, {0x0F00, 0x00F0, 0x000F, 0xF000}));
+    argb1555.LoadFromBytes(sixteen(0xFFFF, 0x7C00, true, {0x7C00, 0x03E0, 0x001F, 0x8000}));
+    EXPECT_EQ(argb4444.ToImage().pixel(0, 0), qRgba(255, 255, 255, 255));
+    EXPECT_EQ(argb4444.ToImage().pixel(1, 0), qRgba(255, 0, 0, 136));
+    EXPECT_EQ(argb1555.ToImage().pixel(0, 0), qRgba(255, 255, 255, 255));
+    EXPECT_EQ(qAlpha(argb1555.ToImage().pixel(1, 0)), 0);
+}
+
 TEST(Bitmap, ResizingKeepsPixelsAndWhitensNewArea)
 {
     TBitmap bmp(2, 2);
@@ -712,6 +985,11 @@ TEST(Picture, PicturesBeyondTheReadersLimitAreReadReducedKeepingTheirSize)
         // Passes without a row or a column are left out.
         {"interlaced PNG 1,000,000 x 1", squarePng(1000000, 1, true), QSize(1000000, 1), QSize(62500, 1)},
         {"PNG 65535 x 1", squarePng(65535, 1), QSize(65535, 1), QSize(65535, 1)},
+        // A page scanned at 600 dpi fits: read whole.
+        {"24-bit BMP 5900 x 5800", squareBmp(5900, 5800, 24), QSize(5900, 5800), QSize(5900, 5800)},
+        {"1-bit BMP 17000 x 17000", squareBmp(17000, 17000, 1), QSize(17000, 17000), QSize(5667, 5667)},
+        // Its rows come in any order: all of its blocks are summed at once.
+        {"RLE8 BMP 20000 x 20000", squareBmp(20000, 20000, 0), QSize(20000, 20000), QSize(2858, 2858)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -518,14 +518,18 @@ TEST(SharedDecoding, BitmapsOfEveryKindShowTheirPixelsWhetherHeldWholeOrAsBytes)
     };
     for (const Kind& kind : bmpKinds()) {
         SCOPED_TRACE(kind.name);
-        // 16 bits keep 5 or 6 bits of a channel, read back without filling
-        // the low bits (white is 248, 252, 248), as the system's reader does.
+        // 16 bits keep 5 or 6 bits of a channel, each read back scaled to
+        // the full 0-255 (white stays white).
         QImage pattern = written;
+        const auto scaled = [](int value, int bits) {
+            const int most = (1 << bits) - 1;
+            return ((value >> (8 - bits)) * 255 + most / 2) / most;
+        };
         if (QByteArray(kind.name) == "16-bit")
             for (int y = 0; y < kPatternHeight; ++y)
                 for (int x = 0; x < kPatternWidth; ++x) {
                     const QRgb c = written.pixel(x, y);
-                    pattern.setPixel(x, y, qRgb(qRed(c) & 0xF8, qGreen(c) & 0xFC, qBlue(c) & 0xF8));
+                    pattern.setPixel(x, y, qRgb(scaled(qRed(c), 5), scaled(qGreen(c), 6), scaled(qBlue(c), 5)));
                 }
         const TColor white = TColor(qRed(pattern.pixel(3, 0)) | qGreen(pattern.pixel(3, 0)) << 8
                                     | qBlue(pattern.pixel(3, 0)) << 16);

@@ -182,7 +182,7 @@ TEST(CodePage, EveryNamedCodePageOpensInIconv)
     }
 }
 
-TEST(CodePage, TextFilesAreUtf8WithTheMarkOrWhenValidElseCodePage1250)
+TEST(CodePage, TextFilesAreCodePage1250UnlessTheyStartWithTheUtf8Mark)
 {
     struct Case {
         QByteArray bytes;
@@ -192,11 +192,16 @@ TEST(CodePage, TextFilesAreUtf8WithTheMarkOrWhenValidElseCodePage1250)
         {"\xEF\xBB\xBF", ""},
         {"\xEF\xBB\xBF" "BOM1\r\n", "BOM1\r\n"},
         {"\xEF\xBB\xBF\xC5\xBElu\xC5\xA5", QString::fromUtf8("žluť")},
-        {"\xC5\xBElu\xC5\xA5", QString::fromUtf8("žluť")},
         {"\x9Elu\x9D", QString::fromUtf8("žluť")},
         {"plain", "plain"},
-        // Not valid UTF-8 (a lead byte without its follower): code page 1250.
+        // Code page 1250 whose bytes happen to be valid UTF-8 (DD 8A is one
+        // Syriac letter there) stays code page 1250 ...
+        {"V\xDD\x8AKA \xC8\x8A\xE9\x9A\x9D", QString::fromUtf8("VÝŠKA ČŠéšť")},
+        // ... and so does UTF-8 without the mark: the mark is the one sign.
+        {"\xC5\xBElu\xC5\xA5", QString::fromUtf8("ĹľluĹĄ")},
         {"\xC5\xBE\xC5", QString::fromUtf8("ĹľĹ")},
+        // A mark further in is no mark.
+        {"a\xEF\xBB\xBF", QString::fromUtf8("aď»ż")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeTextBytes(c.bytes), c.text) << c.bytes.toHex().toStdString();
@@ -204,8 +209,9 @@ TEST(CodePage, TextFilesAreUtf8WithTheMarkOrWhenValidElseCodePage1250)
 
 TEST(CodePage, AHighByteAnywhereMakesATextFileNotPlainAscii)
 {
-    // Plain ASCII reads as cp1250; a valid UTF-8 sequence anywhere, in a
-    // whole block of the scan or in the tail after it, makes the file UTF-8.
+    // The editor's detection: plain ASCII reads as cp1250; a valid UTF-8
+    // sequence anywhere, in a whole block of the scan or in the tail after
+    // it, makes the file UTF-8.
     for (qsizetype size : {1, 7, 63, 64, 65, 200}) {
         for (qsizetype at = 0; at + 2 <= size + 1; ++at) {
             QByteArray bytes(size + 1, 'a');

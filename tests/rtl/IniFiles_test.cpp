@@ -273,20 +273,27 @@ TEST(IniFiles, AnUnreadableFileIsNeverOverwritten)
     EXPECT_EQ(fileBytes(name), "[S]\r\nK=keep\r\n");
 }
 
-TEST(IniFiles, Utf8FilesFromTextEditorsReadAsUtf8)
+// An ini file is code page 1250, as it is written, also when its bytes
+// happen to be valid UTF-8; one a text editor saved as UTF-8 with its mark
+// reads as UTF-8.
+TEST(IniFiles, CodePage1250UnlessTheFileStartsWithTheUtf8Mark)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString plain = dir.filePath("u.ini");
-    putFile(plain, QStringLiteral("[Nastaveni]\nPopiska_kod=Kód\n").toUtf8());
-    EXPECT_EQ(TIniFile(plain).ReadString("Nastaveni", "Popiska_kod", ""), "Kód");
+    const QString written = dir.filePath("w.ini");
+    TIniFile(written).WriteString("Nastaveni", "Popiska_kod", QString::fromUtf8("VÝŠKA"));
+    ASSERT_TRUE(QByteArrayView(fileBytes(written)).isValidUtf8());
+    EXPECT_EQ(TIniFile(written).ReadString("Nastaveni", "Popiska_kod", ""), QString::fromUtf8("VÝŠKA"));
     const QString bom = dir.filePath("b.ini");
     putFile(bom, "\xEF\xBB\xBF[S]\nK=\xC5\xBE\n");
     EXPECT_EQ(TIniFile(bom).ReadString("S", "K", ""), "ž");
-    // Code page 1250 that is not valid UTF-8 stays code page 1250.
     const QString cp = dir.filePath("c.ini");
     putFile(cp, "[S]\nK=\x9E\xE1\n");
     EXPECT_EQ(TIniFile(cp).ReadString("S", "K", ""), "žá");
+    // UTF-8 without the mark is read as code page 1250 like any other bytes.
+    const QString plain = dir.filePath("u.ini");
+    putFile(plain, QStringLiteral("[Nastaveni]\nPopiska_kod=Kód\n").toUtf8());
+    EXPECT_EQ(TIniFile(plain).ReadString("Nastaveni", "Popiska_kod", ""), QString::fromUtf8("KĂłd"));
 }
 
 TEST(IniFiles, MemIniFileWritesOnlyOnUpdateFile)

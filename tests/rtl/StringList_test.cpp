@@ -306,7 +306,7 @@ TEST(StringList, FilesAreCodePage1250WithCrLf)
     EXPECT_EQ(items(back), items(list)); // a failed load keeps the lines
 }
 
-TEST(StringList, LoadingReadsUtf8FilesAsUtf8AndOthersAsCodePage1250)
+TEST(StringList, LoadingReadsCodePage1250UnlessTheFileStartsWithTheUtf8Mark)
 {
     const struct {
         const char* name;
@@ -316,10 +316,11 @@ TEST(StringList, LoadingReadsUtf8FilesAsUtf8AndOthersAsCodePage1250)
         {"mark", QByteArray("\xEF\xBB\xBFP\xC5\x99\xC3\xADli\xC5\xA1\r\nk\xC5\xAF\xC5\x88"), {"Příliš", "kůň"}},
         {"mark, ASCII", QByteArray("\xEF\xBB\xBF" "abc"), {"abc"}},
         {"mark only", QByteArray("\xEF\xBB\xBF"), {}},
-        {"no mark", QByteArray("\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\nx"), {"žluťoučký", "x"}},
         {"code page 1250", QByteArray("\x8Elu\x9Do" "u\xE8k\xFD\r\nk\xF9\xF2"), {"Žluťoučký", "kůň"}},
-        // Not valid UTF-8 after the first sequence: the whole file is 1250.
-        {"mixed", QByteArray("\xC5\x99 \xE8"), {"Ĺ™ č"}},
+        // Code page 1250 whose bytes happen to be valid UTF-8.
+        {"looks like UTF-8", QByteArray("V\xDD\x8A" "KA\n\xC8\x8A"), {"VÝŠKA", "ČŠ"}},
+        // UTF-8 without the mark is code page 1250 like any other bytes.
+        {"no mark", QByteArray("\xC5\xBElu\xC5\xA5\nx"), {"ĹľluĹĄ", "x"}},
         {"ASCII", QByteArray("a\r\nb"), {"a", "b"}},
     };
     QTemporaryDir dir;
@@ -338,6 +339,14 @@ TEST(StringList, LoadingReadsUtf8FilesAsUtf8AndOthersAsCodePage1250)
         list.LoadFromStream(stream);
         EXPECT_EQ(items(list), c.lines);
     }
+    // What a list saves, it loads back.
+    TStringList saved;
+    saved.Add(QString::fromUtf8("VÝŠKA"));
+    saved.Add(QString::fromUtf8("ČŠéšť"));
+    saved.SaveToFile(dir.filePath("out.txt"));
+    TStringList back;
+    back.LoadFromFile(dir.filePath("out.txt"));
+    EXPECT_EQ(items(back), items(saved));
 }
 
 TEST(StringList, StreamsLoadFromThePosition)

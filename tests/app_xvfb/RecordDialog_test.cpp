@@ -1,0 +1,117 @@
+// The record dialog on a desktop with a window manager, driven with real
+// keys (xdotool) as a user types them: opened from the main window by its
+// shortcut, its fields edited, moved through and stored by keys alone.
+
+#include "Dialogs_fixture.h"
+#include "Modal.h"
+#include "NovyEdit_f.h"
+#include "../EventWait.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableView>
+
+using namespace dialogtest;
+
+namespace {
+
+// Keys pressed on the X server ("shift+Insert"; "End BackSpace" presses them
+// in turn); they reach the window that has the keyboard.
+void press(const char* keys)
+{
+    QProcess::execute(QStringLiteral("xdotool"),
+                      QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")} +
+                          QString::fromLatin1(keys).split(u' ', Qt::SkipEmptyParts));
+}
+
+class RecordDialogKeys : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        newFile();
+    }
+
+    // The main window takes the keyboard, in its grid.
+    void mainWindowActive()
+    {
+        plat::ActivateWindow(window.get());
+        ASSERT_TRUE(test::eventsUntil([&] { return QApplication::activeWindow() == window.get(); }))
+            << "the main window never became active";
+        window->DBGrid1->setFocus();
+    }
+
+    // The keys open the record dialog from the main window; the step drives
+    // it, with the dialog active and its code edit focused.
+    void openWith(const char* keys, std::function<void(TNovyEdit&)> step)
+    {
+        mainWindowActive();
+        bool ran = false;
+        onModal([&](QDialog& d) {
+            auto& dialog = static_cast<TNovyEdit&>(d);
+            plat::ActivateWindow(&dialog);
+            EXPECT_TRUE(test::eventsUntil([&] {
+                return QApplication::activeWindow() == &dialog && QApplication::focusWidget() == dialog.Ed_kod;
+            })) << "the dialog never had the keyboard in its code";
+            step(dialog);
+            ran = true;
+            return int(QDialog::Rejected);
+        });
+        press(keys);
+        ASSERT_TRUE(test::eventsUntil([&] { return ran; })) << keys << " opened no record dialog";
+    }
+
+    // Presses the keys and waits for what they should bring about.
+    static bool keysUntil(const char* keys, const std::function<bool()>& done)
+    {
+        press(keys);
+        return test::eventsUntil(done);
+    }
+};
+
+// Default settings (8 characters, digits only) and a stored code with
+// letters: Shift+Insert, End, BackSpace, Return ("OK") stores the code the
+// user left; Shift+Right stores and moves on.
+TEST_F(RecordDialogKeys, AStoredCodeOutsideTheRulesIsEditedAndStored)
+{
+    addRecord("AB12", "a");
+    addRecord("222", "b");
+    table().First();
+    openWith("shift+Insert", [&](TNovyEdit& d) {
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
+        EXPECT_TRUE(keysUntil("End BackSpace", [&] { return d.Ed_kod->text() == u"AB1"; })) << d.Ed_kod->text().toStdString();
+        EXPECT_TRUE(keysUntil("Return", [&] { return !d.Tl_OK->isEnabled(); })) << "OK stored nothing";
+        EXPECT_EQ(current("kod"), "AB1");
+        EXPECT_TRUE(keysUntil("BackSpace shift+Right", [&] { return d.Ed_kod->text() == u"222"; }));
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(column("kod"), (QStringList{"AB", "222"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"a", "b"}));
+}
+
+// Insert, the code left empty, Shift+Right: the dialog stays "Nový záznam"
+// and shows the record moved to; a field typed and Return add that content
+// as another new record.
+TEST_F(RecordDialogKeys, MovingInNewModeWithAnEmptyCodeStaysNew)
+{
+    addRecord("111", "a1");
+    addRecord("222", "a2");
+    addRecord("333", "a3");
+    table().First();
+    openWith("Insert", [&](TNovyEdit& d) {
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::NovyZaznam());
+        EXPECT_TRUE(keysUntil("shift+Right", [&] { return d.Ed_kod->text() == u"222"; }));
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::NovyZaznam());
+        EXPECT_EQ(table().RecordCount(), 3);
+        EXPECT_TRUE(keysUntil("Down End x Return", [&] { return table().RecordCount() == 4; }));
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
+    });
+    EXPECT_EQ(column("kod"), (QStringList{"111", "222", "333", "222"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"a1", "a2", "a3", "a2x"}));
+}
+
+} // namespace
