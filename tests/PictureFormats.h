@@ -379,9 +379,8 @@ inline std::vector<Format> bitmapFormats()
         {"8-bit", "rwkb", bitmapFile(colours, 8)},
         {"RLE4", "rwkb", bitmapFile(colours, 4, BmpHeader::Info, BmpPixels::Rle)},
         {"RLE8", "rwkb", bitmapFile(colours, 8, BmpHeader::Info, BmpPixels::Rle)},
-        // No white: five or six bits of it are read as less than white.
-        {"16-bit 5-5-5", "rbkr", bitmapFile(quarters(kSide, "rbkr"), 16)},
-        {"16-bit 5-6-5", "rbkr", bitmapFile(quarters(kSide, "rbkr"), 16, BmpHeader::Info, BmpPixels::Bits565)},
+        {"16-bit 5-5-5", "rwkb", bitmapFile(colours, 16)},
+        {"16-bit 5-6-5", "rwkb", bitmapFile(colours, 16, BmpHeader::Info, BmpPixels::Bits565)},
         {"24-bit", "rwkb", bitmapFile(colours, 24)},
         {"24-bit top down", "rwkb", bitmapFile(colours, 24, BmpHeader::Info, BmpPixels::Plain, true)},
         {"24-bit core header", "rwkb", bitmapFile(colours, 24, BmpHeader::Core)},
@@ -422,8 +421,8 @@ inline std::vector<Format> otherFormats()
         {"JPEG", "rwkb", jpegFile(colours, 3)},
         {"JPEG grey", "gwkg", jpegFile(quarters(kSide, "gwkg"), 1)},
         {"JPEG grey progressive", "gwkg", jpegFile(quarters(kSide, "gwkg"), 1, true)},
-        // Opaque: an icon's clear pixels are its reader's concern.
         {"icon 32-bit", "rwkb", iconFile(colours)},
+        {"icon 32-bit with alpha", "rwkc", iconFile(quarters(kSide, "rwkc"))},
     };
 }
 
