@@ -1284,17 +1284,20 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         oy = onDots->symbol.Y * onDots->times - T * r.f;
     }
     // A picture drawn as it is: its graphic alone, unscaled, or over the
-    // whole bitmap when its own alpha counts (the view would flatten it onto
-    // white; the placement below keeps the proportions).
+    // whole bitmap when its own alpha counts (the placement below keeps the
+    // proportions). As it is, whatever transparency another output's
+    // drawing gave it: this object's is what counts.
     std::function<void(plat::TCanvas&, const plat::TGraphic&)> drawGraphic;
     if (picture && !ownScale && scaledTo)
-        drawGraphic = [to = *scaledTo](plat::TCanvas& c, const plat::TGraphic& g) {
-            g.Draw(c, to.Left, to.Top, to.Right, to.Bottom);
-        };
+        drawGraphic = [to = *scaledTo](plat::TCanvas& c, const plat::TGraphic& g) { zdDrawGraphic(c, to, g); };
     else if (picture && !ownScale)
-        drawGraphic = [](plat::TCanvas& c, const plat::TGraphic& g) { g.Draw(c, 0, 0, g.Width(), g.Height()); };
+        drawGraphic = [](plat::TCanvas& c, const plat::TGraphic& g) {
+            zdDrawGraphic(c, plat::TRect(0, 0, g.Width(), g.Height()), g);
+        };
     else if (picture && r.alpha && !r.colorKey && !picture->Center)
-        drawGraphic = [w = r.width, h = r.height](plat::TCanvas& c, const plat::TGraphic& g) { g.Draw(c, 0, 0, w, h); };
+        drawGraphic = [w = r.width, h = r.height](plat::TCanvas& c, const plat::TGraphic& g) {
+            zdDrawGraphic(c, plat::TRect(0, 0, w, h), g);
+        };
     // Painted later, a picture decodes its pixels then, and drawn through
     // the object (a colour key, the printer's quality) into a bitmap of its
     // size as well: what waits for the encoder is those, not only the image
@@ -1313,11 +1316,11 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
                 }
                 if (copy)
                     job->paint = [copy, drawGraphic](plat::TCanvas& c) { drawGraphic(c, *copy); };
-                // A bitmap drawn opaque shares its pixels as the raster
-                // pictures do; one drawn by its transparent colour is painted.
-                const auto* bitmap = dynamic_cast<const plat::TBitmap*>(copy.get());
+                // Drawn as it is, a bitmap shares its pixels as the raster
+                // pictures do (painted when they are not opaque).
                 if (copy && !scaledTo && !r.alpha
-                    && (dynamic_cast<const plat::TRasterGraphic*>(copy.get()) || (bitmap && !bitmap->Transparent())))
+                    && (dynamic_cast<const plat::TRasterGraphic*>(copy.get())
+                        || dynamic_cast<const plat::TBitmap*>(copy.get())))
                     job->pixels = [copy] { return copy->ToImage(); };
                 paintHere = !copy;
             } else if (magnified.times > 0) {

@@ -142,14 +142,16 @@ TzdPictureView::Placement TzdPictureView::place(const plat::TGraphic& Graphic) c
         r.Bottom = r.Top + h;
     }
     p.rect = r;
-    p.key = m_transparent && TransparentColor != plat::clNone ? TransparentColor : plat::clNone;
-    p.transparent = m_transparent;
+    // See-through only by a colour: without one the picture is drawn as it
+    // is, by its own alpha where it has one.
+    p.transparent = m_transparent && TransparentColor != plat::clNone;
+    p.key = p.transparent ? TransparentColor : plat::clNone;
     p.highQuality = HightQuality;
     p.printing = DrawingForPrinter;
     return p;
 }
 
-void TzdPictureView::paintGraphic(plat::TCanvas& Canvas, const Placement& P, plat::TGraphic* Graphic)
+void TzdPictureView::paintGraphic(plat::TCanvas& Canvas, const Placement& P, const plat::TGraphic* Graphic)
 {
     if (P.clipped) {
         Canvas.SaveClip();
@@ -199,7 +201,7 @@ zd::ViewPainting TzdPictureView::Painting(plat::TCanvas& Canvas, long double Sca
     const plat::TGraphic* graphic = m_picture->Graphic();
     if (!graphic || graphic->Empty())
         return {};
-    std::shared_ptr<plat::TGraphic> copy = plat::CopyGraphic(*graphic);
+    std::shared_ptr<const plat::TGraphic> copy = plat::CopyGraphic(*graphic);
     zd::ViewPainting background = SkipBackground ? zd::ViewPainting() : BackgroundPainting();
     return [background, placement = place(*graphic), copy, frame = FramePainting()](plat::TCanvas& c) {
         if (background)

@@ -67,7 +67,7 @@ public:
 private:
     struct Placement;
     Placement place(const plat::TGraphic& Graphic) const;
-    static void paintGraphic(plat::TCanvas& Canvas, const Placement& P, plat::TGraphic* Graphic);
+    static void paintGraphic(plat::TCanvas& Canvas, const Placement& P, const plat::TGraphic* Graphic);
     void handlePictureChange();
     void loadData(); // from FileLink or the bound blob field
     bool m_readFromData = false; // the picture is the last record's

@@ -109,8 +109,11 @@ void zdDrawMaskedBitmap(plat::TCanvas& canvas, int x, int y, const plat::TBitmap
 // Draws a picture stretched into rect (a picture object's way: transparency
 // only with a colour other than clNone, half-tone for high quality, a
 // buffer bitmap when printing). Nothing for nullptr or an empty picture.
-void zdPaintGraphic(plat::TCanvas& canvas, const plat::TRect& rect, plat::TGraphic* graphic,
+void zdPaintGraphic(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic* graphic,
                     plat::TColor transparentColor, bool transparent, bool highQuality, bool printing);
+// Draws a picture stretched into rect as it is: a bitmap by its pixels and
+// their alpha, whatever transparency it was given for another drawing.
+void zdDrawGraphic(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic& graphic);
 // Draws the bitmap stretched into rect; pixels of transparentColor keep the
 // background. useDIB is the platform's concern: drawing is the same.
 void zdDrawBitmapTransparent(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TBitmap& bitmap,

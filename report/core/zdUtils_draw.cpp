@@ -109,18 +109,7 @@ void renderToBuffer(const plat::TGraphic& graphic, plat::TColor transparentColor
         canvas.Brush().SetColor(transparentColor);
         canvas.FillRect(plat::TRect(0, 0, graphic.Width(), graphic.Height()));
     }
-    const auto* bitmap = dynamic_cast<const plat::TBitmap*>(&graphic);
-    if (bitmap && bitmap->Transparent() && transparentColor != plat::clNone) {
-        // The object's colour is the one see-through: the bitmap's own,
-        // left from another drawing, would take its pixels of that colour
-        // as well.
-        const QImage image = bitmap->ToImage();
-        if (!image.isNull())
-            canvas.DrawImage(plat::TRect(0, 0, graphic.Width(), graphic.Height()), image,
-                             plat::TRect(0, 0, image.width(), image.height()));
-        return;
-    }
-    canvas.Draw(0, 0, graphic);
+    zdDrawGraphic(canvas, plat::TRect(0, 0, graphic.Width(), graphic.Height()), graphic);
 }
 
 } // namespace
@@ -220,14 +209,28 @@ void zdDrawBitmapTransparent(plat::TCanvas& canvas, const plat::TRect& rect, con
         canvas.DrawTransparent(rect, image, transparentColor);
 }
 
-void zdPaintGraphic(plat::TCanvas& canvas, const plat::TRect& rect, plat::TGraphic* graphic,
+void zdDrawGraphic(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic& graphic)
+{
+    const auto* bitmap = dynamic_cast<const plat::TBitmap*>(&graphic);
+    if (!bitmap) {
+        canvas.StretchDraw(rect, graphic);
+        return;
+    }
+    // Its pixels for this drawing: a bitmap holding only its bytes goes on
+    // holding only them.
+    const QImage image = bitmap->ToImage();
+    if (!image.isNull())
+        canvas.DrawImage(rect, image, plat::TRect(0, 0, image.width(), image.height()));
+}
+
+void zdPaintGraphic(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic* graphic,
                     plat::TColor transparentColor, bool transparent, bool highQuality, bool printing)
 {
     canvas.Brush().SetColor(plat::clWhite);
     if (!graphic || graphic->Empty())
         return;
-    const bool isMetafile = dynamic_cast<plat::TMetafile*>(graphic) != nullptr;
-    auto* bitmap = dynamic_cast<plat::TBitmap*>(graphic);
+    const bool isMetafile = dynamic_cast<const plat::TMetafile*>(graphic) != nullptr;
+    const auto* bitmap = dynamic_cast<const plat::TBitmap*>(graphic);
     const bool seeThrough = transparent && transparentColor != plat::clNone;
 
     if (!isMetafile && (printing || (transparent && !bitmap) || highQuality)) {
@@ -244,15 +247,11 @@ void zdPaintGraphic(plat::TCanvas& canvas, const plat::TRect& rect, plat::TGraph
         return;
     }
 
-    if (graphic->Transparent() != transparent)
-        graphic->SetTransparent(transparent);
-    if (bitmap && transparent && transparentColor != plat::clNone) {
+    // The picture's own transparency is left as it is: the preview, the
+    // printer and the PDF draw the same picture one after the other, and
+    // what one drawing set there would key out the next one's pixels.
+    if (bitmap && transparent)
         zdDrawBitmapTransparent(canvas, rect, *bitmap, false, transparentColor);
-    } else if (bitmap && transparent) {
-        // Its own transparency: its colour, or the alpha it has.
-        StretchModeScope mode(canvas, bitmap->Monochrome() ? plat::BLACKONWHITE : plat::HALFTONE);
-        canvas.StretchDraw(rect, *bitmap);
-    } else {
-        canvas.StretchDraw(rect, *graphic);
-    }
+    else
+        zdDrawGraphic(canvas, rect, *graphic);
 }

@@ -229,6 +229,32 @@ TEST(zdPaintGraphic, BitmapByTransparencyQualityAndPrinting)
     }
 }
 
+// A drawing goes by what it is asked alone: it leaves the bitmap's own
+// transparency as it was, and a bitmap marked transparent by its corner
+// colour (red here) is drawn whole unless a colour is asked to be
+// see-through, on the screen and for the printer.
+TEST(zdPaintGraphic, ABitmapsOwnTransparencyNeitherChangesNorCounts)
+{
+    for (const bool printing : {false, true})
+        for (const bool ownTransparency : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (printing ? "printing" : "on the screen")
+                                              << (ownTransparency ? ", transparent by its corner" : ""));
+            // Red left half (its corner), aqua right half.
+            const auto bitmap = keyedBitmap(4, 4, plat::clAqua, QRect(0, 0, 2, 4), plat::clRed);
+            bitmap->SetTransparent(ownTransparency);
+            for (const bool keyed : {true, false}) {
+                QImage target = filledImage(12, 12, plat::clGreen);
+                plat::TCanvas canvas(&target);
+                zdPaintGraphic(canvas, plat::Rect(2, 2, 10, 10), bitmap.get(), keyed ? plat::clAqua : plat::clNone,
+                               keyed, false, printing);
+                canvas.ReleaseDevice();
+                EXPECT_EQ(bitmap->Transparent(), ownTransparency);
+                EXPECT_EQ(colorAt(target, 3, 3), plat::clRed) << keyed;
+                EXPECT_EQ(colorAt(target, 8, 8), keyed ? plat::clGreen : plat::clAqua) << keyed;
+            }
+        }
+}
+
 TEST(zdPaintGraphic, PictureWithAlphaIsFlattenedOntoTheSeeThroughColour)
 {
     // A PNG whose right half is fully transparent.
