@@ -373,7 +373,8 @@ bool encodeJpegInto(const QImage& image, int quality, unsigned char** buffer, un
 
 // ---------------------------------------------------------------- PNG
 
-// A PNG of more pixels than the limit, read row by row into a BlockAverage.
+// A PNG read row by row into a BlockAverage (one of more pixels than the
+// limit, or of 16-bit samples).
 // The reading steps are kept free of C++ objects with destructors between
 // setjmp and longjmp; the caller owns every buffer.
 struct LargePng {
@@ -462,11 +463,13 @@ bool largePngRows(LargePng& r, png_uint_32 width, png_uint_32 height, bool inter
     return true;
 }
 
-// An interlaced picture's sums are kept for all of its blocks at once (four
-// 32-bit sums a pixel of the reduced picture), within half the limit: it is
-// reduced further than one read a row of blocks at a time (a 16000 x 16000
-// picture to 2667 x 2667, over 300 dpi across a sheet of A4).
-QImage decodeLargePng(const QByteArray& bytes, quint32 width, quint32 height)
+// A PNG read row by row, its samples of 16 bits taken by their high bytes;
+// with Reduce, at a whole fraction of its size. An interlaced picture's sums
+// are kept for all of its blocks at once (four 32-bit sums a pixel of the
+// reduced picture), within half the limit: it is reduced further than one
+// read a row of blocks at a time (a 16000 x 16000 picture to 2667 x 2667,
+// over 300 dpi across a sheet of A4).
+QImage decodePngRows(const QByteArray& bytes, quint32 width, quint32 height, bool reduce)
 {
     LargePng r;
     r.data = reinterpret_cast<const png_byte*>(bytes.constData());
@@ -489,7 +492,7 @@ QImage decodeLargePng(const QByteArray& bytes, quint32 width, quint32 height)
     if (w != width || h != height)
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
     constexpr quint64 kSumBytes = 2 * 4 * sizeof(quint32);
-    BlockAverage out(w, h, reductionFor(w, h, interlaced ? kSumBytes : 4), interlaced);
+    BlockAverage out(w, h, reduce ? reductionFor(w, h, interlaced ? kSumBytes : 4) : 1, interlaced);
     if (!out.start(QImage::Format_ARGB32))
         throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
     std::vector<png_byte> row(size_t(w) * 4);
@@ -517,7 +520,15 @@ QImage decodePng(const QByteArray& bytes, QSize* size = nullptr)
         png_image_free(&img);
         if (!size || width > quint32(INT_MAX) || height > quint32(INT_MAX))
             throw EInvalidGraphic(QStringLiteral("PNG image is not valid: picture too large"));
-        return decodeLargePng(bytes, width, height);
+        return decodePngRows(bytes, width, height, true);
+    }
+    // The reader above would take 16-bit samples for linear light (without
+    // a gamma of their own) and show mid-tones too light: they are read as
+    // other readers read them, and as a picture beyond the limit is read.
+    if (img.format & PNG_FORMAT_FLAG_LINEAR) {
+        const quint32 width = img.width, height = img.height;
+        png_image_free(&img);
+        return decodePngRows(bytes, width, height, false);
     }
     img.format = PNG_FORMAT_BGRA; // the memory order of QImage::Format_ARGB32 on little-endian machines
     QImage out(int(img.width), int(img.height), QImage::Format_ARGB32);

@@ -752,6 +752,58 @@ TEST(Png, EncodedImageDecodesInAnIndependentDecoder)
     EXPECT_EQ(out, "RGBA (255, 0, 0, 128)\n");
 }
 
+// PNGs of 16-bit samples (grey, grey with alpha, colour, colour with alpha,
+// interlaced) read as an independent reader reads them: mid-tones are not
+// taken for linear light and shown lighter.
+TEST(Png, SixteenBitSamplesReadAsAnotherProgramReadsThem)
+{
+    QTemporaryDir dir;
+    QImage source(64, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgba(x * 4, 255 - x * 4, (x * 37 + y * 80) % 256, y == 2 ? x * 4 : 255));
+    const QString png = dir.filePath(QStringLiteral("source.png"));
+    ASSERT_TRUE(source.save(png));
+    const struct {
+        const char* name;
+        const char* options;
+    } kinds[] = {
+        {"grey", "-colorspace Gray -alpha off -define png:bit-depth=16 -define png:color-type=0 PNG"},
+        {"grey with alpha", "-colorspace Gray -define png:bit-depth=16 -define png:color-type=4 PNG"},
+        {"colour", "-alpha off PNG48"},
+        {"colour with alpha", "PNG64"},
+        {"colour with alpha, interlaced", "-interlace PNG PNG64"},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const QString file = dir.filePath(QStringLiteral("kind.png")), back = dir.filePath(QStringLiteral("back.png"));
+        QFile::remove(file);
+        QFile::remove(back);
+        const std::string options = k.options;
+        const std::size_t space = options.rfind(' ');
+        int status = -1;
+        gfxtest::run("convert '" + png.toStdString() + "' " + options.substr(0, space == std::string::npos ? 0 : space)
+                         + " " + options.substr(space == std::string::npos ? 0 : space + 1) + ":'" + file.toStdString()
+                         + "' && convert '" + file.toStdString() + "' -depth 8 PNG32:'" + back.toStdString() + "'",
+                     &status);
+        ASSERT_EQ(status, 0) << "ImageMagick's convert is needed";
+        ASSERT_EQ(quint8(readFile(file)[24]), 16) << "the file's samples are 16 bits";
+        TPicture picture;
+        ASSERT_NO_THROW(picture.LoadFromFile(file));
+        const QImage read = picture.Graphic()->ToImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage oracle = QImage(back).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(read.size(), oracle.size());
+        int wrong = 0;
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x) {
+                const QRgb a = read.pixel(x, y), b = oracle.pixel(x, y);
+                if ((std::abs(qAlpha(a) - qAlpha(b)) > 1 || (qAlpha(b) > 0 && !near(a, b, 1))) && wrong++ < 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << a << " against " << b;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(Jpeg, CompressedImageKeepsItsColours)
 {
     QImage img(16, 16, QImage::Format_RGB32);
