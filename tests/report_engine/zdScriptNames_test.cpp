@@ -253,6 +253,9 @@ TEST_P(ReportNamesInAnExpression, AreReachedThroughAngleBrackets)
         return;
     }
     EXPECT_EQ(texts, QStringList{"Bracketed=1001 10"});
+    // The run reloads the template, so the band is found again by its name.
+    title = dynamic_cast<TzdReportTitle*>(report.FindObject(QStringLiteral("ReportTitle1")));
+    ASSERT_NE(title, nullptr);
     memo(title, QStringLiteral("Bare"), 0, 20, 300, 20, QStringLiteral("[Limit + 1]"));
     EXPECT_FALSE(prepare(&errors));
     EXPECT_TRUE(errors.join(u'\n').contains(zdGetResources()->GetText(QStringLiteral("SIdUndeclared")) +
