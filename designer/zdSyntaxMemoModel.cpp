@@ -421,13 +421,12 @@ bool SyntaxMemoModel::FindText(const QString& Text, bool MatchCase, int& Positio
         return false;
     if (Position < 1)
         Position = 1;
-    QString all = this->Text();
-    QString what = Text;
-    if (!MatchCase) {
-        all = all.toUpper();
-        what = what.toUpper();
-    }
-    const qsizetype hit = all.indexOf(what, Position - 1);
+    const QString all = this->Text();
+    const QString& what = Text;
+    // Letter case is ignored character by character (case folding), which
+    // never changes a length: an upper-cased text may be longer (ß gives SS),
+    // and its offsets would then miss the characters found.
+    const qsizetype hit = all.indexOf(what, Position - 1, MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
     if (hit < 0 || what.isEmpty())
         return false;
     // The offset back to line and column.
