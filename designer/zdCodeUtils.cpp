@@ -94,10 +94,12 @@ void RegisterCodeTemplates()
 QString TemplateValue(const QString& Language, const QString& Name)
 {
     const QString text = zdGetResources()->GetText(Language);
-    const QString upper = text.toUpper();
-    const QString wanted = Name.toUpper() + QStringLiteral("=\"");
-    for (qsizetype at = upper.indexOf(wanted); at >= 0; at = upper.indexOf(wanted, at + 1)) {
-        if (at > 0 && upper.at(at - 1) != u' ')
+    const QString wanted = Name + QStringLiteral("=\"");
+    // Letter case is ignored by case folding, which keeps the offsets those
+    // of the text itself (an upper-cased text may be longer: ß gives SS).
+    const auto find = [&](qsizetype from) { return text.indexOf(wanted, from, Qt::CaseInsensitive); };
+    for (qsizetype at = find(0); at >= 0; at = find(at + 1)) {
+        if (at > 0 && text.at(at - 1) != u' ')
             continue;
         const qsizetype start = at + wanted.size();
         const qsizetype end = text.indexOf(u'"', start);

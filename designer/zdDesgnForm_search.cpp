@@ -52,8 +52,9 @@ bool TzdDesignerForm::findNextInCode()
         const int answer = m_model->ConfirmReplace();
         if (answer == plat::mrYes || answer == plat::mrAll) {
             editor.ReplaceSelection(search.replaceWith);
-            // The next search starts after the replacement.
-            m_codeFindPos += int(search.replaceWith.size()) - int(search.text.size());
+            // The next search starts after the replacement, where the caret
+            // stands (its line ends are the editor's own by now).
+            m_codeFindPos = editor.CaretOffset();
             m_model->Modified = true;
             updateToolbars();
         }

@@ -42,6 +42,26 @@ QString rtrim(const QString& s)
     return s.left(n);
 }
 
+// The pieces of a text between its line ends: CR LF, a lone CR and a lone LF
+// each end a line, so that no line of the editor ever holds a break.
+QStringList splitAtLineEnds(const QString& Text)
+{
+    QStringList pieces;
+    qsizetype start = 0;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        pieces.append(Text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    pieces.append(Text.mid(start));
+    return pieces;
+}
+
 } // namespace
 
 SyntaxMemoModel::SyntaxMemoModel() : m_parser(std::make_unique<TzsParser>())
@@ -59,7 +79,10 @@ SyntaxMemoModel::~SyntaxMemoModel() = default;
 
 void SyntaxMemoModel::SetLines(const QStringList& Lines)
 {
-    m_lines = Lines;
+    // A string of the list that holds line ends is as many lines.
+    m_lines.clear();
+    for (const QString& line : Lines)
+        m_lines.append(splitAtLineEnds(line));
     resetAfterWrite();
 }
 
@@ -67,9 +90,7 @@ QString SyntaxMemoModel::Text() const { return m_lines.join(kCRLF); }
 
 void SyntaxMemoModel::SetText(const QString& Text)
 {
-    QString t = Text;
-    t.replace(kCRLF, QStringLiteral("\n"));
-    QStringList lines = t.split(u'\n');
+    QStringList lines = splitAtLineEnds(Text);
     // A final line end ends the last line; it opens no new one.
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
@@ -275,11 +296,10 @@ void SyntaxMemoModel::ReplaceSelection(const QString& S)
     saveUndo();
     const MemoPos from = SelStart();
     const MemoPos to = SelEnd();
-    const int oldCaretLine = m_caret.line;
     removeRange(from, to);
-    QString text = S;
-    text.replace(kCRLF, QStringLiteral("\n"));
-    const QStringList pieces = text.split(u'\n');
+    // The lines of the removed range close up on its first line.
+    collapseMarks(from.line, to.line);
+    const QStringList pieces = splitAtLineEnds(S);
     QStringList lines = m_lines;
     const QString line = lines.at(from.line - 1);
     const QString head = line.left(from.column - 1);
@@ -293,10 +313,11 @@ void SyntaxMemoModel::ReplaceSelection(const QString& S)
     writeLines(lines);
     m_anchor = {0, 0};
     SetCaretPos(caretColumn, lastLine);
-    const int delta = m_caret.line - oldCaretLine;
-    if (delta)
-        ShiftMarks(std::min(oldCaretLine, from.line) + 1, delta);
-    changed(std::min(from.line, oldCaretLine));
+    // The edit starts on the range's first line, where the caret stood once
+    // the range was gone; the lines inserted there push that line and the
+    // ones below it down.
+    ShiftMarks(from.line, lastLine - from.line);
+    changed(from.line);
     repaint();
 }
 
@@ -421,13 +442,12 @@ bool SyntaxMemoModel::FindText(const QString& Text, bool MatchCase, int& Positio
         return false;
     if (Position < 1)
         Position = 1;
-    QString all = this->Text();
-    QString what = Text;
-    if (!MatchCase) {
-        all = all.toUpper();
-        what = what.toUpper();
-    }
-    const qsizetype hit = all.indexOf(what, Position - 1);
+    const QString all = this->Text();
+    const QString& what = Text;
+    // Letter case is ignored character by character (case folding), which
+    // never changes a length: an upper-cased text may be longer (ß gives SS),
+    // and its offsets would then miss the characters found.
+    const qsizetype hit = all.indexOf(what, Position - 1, MatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
     if (hit < 0 || what.isEmpty())
         return false;
     // The offset back to line and column.
@@ -955,6 +975,33 @@ void SyntaxMemoModel::ShiftMarks(int From, int Delta)
     for (auto& b : m_breakpoints)
         if (b.second >= From)
             b.second = std::max(1, b.second + Delta);
+}
+
+void SyntaxMemoModel::collapseMarks(int First, int Last)
+{
+    const int removed = Last - First;
+    if (removed <= 0)
+        return;
+    const auto follow = [First, Last, removed](int line) {
+        return line > Last ? line - removed : line > First ? First : line;
+    };
+    for (int& b : m_bookmarks)
+        if (b >= 0)
+            b = follow(b + 1) - 1;
+    // Breakpoints that meet on First are one: the one First had keeps its
+    // condition, else the first one of the removed lines.
+    std::vector<std::pair<QString, int>> kept;
+    const auto keep = [&kept](const std::pair<QString, int>& b) {
+        if (std::none_of(kept.begin(), kept.end(), [&b](const auto& k) { return k.second == b.second; }))
+            kept.push_back(b);
+    };
+    for (const auto& b : m_breakpoints)
+        if (b.second <= First || b.second > Last)
+            keep({b.first, follow(b.second)});
+    for (const auto& b : m_breakpoints)
+        if (b.second > First && b.second <= Last)
+            keep({b.first, First});
+    m_breakpoints = std::move(kept);
 }
 
 void SyntaxMemoModel::SetActiveLine(int Line)

@@ -174,6 +174,9 @@ private:
     void pageUp();
     void pageDown();
     void removeRange(MemoPos From, MemoPos To);
+    // Marks on the lines after First up to Last go to First; those below
+    // Last move up by the lines removed.
+    void collapseMarks(int First, int Last);
     bool isWordChar(QChar C) const;
     void colourText(QString& Map, const QString& Text, int Start);
 

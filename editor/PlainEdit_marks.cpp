@@ -278,7 +278,9 @@ int TCustomPlainEdit::EmCharFromPos(int x, int y) const
         pos.Char = std::min(pos.Char, lineLength(pos.Line) + 1);
     else
         pos.Char = 1;
-    return int(quint32(pos.Line - 1) * 65536u + (quint32(pos.Char - 1) & 0xFFFFu));
+    // The low word is the character index of the position, the one that
+    // EM_GETSEL and EM_SETSEL speak in, not the place within its line.
+    return int(quint32(pos.Line - 1) * 65536u + (quint32(PosToCharIndex(pos)) & 0xFFFFu));
 }
 
 // ------------------------------------------------------------ key-map streaming

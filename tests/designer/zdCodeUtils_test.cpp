@@ -4,6 +4,7 @@
 
 #include "StringList.h"
 #include "zdCodeUtils.h"
+#include "zdRes.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -66,6 +67,18 @@ TEST_F(CodeUtils, TemplateValuesAndParameterLists)
     EXPECT_EQ(EventParameterList(QStringLiteral("TzdRunDialogsEvent"), QStringLiteral("JScript")),
               QStringLiteral("(&Result)"));
     EXPECT_EQ(EventParameterList(QStringLiteral("TzdNoSuchEvent"), QStringLiteral("JScript")), QString());
+}
+
+// A language's templates as a language file may give them: letters whose
+// upper case is longer before a key leave its value whole.
+TEST_F(CodeUtils, TemplateValuesAfterLettersThatGrowInUpperCase)
+{
+    const QString language = QStringLiteral("PascalScript");
+    const QString before = zdGetResources()->GetText(language);
+    zdGetResources()->SetWideText(language, QStringLiteral("note=\"Straße ﬁ ŉ\" proc=\"procedure\" END=\"end;\""));
+    EXPECT_EQ(TemplateValue(language, QStringLiteral("proc")), QStringLiteral("procedure"));
+    EXPECT_EQ(TemplateValue(language, QStringLiteral("end")), QStringLiteral("end;"));
+    zdGetResources()->SetWideText(language, before);
 }
 
 // Every language's new script with a handler of every event type, compiled

@@ -263,3 +263,72 @@ TEST(SyntaxMemoModel, CopyAndPasteGoThroughTheClipboardService)
     m.KeyDown(Qt::Key_V, false, true);
     EXPECT_EQ(m.Line(1), QStringLiteral("hello worldhello"));
 }
+
+// CR LF, a lone CR and a lone LF each end a line, whichever way the text
+// comes in: written as a text, as a list of lines, pasted, typed over a
+// selection or inserted as a completion.
+TEST(SyntaxMemoModel, EveryKindOfLineEndEndsALineWhereverTextComesIn)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    const std::vector<std::pair<const char*, QString>> ends = {
+        {"CR", QStringLiteral("\r")}, {"LF", QStringLiteral("\n")}, {"CR LF", QStringLiteral("\r\n")}};
+    const QStringList two = {QStringLiteral("a := 1;"), QStringLiteral("b := 2;")};
+    for (const auto& [what, end] : ends) {
+        SCOPED_TRACE(what);
+        const QString text = two.join(end);
+        SyntaxMemoModel m;
+        m.SetText(text + end);
+        EXPECT_EQ(m.Lines(), two) << "SetText";
+        m.SetLines({text, QStringLiteral("c")});
+        EXPECT_EQ(m.Lines(), (QStringList{two[0], two[1], QStringLiteral("c")})) << "SetLines";
+        m.SetLines({QStringLiteral("xy")});
+        m.SetCaretPos(2, 1);
+        m.ReplaceSelection(text);
+        EXPECT_EQ(m.Lines(), (QStringList{QStringLiteral("xa := 1;"), QStringLiteral("b := 2;y")}))
+            << "ReplaceSelection";
+        EXPECT_EQ(m.CaretPos(), (zd::MemoPos{8, 2}));
+        m.SetLines({QStringLiteral("xy")});
+        ui.SetClipboardText(text + end);
+        m.SetSelection({1, 1}, {2, 1});
+        m.KeyDown(Qt::Key_V, false, true);
+        EXPECT_EQ(m.Lines(), (QStringList{two[0], two[1], QStringLiteral("y")})) << "paste";
+        EXPECT_EQ(m.CaretPos(), (zd::MemoPos{1, 3}));
+    }
+    SyntaxMemoModel m;
+    m.SetText(QStringLiteral("a\rb\nc\r\nd\n\re"));
+    EXPECT_EQ(m.Lines(), (QStringList{"a", "b", "c", "d", "", "e"})) << "mixed";
+    // The lines joined again give the same lines.
+    SyntaxMemoModel again;
+    again.SetText(m.Text());
+    EXPECT_EQ(again.Lines(), m.Lines());
+}
+
+// A replacement of lines 2..4 (from column 1 of line 2 to column 1 of line
+// 5) by one line: the marks of lines 3 and 4 go to line 2, those of line 5
+// and below move up by the three lines taken less the one put in, and the
+// selection's direction changes nothing.
+TEST(SyntaxMemoModel, MarksFollowAReplacedBlockWhicheverWayItWasSelected)
+{
+    for (const bool upwards : {false, true}) {
+        SCOPED_TRACE(upwards ? "upwards" : "downwards");
+        SyntaxMemoModel m;
+        m.SetLines({"1", "2", "3", "4", "5", "6"});
+        m.AddBreakpoint(1, {});
+        m.AddBreakpoint(3, QStringLiteral("X > 1"));
+        m.AddBreakpoint(4, {});
+        m.AddBreakpoint(6, {});
+        m.SetBookmark(3, 0); // line 4
+        m.SetBookmark(4, 1); // line 5
+        if (upwards)
+            m.SetSelection({1, 5}, {1, 2});
+        else
+            m.SetSelection({1, 2}, {1, 5});
+        m.ReplaceSelection(QStringLiteral("x\ny"));
+        ASSERT_EQ(m.Lines(), (QStringList{"1", "x", "y5", "6"}));
+        EXPECT_EQ(m.BreakpointLines(), (std::vector<int>{1, 3, 4}));
+        EXPECT_EQ(m.BreakpointCondition(3), QStringLiteral("X > 1")) << "one breakpoint of the block is kept";
+        EXPECT_EQ(m.Bookmark(0), 2);
+        EXPECT_EQ(m.Bookmark(1), 2);
+    }
+}

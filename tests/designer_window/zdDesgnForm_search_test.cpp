@@ -146,3 +146,54 @@ TEST_F(Search, FindInTheCodeFromTheCaretSkipsWhatIsAboveIt)
     key(Qt::Key_F3);
     ASSERT_EQ(messageBoxes().size(), 1);
 }
+
+// Letters whose upper case is longer (ß gives SS, ŉ gives ʼN, ﬁ gives FI)
+// before the match: Find, Find Next, Replace and Replace All without "match
+// case" still land on the characters that match, each typed as a user does.
+TEST_F(Search, CodeSearchIgnoringCaseLandsOnTheMatchAfterLettersThatGrowInUpperCase)
+{
+    openWithMemos();
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(model().CurrentPage, nullptr);
+    auto* memo = child<TzdCodePage>("CodePage")->CodeWindow();
+    auto& editor = memo->Model();
+    const QString line3 = QStringLiteral("t := 'abc'; u := 'ABC';");
+    for (const QString& grown : {QStringLiteral("ß"), QStringLiteral("ŉ"), QStringLiteral("ﬁ"),
+                                 QStringLiteral("ßﬁŉ ß")}) {
+        SCOPED_TRACE(grown.toStdString());
+        const QStringList script = {QStringLiteral("var s, t, u: String;"),
+                                    QStringLiteral("s := 'Stra%1e';").arg(grown), line3, QStringLiteral("end.")};
+        editor.SetLines(script);
+        {
+            auto runner = fillDialog(QStringLiteral("abc"), false);
+            key(Qt::Key_F, Qt::ControlModifier);
+        }
+        EXPECT_EQ(editor.SelText(), QStringLiteral("abc"));
+        EXPECT_EQ(editor.CaretPos(), (zd::MemoPos{7, 3}));
+        key(Qt::Key_F3);
+        EXPECT_EQ(editor.SelText(), QStringLiteral("ABC"));
+        EXPECT_EQ(editor.CaretPos(), (zd::MemoPos{19, 3}));
+
+        // Replace answered Yes, then Find Next answered Yes again.
+        editor.SetLines(script);
+        ui.AnswerMessage(plat::mrYes);
+        {
+            auto runner = fillDialog(QStringLiteral("abc"), false, QStringLiteral("XYZ"));
+            key(Qt::Key_R, Qt::ControlModifier);
+        }
+        EXPECT_EQ(editor.Lines().value(2), QStringLiteral("t := 'XYZ'; u := 'ABC';"));
+        ui.AnswerMessage(plat::mrYes);
+        key(Qt::Key_F3);
+        EXPECT_EQ(editor.Lines().value(2), QStringLiteral("t := 'XYZ'; u := 'XYZ';"));
+
+        // Replace All.
+        editor.SetLines(script);
+        ui.AnswerMessage(plat::mrAll);
+        {
+            auto runner = fillDialog(QStringLiteral("abc"), false, QStringLiteral("XYZ"));
+            key(Qt::Key_R, Qt::ControlModifier);
+        }
+        EXPECT_EQ(editor.Lines(), (QStringList{script[0], script[1], QStringLiteral("t := 'XYZ'; u := 'XYZ';"),
+                                               script[3]}));
+    }
+}

@@ -116,10 +116,35 @@ TEST(PlainMemoMessages, CharacterFromAPoint)
     FakeView view;
     e->SetView(&view);
     const int left = e->GutterExtent() + 2;
+    // The low word is the character index (CR LF counts two), the one the
+    // selection messages use.
     EXPECT_EQ(e->EmCharFromPos(left, 1), 0);
-    EXPECT_EQ(e->EmCharFromPos(left + 50 * e->CellWidth(), e->RowHeight() + 1), 65536 + 2) << "the line's end";
-    EXPECT_EQ(e->EmCharFromPos(left + 5 * e->CellWidth(), 10 * e->RowHeight()), 10 * 65536) << "below the text";
+    EXPECT_EQ(e->EmCharFromPos(left + 50 * e->CellWidth(), e->RowHeight() + 1), 65536 + 7) << "the line's end";
+    // Below the text: character 1 of that line, whose index counts the
+    // lines there are.
+    EXPECT_EQ(e->EmCharFromPos(left + 5 * e->CellWidth(), 10 * e->RowHeight()), 10 * 65536 + 5) << "below the text";
     EXPECT_EQ(e->EmGetFirstVisibleLine(), 0);
+}
+
+TEST(PlainMemoMessages, CharacterFromAPointIsTheIndexTheSelectionMessagesUse)
+{
+    auto e = editorWith({"ab", "cd", "efg"});
+    FakeView view;
+    e->SetView(&view);
+    const int left = e->GutterExtent() + 2;
+    struct Case {
+        int column, row; // 1-based cell
+        int line, index; // 0-based line and character index
+    };
+    for (const Case& c : {Case{1, 1, 0, 0}, Case{2, 1, 0, 1}, Case{1, 2, 1, 4}, Case{2, 2, 1, 5}, Case{3, 3, 2, 10}}) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.column << "," << c.row);
+        const int packed =
+            e->EmCharFromPos(left + (c.column - 1) * e->CellWidth(), (c.row - 1) * e->RowHeight() + 1);
+        EXPECT_EQ(packed >> 16, c.line);
+        EXPECT_EQ(packed & 0xFFFF, c.index);
+        e->EmSetSel(packed & 0xFFFF, packed & 0xFFFF);
+        EXPECT_EQ(e->CaretPos(), (TBufferCoord{c.column, c.row}));
+    }
 }
 
 TEST(PlainMemoMessages, ReplaceSelectionRecordsItsMode)

@@ -1,0 +1,186 @@
+// Edits typed on the designer's code page: marks keep to their lines when
+// a block is deleted, cut, pasted over or typed over, and pasted text whose
+// lines end in CR, LF or CR LF becomes lines of its own, which a save and a
+// load give back as they were.
+
+#include "WindowFixture.h"
+#include "zdCodePage.h"
+#include "zdSyntaxMemo.h"
+
+#include <functional>
+
+namespace {
+
+struct CodeEdits : windowtest::Window {
+    void openWithScript(const QStringList& Lines)
+    {
+        templatePages();
+        report.FileName = path("edits.zd3");
+        report.SetScriptLanguage(QStringLiteral("PascalScript"));
+        report.ScriptText()->SetText(Lines.join(QStringLiteral("\r\n")));
+        open();
+        QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier);
+        ASSERT_EQ(model().CurrentTab(), 0);
+        memo()->setFocus();
+    }
+    // The next case of a table starts on new lines without marks.
+    void restart(const QStringList& Lines)
+    {
+        editor().SetLines(Lines);
+        for (int line : editor().BreakpointLines())
+            editor().DeleteBreakpoint(line);
+        for (int n = 0; n < zd::SyntaxMemoModel::kBookmarkCount; ++n)
+            editor().ClearBookmark(n);
+    }
+    TzdSyntaxMemo* memo() { return child<TzdCodePage>("CodePage")->CodeWindow(); }
+    zd::SyntaxMemoModel& editor() { return memo()->Model(); }
+    void key(Qt::Key Key, Qt::KeyboardModifiers Mods = {}, int Times = 1)
+    {
+        for (int i = 0; i < Times; ++i)
+            QTest::keyClick(memo(), Key, Mods);
+    }
+    // The caret to (1, Line) with the keys.
+    void toLine(int Line)
+    {
+        key(Qt::Key_Home, Qt::ControlModifier);
+        key(Qt::Key_Down, {}, Line - 1);
+    }
+    // Lines First .. Last − 1 selected from column 1 with Shift+Down.
+    void selectLines(int First, int Last)
+    {
+        toLine(First);
+        key(Qt::Key_Down, Qt::ShiftModifier, Last - First);
+    }
+    // A breakpoint with F5 and bookmark N with Ctrl+Shift+N, on lines of
+    // their own.
+    void markLines(int Breakpoint, int Bookmark, int N)
+    {
+        toLine(Breakpoint);
+        key(Qt::Key_F5);
+        toLine(Bookmark);
+        key(Qt::Key(Qt::Key_0 + N), Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(editor().BreakpointLines(), std::vector<int>{Breakpoint});
+        ASSERT_EQ(editor().Bookmark(N), Bookmark - 1);
+    }
+    // The lines after a save with Ctrl+S and a load of the file.
+    QStringList savedAndLoaded()
+    {
+        key(Qt::Key_S, Qt::ControlModifier);
+        TzdReport saved;
+        EXPECT_TRUE(saved.LoadFromFile(path("edits.zd3")));
+        QStringList lines;
+        for (int i = 0; i < saved.ScriptText()->Count(); ++i)
+            lines << saved.ScriptText()->Strings(i);
+        return lines;
+    }
+};
+
+QStringList numberedLines(int Count)
+{
+    QStringList lines;
+    for (int i = 1; i <= Count; ++i)
+        lines << QStringLiteral("line%1").arg(i);
+    return lines;
+}
+
+} // namespace
+
+// Lines 5 to 7 deleted: marks inside the block go to its first line, those
+// below it move up by three, those above it stay.
+TEST_F(CodeEdits, MarksInADeletedBlockStayOnItsFirstLineAndThoseBelowMoveUp)
+{
+    openWithScript(numberedLines(10));
+    markLines(6, 7, 1);
+    toLine(9);
+    key(Qt::Key_F5);
+    toLine(3);
+    key(Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+    selectLines(5, 8);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(editor().Lines().value(4), QStringLiteral("line8"));
+    EXPECT_EQ(editor().BreakpointLines(), (std::vector<int>{5, 6}));
+    EXPECT_EQ(editor().Bookmark(1), 4);
+    EXPECT_EQ(editor().Bookmark(2), 2);
+    // The breakpoint below still stands on the text it was set on.
+    EXPECT_EQ(editor().Lines().value(5), QStringLiteral("line9"));
+}
+
+// The same block taken by each edit that replaces a selection: its marks go
+// to the block's first line, the mark below follows its text.
+TEST_F(CodeEdits, EveryEditOfASelectionKeepsTheMarksOnTheirText)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CodeEdits&)> edit;
+        int insertedLines; // lines the edit puts in place of the block
+    };
+    const std::vector<Case> cases = {
+        {"Delete", [](CodeEdits& t) { t.key(Qt::Key_Delete); }, 0},
+        {"Backspace", [](CodeEdits& t) { t.key(Qt::Key_Backspace); }, 0},
+        {"Ctrl+X", [](CodeEdits& t) { t.key(Qt::Key_X, Qt::ControlModifier); }, 0},
+        {"Shift+Delete", [](CodeEdits& t) { t.key(Qt::Key_Delete, Qt::ShiftModifier); }, 0},
+        {"typed over", [](CodeEdits& t) { QTest::keyClicks(t.memo(), QStringLiteral("x")); }, 0},
+        {"Ctrl+V of two lines",
+         [](CodeEdits& t) {
+             t.ui.SetClipboardText(QStringLiteral("a\r\nb\r\n"));
+             t.key(Qt::Key_V, Qt::ControlModifier);
+         },
+         2},
+    };
+    openWithScript(numberedLines(10));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart(numberedLines(10));
+        markLines(6, 7, 1);
+        toLine(9);
+        key(Qt::Key_F5);
+        selectLines(5, 8);
+        c.edit(*this);
+        const int first = 5 + c.insertedLines;
+        EXPECT_EQ(editor().LineCount(), 7 + c.insertedLines);
+        EXPECT_EQ(editor().BreakpointLines(), (std::vector<int>{first, first + 1}));
+        EXPECT_EQ(editor().Bookmark(1), first - 1);
+        EXPECT_EQ(editor().Lines().value(first), QStringLiteral("line9"));
+    }
+}
+
+// A paste above the marks moves them down by the lines it adds.
+TEST_F(CodeEdits, PastedLinesPushTheMarksBelowThemDown)
+{
+    openWithScript(numberedLines(5));
+    markLines(2, 4, 3);
+    toLine(1);
+    ui.SetClipboardText(QStringLiteral("x\ry\r"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(editor().Lines().value(3), QStringLiteral("line2"));
+    EXPECT_EQ(editor().BreakpointLines(), std::vector<int>{4});
+    EXPECT_EQ(editor().Bookmark(3), 5);
+}
+
+// Ctrl+V at (1, 1) of text whose lines end in LF, CR, CR LF or a mix: each
+// line its own line of the editor, and the file gives back the same lines.
+TEST_F(CodeEdits, PastedLineEndsOfEveryKindMakeLinesThatASaveAndLoadKeep)
+{
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"CR", QStringLiteral("a := 1;\rb := 2;\r")},
+        {"LF", QStringLiteral("a := 1;\nb := 2;\n")},
+        {"CR LF", QStringLiteral("a := 1;\r\nb := 2;\r\n")},
+        {"mixed", QStringLiteral("a := 1;\n\rb := 2;\r")},
+    };
+    openWithScript({});
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        restart({QStringLiteral("begin"), QStringLiteral("end.")});
+        key(Qt::Key_Home, Qt::ControlModifier);
+        ui.SetClipboardText(text);
+        key(Qt::Key_V, Qt::ControlModifier);
+        QStringList expected = {QStringLiteral("a := 1;"), QStringLiteral("b := 2;"), QStringLiteral("begin"),
+                                QStringLiteral("end.")};
+        // LF CR is two line ends: an empty line between.
+        if (QString::fromLatin1(what) == u"mixed")
+            expected.insert(1, QString());
+        EXPECT_EQ(editor().Lines(), expected);
+        EXPECT_EQ(editor().CaretPos(), (zd::MemoPos{1, int(expected.size()) - 1}));
+        EXPECT_EQ(savedAndLoaded(), expected);
+    }
+}
