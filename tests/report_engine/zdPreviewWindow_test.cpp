@@ -7,6 +7,9 @@
 #include "zdPreviewForm.h"
 #include "zdPreviewTabs.h"
 #include "zdReportWindows.h"
+#include "zdSearchForm.h"
+#include "zdVariables.h"
+#include "ScriptedServices.h"
 #include "../EventWait.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace enginetest;
 
@@ -355,4 +359,31 @@ TEST(PreviewWindow, TheStatusBarForgetsALinkWhenTheReportIsPreparedAgain)
     ASSERT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 2);
     EXPECT_EQ(s.form->PanelText(1), QString());
     EXPECT_EQ(s.form->PanelText(2), QString());
+}
+
+// The copy on screen is copy 0: a text that names the copy shows the global
+// variable of that number, found by the window's own search.
+TEST(PreviewWindow, TheCopyNameShownIsTheVariableOfTheCopysNumber)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    zdGlobalVariables()->SetVariables(QStringLiteral("CopyName"), plat::Variant(QStringLiteral("Kopie ")));
+    zdGlobalVariables()->SetVariables(QStringLiteral("CopyName0"), plat::Variant(QStringLiteral("Originál")));
+    Shown s;
+    auto* title = s.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 20);
+    s.memo(title, QStringLiteral("Copy"), 0, 0, 200, 20, QStringLiteral("Výtisk: [CopyName#]"));
+    s.show();
+    QTest::mouseClick(s.form->Button(QStringLiteral("FindB")), Qt::LeftButton);
+    TzdSearchForm* find = s.form->Preview()->FindForm();
+    ASSERT_TRUE(test::eventsUntil([&] { return find->isVisible(); }));
+    auto search = [&](const QString& Text) {
+        find->edtFind->setText(Text);
+        find->chkBeg->setChecked(true);
+        QTest::mouseClick(find->btnFind, Qt::LeftButton);
+        return zd::previewSearch().Highlight;
+    };
+    EXPECT_TRUE(search(QString::fromUtf8("Výtisk: Originál")));
+    EXPECT_FALSE(search(QStringLiteral("Kopie")));
+    zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName"));
+    zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName0"));
 }
