@@ -5,6 +5,7 @@
 
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
+#include "zdPreviewLink.h"
 #include "zdPreviewTabs.h"
 #include "zdReportWindows.h"
 #include "zdSearchForm.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace enginetest;
 
@@ -386,4 +388,30 @@ TEST(PreviewWindow, TheCopyNameShownIsTheVariableOfTheCopysNumber)
     EXPECT_FALSE(search(QStringLiteral("Kopie")));
     zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName"));
     zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName0"));
+}
+
+// The outline tree is drawn in the window colour unless the preview's
+// published OutlineColor says otherwise.
+TEST(PreviewWindow, TheOutlineTreeTakesTheOutlineColour)
+{
+    Shown s;
+    s.page->OutlineText = QStringLiteral("'Kapitola'");
+    auto* title = s.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 20);
+    s.memo(title, QStringLiteral("Text"), 0, 0, 200, 20, QStringLiteral("Text"));
+    s.show();
+    TzdPreview* preview = s.form->Preview();
+    EXPECT_EQ(preview->OutlineColor(), plat::clWindow);
+    ASSERT_NE(zd::previewScriptClass()->FindProperty(u"OutlineColor"), nullptr);
+    preview->SetOutlineVisible(true);
+    auto* tree = s.form->findChild<QTreeWidget*>(QStringLiteral("OutlineTree"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(test::eventsUntil([&] { return tree->isVisible() && tree->viewport()->height() > 20; }));
+    auto colourBelowTheItems = [&] {
+        const QImage shot = tree->viewport()->grab().toImage();
+        return QColor(shot.pixel(shot.width() - 2, shot.height() - 2));
+    };
+    EXPECT_EQ(colourBelowTheItems(), plat::ToQColor(plat::clWindow));
+    preview->SetOutlineColor(0x00FFFF); // yellow
+    EXPECT_EQ(preview->OutlineColor(), plat::TColor(0x00FFFF));
+    EXPECT_EQ(colourBelowTheItems(), QColor(255, 255, 0));
 }
