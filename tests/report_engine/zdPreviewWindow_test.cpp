@@ -369,8 +369,18 @@ TEST(PreviewWindow, TheCopyNameShownIsTheVariableOfTheCopysNumber)
 {
     plat::ScriptedServices ui;
     plat::ScopedServices use(ui);
-    zdGlobalVariables()->SetVariables(QStringLiteral("CopyName"), plat::Variant(QStringLiteral("Kopie ")));
-    zdGlobalVariables()->SetVariables(QStringLiteral("CopyName0"), plat::Variant(QStringLiteral("Originál")));
+    struct Globals {
+        Globals()
+        {
+            zdGlobalVariables()->SetVariables(QStringLiteral("CopyName"), plat::Variant(QStringLiteral("Kopie ")));
+            zdGlobalVariables()->SetVariables(QStringLiteral("CopyName0"), plat::Variant(QStringLiteral("Originál")));
+        }
+        ~Globals()
+        {
+            zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName"));
+            zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName0"));
+        }
+    } globals;
     Shown s;
     auto* title = s.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 20);
     s.memo(title, QStringLiteral("Copy"), 0, 0, 200, 20, QStringLiteral("Výtisk: [CopyName#]"));
@@ -386,8 +396,6 @@ TEST(PreviewWindow, TheCopyNameShownIsTheVariableOfTheCopysNumber)
     };
     EXPECT_TRUE(search(QString::fromUtf8("Výtisk: Originál")));
     EXPECT_FALSE(search(QStringLiteral("Kopie")));
-    zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName"));
-    zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName0"));
 }
 
 // The outline tree is drawn in the window colour unless the preview's
