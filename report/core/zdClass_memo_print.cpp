@@ -296,11 +296,12 @@ void TzdCustomMemoView::FillDeferredTags()
     if (!text.contains(u'['))
         return;
     bool changed = replaceTag(text, kTotalPagesTag, QString::number(PageTotal));
+    // Each copy names itself by the global variable of its number.
     QString copyName;
     if (TzdVariables* globals = zdGlobalVariables()) {
-        const int index = globals->IndexOf(QStringLiteral("CopyName"));
+        const int index = globals->IndexOf(QStringLiteral("CopyName") + QString::number(CopyNo));
         if (index >= 0)
-            copyName = plat::VarToStr(globals->GetItem(index)->Value()) + QString::number(CopyNo);
+            copyName = plat::VarToStr(globals->GetItem(index)->Value());
     }
     changed = replaceTag(text, kCopyNameTag, copyName) || changed;
     if (changed)

@@ -229,6 +229,9 @@ PLAT_DEFINE_CLASS(zd::script::TzdPreview, c)
     c.property(
         "EachReportInTab", [](const C& o) { return o.Preview()->EachReportInTab; },
         [](C& o, bool v) { o.Preview()->EachReportInTab = v; });
+    c.property<plat::ti::TColor>(
+        "OutlineColor", [](const C& o) { return o.Preview()->OutlineColor(); },
+        [](C& o, plat::TColor v) { o.Preview()->SetOutlineColor(v); });
     c.property(
         "OutlineVisible", [](const C& o) { return o.Preview()->OutlineVisible(); },
         [](C& o, bool v) { o.Preview()->SetOutlineVisible(v); });
@@ -839,6 +842,14 @@ void TzdPreview::SetFrameColor(plat::TColor value)
 {
     m_workspace->FrameColor = m_thumbnail->FrameColor = value;
     RepaintPreview();
+}
+
+void TzdPreview::SetOutlineColor(plat::TColor value)
+{
+    m_outlineColor = value;
+    QPalette palette = m_outline->palette();
+    palette.setColor(QPalette::Base, plat::ToQColor(value));
+    m_outline->setPalette(palette);
 }
 
 bool TzdPreview::OutlineVisible() const { return !m_outline->isHidden(); }

@@ -152,6 +152,8 @@ public:
     plat::TColor FrameColor() const;
     void SetFrameColor(plat::TColor value);
     bool EachReportInTab = false;
+    plat::TColor OutlineColor() const { return m_outlineColor; }
+    void SetOutlineColor(plat::TColor value);
     bool OutlineVisible() const;
     void SetOutlineVisible(bool value);
     int OutlineWidth() const { return m_outlineWidth; }
@@ -356,6 +358,7 @@ private:
     int m_progressInterval = 50;
     QElapsedTimer m_progressTimer;
     int m_outlineWidth = 120;
+    plat::TColor m_outlineColor = plat::clWindow;
     bool m_showHint = false;
     QString m_hint;
     QStringList m_noReportDrillNames; // stands in while no report is shown

@@ -188,7 +188,9 @@ TEST_F(MemoFixture, OwnDelimitersAndEmptyDelimiters)
 
 TEST_F(MemoFixture, DeferredPageTagsAreFilledWhenDrawn)
 {
+    // Each copy has a global variable of its own, named by its number.
     zdGlobalVariables()->SetVariables(QStringLiteral("CopyName"), plat::Variant(QStringLiteral("Kopie ")));
+    zdGlobalVariables()->SetVariables(QStringLiteral("CopyName2"), plat::Variant(QStringLiteral("Druhá kopie")));
     memo->SetText(QStringLiteral("Strana z [TotalPages#], [copyname#]"));
     memo->BeforePrint();
     memo->GetData();
@@ -196,10 +198,16 @@ TEST_F(MemoFixture, DeferredPageTagsAreFilledWhenDrawn)
     memo->PageTotal = 7;
     memo->CopyNo = 2;
     memo->FillDeferredTags();
-    EXPECT_EQ(memo->Text(), line(QStringLiteral("Strana z 7, Kopie 2")));
+    EXPECT_EQ(memo->Text(), line(QStringLiteral("Strana z 7, Druhá kopie")));
     memo->AfterPrint();
     EXPECT_EQ(memo->Text(), line(QStringLiteral("Strana z [TotalPages#], [copyname#]")));
+    // A copy without a variable of its number gets the empty text.
+    memo->CopyNo = 3;
+    memo->SetText(QStringLiteral("<[COPYNAME#]>"));
+    memo->FillDeferredTags();
+    EXPECT_EQ(memo->Text(), line(QStringLiteral("<>")));
     zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName"));
+    zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName2"));
     memo->FillDeferredTags();
     memo->SetText(QStringLiteral("[COPYNAME#]|[TOTALPAGES]"));
     memo->FillDeferredTags();

@@ -5,8 +5,12 @@
 
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
+#include "zdPreviewLink.h"
 #include "zdPreviewTabs.h"
 #include "zdReportWindows.h"
+#include "zdSearchForm.h"
+#include "zdVariables.h"
+#include "ScriptedServices.h"
 #include "../EventWait.h"
 
 #include <QApplication>
@@ -15,6 +19,8 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 
 using namespace enginetest;
 
@@ -355,4 +361,65 @@ TEST(PreviewWindow, TheStatusBarForgetsALinkWhenTheReportIsPreparedAgain)
     ASSERT_EQ(count(s.shown(), QStringLiteral("MasterData1")), 2);
     EXPECT_EQ(s.form->PanelText(1), QString());
     EXPECT_EQ(s.form->PanelText(2), QString());
+}
+
+// The copy on screen is copy 0: a text that names the copy shows the global
+// variable of that number, found by the window's own search.
+TEST(PreviewWindow, TheCopyNameShownIsTheVariableOfTheCopysNumber)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    struct Globals {
+        Globals()
+        {
+            zdGlobalVariables()->SetVariables(QStringLiteral("CopyName"), plat::Variant(QStringLiteral("Kopie ")));
+            zdGlobalVariables()->SetVariables(QStringLiteral("CopyName0"), plat::Variant(QStringLiteral("Originál")));
+        }
+        ~Globals()
+        {
+            zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName"));
+            zdGlobalVariables()->DeleteVariable(QStringLiteral("CopyName0"));
+        }
+    } globals;
+    Shown s;
+    auto* title = s.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 20);
+    s.memo(title, QStringLiteral("Copy"), 0, 0, 200, 20, QStringLiteral("Výtisk: [CopyName#]"));
+    s.show();
+    QTest::mouseClick(s.form->Button(QStringLiteral("FindB")), Qt::LeftButton);
+    TzdSearchForm* find = s.form->Preview()->FindForm();
+    ASSERT_TRUE(test::eventsUntil([&] { return find->isVisible(); }));
+    auto search = [&](const QString& Text) {
+        find->edtFind->setText(Text);
+        find->chkBeg->setChecked(true);
+        QTest::mouseClick(find->btnFind, Qt::LeftButton);
+        return zd::previewSearch().Highlight;
+    };
+    EXPECT_TRUE(search(QString::fromUtf8("Výtisk: Originál")));
+    EXPECT_FALSE(search(QStringLiteral("Kopie")));
+}
+
+// The outline tree is drawn in the window colour unless the preview's
+// published OutlineColor says otherwise.
+TEST(PreviewWindow, TheOutlineTreeTakesTheOutlineColour)
+{
+    Shown s;
+    s.page->OutlineText = QStringLiteral("'Kapitola'");
+    auto* title = s.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 20);
+    s.memo(title, QStringLiteral("Text"), 0, 0, 200, 20, QStringLiteral("Text"));
+    s.show();
+    TzdPreview* preview = s.form->Preview();
+    EXPECT_EQ(preview->OutlineColor(), plat::clWindow);
+    ASSERT_NE(zd::previewScriptClass()->FindProperty(u"OutlineColor"), nullptr);
+    preview->SetOutlineVisible(true);
+    auto* tree = s.form->findChild<QTreeWidget*>(QStringLiteral("OutlineTree"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(test::eventsUntil([&] { return tree->isVisible() && tree->viewport()->height() > 20; }));
+    auto colourBelowTheItems = [&] {
+        const QImage shot = tree->viewport()->grab().toImage();
+        return QColor(shot.pixel(shot.width() - 2, shot.height() - 2));
+    };
+    EXPECT_EQ(colourBelowTheItems(), plat::ToQColor(plat::clWindow));
+    preview->SetOutlineColor(0x00FFFF); // yellow
+    EXPECT_EQ(preview->OutlineColor(), plat::TColor(0x00FFFF));
+    EXPECT_EQ(colourBelowTheItems(), QColor(255, 255, 0));
 }
