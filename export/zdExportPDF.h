@@ -197,6 +197,8 @@ private:
     void writePdfAObjects();
     int exportedPosition(int preparedIndex) const;
     int preparedPageCount() const;
+    // The prepared pages being exported (their anchors); nullptr without a report.
+    TzdCustomPreviewPages* preparedPages() const;
 
     TzdPDFEncBits m_protectionFlags{ePrint, eModify, eCopy, eAnnot};
     int m_permissionValue = -4;

@@ -150,7 +150,7 @@ void TzdPDFExport::WriteTextObject(const TzdPDFTextParams& P)
         ~Restore() { std::swap(s.out, s.content); }
     } restore{s};
 
-    if (const QString problem = zdPDFHyperlink(s, P.View, preparedPageCount()); !problem.isEmpty())
+    if (const QString problem = zdPDFHyperlink(s, P.View, preparedPages(), preparedPageCount()); !problem.isEmpty())
         addMessage(P.View->Name() + QStringLiteral(": ") + problem);
     writeText(P);
 }
