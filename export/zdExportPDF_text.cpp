@@ -100,15 +100,16 @@ QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, boo
     return out;
 }
 
-// Where a line Width pixels wide starts in a room of Room pixels, by the
-// horizontal alignment: a justified line of right-to-left text that leaves
-// much room stands at the right.
-long double alignedOffset(const TzdPDFTextParams& P, long double Room, long double Width)
+// Where a line Width pixels wide (its spacing between characters
+// included) starts in a room of Room pixels, as the preview places it: a
+// justified line fills the room from its start, and the last line of a
+// justified paragraph stands where its reading direction begins.
+long double alignedOffset(const TzdPDFTextParams& P, long double Room, long double Width, bool LastOfParagraph)
 {
     switch (P.HAlign) {
     case haRight: return Room - Width;
     case haCenter: return (Room - Width) / 2;
-    case haBlock: return P.RTLReading && Room != 0 && (Room - Width) / Room >= 0.05L ? Room - Width : 0;
+    case haBlock: return LastOfParagraph && P.RTLReading ? Room - Width : 0;
     default: return 0;
     }
 }
@@ -315,15 +316,17 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         if (text.isEmpty())
             continue;
         const int flags = wholeParagraphs ? (kzdFirstLine | kzdLastLine) : layout.LineFlags(i);
+        const bool lastOfParagraph = flags & kzdLastLine;
         const long double e = (flags & kzdFirstLine) ? P.ParagraphGap : 0;
-        const long double csR = P.HAlign == haRight ? cs : 0;
         const TzdPDFShapedLine shaped = font->ShapeLine(text, P.RTLReading, fallback);
         long double wpx = z * shaped.Total / 0.75L / 1000;
         const int c = int(text.size());
+        // What the line covers: its glyphs and the spacing between them.
+        const long double spanned = wpx + (c - 1) * P.CharSpacing;
         long double x, y, A;
         if (rot == 0) {
             A = boxW - 2 * P.GapX - e;
-            x = s.X(L + P.GapX + e + alignedOffset(P, A, wpx)) - (c - 1) * csR;
+            x = s.X(L + P.GapX + e + alignedOffset(P, A, spanned, lastOfParagraph));
             const long double top = T + P.GapY;
             const long double C = boxH - 2 * P.GapY;
             long double base;
@@ -337,7 +340,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             // In the rotated frame: x along the line from the start point,
             // y up from it (the vertical alignment is in the start point).
             A = origin.Width - e;
-            x = 0.75L * (e + alignedOffset(P, A, wpx)) - (c - 1) * csR;
+            x = 0.75L * (e + alignedOffset(P, A, spanned, lastOfParagraph));
             // The baseline as far below the line's top as unrotated.
             y = -0.75L * ((i + 1) * lh - 0.1L * z - P.LineSpacing);
         }
@@ -348,7 +351,6 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             s.put("1 0 " + pdfNum(plat::kSyntheticItalicSlant) + " 1 " + pdfNum(x) + ' ' + pdfNum(y) + " Tm\r\n");
         if (fakeBold)
             s.put("2 Tr " + pdfNum(z / 35) + " w " + textColor + " RG\r\n");
-        const bool lastOfParagraph = flags & kzdLastLine;
         const bool justified = P.HAlign == haBlock && !lastOfParagraph && shaped.Blanks > 0;
         long double j = 0;
         if (justified) {
