@@ -44,14 +44,20 @@ void appendGlyphHex(QByteArray& out, quint16 g)
 
 // The text operators of one shaped line: its glyphs as strings, a font
 // change wherever a glyph comes from another font, a tab's width after its
-// blank, and on a justified line the adjustment j after each blank
-// (fractions carried over). Current is the font set last.
+// blank, the room of characters left out (with the spacing each character
+// gets, Spacing in 1/1000 em), and on a justified line the adjustment j
+// after each blank (fractions carried over). Current is the font set last.
 QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, bool justified, long double j,
-                          TzdPDFFont*& current, const QByteArray& fontSize)
+                          TzdPDFFont*& current, const QByteArray& fontSize, long double Spacing = 0)
 {
     QByteArray out;
     QByteArray array; // the glyph strings and numbers of the font set last
     bool numbers = justified;
+    const long double lead = -(line.Lead + line.LeadLeftOut * Spacing);
+    if (!line.Glyphs.empty() && qint64(lead) != 0) {
+        array += QByteArray::number(qint64(lead));
+        numbers = true;
+    }
     auto flush = [&] {
         if (array.isEmpty())
             return;
@@ -76,7 +82,7 @@ QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, boo
             inString = true;
         }
         appendGlyphHex(array, line.Glyphs[k]);
-        long double adjust = -line.Extra[k];
+        long double adjust = -line.Extra[k] - line.LeftOut[k] * Spacing;
         const int cl = line.Clusters[k];
         const bool lastOfCluster = k + 1 == line.Glyphs.size() || line.Clusters[k + 1] != cl;
         if (justified && lastOfCluster && cl < c && text[cl].unicode() == ' ') {
@@ -138,6 +144,26 @@ TzdPDFFont* TzdPDFExport::FindPdfFont(const plat::TFont& Font)
     font->ResourceName = "/F" + QByteArray::number(qsizetype(fonts.size()));
     fonts.push_back(std::move(font));
     return fonts.back().get();
+}
+
+TzdPDFShapedLine TzdPDFExport::shapeLine(TzdPDFFont* Font, const QString& Text, bool RightToLeft, TzdView* View)
+{
+    const TzdPDFFont::FallbackSource fallback = [this](const plat::FontFace& face, bool bold, bool italic) {
+        return fallbackFont(face, bold, italic);
+    };
+    // PDF/A allows no missing glyph: a character no installed font has is
+    // left out, and the user told which.
+    TzdPDFShapedLine line = Font->ShapeLine(Text, RightToLeft, fallback, PdfA);
+    if (!line.Missing.isEmpty()) {
+        QStringList codes;
+        for (const char32_t ch : line.Missing.toUcs4())
+            codes << QStringLiteral("U+%1").arg(uint(ch), 4, 16, QLatin1Char('0')).toUpper();
+        const QString text = codes.size() == 1
+                                 ? QStringLiteral("%1: znak %2 nemá žádné nainstalované písmo, v souboru PDF/A byl vynechán")
+                                 : QStringLiteral("%1: znaky %2 nemají žádné nainstalované písmo, v souboru PDF/A byly vynechány");
+        addMessage(text.arg(View ? View->Name() : QString(), codes.join(QStringLiteral(", "))));
+    }
+    return line;
 }
 
 void TzdPDFExport::WriteTextObject(const TzdPDFTextParams& P)
@@ -293,10 +319,8 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
     const bool wholeParagraphs = n == P.Lines.size();
     TzdPDFFont* font = FindPdfFont(*P.Font);
     TzdPDFFont* current = font;
-    const TzdPDFFont::FallbackSource fallback = [this](const plat::FontFace& face, bool bold, bool italic) {
-        return fallbackFont(face, bold, italic);
-    };
-    const QByteArray fontSize = pdfNum(std::trunc((z - z * 0.00357L) * 10) / 10);
+    const long double tf = std::trunc((z - z * 0.00357L) * 10) / 10;
+    const QByteArray fontSize = pdfNum(tf);
     const bool special = TzdPDFFont::IsSpecialFont(P.Font->Name());
     const bool fakeBold = special && P.Font->Style().contains(plat::fsBold);
     const bool fakeItalic = special && P.Font->Style().contains(plat::fsItalic);
@@ -309,6 +333,8 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
     const long double cs = P.CharSpacing * 0.75L;
     if (cs != 0)
         s.put(pdfNum(cs) + " Tc\r\n");
+    // The spacing a character left out no longer gets, in the units of TJ.
+    const long double spacingUnits = tf > 0 ? cs * 1000 / tf : 0;
     layout.SetSpacings(0, P.CharSpacing, P.LineSpacing);
 
     for (int i = 0; i < n; ++i) {
@@ -318,7 +344,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         const int flags = wholeParagraphs ? (kzdFirstLine | kzdLastLine) : layout.LineFlags(i);
         const bool lastOfParagraph = flags & kzdLastLine;
         const long double e = (flags & kzdFirstLine) ? P.ParagraphGap : 0;
-        const TzdPDFShapedLine shaped = font->ShapeLine(text, P.RTLReading, fallback);
+        const TzdPDFShapedLine shaped = shapeLine(font, text, P.RTLReading, v);
         long double wpx = z * shaped.Total / 0.75L / 1000;
         const int c = int(text.size());
         // What the line covers: its glyphs and the spacing between them.
@@ -361,7 +387,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             j = (shaped.Total - target) / shaped.Blanks;
             wpx = A;
         }
-        s.put(glyphOperators(shaped, text, justified, j, current, fontSize));
+        s.put(glyphOperators(shaped, text, justified, j, current, fontSize, spacingUnits));
         s.put("ET\r\n");
         if (fakeBold)
             s.put("0 Tr\r\n");
@@ -418,9 +444,6 @@ bool TzdPDFExport::writeBarcodeMessage(TzdView* View)
     QMutexLocker ownLock(&pdfLock());
     TzdPDFFont* pdfFont = FindPdfFont(font);
     TzdPDFFont* current = pdfFont;
-    const TzdPDFFont::FallbackSource fallback = [this](const plat::FontFace& face, bool bold, bool italic) {
-        return fallbackFont(face, bold, italic);
-    };
     const QByteArray fontSize = pdfNum(std::abs(font.Height()) * 72.0L / font.PixelsPerInch() / kScale);
     s.line("q");
     s.put(pdfFont->ResourceName + ' ' + fontSize + " Tf\r\n" + s.colorText(font.Color()) + " rg\r\n");
@@ -429,7 +452,7 @@ bool TzdPDFExport::writeBarcodeMessage(TzdView* View)
         const long double x = s.X(message.Left / kScale);
         const long double y = s.Y((message.Top + i * message.LineHeight + message.Ascent) / kScale);
         s.put("BT\r\n" + pdfNum(x) + ' ' + pdfNum(y) + " Td\r\n");
-        s.put(glyphOperators(pdfFont->ShapeLine(text, false, fallback), text, false, 0, current, fontSize));
+        s.put(glyphOperators(shapeLine(pdfFont, text, false, View), text, false, 0, current, fontSize));
         s.put("ET\r\n");
     }
     s.line("Q");

@@ -11,6 +11,7 @@
 #include "zdPreviewForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -128,4 +129,55 @@ TEST(PdfFromPreview, ARefusedExportWritesNoFileAndSaysWhyInCzech)
         ASSERT_EQ(boxes.size(), 1) << c.field << ": " << boxes.join(u'\n').toStdString();
         EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.told))) << boxes[0].toStdString();
     }
+}
+
+// A character no installed font has, exported with "PDF/A" ticked in the
+// settings: the file shows no missing glyph for it (it would read as the
+// replacement character), and the user is told in Czech what was left out.
+TEST(PdfFromPreview, PdfALeavesOutACharacterNoFontHasAndSaysSo)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    Fixture f;
+    TzdPDFExport pdf{nullptr};
+    auto* band = f.band<TzdReportTitle>(QStringLiteral("Title"), 0, 80);
+    f.memo(band, QStringLiteral("Zkumavka"), 10, 10, 300, 20, QStringLiteral("Zkumavka \U0001F9EA ok"));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    f.report.EngineOptions()->NewSilentMode = simMessageBoxes;
+    f.report.PreviewOptions()->Maximized = false;
+    TzdPreviewForm form;
+    form.resize(800, 600);
+    form.Init(&f.report, f.store());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("archiv.pdf"));
+    plat::ScopedModalRunner settings([&](QDialog& d) {
+        auto* pdfA = d.findChild<QCheckBox*>(QStringLiteral("PDFACB"));
+        EXPECT_NE(pdfA, nullptr);
+        if (pdfA)
+            pdfA->setChecked(true);
+        return 1;
+    });
+    ui.AnswerFile({file});
+    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(pdf.PdfA);
+    const QStringList boxes = errorBoxes(ui);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(
+        QStringLiteral("Zkumavka: znak U+1F9EA nemá žádné nainstalované písmo, v souboru PDF/A byl vynechán")))
+        << boxes[0].toStdString();
+
+    if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+        return;
+    QProcess text;
+    text.start(QStringLiteral("/usr/bin/pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(-1));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(QStringLiteral("Zkumavka"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("ok"))) << read.toStdString();
+    EXPECT_FALSE(read.contains(QChar(QChar::ReplacementCharacter))) << read.toStdString();
 }
