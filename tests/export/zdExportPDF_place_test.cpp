@@ -1,6 +1,7 @@
 // Where the lines of a memo stand in the PDF against where the preview
 // draws them: every horizontal alignment, both reading directions, with and
-// without spacing between characters, read back with poppler.
+// without spacing between characters, upright and turned round, read back
+// with poppler.
 #include "PdfCheck.h"
 
 #include "zdExportPDF.h"
@@ -72,7 +73,7 @@ TEST(PdfPlacement, EveryAlignmentAndDirectionStandsWhereThePreviewDrawsIt)
         !QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
         GTEST_SKIP() << "poppler-utils and qpdf are needed";
     auto page = std::make_unique<TzdReportPage>(nullptr);
-    page->SetPaperFormat(256, 186, 223);
+    page->SetPaperFormat(256, 366, 223);
     page->SizeToPaper();
     page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
 
@@ -82,9 +83,11 @@ TEST(PdfPlacement, EveryAlignmentAndDirectionStandsWhereThePreviewDrawsIt)
     int row = 0;
     for (const auto& [align, alignName] : aligns)
         for (const bool rtl : {false, true}) {
-            for (const int spacing : {0, 3}) {
+            for (const int spacing : {0, 3})
+            for (const int rotation : {0, 180}) {
                 auto m = std::make_unique<TzdMemoView>(nullptr);
-                m->SetBounds(20 + (spacing ? 340 : 0), 20 + row * 100, 300, 80);
+                m->SetBounds(20 + (spacing ? 340 : 0) + (rotation ? 680 : 0), 20 + row * 100, 300, 80);
+                m->SetRotation(rotation);
                 m->Font()->SetName(QStringLiteral("DejaVu Sans"));
                 m->Font()->SetSize(14);
                 m->Font()->SetColor(plat::clBlack);
@@ -93,9 +96,10 @@ TEST(PdfPlacement, EveryAlignmentAndDirectionStandsWhereThePreviewDrawsIt)
                 m->CharSpacing = spacing;
                 m->LineSpacing = 12; // lines apart, so that their ink does not touch
                 m->SetText(rtl ? kHebrew : kLatin);
-                placed.push_back({QStringLiteral("%1 %2 CharSpacing %3")
+                placed.push_back({QStringLiteral("%1 %2 CharSpacing %3 Rotation %4")
                                       .arg(QLatin1String(alignName), rtl ? QStringLiteral("RTL") : QStringLiteral("LTR"))
-                                      .arg(spacing),
+                                      .arg(spacing)
+                                      .arg(rotation),
                                   std::move(m)});
             }
             ++row;
@@ -161,9 +165,10 @@ TEST(PdfPlacement, EveryAlignmentAndDirectionStandsWhereThePreviewDrawsIt)
         ASSERT_EQ(mine.size(), 2u);
         ASSERT_EQ(poppler.size(), mine.size());
         for (size_t i = 0; i < mine.size(); ++i) {
-            // A justified line is stretched in the file to its room less
-            // the gaps once more (the preview fills the whole room): it
-            // starts where the preview's does and ends up to 2 gaps short.
+            // An upright justified line is stretched in the file to its
+            // room less the gaps once more (the preview fills the whole
+            // room): it starts where the preview's does and ends up to 2
+            // gaps short.
             const int shortBy = m.HAlign == haBlock && i == 0 ? int(2 * m.GapX) + 1 : 0;
             EXPECT_LE(std::abs(mine[i].left() - poppler[i].left()), kTolerance) << "line " << i;
             EXPECT_LE(std::abs(mine[i].right() - poppler[i].right()), kTolerance + shortBy) << "line " << i;
