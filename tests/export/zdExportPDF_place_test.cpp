@@ -169,7 +169,7 @@ TEST(PdfPlacement, EveryAlignmentAndDirectionStandsWhereThePreviewDrawsIt)
             // room less the gaps once more (the preview fills the whole
             // room): it starts where the preview's does and ends up to 2
             // gaps short.
-            const int shortBy = m.HAlign == haBlock && i == 0 ? int(2 * m.GapX) + 1 : 0;
+            const int shortBy = m.HAlign == haBlock && m.Rotation() == 0 && i == 0 ? int(2 * m.GapX) + 1 : 0;
             EXPECT_LE(std::abs(mine[i].left() - poppler[i].left()), kTolerance) << "line " << i;
             EXPECT_LE(std::abs(mine[i].right() - poppler[i].right()), kTolerance + shortBy) << "line " << i;
         }
