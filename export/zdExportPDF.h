@@ -22,6 +22,7 @@
 class TzdFrame;
 class TzdView;
 class TzdPDFFont;
+struct TzdPDFShapedLine;
 class TzdDrawText;
 class TzdCustomMemoView;
 
@@ -178,6 +179,9 @@ private:
     // Resolution factor of an object's image.
     int rasterScale(TzdView* View) const;
     void writeText(const TzdPDFTextParams& Params);
+    // One line of text in Font and the fonts that stand in for it; under
+    // PDF/A a character no font has is left out and said of View.
+    TzdPDFShapedLine shapeLine(TzdPDFFont* Font, const QString& Text, bool RightToLeft, TzdView* View);
     // The message a 2D symbol shows instead of itself, as text; false when
     // the object shows its symbol.
     bool writeBarcodeMessage(TzdView* View);
@@ -197,6 +201,8 @@ private:
     void writePdfAObjects();
     int exportedPosition(int preparedIndex) const;
     int preparedPageCount() const;
+    // The prepared pages being exported (their anchors); nullptr without a report.
+    TzdCustomPreviewPages* preparedPages() const;
 
     TzdPDFEncBits m_protectionFlags{ePrint, eModify, eCopy, eAnnot};
     int m_permissionValue = -4;

@@ -15,6 +15,7 @@
 #include "zdClass_shape.h"
 #include "zdClass_view.h"
 #include "zdUtils.h"
+#include "zdXML.h"
 
 #include <cmath>
 #include <functional>
@@ -133,7 +134,25 @@ std::optional<int> linkedPage(const QString& number, QString& Problem)
 
 } // namespace
 
-QString zdPDFHyperlink(State& s, TzdView* v, int pageCount)
+namespace {
+
+// A link to where a script put the anchor of that name: its page (0-based)
+// at its top; no link when the pages have no such anchor.
+void anchorLink(State& s, const Box& b, TzdCustomPreviewPages* pages, const QString& name)
+{
+    TzdXMLItem* anchor = pages ? pages->FindAnchor(name) : nullptr;
+    if (!anchor)
+        return;
+    bool pageOk = false, topOk = false;
+    const int page = anchor->GetAttr("page").toInt(&pageOk);
+    const int top = anchor->GetAttr("top").toInt(&topOk);
+    if (pageOk && topOk)
+        pageLink(s, b, page, top);
+}
+
+} // namespace
+
+QString zdPDFHyperlink(State& s, TzdView* v, TzdCustomPreviewPages* pages, int pageCount)
 {
     const Box b = boxOf(s, v);
     TzdHyperlink* h = v->Hyperlink();
@@ -141,18 +160,25 @@ QString zdPDFHyperlink(State& s, TzdView* v, int pageCount)
     if (h && !h->Value.isEmpty()) {
         switch (h->Kind) {
         case hkURL: uriLink(s, b, h->Value); break;
+        case hkAnchor: anchorLink(s, b, pages, h->Value); break;
         case hkPageNumber:
             if (std::optional<int> page = linkedPage(h->Value, problem))
                 pageLink(s, b, (pageCount >= 0 ? std::min(*page, pageCount) : *page) - 1, 0);
             break;
-        default: break; // anchors need the prepared pages' anchor list
+        // A detail report or page opens in a tab of the preview, a custom
+        // link is the report's own: neither has a place in the file.
+        case hkDetailReport:
+        case hkDetailPage:
+        case hkCustom: break;
         }
         return problem;
     }
     const QString& url = v->URL();
-    if (url.isEmpty() || url.startsWith(u'#'))
+    if (url.isEmpty())
         return problem;
-    if (url.startsWith(u'@')) {
+    if (url.startsWith(u'#')) {
+        anchorLink(s, b, pages, url.mid(1));
+    } else if (url.startsWith(u'@')) {
         if (std::optional<int> page = linkedPage(url.mid(1), problem))
             pageLink(s, b, *page - 1, 0);
     } else {
@@ -483,7 +509,7 @@ void TzdPDFExport::exportObject(TzdView* View)
 {
     State& s = *d;
     const Box b = boxOf(s, View);
-    if (const QString problem = zdPDFHyperlink(s, View, preparedPageCount()); !problem.isEmpty())
+    if (const QString problem = zdPDFHyperlink(s, View, preparedPages(), preparedPageCount()); !problem.isEmpty())
         addMessage(View->Name() + QStringLiteral(": ") + problem);
     auto* memo = dynamic_cast<TzdCustomMemoView*>(View);
     if (memo && IsPlainText(memo)) {
@@ -498,6 +524,11 @@ void TzdPDFExport::exportObject(TzdView* View)
     else if ((View->Name() != QLatin1String("_pagebackground") || Background) && !writeBarcodeMessage(View) &&
              b.W > 0 && b.H > 0)
         rasterObject(View);
+}
+
+TzdCustomPreviewPages* TzdPDFExport::preparedPages() const
+{
+    return Report ? Report->ActivePreviewPages() : nullptr;
 }
 
 int TzdPDFExport::preparedPageCount() const

@@ -210,6 +210,7 @@ QByteArray pdfDashPattern(int style);
 
 // The frame of a text or rasterised object.
 void zdPDFDrawFrameLines(TzdPDFExport::State& s, TzdView* v);
-// The object's hyperlink as a link annotation; a link that names no page is
-// left out, and the reason returned.
-QString zdPDFHyperlink(TzdPDFExport::State& s, TzdView* v, int pageCount);
+// The object's hyperlink as a link annotation; anchors are looked up in
+// Pages (none without them). A link that names no page is left out, and the
+// reason returned.
+QString zdPDFHyperlink(TzdPDFExport::State& s, TzdView* v, TzdCustomPreviewPages* Pages, int pageCount);

@@ -44,14 +44,20 @@ void appendGlyphHex(QByteArray& out, quint16 g)
 
 // The text operators of one shaped line: its glyphs as strings, a font
 // change wherever a glyph comes from another font, a tab's width after its
-// blank, and on a justified line the adjustment j after each blank
-// (fractions carried over). Current is the font set last.
+// blank, the room of characters left out (with the spacing each character
+// gets, Spacing in 1/1000 em), and on a justified line the adjustment j
+// after each blank (fractions carried over). Current is the font set last.
 QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, bool justified, long double j,
-                          TzdPDFFont*& current, const QByteArray& fontSize)
+                          TzdPDFFont*& current, const QByteArray& fontSize, long double Spacing = 0)
 {
     QByteArray out;
     QByteArray array; // the glyph strings and numbers of the font set last
     bool numbers = justified;
+    const long double lead = -(line.Lead + line.LeadLeftOut * Spacing);
+    if (!line.Glyphs.empty() && qint64(lead) != 0) {
+        array += QByteArray::number(qint64(lead));
+        numbers = true;
+    }
     auto flush = [&] {
         if (array.isEmpty())
             return;
@@ -76,7 +82,7 @@ QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, boo
             inString = true;
         }
         appendGlyphHex(array, line.Glyphs[k]);
-        long double adjust = -line.Extra[k];
+        long double adjust = -line.Extra[k] - line.LeftOut[k] * Spacing;
         const int cl = line.Clusters[k];
         const bool lastOfCluster = k + 1 == line.Glyphs.size() || line.Clusters[k + 1] != cl;
         if (justified && lastOfCluster && cl < c && text[cl].unicode() == ' ') {
@@ -100,15 +106,16 @@ QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, boo
     return out;
 }
 
-// Where a line Width pixels wide starts in a room of Room pixels, by the
-// horizontal alignment: a justified line of right-to-left text that leaves
-// much room stands at the right.
-long double alignedOffset(const TzdPDFTextParams& P, long double Room, long double Width)
+// Where a line Width pixels wide (its spacing between characters
+// included) starts in a room of Room pixels, as the preview places it: a
+// justified line fills the room from its start, and the last line of a
+// justified paragraph stands where its reading direction begins.
+long double alignedOffset(const TzdPDFTextParams& P, long double Room, long double Width, bool LastOfParagraph)
 {
     switch (P.HAlign) {
     case haRight: return Room - Width;
     case haCenter: return (Room - Width) / 2;
-    case haBlock: return P.RTLReading && Room != 0 && (Room - Width) / Room >= 0.05L ? Room - Width : 0;
+    case haBlock: return LastOfParagraph && P.RTLReading ? Room - Width : 0;
     default: return 0;
     }
 }
@@ -139,6 +146,26 @@ TzdPDFFont* TzdPDFExport::FindPdfFont(const plat::TFont& Font)
     return fonts.back().get();
 }
 
+TzdPDFShapedLine TzdPDFExport::shapeLine(TzdPDFFont* Font, const QString& Text, bool RightToLeft, TzdView* View)
+{
+    const TzdPDFFont::FallbackSource fallback = [this](const plat::FontFace& face, bool bold, bool italic) {
+        return fallbackFont(face, bold, italic);
+    };
+    // PDF/A allows no missing glyph: a character no installed font has is
+    // left out, and the user told which.
+    TzdPDFShapedLine line = Font->ShapeLine(Text, RightToLeft, fallback, PdfA);
+    if (!line.Missing.isEmpty()) {
+        QStringList codes;
+        for (const char32_t ch : line.Missing.toUcs4())
+            codes << QStringLiteral("U+%1").arg(uint(ch), 4, 16, QLatin1Char('0')).toUpper();
+        const QString text = codes.size() == 1
+                                 ? QStringLiteral("%1: znak %2 nemá žádné nainstalované písmo, v souboru PDF/A byl vynechán")
+                                 : QStringLiteral("%1: znaky %2 nemají žádné nainstalované písmo, v souboru PDF/A byly vynechány");
+        addMessage(text.arg(View ? View->Name() : QString(), codes.join(QStringLiteral(", "))));
+    }
+    return line;
+}
+
 void TzdPDFExport::WriteTextObject(const TzdPDFTextParams& P)
 {
     if (!P.View || !P.Font || !d->pageOpen)
@@ -150,7 +177,7 @@ void TzdPDFExport::WriteTextObject(const TzdPDFTextParams& P)
         ~Restore() { std::swap(s.out, s.content); }
     } restore{s};
 
-    if (const QString problem = zdPDFHyperlink(s, P.View, preparedPageCount()); !problem.isEmpty())
+    if (const QString problem = zdPDFHyperlink(s, P.View, preparedPages(), preparedPageCount()); !problem.isEmpty())
         addMessage(P.View->Name() + QStringLiteral(": ") + problem);
     writeText(P);
 }
@@ -292,10 +319,8 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
     const bool wholeParagraphs = n == P.Lines.size();
     TzdPDFFont* font = FindPdfFont(*P.Font);
     TzdPDFFont* current = font;
-    const TzdPDFFont::FallbackSource fallback = [this](const plat::FontFace& face, bool bold, bool italic) {
-        return fallbackFont(face, bold, italic);
-    };
-    const QByteArray fontSize = pdfNum(std::trunc((z - z * 0.00357L) * 10) / 10);
+    const long double tf = std::trunc((z - z * 0.00357L) * 10) / 10;
+    const QByteArray fontSize = pdfNum(tf);
     const bool special = TzdPDFFont::IsSpecialFont(P.Font->Name());
     const bool fakeBold = special && P.Font->Style().contains(plat::fsBold);
     const bool fakeItalic = special && P.Font->Style().contains(plat::fsItalic);
@@ -308,6 +333,8 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
     const long double cs = P.CharSpacing * 0.75L;
     if (cs != 0)
         s.put(pdfNum(cs) + " Tc\r\n");
+    // The spacing a character left out no longer gets, in the units of TJ.
+    const long double spacingUnits = tf > 0 ? cs * 1000 / tf : 0;
     layout.SetSpacings(0, P.CharSpacing, P.LineSpacing);
 
     for (int i = 0; i < n; ++i) {
@@ -315,15 +342,17 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         if (text.isEmpty())
             continue;
         const int flags = wholeParagraphs ? (kzdFirstLine | kzdLastLine) : layout.LineFlags(i);
+        const bool lastOfParagraph = flags & kzdLastLine;
         const long double e = (flags & kzdFirstLine) ? P.ParagraphGap : 0;
-        const long double csR = P.HAlign == haRight ? cs : 0;
-        const TzdPDFShapedLine shaped = font->ShapeLine(text, P.RTLReading, fallback);
+        const TzdPDFShapedLine shaped = shapeLine(font, text, P.RTLReading, v);
         long double wpx = z * shaped.Total / 0.75L / 1000;
         const int c = int(text.size());
+        // What the line covers: its glyphs and the spacing between them.
+        const long double spanned = wpx + (c - 1) * P.CharSpacing;
         long double x, y, A;
         if (rot == 0) {
             A = boxW - 2 * P.GapX - e;
-            x = s.X(L + P.GapX + e + alignedOffset(P, A, wpx)) - (c - 1) * csR;
+            x = s.X(L + P.GapX + e + alignedOffset(P, A, spanned, lastOfParagraph));
             const long double top = T + P.GapY;
             const long double C = boxH - 2 * P.GapY;
             long double base;
@@ -337,7 +366,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             // In the rotated frame: x along the line from the start point,
             // y up from it (the vertical alignment is in the start point).
             A = origin.Width - e;
-            x = 0.75L * (e + alignedOffset(P, A, wpx)) - (c - 1) * csR;
+            x = 0.75L * (e + alignedOffset(P, A, spanned, lastOfParagraph));
             // The baseline as far below the line's top as unrotated.
             y = -0.75L * ((i + 1) * lh - 0.1L * z - P.LineSpacing);
         }
@@ -348,7 +377,6 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             s.put("1 0 " + pdfNum(plat::kSyntheticItalicSlant) + " 1 " + pdfNum(x) + ' ' + pdfNum(y) + " Tm\r\n");
         if (fakeBold)
             s.put("2 Tr " + pdfNum(z / 35) + " w " + textColor + " RG\r\n");
-        const bool lastOfParagraph = flags & kzdLastLine;
         const bool justified = P.HAlign == haBlock && !lastOfParagraph && shaped.Blanks > 0;
         long double j = 0;
         if (justified) {
@@ -359,7 +387,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             j = (shaped.Total - target) / shaped.Blanks;
             wpx = A;
         }
-        s.put(glyphOperators(shaped, text, justified, j, current, fontSize));
+        s.put(glyphOperators(shaped, text, justified, j, current, fontSize, spacingUnits));
         s.put("ET\r\n");
         if (fakeBold)
             s.put("0 Tr\r\n");
@@ -416,9 +444,6 @@ bool TzdPDFExport::writeBarcodeMessage(TzdView* View)
     QMutexLocker ownLock(&pdfLock());
     TzdPDFFont* pdfFont = FindPdfFont(font);
     TzdPDFFont* current = pdfFont;
-    const TzdPDFFont::FallbackSource fallback = [this](const plat::FontFace& face, bool bold, bool italic) {
-        return fallbackFont(face, bold, italic);
-    };
     const QByteArray fontSize = pdfNum(std::abs(font.Height()) * 72.0L / font.PixelsPerInch() / kScale);
     s.line("q");
     s.put(pdfFont->ResourceName + ' ' + fontSize + " Tf\r\n" + s.colorText(font.Color()) + " rg\r\n");
@@ -427,7 +452,7 @@ bool TzdPDFExport::writeBarcodeMessage(TzdView* View)
         const long double x = s.X(message.Left / kScale);
         const long double y = s.Y((message.Top + i * message.LineHeight + message.Ascent) / kScale);
         s.put("BT\r\n" + pdfNum(x) + ' ' + pdfNum(y) + " Td\r\n");
-        s.put(glyphOperators(pdfFont->ShapeLine(text, false, fallback), text, false, 0, current, fontSize));
+        s.put(glyphOperators(shapeLine(pdfFont, text, false, View), text, false, 0, current, fontSize));
         s.put("ET\r\n");
     }
     s.line("Q");

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -221,7 +222,8 @@ QByteArray TzdPDFFont::SubsetTag() const
     return tag;
 }
 
-TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, const FallbackSource& Fallback)
+TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, const FallbackSource& Fallback,
+                                       bool LeaveOutMissing)
 {
     TzdPDFShapedLine result;
     if (Text.isEmpty())
@@ -233,16 +235,27 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         plat::ShapeText(*m_face, m_bold, m_italic, Text, RightToLeft, bool(Fallback));
     std::vector<int> advances;
     advances.reserve(glyphs.size());
+    // The text of each cluster: from its first code unit to the next
+    // cluster's (the clusters of left-out glyphs count too).
+    std::vector<int> starts;
+    starts.reserve(glyphs.size());
+    for (const plat::ShapedGlyph& g : glyphs)
+        starts.push_back(g.cluster);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    // The advance of a glyph left out, until the kept glyphs' are collected.
+    constexpr int kLeftOut = std::numeric_limits<int>::min();
+    int leftOutCluster = -1;
     TzdPDFFont* font = this;
+    bool fontKnown = true;
     size_t first = 0; // the piece's first glyph
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const plat::ShapedGlyph& g = glyphs[i];
         if (i == 0 || g.piece != glyphs[i - 1].piece) {
             first = i;
             font = this;
-            if (g.face != m_face)
-                if (TzdPDFFont* other = Fallback(*g.face, m_bold, m_italic))
-                    font = other;
+            // The piece's PDF font is made when a glyph of it is written.
+            fontKnown = g.face == m_face;
         }
         const size_t k = i - first;
         const int upem = g.face->UnitsPerEm();
@@ -251,7 +264,7 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         if ((off > 0 && k > 0) || g.mark) {
             // A mark sits on its base: the base takes the larger extent.
             const size_t prev = k > 0 ? i - 1 : i;
-            if (prev < advances.size() && advances[prev] != -1)
+            if (prev < advances.size() && advances[prev] != -1 && advances[prev] != kLeftOut)
                 advances[prev] = std::max(advances[prev], off + adv);
             else if (prev == i)
                 adv = std::max(adv, off + adv);
@@ -259,22 +272,49 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
                 adv = -1;
         }
         int extra = 0;
+        const bool control = g.cluster < Text.size() && isControl(Text[g.cluster]);
         // The preview leaves a control character the advance of the glyph
         // the face maps it to (mostly the missing glyph) and draws nothing:
         // here it is a blank made as wide.
-        if (g.cluster < Text.size() && isControl(Text[g.cluster]) && adv != -1)
+        if (control && adv != -1)
             extra = scaledUnits(g.face->AdvanceUnits(g.face->GlyphIndex(Text[g.cluster].unicode())), upem) - adv;
+        // The glyphs of a left-out character's cluster (a mark on it) go with it.
+        if (LeaveOutMissing && !control && (g.glyph == 0 || (leftOutCluster >= 0 && g.cluster == leftOutCluster))) {
+            leftOutCluster = g.cluster;
+            // Its room stays where the preview draws the missing glyph.
+            const int room = adv == -1 ? 0 : adv;
+            result.Total += room;
+            if (result.Glyphs.empty()) {
+                result.Lead += room;
+                ++result.LeadLeftOut;
+            } else {
+                result.Extra.back() += room;
+                ++result.LeftOut.back();
+            }
+            const auto next = std::upper_bound(starts.begin(), starts.end(), g.cluster);
+            const int end = next == starts.end() ? int(Text.size()) : *next;
+            const QString missing = Text.mid(g.cluster, end - g.cluster);
+            if (!result.Missing.contains(missing))
+                result.Missing += missing;
+            advances.push_back(kLeftOut);
+            continue;
+        }
+        leftOutCluster = -1;
+        if (!fontKnown) {
+            if (Fallback)
+                if (TzdPDFFont* other = Fallback(*g.face, m_bold, m_italic))
+                    font = other;
+            fontKnown = true;
+        }
         result.Glyphs.push_back(quint16(g.glyph));
         result.Clusters.push_back(g.cluster);
         result.Fonts.push_back(font);
         result.Extra.push_back(extra);
+        result.LeftOut.push_back(0);
         advances.push_back(adv);
     }
+    advances.erase(std::remove(advances.begin(), advances.end(), kLeftOut), advances.end());
 
-    // The text of each cluster: from its first code unit to the next cluster's.
-    std::vector<int> starts(result.Clusters.begin(), result.Clusters.end());
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::vector<bool> clusterMapped(size_t(Text.size()) + 1, false);
     std::vector<size_t> dropped;
     for (QChar ch : Text)
@@ -311,10 +351,19 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
     }
     for (auto k = dropped.rbegin(); k != dropped.rend(); ++k) {
         const auto at = qsizetype(*k);
+        // What came after the dropped glyph stays after the one before it.
+        if (at > 0) {
+            result.Extra[size_t(at) - 1] += result.Extra[size_t(at)];
+            result.LeftOut[size_t(at) - 1] += result.LeftOut[size_t(at)];
+        } else {
+            result.Lead += result.Extra[0];
+            result.LeadLeftOut += result.LeftOut[0];
+        }
         result.Glyphs.erase(result.Glyphs.begin() + at);
         result.Clusters.erase(result.Clusters.begin() + at);
         result.Fonts.erase(result.Fonts.begin() + at);
         result.Extra.erase(result.Extra.begin() + at);
+        result.LeftOut.erase(result.LeftOut.begin() + at);
     }
     return result;
 }

@@ -41,6 +41,14 @@ struct TzdPDFShapedLine {
     std::vector<int> Extra;
     qint64 Total = 0; // sum of advances, 1/1000 em
     int Blanks = 0;
+    // Characters no font has, when they were left out: their room stays,
+    // as the advance before the first glyph (Lead, 1/1000 em) or in the
+    // Extra of the glyph before them; LeftOut counts, for each glyph, the
+    // glyphs left out right after it (LeadLeftOut: before the first).
+    QString Missing;
+    int Lead = 0;
+    int LeadLeftOut = 0;
+    std::vector<int> LeftOut;
 };
 
 class TzdPDFFont {
@@ -58,7 +66,10 @@ public:
     // The PDF font of a fallback face.
     using FallbackSource = std::function<TzdPDFFont*(const plat::FontFace& Face, bool Bold, bool Italic)>;
     // Without a fallback source, characters the face lacks stay missing.
-    TzdPDFShapedLine ShapeLine(const QString& Text, bool RightToLeft, const FallbackSource& Fallback = {});
+    // With LeaveOutMissing, a character no font has is not written at all
+    // (no missing glyph is drawn), and it is named in Missing.
+    TzdPDFShapedLine ShapeLine(const QString& Text, bool RightToLeft, const FallbackSource& Fallback = {},
+                               bool LeaveOutMissing = false);
     QByteArray PdfFontName() const;
     // Six capital letters that tell this subset from other subsets of the
     // same font (the same for the same glyphs).

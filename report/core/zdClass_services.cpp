@@ -154,6 +154,11 @@ int TzdCustomPreviewPages::GetAnchorPage(const QString&)
     return 1;
 }
 
+TzdXMLItem* TzdCustomPreviewPages::FindAnchor(const QString&)
+{
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Preview
 

@@ -266,6 +266,9 @@ public:
     // store without them keeps none and answers page 1.
     virtual void AddAnchor(const QString& Text, long double Top);
     virtual int GetAnchorPage(const QString& Text);
+    // The last anchor of that name, ignoring case, with its "page" (0-based)
+    // and "top" (pixels) attributes; nullptr when there is none.
+    virtual TzdXMLItem* FindAnchor(const QString& Text);
 
     TzdCustomOutline* Outline() const { return m_outline.get(); }
 

@@ -737,13 +737,23 @@ void TzdPreviewPages::AddAnchor(const QString& Text, long double Top)
 
 int TzdPreviewPages::GetAnchorPage(const QString& Text)
 {
-    TzdXMLItem* anchors = rootChild("anchors");
-    for (int i = anchors->Count() - 1; i >= 0; --i) {
-        TzdXMLItem* item = anchors->GetItem(i);
+    TzdXMLItem* anchor = FindAnchor(Text);
+    return anchor ? anchor->GetAttr("page").toInt() + 1 : 1;
+}
+
+TzdXMLItem* TzdPreviewPages::FindAnchor(const QString& Text)
+{
+    TzdXMLItem* root = m_doc->Root();
+    const int i = root->Find("anchors");
+    if (i < 0)
+        return nullptr;
+    TzdXMLItem* anchors = root->GetItem(i);
+    for (int k = anchors->Count() - 1; k >= 0; --k) {
+        TzdXMLItem* item = anchors->GetItem(k);
         if (QString::fromUtf8(zdXMLUnescape(item->GetAttr("text"))).compare(Text, Qt::CaseInsensitive) == 0)
-            return item->GetAttr("page").toInt() + 1;
+            return item;
     }
-    return 1;
+    return nullptr;
 }
 
 int TzdPreviewPages::LastAnchorIndex()

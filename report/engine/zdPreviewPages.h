@@ -143,6 +143,7 @@ public:
 
     void AddAnchor(const QString& Text, long double Top) override;
     int GetAnchorPage(const QString& Text) override;
+    TzdXMLItem* FindAnchor(const QString& Text) override;
 
     // --- PrintSource
     int PageCount() override { return GetPageCount(); }

@@ -157,22 +157,6 @@ struct MouseVisit {
     TzdGroupHeader* DrillHeader = nullptr;
 };
 
-// The last anchor of that name; nullptr when there is none.
-TzdXMLItem* findAnchor(TzdPreviewPages& pages, const QString& name)
-{
-    TzdXMLItem* root = pages.XMLDocument()->Root();
-    const int i = root->Find("anchors");
-    if (i < 0)
-        return nullptr;
-    TzdXMLItem* anchors = root->GetItem(i);
-    for (int k = anchors->Count() - 1; k >= 0; --k) {
-        TzdXMLItem* item = anchors->GetItem(k);
-        if (QString::fromUtf8(zdXMLUnescape(item->GetAttr("text"))).compare(name, Qt::CaseInsensitive) == 0)
-            return item;
-    }
-    return nullptr;
-}
-
 void followDetailReport(MouseVisit& v, TzdHyperlink* link)
 {
     if (v.link.HasTabNamed(link->Value)) {
@@ -228,7 +212,7 @@ void followHyperlink(MouseVisit& v, TzdView* view)
         break;
     case hkAnchor:
         if (!link->Value.isEmpty()) {
-            TzdXMLItem* anchor = findAnchor(v.pages, link->Value);
+            TzdXMLItem* anchor = v.pages.FindAnchor(link->Value);
             if (anchor)
                 v.link.ScrollToPosition(plat::StrToInt(QString::fromUtf8(anchor->GetAttr("page"))) + 1,
                                         plat::StrToInt(QString::fromUtf8(anchor->GetAttr("top"))));

@@ -8,6 +8,7 @@
 
 #include "Exceptions.h"
 #include "Graphics.h"
+#include "zdClass_memo.h"
 #include "zdClass_shape.h"
 
 #include <QJsonArray>
@@ -182,6 +183,98 @@ TEST(PdfA, TheOutputIntentCarriesTheResourceProfile)
     const Tool stream = runTool(QStringLiteral("/usr/bin/qpdf"),
                                 {QStringLiteral("--show-object=") + number, QStringLiteral("--filtered-stream-data"), file});
     EXPECT_EQ(stream.out, zd::exportResource(QStringLiteral("Profile")));
+}
+
+// A character that no installed font has: the export shows the missing
+// glyph (glyph 0) for it, which PDF/A forbids. A file that claims PDF/A
+// leaves it out, keeps its room (what follows stands where it stands
+// without PDF/A, spacing between characters included) and says so in
+// Czech; a file without PDF/A is as before.
+TEST(PdfA, ACharacterNoFontHasIsLeftOutAndSaid)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "qpdf and poppler-utils are needed";
+    const QString text = QStringLiteral("Zkumavka \U0001F9EA ok");
+    for (const int spacing : {0, 2}) {
+        SCOPED_TRACE(spacing);
+        struct Result {
+            QByteArray bytes;
+            QStringList messages;
+            QString text;
+            QString boxes;
+        };
+        auto exportMemo = [&](QTemporaryDir& dir, bool pdfA) {
+            const QString file = dir.filePath(pdfA ? QStringLiteral("a.pdf") : QStringLiteral("plain.pdf"));
+            TzdPDFExport pdf(nullptr);
+            pdf.PdfA = pdfA;
+            pdf.Compressed = false;
+            pdf.FileName = file;
+            pdf.PreparedPageCount = 1;
+            EXPECT_TRUE(pdf.StartExport());
+            TzdPDFPageInfo page;
+            page.Width = 794;
+            page.Height = 1123;
+            pdf.OpenPageInfo(page, 0);
+            TzdMemoView memo(nullptr);
+            memo.SetName(QStringLiteral("Zkumavka"));
+            memo.SetBounds(40, 40, 500, 30);
+            memo.Font()->SetName(QStringLiteral("DejaVu Sans"));
+            memo.Font()->SetSize(14);
+            memo.CharSpacing = spacing;
+            memo.SetText(text);
+            pdf.WriteObject(&memo);
+            pdf.ClosePage(nullptr, 0);
+            pdf.FinishExport();
+            checkPdf(file);
+            Result r;
+            r.bytes = fileBytes(file);
+            r.messages = pdf.Messages();
+            r.text = pdfToText(file);
+            r.boxes = QString::fromUtf8(
+                runTool(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}).out);
+            return r;
+        };
+        // The glyph strings of the text objects, as four hex digits each.
+        auto glyphs = [](const QByteArray& bytes) {
+            QStringList out;
+            const QString all = QString::fromLatin1(bytes);
+            static const QRegularExpression textObject(QStringLiteral("BT\r\n(.*?)ET\r\n"),
+                                                       QRegularExpression::DotMatchesEverythingOption);
+            static const QRegularExpression hexString(QStringLiteral("<([0-9A-F]*)>"));
+            for (auto t = textObject.globalMatch(all); t.hasNext();) {
+                const QString body = t.next().captured(1);
+                for (auto h = hexString.globalMatch(body); h.hasNext();) {
+                    const QString hex = h.next().captured(1);
+                    for (qsizetype k = 0; k + 4 <= hex.size(); k += 4)
+                        out << hex.mid(k, 4);
+                }
+            }
+            return out;
+        };
+        auto okLeft = [](const QString& boxes) {
+            static const QRegularExpression ok(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>ok</word>"));
+            return ok.match(boxes).captured(1).toDouble();
+        };
+        QTemporaryDir dir;
+        const Result plain = exportMemo(dir, false);
+        // The character really is missing: without PDF/A it is glyph 0.
+        ASSERT_TRUE(glyphs(plain.bytes).contains(QStringLiteral("0000"))) << plain.bytes.toStdString();
+        EXPECT_TRUE(plain.messages.isEmpty()) << plain.messages.join(u'\n').toStdString();
+
+        const Result a = exportMemo(dir, true);
+        const QStringList written = glyphs(a.bytes);
+        EXPECT_FALSE(written.isEmpty());
+        EXPECT_FALSE(written.contains(QStringLiteral("0000"))) << a.bytes.toStdString();
+        EXPECT_EQ(written.size(), glyphs(plain.bytes).size() - 1);
+        EXPECT_FALSE(a.text.contains(QChar(QChar::ReplacementCharacter))) << a.text.toStdString();
+        EXPECT_TRUE(a.text.contains(QStringLiteral("Zkumavka")));
+        EXPECT_TRUE(a.text.contains(QStringLiteral("ok")));
+        ASSERT_GT(okLeft(plain.boxes), 0) << plain.boxes.toStdString();
+        EXPECT_NEAR(okLeft(a.boxes), okLeft(plain.boxes), 0.2) << a.boxes.toStdString();
+        ASSERT_EQ(a.messages.size(), 1) << a.messages.join(u'\n').toStdString();
+        EXPECT_EQ(a.messages[0],
+                  QStringLiteral("Zkumavka: znak U+1F9EA nemá žádné nainstalované písmo, v souboru PDF/A byl vynechán"));
+    }
 }
 
 } // namespace pdf_pdfa_test

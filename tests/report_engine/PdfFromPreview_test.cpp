@@ -11,6 +11,7 @@
 #include "zdPreviewForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -128,4 +129,136 @@ TEST(PdfFromPreview, ARefusedExportWritesNoFileAndSaysWhyInCzech)
         ASSERT_EQ(boxes.size(), 1) << c.field << ": " << boxes.join(u'\n').toStdString();
         EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.told))) << boxes[0].toStdString();
     }
+}
+
+// A character no installed font has, exported with "PDF/A" ticked in the
+// settings: the file shows no missing glyph for it (it would read as the
+// replacement character), and the user is told in Czech what was left out.
+TEST(PdfFromPreview, PdfALeavesOutACharacterNoFontHasAndSaysSo)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    Fixture f;
+    TzdPDFExport pdf{nullptr};
+    auto* band = f.band<TzdReportTitle>(QStringLiteral("Title"), 0, 80);
+    f.memo(band, QStringLiteral("Zkumavka"), 10, 10, 300, 20, QStringLiteral("Zkumavka \U0001F9EA ok"));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    f.report.EngineOptions()->NewSilentMode = simMessageBoxes;
+    f.report.PreviewOptions()->Maximized = false;
+    TzdPreviewForm form;
+    form.resize(800, 600);
+    form.Init(&f.report, f.store());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("archiv.pdf"));
+    plat::ScopedModalRunner settings([&](QDialog& d) {
+        auto* pdfA = d.findChild<QCheckBox*>(QStringLiteral("PDFACB"));
+        EXPECT_NE(pdfA, nullptr);
+        if (pdfA)
+            pdfA->setChecked(true);
+        return 1;
+    });
+    ui.AnswerFile({file});
+    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(pdf.PdfA);
+    const QStringList boxes = errorBoxes(ui);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].contains(
+        QStringLiteral("Zkumavka: znak U+1F9EA nemá žádné nainstalované písmo, v souboru PDF/A byl vynechán")))
+        << boxes[0].toStdString();
+
+    if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+        return;
+    QProcess text;
+    text.start(QStringLiteral("/usr/bin/pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(-1));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(read.contains(QStringLiteral("Zkumavka"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("ok"))) << read.toStdString();
+    EXPECT_FALSE(read.contains(QChar(QChar::ReplacementCharacter))) << read.toStdString();
+}
+
+// The file the PDF button writes holds every letter of a justified
+// right-to-left paragraph and of a centred line with spacing between its
+// characters inside their boxes, where the preview has them: the first
+// line of the paragraph from the box's left (its room stretched between
+// the words), the centred line about the box's middle.
+TEST(PdfFromPreview, JustifiedRightToLeftAndSpacedCentredTextStayInTheirBoxes)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+        GTEST_SKIP() << "poppler-utils are needed";
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    Fixture f;
+    TzdPDFExport pdf{nullptr};
+    auto* band = f.band<TzdReportTitle>(QStringLiteral("Title"), 0, 200);
+    TzdMemoView* rtl = f.memo(band, QStringLiteral("Rtl"), 10, 10, 300, 80,
+                              QStringLiteral("אב גד הו זח טי כל מנסעפצקרשתאבגדהוזח"));
+    rtl->HAlign = haBlock;
+    rtl->RTLReading = true;
+    TzdMemoView* spaced = f.memo(band, QStringLiteral("Spaced"), 10, 120, 300, 30, QStringLiteral("ab cd ef gh ij kl mn"));
+    spaced->HAlign = haCenter;
+    spaced->CharSpacing = 3;
+    for (TzdMemoView* m : {rtl, spaced}) {
+        m->Font()->SetName(QStringLiteral("DejaVu Sans"));
+        m->Font()->SetSize(14);
+    }
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    f.report.PreviewOptions()->Maximized = false;
+    TzdPreviewForm form;
+    form.resize(800, 600);
+    form.Init(&f.report, f.store());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("texty.pdf"));
+    plat::ScopedModalRunner settings([](QDialog&) { return 1; });
+    ui.AnswerFile({file});
+    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(file));
+
+    QProcess text;
+    text.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(-1));
+    const QString boxes = QString::fromUtf8(text.readAllStandardOutput());
+    // Word boxes in pixels of the page (no margins: pixels are page pixels).
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"));
+    std::vector<QRectF> words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto w = it.next();
+        words.emplace_back(QPointF(w.captured(1).toDouble() / 0.75, w.captured(2).toDouble() / 0.75),
+                           QPointF(w.captured(3).toDouble() / 0.75, w.captured(4).toDouble() / 0.75));
+    }
+    // The run reloads the template: the memos are known by their boxes.
+    auto wordsOf = [&](const QRectF& box) {
+        std::vector<QRectF> in;
+        for (const QRectF& w : words)
+            if (w.center().y() > box.top() && w.center().y() < box.bottom()) {
+                EXPECT_GE(w.left(), box.left() - 1) << box.top();
+                EXPECT_LE(w.right(), box.right() + 1) << box.top();
+                in.push_back(w);
+            }
+        return in;
+    };
+    const std::vector<QRectF> paragraph = wordsOf(QRectF(10, 10, 300, 80));
+    ASSERT_GE(paragraph.size(), 2u) << boxes.toStdString();
+    double firstTop = paragraph[0].top(), firstLeft = 1e9;
+    for (const QRectF& w : paragraph)
+        firstTop = std::min(firstTop, w.top());
+    for (const QRectF& w : paragraph)
+        if (w.top() < firstTop + 5)
+            firstLeft = std::min(firstLeft, w.left());
+    EXPECT_NEAR(firstLeft, 10 + 2, 4); // the box's left and its gap
+    const std::vector<QRectF> line = wordsOf(QRectF(10, 120, 300, 30));
+    ASSERT_FALSE(line.empty()) << boxes.toStdString();
+    QRectF all;
+    for (const QRectF& w : line)
+        all |= w;
+    EXPECT_NEAR(all.center().x(), 10 + 150, 4);
 }

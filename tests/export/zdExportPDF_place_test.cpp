@@ -1,0 +1,177 @@
+// Where the lines of a memo stand in the PDF against where the preview
+// draws them: every horizontal alignment, both reading directions, with and
+// without spacing between characters, upright and turned round, read back
+// with poppler.
+#include "PdfCheck.h"
+
+#include "zdExportPDF.h"
+
+#include "Canvas.h"
+#include "Graphics.h"
+#include "zdClass_memo.h"
+#include "zdClass_page.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Short words, then one long word that goes to a line of its own: the
+// first line leaves much of its room free.
+const QString kLatin = QStringLiteral("ab cd ef gh ij kl mnopqrstuvwxyzabcd");
+const QString kHebrew = QStringLiteral("אב גד הו זח טי כל מנסעפצקרשתאבגדהוזח");
+
+struct Placed {
+    QString name;
+    std::unique_ptr<TzdMemoView> memo;
+};
+
+// The ink of each line inside the memo's box: the runs of rows with ink,
+// each with the leftmost and rightmost inked column.
+std::vector<QRect> inkLines(const QImage& img, const TzdMemoView& m)
+{
+    std::vector<QRect> lines;
+    const int left = int(m.Left()), top = int(m.Top());
+    const int right = int(m.Left() + m.Width()), bottom = int(m.Top() + m.Height());
+    bool inLine = false;
+    for (int y = top; y < bottom; ++y) {
+        QRect row;
+        for (int x = left; x < right; ++x) {
+            const QRgb p = img.pixel(x, y);
+            if ((255 - qRed(p)) + (255 - qGreen(p)) + (255 - qBlue(p)) > 200)
+                row |= QRect(x, y, 1, 1);
+        }
+        if (row.isEmpty()) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            lines.emplace_back();
+        lines.back() |= row;
+        inLine = true;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The first line of a justified right-to-left paragraph that leaves room
+// fills the box from its left as in the preview (it was set at the right by
+// its own width and stretched past the box, its first letter cut off); a
+// centred line with spacing between its characters stands in the middle
+// (it was shifted right by half of that spacing and cut). No glyph lies
+// outside its box, and every line's ink starts and ends where the
+// preview's does.
+TEST(PdfPlacement, EveryAlignmentAndDirectionStandsWhereThePreviewDrawsIt)
+{
+    if (!pdftest::haveTools() || !QFile::exists(QStringLiteral("/usr/bin/pdftoppm")) ||
+        !QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    auto page = std::make_unique<TzdReportPage>(nullptr);
+    page->SetPaperFormat(256, 366, 223);
+    page->SizeToPaper();
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+
+    std::vector<Placed> placed;
+    const std::pair<TzdHAlign, const char*> aligns[] = {
+        {haLeft, "haLeft"}, {haRight, "haRight"}, {haCenter, "haCenter"}, {haBlock, "haBlock"}};
+    int row = 0;
+    for (const auto& [align, alignName] : aligns)
+        for (const bool rtl : {false, true}) {
+            for (const int spacing : {0, 3})
+            for (const int rotation : {0, 180}) {
+                auto m = std::make_unique<TzdMemoView>(nullptr);
+                m->SetBounds(20 + (spacing ? 340 : 0) + (rotation ? 680 : 0), 20 + row * 100, 300, 80);
+                m->SetRotation(rotation);
+                m->Font()->SetName(QStringLiteral("DejaVu Sans"));
+                m->Font()->SetSize(14);
+                m->Font()->SetColor(plat::clBlack);
+                m->HAlign = align;
+                m->RTLReading = rtl;
+                m->CharSpacing = spacing;
+                m->LineSpacing = 12; // lines apart, so that their ink does not touch
+                m->SetText(rtl ? kHebrew : kLatin);
+                placed.push_back({QStringLiteral("%1 %2 CharSpacing %3 Rotation %4")
+                                      .arg(QLatin1String(alignName), rtl ? QStringLiteral("RTL") : QStringLiteral("LTR"))
+                                      .arg(spacing)
+                                      .arg(rotation),
+                                  std::move(m)});
+            }
+            ++row;
+        }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("place.pdf"));
+    {
+        TzdPDFExport pdf(nullptr);
+        pdf.FileName = file;
+        pdf.PreparedPageCount = 1;
+        ASSERT_TRUE(pdf.StartExport());
+        pdf.OpenPage(page.get(), 0);
+        for (const Placed& p : placed)
+            pdf.WriteObject(p.memo.get());
+        pdf.ClosePage(page.get(), 0);
+        pdf.FinishExport();
+    }
+    pdftest::checkPdf(file);
+    const QString png = dir.filePath(QStringLiteral("page"));
+    ASSERT_EQ(pdftest::runTool(QStringLiteral("/usr/bin/pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"), file, png})
+                  .exitCode,
+              0);
+    const QImage theirs = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    QImage ours(theirs.size(), QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        plat::TCanvas canvas(&ours);
+        for (const Placed& p : placed)
+            p.memo->Draw(&canvas, 1, 1, 0, 0);
+    }
+
+    // The glyphs' boxes as poppler reads them (points, from the top left).
+    const QString boxes = QString::fromUtf8(
+        pdftest::runTool(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}).out);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"));
+    std::vector<QRectF> words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto w = it.next();
+        words.emplace_back(QPointF(w.captured(1).toDouble() / 0.75, w.captured(2).toDouble() / 0.75),
+                           QPointF(w.captured(3).toDouble() / 0.75, w.captured(4).toDouble() / 0.75));
+    }
+    ASSERT_FALSE(words.empty()) << boxes.toStdString();
+
+    constexpr int kTolerance = 4; // pixels: two rasterisers
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.name.toStdString());
+        const TzdMemoView& m = *p.memo;
+        const QRectF box(double(m.Left()), double(m.Top()), double(m.Width()), double(m.Height()));
+        int inside = 0;
+        for (const QRectF& w : words) {
+            if (!box.intersects(w))
+                continue;
+            ++inside;
+            EXPECT_GE(w.left(), box.left() - 1) << p.name.toStdString();
+            EXPECT_LE(w.right(), box.right() + 1) << p.name.toStdString();
+        }
+        EXPECT_GE(inside, 2);
+        const std::vector<QRect> mine = inkLines(ours, m), poppler = inkLines(theirs, m);
+        ASSERT_EQ(mine.size(), 2u);
+        ASSERT_EQ(poppler.size(), mine.size());
+        for (size_t i = 0; i < mine.size(); ++i) {
+            // An upright justified line is stretched in the file to its
+            // room less the gaps once more (the preview fills the whole
+            // room): it starts where the preview's does and ends up to 2
+            // gaps short.
+            const int shortBy = m.HAlign == haBlock && m.Rotation() == 0 && i == 0 ? int(2 * m.GapX) + 1 : 0;
+            EXPECT_LE(std::abs(mine[i].left() - poppler[i].left()), kTolerance) << "line " << i;
+            EXPECT_LE(std::abs(mine[i].right() - poppler[i].right()), kTolerance + shortBy) << "line " << i;
+        }
+    }
+}
