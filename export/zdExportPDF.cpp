@@ -293,7 +293,7 @@ bool TzdPDFExport::StartExport()
     d->encrypting = !OwnerPassword.isEmpty() || !UserPassword.isEmpty();
     if (PdfA) {
         if (d->encrypting)
-            addMessage(QStringLiteral("PDF/A files cannot be encrypted: the passwords were not used"));
+            addMessage(QStringLiteral("Soubor PDF/A nelze zašifrovat: hesla nebyla použita"));
         d->encrypting = false;
         EmbeddedFonts = true;
     }

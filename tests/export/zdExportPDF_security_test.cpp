@@ -294,7 +294,9 @@ TEST(PdfSecurity, PdfAIgnoresPasswordsAndSaysSoOnce)
     pdf.PdfA = true;
     pdf.UserPassword = QStringLiteral("u");
     exportSample(pdf, file);
-    EXPECT_EQ(pdf.Messages().size(), 1);
+    ASSERT_EQ(pdf.Messages().size(), 1);
+    // Said in Czech, as the export's other messages are.
+    EXPECT_EQ(pdf.Messages().front(), QStringLiteral("Soubor PDF/A nelze zašifrovat: hesla nebyla použita"));
     EXPECT_FALSE(fileBytes(file).contains("/Encrypt"));
     EXPECT_TRUE(pdf.EmbeddedFonts);
     if (haveTools())
