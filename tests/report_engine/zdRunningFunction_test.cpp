@@ -708,8 +708,13 @@ const SidewaysCase kSidewaysCases[] = {
      "[F(<Line>)]", "1 204 306", "[F(<Line> + 1)]", "104 206 308"},
     // Names in another letter case than declared.
     {"OtherLetterCaseBasic", "BasicScript",
-     "Dim w\nfunction F(v)\n  Dim W\n  W = v\n  return IIF(w > 1, w, LIMIT)\nend function\nw = 100\n",
+     "Dim w\nfunction F(v)\n  Dim W\n  W = v\n  return IIF(w > 1, w, <LIMIT>)\nend function\nw = 100\n",
      "[F(<Line>)]", "1000 2 3", "[w]", "100 100 100"},
+    // A name nothing declares, in an IIF in a function: BasicScript makes it
+    // a variable of the script, empty, as anywhere else in the code; the
+    // memo's bare name is the report's.
+    {"UndeclaredInAnIifBasic", "BasicScript", "function F(v)\n  return IIF(v > 1, v, LIMIT)\nend function\n",
+     "[VarToStr(F(<Line>)) + \"|\"]", "| 2| 3|", "[LIMIT]", "1000 1000 1000"},
     // Locals named like system variables and a report variable, in the
     // function's own code and in an IIF it runs.
     {"LocalsNamedLikeTheReports", "PascalScript",
