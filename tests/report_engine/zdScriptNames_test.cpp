@@ -283,8 +283,8 @@ using namespace enginetest;
 // one of those names bare is the script's, in the main block (IIF's
 // condition, its branches, an IIF in a branch, an object given on), in a
 // function the main block calls, and in a function a memo calls at the
-// footer (COUNT's and SUM's band and flags). A memo's own IIF reads the
-// report's Limit.
+// footer (the band and flags of COUNT, SUM, AVG, MIN and MAX). A memo's own
+// IIF reads the report's Limit.
 struct IifCase {
     const char* language;
     const char* script;
@@ -297,7 +297,8 @@ const IifCase kIifCases[] = {
      "  Result := VarToStr(IIF(Limit > v, Limit, v)) + ' ' + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2));\nend;\n"
      "function Counted(v: Integer): String;\nbegin\n"
      "  Result := VarToStr(COUNT(Pasmo, v)) + ' ' + VarToStr(COUNT(MasterData1, Znak)) + ' ' +\n"
-     "    VarToStr(SUM(<Line>, Pasmo, Znak));\nend;\n"
+     "    VarToStr(SUM(<Line>, Pasmo, Znak)) + ' ' + VarToStr(AVG(<Line>, Pasmo, Znak)) + ' ' +\n"
+     "    VarToStr(MIN(<Line>, Pasmo, Znak)) + ' ' + VarToStr(MAX(<Line>, Pasmo, Znak));\nend;\n"
      "procedure Put(m: TzdMemoView);\nbegin\n  m.Text := 'abc';\nend;\n"
      "begin\n  Limit := 5;\n  Ok := True;\n  Znak := 1;\n  Pasmo := MasterData1;\n"
      "  s := VarToStr(IIF(Limit > 1, Limit, 0)) + ' ' + VarToStr(IIF(Limit > 9, 0, Limit)) + ' ' +\n"
@@ -309,7 +310,8 @@ const IifCase kIifCases[] = {
      "  return VarToStr(IIF(Limit > v, Limit, v)) + \" \" + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2));\n}\n"
      "Variant Counted(int v)\n{\n"
      "  return VarToStr(COUNT(Pasmo, v)) + \" \" + VarToStr(COUNT(MasterData1, Znak)) + \" \" +\n"
-     "    VarToStr(SUM(<Line>, Pasmo, Znak));\n}\n"
+     "    VarToStr(SUM(<Line>, Pasmo, Znak)) + \" \" + VarToStr(AVG(<Line>, Pasmo, Znak)) + \" \" +\n"
+     "    VarToStr(MIN(<Line>, Pasmo, Znak)) + \" \" + VarToStr(MAX(<Line>, Pasmo, Znak));\n}\n"
      "void Put(TzdMemoView m)\n{\n  m.Text = \"abc\";\n}\n"
      "{\n  Limit = 5;\n  Ok = true;\n  Znak = 1;\n  Pasmo = MasterData1;\n"
      "  s = VarToStr(IIF(Limit > 1, Limit, 0)) + \" \" + VarToStr(IIF(Limit > 9, 0, Limit)) + \" \" +\n"
@@ -321,7 +323,8 @@ const IifCase kIifCases[] = {
      "  return VarToStr(IIF(Limit > v, Limit, v)) + \" \" + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2))\nend function\n"
      "function Counted(v)\n"
      "  return VarToStr(COUNT(Pasmo, v)) + \" \" + VarToStr(COUNT(MasterData1, Znak)) + \" \" + "
-     "VarToStr(SUM(<Line>, Pasmo, Znak))\nend function\n"
+     "VarToStr(SUM(<Line>, Pasmo, Znak)) + \" \" + VarToStr(AVG(<Line>, Pasmo, Znak)) + \" \" + "
+     "VarToStr(MIN(<Line>, Pasmo, Znak)) + \" \" + VarToStr(MAX(<Line>, Pasmo, Znak))\nend function\n"
      "sub Put(m)\n  m.Text = \"abc\"\nend sub\n"
      "Limit = 5\nOk = True\nZnak = 1\nPasmo = MasterData1\n"
      "s = VarToStr(IIF(Limit > 1, Limit, 0)) + \" \" + VarToStr(IIF(Limit > 9, 0, Limit)) + \" \" + "
@@ -333,7 +336,8 @@ const IifCase kIifCases[] = {
      "  return VarToStr(IIF(Limit > v, Limit, v)) + \" \" + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2));\n}\n"
      "function Counted(v) {\n"
      "  return VarToStr(COUNT(Pasmo, v)) + \" \" + VarToStr(COUNT(MasterData1, Znak)) + \" \" +\n"
-     "    VarToStr(SUM(<Line>, Pasmo, Znak));\n}\n"
+     "    VarToStr(SUM(<Line>, Pasmo, Znak)) + \" \" + VarToStr(AVG(<Line>, Pasmo, Znak)) + \" \" +\n"
+     "    VarToStr(MIN(<Line>, Pasmo, Znak)) + \" \" + VarToStr(MAX(<Line>, Pasmo, Znak));\n}\n"
      "function Put(m) {\n  m.Text = \"abc\";\n}\n"
      "Limit = 5;\nOk = true;\nZnak = 1;\nPasmo = MasterData1;\n"
      "s = VarToStr(IIF(Limit > 1, Limit, 0)) + \" \" + VarToStr(IIF(Limit > 9, 0, Limit)) + \" \" +\n"
@@ -367,7 +371,8 @@ TEST_P(IifInTheScript, ReadsTheScriptsOwnNames)
     data->SetRowCount(3);
     auto* footer = band<TzdFooter>(QStringLiteral("Footer1"), 200, 60);
     memo(footer, QStringLiteral("Aggregates"), 0, 0, 300, 20,
-         QStringLiteral("[COUNT(MasterData1, 1)] [SUM(<Line>, MasterData1, 1)]"));
+         QStringLiteral("[COUNT(MasterData1, 1)] [SUM(<Line>, MasterData1, 1)] [AVG(<Line>, MasterData1, 1)] "
+                        "[MIN(<Line>, MasterData1, 1)] [MAX(<Line>, MasterData1, 1)]"));
     memo(footer, QStringLiteral("Own"), 0, 20, 300, 20, QStringLiteral("[Counted(1)]"));
     for (const auto& [name, value] : {std::pair{"Limit", "1000"}, {"Ok", "0"}, {"Pasmo", "Footer1"},
                                       {"Znak", "0"}, {"Cena", "12"}})
@@ -381,8 +386,8 @@ TEST_P(IifInTheScript, ReadsTheScriptsOwnNames)
     EXPECT_EQ(shown(QStringLiteral("Function")), "5 5");
     EXPECT_EQ(shown(QStringLiteral("Cena")), "abc");
     EXPECT_EQ(shown(QStringLiteral("Reports")), "1000 1000");
-    EXPECT_EQ(shown(QStringLiteral("Aggregates")), "3 6");
-    EXPECT_EQ(shown(QStringLiteral("Own")), "3 3 6");
+    EXPECT_EQ(shown(QStringLiteral("Aggregates")), "3 6 2 1 3");
+    EXPECT_EQ(shown(QStringLiteral("Own")), "3 3 6 2 1 3");
     // An expression evaluated for the script after its run (as the
     // debugger's evaluate window does) reads the same names.
     TzsScript* script = report.Script();
