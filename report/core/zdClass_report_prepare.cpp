@@ -137,6 +137,10 @@ TzdExpressionCache::~TzdExpressionCache() = default;
 void TzdExpressionCache::Clear()
 {
     m_compiled.clear();
+    // Arguments still being evaluated (a compile while one runs) keep their
+    // entries, which name no body any more.
+    for (auto& run : m_codeRuns)
+        run.first = nullptr;
     m_cacheScript->Parent = nullptr;
     m_cacheScript->Clear();
 }
