@@ -675,22 +675,28 @@ plat::Variant TzdReport::callMacroFunction(const QString& MethodName, plat::Vari
     TzsScript* code = m_exprCache->CodePlace(Place);
     TzsScript* running = m_script->RunningProgram();
     const auto evaluate = [&](const QString& Text) { return code ? calc(Text, code, true) : Calc(Text, running); };
+    // Every argument text is taken before any is evaluated: an argument
+    // that calls the same function again (an IIF in an IIF's condition,
+    // or in a function that the condition calls) is handed its own texts
+    // in the parameters this call was handed.
+    const QString texts[3] = {argumentText(paramAt(Params, 0)), argumentText(paramAt(Params, 1)),
+                              argumentText(paramAt(Params, 2))};
     const QString name = MethodName.toUpper();
     plat::Variant result = plat::Null();
     if (name == QLatin1String("IIF")) {
         try {
-            const plat::Variant condition = evaluate(argumentText(paramAt(Params, 0)));
+            const plat::Variant condition = evaluate(texts[0]);
             const bool yes = condition.isString() ? false : (!condition.isNull() && !condition.isEmpty() &&
                                                               condition.toBoolean());
-            result = evaluate(argumentText(paramAt(Params, yes ? 1 : 2)));
+            result = evaluate(texts[yes ? 1 : 2]);
         } catch (const plat::Exception&) {
         }
         return result;
     }
     // Band and Flags: evaluated when given, 0 when left out; Band is an
     // object reference (a band's name gives the band).
-    const auto argument = [&](const plat::Variant& arg) -> plat::Variant {
-        const QString text = argumentText(arg).trimmed();
+    const auto argument = [&](const QString& Text) -> plat::Variant {
+        const QString text = Text.trimmed();
         if (text.isEmpty())
             return plat::Variant(0);
         const plat::Variant v = evaluate(text);
@@ -698,15 +704,14 @@ plat::Variant TzdReport::callMacroFunction(const QString& MethodName, plat::Vari
     };
     const bool count = name == QLatin1String("COUNT");
     const int first = count ? 0 : 1;
-    const plat::Variant band = argument(paramAt(Params, first));
-    const int flags = argument(paramAt(Params, first + 1)).toInteger();
+    const plat::Variant band = argument(texts[first]);
+    const int flags = argument(texts[first + 1]).toInteger();
     if (!m_engine)
         return result;
     TzdBand* bandObject = nullptr;
     if (plat::VarIsOrdinal(band) && plat::IsLiveObjectHandle(quint32(band.toInt64())))
         bandObject = dynamic_cast<TzdBand*>(plat::VariantToObject(band));
-    return m_engine->EvaluateAggregate(name, count ? QString() : argumentText(paramAt(Params, 0)), bandObject,
-                                       flags);
+    return m_engine->EvaluateAggregate(name, count ? QString() : texts[0], bandObject, flags);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 //   OnBeforePrint, while [Cena] [Page] in another memo are the report's;
 // - an IIF in the main block decides by the globals Limit and Ok (the
 //   report has Limit = 1000 and Ok = 0) and gives the global Limit, while
-//   [Limit] in a memo is the report's.
+//   [Limit] in a memo is the report's;
+// - an IIF whose condition is another IIF, in the main block and in a memo,
+//   gives its own branch.
 
 #include "ReportListSession.h"
 #include "zdClass_memo.h"
@@ -95,6 +97,14 @@ const NamesCase kIifCases[] = {
      "var Limit, Ok, s;\r\nLimit = 5;\r\nOk = true;\r\n"
      "s = IIF(Limit > 1, Limit, 0);\r\ns = VarToStr(s) + \" \" + VarToStr(IIF(Ok, 1, 2));\r\n",
      nullptr},
+};
+
+const NamesCase kConditionCases[] = {
+    {"PascalScript", "PascalScript",
+     "var s: String;\r\nbegin\r\n  s := VarToStr(IIF(IIF(1 > 0, 1, 0) = 1, 5, 7));\r\nend.", nullptr},
+    {"CppScript", "C++Script", "Variant s;\r\n{\r\n  s = VarToStr(IIF(IIF(1 > 0, 1, 0) == 1, 5, 7));\r\n}", nullptr},
+    {"BasicScript", "BasicScript", "Dim s\r\ns = VarToStr(IIF(IIF(1 > 0, 1, 0) = 1, 5, 7))\r\n", nullptr},
+    {"JScript", "JScript", "var s;\r\ns = VarToStr(IIF(IIF(1 > 0, 1, 0) == 1, 5, 7));\r\n", nullptr},
 };
 
 const NamesCase kObjectCases[] = {
@@ -224,6 +234,23 @@ TEST_P(GlobalsInAnIif, DecideAndGiveTheScriptsOwnWhileTheMemoReadsTheReports)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GlobalsInAnIif, ::testing::ValuesIn(kIifCases), namesCaseName);
+
+class IifInAnIifsCondition : public ScriptNamesSession, public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(IifInAnIifsCondition, GivesTheOuterBranch)
+{
+    const bool cLike = QLatin1String(GetParam().language) == u"C++Script" ||
+                       QLatin1String(GetParam().language) == u"JScript";
+    writeTemplate(QStringLiteral("Jmena.zd3"),
+                  titleTemplate(GetParam(), QString(),
+                                memoXml("Out", 0, "[s]") +
+                                    memoXml("Memo", 40,
+                                            cLike ? "[IIF(IIF(1 > 2, 1, 0) == 1, 5, 7)]"
+                                                  : "[IIF(IIF(1 > 2, 1, 0) = 1, 5, 7)]")));
+    EXPECT_EQ(previewedAndPrinted(), (QStringList{"5", "7"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, IifInAnIifsCondition, ::testing::ValuesIn(kConditionCases), namesCaseName);
 
 class ObjectsNamedLikeTheReports : public ScriptNamesSession, public ::testing::WithParamInterface<NamesCase> {};
 

@@ -145,6 +145,16 @@ const ProbeCase kProbeCases[] = {
      "end;\nbegin\n  w := 100;\nend.",
      "[F(<Line>)]", "1 2 3"},
     {"MemoIifInIif", "begin\nend.", "[IIF(<Line> > 1, IIF(<Line> > 2, 1, 2), 3)]", "3 2 1"},
+    // An IIF in an IIF's condition: the outer call's branches are still
+    // its own once the inner call is done.
+    {"MemoIifInCondition", "begin\nend.", "[IIF(IIF(<Line> > 1, 1, 0) = 1, 5, 7)]", "7 5 5"},
+    {"IifInCondition",
+     "function F(v: Integer): Integer;\nbegin\n  Result := IIF(IIF(v > 1, 1, 0) = 1, v * 10, -v);\nend;\nbegin\nend.",
+     "[F(<Line>)]", "-1 20 30"},
+    {"FunctionWithIifInCondition",
+     "function G(v: Integer): Integer;\nbegin\n  Result := IIF(v > 1, v, 0);\nend;\n"
+     "function F(v: Integer): Integer;\nbegin\n  Result := IIF(G(v) > 2, v * 10, -v);\nend;\nbegin\nend.",
+     "[F(<Line>)]", "-1 -2 30"},
     {"RecursionPlain",
      "function R(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n  if v > 1 then\n"
      "    Result := R(v - 1) * 10 + w\n  else\n    Result := w;\nend;\nbegin\nend.",
@@ -777,3 +787,4 @@ std::string sidewaysName(const ::testing::TestParamInfo<SidewaysCase>& Info) { r
 INSTANTIATE_TEST_SUITE_P(Cases, FunctionsOwnNamesSideways, ::testing::ValuesIn(kSidewaysCases), sidewaysName);
 
 } // namespace
+
