@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class TzdCustomEngine;
 class TzdDrawText;
@@ -67,7 +68,15 @@ public:
     // the message (the value is then Null for a compile error). AtRun tells
     // an error of the run (its message as raised) from a compile error
     // (whose message names the expression).
-    plat::Variant Calc(const QString& Expression, QString& Error, TzsScript* Script, bool* AtRun = nullptr);
+    // InCode: Expression is an argument of a call in the script's own code
+    // that stands in Script (see CodePlace).
+    plat::Variant Calc(const QString& Expression, QString& Error, TzsScript* Script, bool* AtRun = nullptr,
+                       bool InCode = false);
+    // Where a call that stands in Program stands in the script's own code:
+    // Program itself, or for a call inside an argument text that the code
+    // handed over (an IIF in an IIF's branch), the place of that code; none
+    // when the call stands in a report expression.
+    TzsScript* CodePlace(TzsScript* Program) const;
     int Count() const { return static_cast<int>(m_compiled.size()); }
     // The wrapper function's name of a cached expression; empty when absent.
     QString FunctionName(const QString& Expression) const;
@@ -78,6 +87,9 @@ private:
     TzsScript* m_ownerScript;
     std::unique_ptr<TzsScript> m_cacheScript;
     std::map<std::pair<const TzsScript*, QString>, TzsCustomVariable*> m_compiled;
+    // The wrapper bodies now running for arguments of the script's code,
+    // with the place in the code that each argument comes from.
+    std::vector<std::pair<const TzsScript*, TzsScript*>> m_codeRuns;
 };
 
 namespace zd {
@@ -340,7 +352,11 @@ private:
     bool checkDatasets();
     bool runPreparation();
     void registerScriptItems(TzdReport* ActiveReport);
-    plat::Variant callMacroFunction(const QString& MethodName, plat::Variant& Params);
+    // Place: the script in which the call stands.
+    plat::Variant callMacroFunction(const QString& MethodName, plat::Variant& Params, TzsScript* Place);
+    // Calc; InCode: Expression is an argument of a call in the script's own
+    // code standing in AScript, whose names come before the report's.
+    plat::Variant calc(const QString& Expression, TzsScript* AScript, bool InCode);
     plat::Variant scriptGet(const QString& Name);
     bool resolveVariable(const QString& Name, plat::Variant& Value);
     bool progressWindowUsed(TzdProgressType ProgressType) const;

@@ -137,6 +137,10 @@ TzdExpressionCache::~TzdExpressionCache() = default;
 void TzdExpressionCache::Clear()
 {
     m_compiled.clear();
+    // Arguments still being evaluated (a compile while one runs) keep their
+    // entries, which name no body any more.
+    for (auto& run : m_codeRuns)
+        run.first = nullptr;
     m_cacheScript->Parent = nullptr;
     m_cacheScript->Clear();
 }
@@ -152,7 +156,27 @@ QString TzdExpressionCache::FunctionName(const QString& Expression) const
     return {};
 }
 
-plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error, TzsScript* Script, bool* AtRun)
+TzsScript* TzdExpressionCache::CodePlace(TzsScript* Program) const
+{
+    TzsScript* place = Program;
+    while (place && place->Parent && place->Parent->WrapsExpressions) {
+        if (place->Parent == m_cacheScript.get()) {
+            // A wrapper's body: the code's place when the code handed it
+            // the text, else a report expression.
+            for (auto run = m_codeRuns.rbegin(); run != m_codeRuns.rend(); ++run)
+                if (run->first == place)
+                    return run->second;
+            return nullptr;
+        }
+        // An expression evaluated for the script (the debugger's): the
+        // place where the script stands, which outlives the evaluation.
+        place = place->Parent->Parent;
+    }
+    return place;
+}
+
+plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error, TzsScript* Script, bool* AtRun,
+                                       bool InCode)
 {
     Error.clear();
     if (AtRun)
@@ -193,13 +217,23 @@ plat::Variant TzdExpressionCache::Calc(const QString& Expression, QString& Error
     }
     plat::Variant value = plat::Null();
     MainProgramOff off(m_ownerScript);
+    auto* proc = dynamic_cast<TzsProcVariable*>(function);
+    const bool codeRun = InCode && proc;
+    if (codeRun)
+        m_codeRuns.emplace_back(proc->LocalProgram, Script);
     try {
         value = function->GetValue();
     } catch (const plat::Exception& e) {
         Error = e.message();
         if (AtRun)
             *AtRun = true;
+    } catch (...) {
+        if (codeRun)
+            m_codeRuns.pop_back();
+        throw;
     }
+    if (codeRun)
+        m_codeRuns.pop_back();
     return value;
 }
 
@@ -284,8 +318,6 @@ void TzdReport::registerScriptItems(TzdReport* ActiveReport)
                                 m_variables->SetVariables(paramAt(Params, 0).toString(), paramAt(Params, 1));
                                 return plat::Null();
                             });
-    const auto macro = [this](plat::TObject*, const plat::TClass*, const QString& MethodName,
-                              plat::Variant& Params) { return callMacroFunction(MethodName, Params); };
     for (const char* prototype :
          {"macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant",
           "macrofunction SUM(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant",
@@ -294,7 +326,13 @@ void TzdReport::registerScriptItems(TzdReport* ActiveReport)
           "macrofunction MAX(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant",
           "macrofunction COUNT(Band: Variant = 0; Flags: Integer = 0): Variant"})
     {
-        TzsMethodHelper* helper = script->AddParamsMethod(QString::fromLatin1(prototype), macro);
+        TzsMethodHelper* helper = script->AddParamsMethod(QString::fromLatin1(prototype), {});
+        // The call's place is the script in which it stands, which the
+        // helper is given before each call.
+        helper->OnCallParams = [this, helper](plat::TObject*, const plat::TClass*, const QString& MethodName,
+                                              plat::Variant& Params) {
+            return callMacroFunction(MethodName, Params, helper->Program);
+        };
         // A macro receives its arguments as source text, whatever the
         // prototype's types say.
         for (int i = 0; i < helper->ParamCount(); ++i)
@@ -556,14 +594,23 @@ bool TzdReport::functionDeclares(const TzsScript* Program, const QString& Name) 
 
 plat::Variant TzdReport::Calc(const QString& Expression, TzsScript* AScript)
 {
+    return calc(Expression, AScript, false);
+}
+
+plat::Variant TzdReport::calc(const QString& Expression, TzsScript* AScript, bool InCode)
+{
     plat::Variant value = plat::Null();
     const bool fromScript = AScript == ReportScriptCall;
     QString error;
     bool atRun = false;
     // A name the running function declares (a parameter, a local) is the
     // function's own, as in its code: a report variable, a system variable
-    // or a global of the same name lies outside it.
-    const bool functionsOwn = !fromScript && functionDeclares(AScript, Expression.trimmed());
+    // or a global of the same name lies outside it. In the script's own
+    // code every name it sees there is its own: its globals and the
+    // objects it was given as well.
+    const QString name = Expression.trimmed();
+    const bool functionsOwn = InCode ? !name.isEmpty() && AScript->Find(name)
+                                     : !fromScript && functionDeclares(AScript, name);
     try {
         if (!functionsOwn && ResolveName(Expression, value))
             return value;
@@ -576,7 +623,7 @@ plat::Variant TzdReport::Calc(const QString& Expression, TzsScript* AScript)
     }
     if (error.isEmpty()) {
         TzsScript* script = (!AScript || fromScript) ? m_script.get() : AScript;
-        value = m_exprCache->Calc(Expression, error, script, &atRun);
+        value = m_exprCache->Calc(Expression, error, script, &atRun, InCode);
         if (error.isEmpty())
             return value;
     }
@@ -619,41 +666,52 @@ plat::Variant TzdReport::scriptGet(const QString& Name)
     return plat::Null();
 }
 
-plat::Variant TzdReport::callMacroFunction(const QString& MethodName, plat::Variant& Params)
+plat::Variant TzdReport::callMacroFunction(const QString& MethodName, plat::Variant& Params, TzsScript* Place)
 {
+    // A call in the script's own code (its main block, a function) reads
+    // its arguments as that code reads its names there; a call in a report
+    // expression reads them as the expression does, the report's names
+    // first, in the function that runs.
+    TzsScript* code = m_exprCache->CodePlace(Place);
     TzsScript* running = m_script->RunningProgram();
+    const auto evaluate = [&](const QString& Text) { return code ? calc(Text, code, true) : Calc(Text, running); };
+    // Every argument text is taken before any is evaluated: an argument
+    // that calls the same function again (an IIF in an IIF's condition,
+    // or in a function that the condition calls) is handed its own texts
+    // in the parameters this call was handed.
+    const QString texts[3] = {argumentText(paramAt(Params, 0)), argumentText(paramAt(Params, 1)),
+                              argumentText(paramAt(Params, 2))};
     const QString name = MethodName.toUpper();
     plat::Variant result = plat::Null();
     if (name == QLatin1String("IIF")) {
         try {
-            const plat::Variant condition = Calc(argumentText(paramAt(Params, 0)), running);
+            const plat::Variant condition = evaluate(texts[0]);
             const bool yes = condition.isString() ? false : (!condition.isNull() && !condition.isEmpty() &&
                                                               condition.toBoolean());
-            result = Calc(argumentText(paramAt(Params, yes ? 1 : 2)), running);
+            result = evaluate(texts[yes ? 1 : 2]);
         } catch (const plat::Exception&) {
         }
         return result;
     }
     // Band and Flags: evaluated when given, 0 when left out; Band is an
     // object reference (a band's name gives the band).
-    const auto argument = [&](const plat::Variant& arg) -> plat::Variant {
-        const QString text = argumentText(arg).trimmed();
+    const auto argument = [&](const QString& Text) -> plat::Variant {
+        const QString text = Text.trimmed();
         if (text.isEmpty())
             return plat::Variant(0);
-        const plat::Variant v = Calc(text, running);
+        const plat::Variant v = evaluate(text);
         return v.isNull() || v.isEmpty() ? plat::Variant(0) : v;
     };
     const bool count = name == QLatin1String("COUNT");
     const int first = count ? 0 : 1;
-    const plat::Variant band = argument(paramAt(Params, first));
-    const int flags = argument(paramAt(Params, first + 1)).toInteger();
+    const plat::Variant band = argument(texts[first]);
+    const int flags = argument(texts[first + 1]).toInteger();
     if (!m_engine)
         return result;
     TzdBand* bandObject = nullptr;
     if (plat::VarIsOrdinal(band) && plat::IsLiveObjectHandle(quint32(band.toInt64())))
         bandObject = dynamic_cast<TzdBand*>(plat::VariantToObject(band));
-    return m_engine->EvaluateAggregate(name, count ? QString() : argumentText(paramAt(Params, 0)), bandObject,
-                                       flags);
+    return m_engine->EvaluateAggregate(name, count ? QString() : texts[0], bandObject, flags);
 }
 
 // ---------------------------------------------------------------------------

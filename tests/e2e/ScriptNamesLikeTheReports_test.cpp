@@ -7,7 +7,12 @@
 //   report's;
 // - memos named Cena (the report has a variable Cena = 12) and Page take the
 //   text the script gives them, from the main block or from their own
-//   OnBeforePrint, while [Cena] [Page] in another memo are the report's.
+//   OnBeforePrint, while [Cena] [Page] in another memo are the report's;
+// - an IIF in the main block decides by the globals Limit and Ok (the
+//   report has Limit = 1000 and Ok = 0) and gives the global Limit, while
+//   [Limit] in a memo is the report's;
+// - an IIF whose condition is another IIF, in the main block and in a memo,
+//   gives its own branch.
 
 #include "ReportListSession.h"
 #include "zdClass_memo.h"
@@ -73,6 +78,33 @@ const NamesCase kGlobalCases[] = {
      "var Limit, Page, s, r;\r\nLimit = 5;\r\nPage = 7;\r\ns = IntToStr(Limit) + \" \" + IntToStr(Page);\r\n"
      "r = VarToStr(<Limit>) + \" \" + VarToStr(Get(\"Limit\"));\r\n",
      nullptr},
+};
+
+const NamesCase kIifCases[] = {
+    {"PascalScript", "PascalScript",
+     "var Limit: Integer;\r\nvar Ok: Boolean;\r\nvar s: String;\r\nbegin\r\n  Limit := 5;\r\n  Ok := True;\r\n"
+     "  s := IIF(Limit > 1, Limit, 0);\r\n  s := s + ' ' + VarToStr(IIF(Ok, 1, 2));\r\nend.",
+     nullptr},
+    {"CppScript", "C++Script",
+     "int Limit;\r\nbool Ok;\r\nVariant s;\r\n{\r\n  Limit = 5;\r\n  Ok = true;\r\n"
+     "  s = IIF(Limit > 1, Limit, 0);\r\n  s = VarToStr(s) + \" \" + VarToStr(IIF(Ok, 1, 2));\r\n}",
+     nullptr},
+    {"BasicScript", "BasicScript",
+     "Dim Limit\r\nDim Ok\r\nDim s\r\nLimit = 5\r\nOk = True\r\n"
+     "s = IIF(Limit > 1, Limit, 0)\r\ns = VarToStr(s) + \" \" + VarToStr(IIF(Ok, 1, 2))\r\n",
+     nullptr},
+    {"JScript", "JScript",
+     "var Limit, Ok, s;\r\nLimit = 5;\r\nOk = true;\r\n"
+     "s = IIF(Limit > 1, Limit, 0);\r\ns = VarToStr(s) + \" \" + VarToStr(IIF(Ok, 1, 2));\r\n",
+     nullptr},
+};
+
+const NamesCase kConditionCases[] = {
+    {"PascalScript", "PascalScript",
+     "var s: String;\r\nbegin\r\n  s := VarToStr(IIF(IIF(1 > 0, 1, 0) = 1, 5, 7));\r\nend.", nullptr},
+    {"CppScript", "C++Script", "Variant s;\r\n{\r\n  s = VarToStr(IIF(IIF(1 > 0, 1, 0) == 1, 5, 7));\r\n}", nullptr},
+    {"BasicScript", "BasicScript", "Dim s\r\ns = VarToStr(IIF(IIF(1 > 0, 1, 0) = 1, 5, 7))\r\n", nullptr},
+    {"JScript", "JScript", "var s;\r\ns = VarToStr(IIF(IIF(1 > 0, 1, 0) == 1, 5, 7));\r\n", nullptr},
 };
 
 const NamesCase kObjectCases[] = {
@@ -189,6 +221,36 @@ TEST_P(GlobalsNamedLikeTheReports, TheScriptReadsItsOwnAndTheMemosTheReports)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GlobalsNamedLikeTheReports, ::testing::ValuesIn(kGlobalCases), namesCaseName);
+
+class GlobalsInAnIif : public ScriptNamesSession, public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(GlobalsInAnIif, DecideAndGiveTheScriptsOwnWhileTheMemoReadsTheReports)
+{
+    writeTemplate(QStringLiteral("Jmena.zd3"),
+                  titleTemplate(GetParam(),
+                                QStringLiteral("<item Name=\"Limit\" Value=\"1000\"/>\n<item Name=\"Ok\" Value=\"0\"/>\n"),
+                                memoXml("Out", 0, "[s]") + memoXml("Vars", 40, "[Limit]")));
+    EXPECT_EQ(previewedAndPrinted(), (QStringList{"5", "1", "1000"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GlobalsInAnIif, ::testing::ValuesIn(kIifCases), namesCaseName);
+
+class IifInAnIifsCondition : public ScriptNamesSession, public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(IifInAnIifsCondition, GivesTheOuterBranch)
+{
+    const bool cLike = QLatin1String(GetParam().language) == u"C++Script" ||
+                       QLatin1String(GetParam().language) == u"JScript";
+    writeTemplate(QStringLiteral("Jmena.zd3"),
+                  titleTemplate(GetParam(), QString(),
+                                memoXml("Out", 0, "[s]") +
+                                    memoXml("Memo", 40,
+                                            cLike ? "[IIF(IIF(1 > 2, 1, 0) == 1, 5, 7)]"
+                                                  : "[IIF(IIF(1 > 2, 1, 0) = 1, 5, 7)]")));
+    EXPECT_EQ(previewedAndPrinted(), (QStringList{"5", "7"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, IifInAnIifsCondition, ::testing::ValuesIn(kConditionCases), namesCaseName);
 
 class ObjectsNamedLikeTheReports : public ScriptNamesSession, public ::testing::WithParamInterface<NamesCase> {};
 

@@ -145,6 +145,16 @@ const ProbeCase kProbeCases[] = {
      "end;\nbegin\n  w := 100;\nend.",
      "[F(<Line>)]", "1 2 3"},
     {"MemoIifInIif", "begin\nend.", "[IIF(<Line> > 1, IIF(<Line> > 2, 1, 2), 3)]", "3 2 1"},
+    // An IIF in an IIF's condition: the outer call's branches are still
+    // its own once the inner call is done.
+    {"MemoIifInCondition", "begin\nend.", "[IIF(IIF(<Line> > 1, 1, 0) = 1, 5, 7)]", "7 5 5"},
+    {"IifInCondition",
+     "function F(v: Integer): Integer;\nbegin\n  Result := IIF(IIF(v > 1, 1, 0) = 1, v * 10, -v);\nend;\nbegin\nend.",
+     "[F(<Line>)]", "-1 20 30"},
+    {"FunctionWithIifInCondition",
+     "function G(v: Integer): Integer;\nbegin\n  Result := IIF(v > 1, v, 0);\nend;\n"
+     "function F(v: Integer): Integer;\nbegin\n  Result := IIF(G(v) > 2, v * 10, -v);\nend;\nbegin\nend.",
+     "[F(<Line>)]", "-1 -2 30"},
     {"RecursionPlain",
      "function R(v: Integer): Integer;\nvar w: Integer;\nbegin\n  w := v;\n  if v > 1 then\n"
      "    Result := R(v - 1) * 10 + w\n  else\n    Result := w;\nend;\nbegin\nend.",
@@ -708,8 +718,13 @@ const SidewaysCase kSidewaysCases[] = {
      "[F(<Line>)]", "1 204 306", "[F(<Line> + 1)]", "104 206 308"},
     // Names in another letter case than declared.
     {"OtherLetterCaseBasic", "BasicScript",
-     "Dim w\nfunction F(v)\n  Dim W\n  W = v\n  return IIF(w > 1, w, LIMIT)\nend function\nw = 100\n",
+     "Dim w\nfunction F(v)\n  Dim W\n  W = v\n  return IIF(w > 1, w, <LIMIT>)\nend function\nw = 100\n",
      "[F(<Line>)]", "1000 2 3", "[w]", "100 100 100"},
+    // A name nothing declares, in an IIF in a function: BasicScript makes it
+    // a variable of the script, empty, as anywhere else in the code; the
+    // memo's bare name is the report's.
+    {"UndeclaredInAnIifBasic", "BasicScript", "function F(v)\n  return IIF(v > 1, v, LIMIT)\nend function\n",
+     "[VarToStr(F(<Line>)) + \"|\"]", "| 2| 3|", "[LIMIT]", "1000 1000 1000"},
     // Locals named like system variables and a report variable, in the
     // function's own code and in an IIF it runs.
     {"LocalsNamedLikeTheReports", "PascalScript",
@@ -772,3 +787,4 @@ std::string sidewaysName(const ::testing::TestParamInfo<SidewaysCase>& Info) { r
 INSTANTIATE_TEST_SUITE_P(Cases, FunctionsOwnNamesSideways, ::testing::ValuesIn(kSidewaysCases), sidewaysName);
 
 } // namespace
+

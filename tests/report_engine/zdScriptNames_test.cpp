@@ -16,6 +16,7 @@
 #include "zdClass_report.h"
 #include "zdRes.h"
 #include "zdVariables.h"
+#include "zs_script.h"
 
 namespace {
 
@@ -268,5 +269,138 @@ INSTANTIATE_TEST_SUITE_P(Languages, ReportNamesInAnExpression,
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                              return QString::fromLatin1(Info.param).remove(u'+').toStdString();
                          });
+
+} // namespace
+
+namespace {
+
+using namespace enginetest;
+
+// IIF and the aggregates in the script's own code take their arguments as
+// that code reads them there: the script's globals Limit, Ok, Pasmo and
+// Znak and the memo Cena are named like report variables (Limit = 1000,
+// Ok = 0, Pasmo = Footer1, Znak = 0, Cena = 12), and each argument that is
+// one of those names bare is the script's, in the main block (IIF's
+// condition, its branches, an IIF in a branch, an object given on), in a
+// function the main block calls, and in a function a memo calls at the
+// footer (the band and flags of COUNT, SUM, AVG, MIN and MAX). A memo's own
+// IIF reads the report's Limit.
+struct IifCase {
+    const char* language;
+    const char* script;
+};
+
+const IifCase kIifCases[] = {
+    {"PascalScript",
+     "var Limit, Znak: Integer;\nvar Ok: Boolean;\nvar Pasmo: TzdBand;\nvar s, t: String;\n"
+     "function F(v: Integer): String;\nbegin\n"
+     "  Result := VarToStr(IIF(Limit > v, Limit, v)) + ' ' + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2));\nend;\n"
+     "function Counted(v: Integer): String;\nbegin\n"
+     "  Result := VarToStr(COUNT(Pasmo, v)) + ' ' + VarToStr(COUNT(MasterData1, Znak)) + ' ' +\n"
+     "    VarToStr(SUM(<Line>, Pasmo, Znak)) + ' ' + VarToStr(AVG(<Line>, Pasmo, Znak)) + ' ' +\n"
+     "    VarToStr(MIN(<Line>, Pasmo, Znak)) + ' ' + VarToStr(MAX(<Line>, Pasmo, Znak));\nend;\n"
+     "procedure Put(m: TzdMemoView);\nbegin\n  m.Text := 'abc';\nend;\n"
+     "begin\n  Limit := 5;\n  Ok := True;\n  Znak := 1;\n  Pasmo := MasterData1;\n"
+     "  s := VarToStr(IIF(Limit > 1, Limit, 0)) + ' ' + VarToStr(IIF(Limit > 9, 0, Limit)) + ' ' +\n"
+     "    VarToStr(IIF(Ok, 1, 2)) + ' ' + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2));\n"
+     "  t := F(1);\n  Put(IIF(Ok, Cena, 0));\nend."},
+    {"C++Script",
+     "int Limit, Znak;\nbool Ok;\nTzdBand Pasmo;\nVariant s, t;\n"
+     "Variant F(int v)\n{\n"
+     "  return VarToStr(IIF(Limit > v, Limit, v)) + \" \" + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2));\n}\n"
+     "Variant Counted(int v)\n{\n"
+     "  return VarToStr(COUNT(Pasmo, v)) + \" \" + VarToStr(COUNT(MasterData1, Znak)) + \" \" +\n"
+     "    VarToStr(SUM(<Line>, Pasmo, Znak)) + \" \" + VarToStr(AVG(<Line>, Pasmo, Znak)) + \" \" +\n"
+     "    VarToStr(MIN(<Line>, Pasmo, Znak)) + \" \" + VarToStr(MAX(<Line>, Pasmo, Znak));\n}\n"
+     "void Put(TzdMemoView m)\n{\n  m.Text = \"abc\";\n}\n"
+     "{\n  Limit = 5;\n  Ok = true;\n  Znak = 1;\n  Pasmo = MasterData1;\n"
+     "  s = VarToStr(IIF(Limit > 1, Limit, 0)) + \" \" + VarToStr(IIF(Limit > 9, 0, Limit)) + \" \" +\n"
+     "    VarToStr(IIF(Ok, 1, 2)) + \" \" + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2));\n"
+     "  t = F(1);\n  Put(IIF(Ok, Cena, 0));\n}"},
+    {"BasicScript",
+     "Dim Limit\nDim Znak\nDim Ok\nDim Pasmo\nDim s\nDim t\n"
+     "function F(v)\n"
+     "  return VarToStr(IIF(Limit > v, Limit, v)) + \" \" + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2))\nend function\n"
+     "function Counted(v)\n"
+     "  return VarToStr(COUNT(Pasmo, v)) + \" \" + VarToStr(COUNT(MasterData1, Znak)) + \" \" + "
+     "VarToStr(SUM(<Line>, Pasmo, Znak)) + \" \" + VarToStr(AVG(<Line>, Pasmo, Znak)) + \" \" + "
+     "VarToStr(MIN(<Line>, Pasmo, Znak)) + \" \" + VarToStr(MAX(<Line>, Pasmo, Znak))\nend function\n"
+     "sub Put(m)\n  m.Text = \"abc\"\nend sub\n"
+     "Limit = 5\nOk = True\nZnak = 1\nPasmo = MasterData1\n"
+     "s = VarToStr(IIF(Limit > 1, Limit, 0)) + \" \" + VarToStr(IIF(Limit > 9, 0, Limit)) + \" \" + "
+     "VarToStr(IIF(Ok, 1, 2)) + \" \" + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2))\n"
+     "t = F(1)\nPut(IIF(Ok, Cena, 0))\n"},
+    {"JScript",
+     "var Limit, Znak, Ok, Pasmo, s, t;\n"
+     "function F(v) {\n"
+     "  return VarToStr(IIF(Limit > v, Limit, v)) + \" \" + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2));\n}\n"
+     "function Counted(v) {\n"
+     "  return VarToStr(COUNT(Pasmo, v)) + \" \" + VarToStr(COUNT(MasterData1, Znak)) + \" \" +\n"
+     "    VarToStr(SUM(<Line>, Pasmo, Znak)) + \" \" + VarToStr(AVG(<Line>, Pasmo, Znak)) + \" \" +\n"
+     "    VarToStr(MIN(<Line>, Pasmo, Znak)) + \" \" + VarToStr(MAX(<Line>, Pasmo, Znak));\n}\n"
+     "function Put(m) {\n  m.Text = \"abc\";\n}\n"
+     "Limit = 5;\nOk = true;\nZnak = 1;\nPasmo = MasterData1;\n"
+     "s = VarToStr(IIF(Limit > 1, Limit, 0)) + \" \" + VarToStr(IIF(Limit > 9, 0, Limit)) + \" \" +\n"
+     "  VarToStr(IIF(Ok, 1, 2)) + \" \" + VarToStr(IIF(Ok, IIF(Ok, Limit, 1), 2));\n"
+     "t = F(1);\nPut(IIF(Ok, Cena, 0));\n"},
+};
+
+void PrintTo(const IifCase& C, std::ostream* Os) { *Os << C.language; }
+
+struct IifInTheScript : Fixture, ::testing::TestWithParam<IifCase> {
+    std::string shown(const QString& Name)
+    {
+        QStringList texts;
+        TzdPreviewPages* pages = store();
+        for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : pages->GetPage(p)->AllObjects())
+                if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj); m && m->Name() == Name)
+                    texts << m->Text().trimmed();
+        return texts.join(u'|').toStdString();
+    }
+};
+
+TEST_P(IifInTheScript, ReadsTheScriptsOwnNames)
+{
+    auto* title = band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 100);
+    memo(title, QStringLiteral("Main"), 0, 0, 300, 20, QStringLiteral("[s]"));
+    memo(title, QStringLiteral("Function"), 0, 20, 300, 20, QStringLiteral("[t]"));
+    memo(title, QStringLiteral("Cena"), 0, 40, 300, 20, QStringLiteral("-"));
+    memo(title, QStringLiteral("Reports"), 0, 60, 300, 20, QStringLiteral("[Limit] [IIF(1 > 0, Limit, 0)]"));
+    auto* data = band<TzdMasterData>(QStringLiteral("MasterData1"), 120, 20);
+    data->SetRowCount(3);
+    auto* footer = band<TzdFooter>(QStringLiteral("Footer1"), 200, 60);
+    memo(footer, QStringLiteral("Aggregates"), 0, 0, 300, 20,
+         QStringLiteral("[COUNT(MasterData1, 1)] [SUM(<Line>, MasterData1, 1)] [AVG(<Line>, MasterData1, 1)] "
+                        "[MIN(<Line>, MasterData1, 1)] [MAX(<Line>, MasterData1, 1)]"));
+    memo(footer, QStringLiteral("Own"), 0, 20, 300, 20, QStringLiteral("[Counted(1)]"));
+    for (const auto& [name, value] : {std::pair{"Limit", "1000"}, {"Ok", "0"}, {"Pasmo", "Footer1"},
+                                      {"Znak", "0"}, {"Cena", "12"}})
+        report.Variables()->SetVariables(QString::fromLatin1(name), QString::fromLatin1(value));
+    report.SetScriptLanguage(QString::fromLatin1(GetParam().language));
+    report.ScriptText()->SetText(QString::fromLatin1(GetParam().script));
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(report.ErrorList(), QStringList());
+    EXPECT_EQ(shown(QStringLiteral("Main")), "5 5 1 5");
+    EXPECT_EQ(shown(QStringLiteral("Function")), "5 5");
+    EXPECT_EQ(shown(QStringLiteral("Cena")), "abc");
+    EXPECT_EQ(shown(QStringLiteral("Reports")), "1000 1000");
+    EXPECT_EQ(shown(QStringLiteral("Aggregates")), "3 6 2 1 3");
+    EXPECT_EQ(shown(QStringLiteral("Own")), "3 3 6 2 1 3");
+    // An expression evaluated for the script after its run (as the
+    // debugger's evaluate window does) reads the same names.
+    TzsScript* script = report.Script();
+    EXPECT_EQ(plat::VarToStr(script->Evaluate(QStringLiteral("IIF(Limit > 1, Limit, 0)"))).toStdString(), "5");
+    EXPECT_FALSE(script->EvaluateFailed);
+    EXPECT_EQ(plat::VarToStr(script->Evaluate(QStringLiteral("IIF(Ok, IIF(Ok, Limit, 1), 2)"))).toStdString(), "5");
+}
+
+std::string iifCaseName(const ::testing::TestParamInfo<IifCase>& Info)
+{
+    return QString::fromLatin1(Info.param.language).remove(u'+').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, IifInTheScript, ::testing::ValuesIn(kIifCases), iifCaseName);
 
 } // namespace
