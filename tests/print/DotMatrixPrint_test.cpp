@@ -12,14 +12,20 @@
 #include "zdDMPClass.h"
 #include "zdDMPExport.h"
 #include "zdEngine.h"
+#include "Modal.h"
+#include "zdPreviewForm.h"
 #include "zdPreviewPages.h"
 #include "zdPrinter.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QToolButton>
 
 #include <csignal>
 
@@ -406,6 +412,72 @@ TEST(DotMatrixPrint, AMemoOfTheWholeBandKeepsTheRowOfItsBottomLine)
     ASSERT_TRUE(report.ActivePreviewPages()->Export(&exp));
     EXPECT_EQ(QByteArray(written->Memory(), int(written->Size())),
               QByteArray(" abc  def\r\n ---  ---\r\n abc  def\r\n ---  ---\r\n\x0c"));
+}
+
+// Printed from the preview window through the dot-matrix dialog with the
+// "None" commands into a file: a row of a plain "abc" and a bold "Bold"
+// shorter than its box ends with the text, the blanks of the bold box and
+// of the plain cells after it gone.
+TEST_F(SandboxTest, APrintedRowEndsWithItsTextUnderTheNonePrinter)
+{
+    ScriptedServices ui;
+    ScopedServices use(ui);
+    TzdPrinters* printers = zdPrinters();
+    if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
+        printers->FillPrinters();
+    printers->SetPrinterIndex(printers->IndexOf(QStringLiteral("ZdA4")));
+    startUnderlinedRowsUnits();
+    QTemporaryDir dir;
+    TzdReport report;
+    report.IniFile = dir.filePath(QStringLiteral("ZazaDuzudi.ini"));
+    report.DotMatrixReport = true;
+    report.PreviewOptions()->Maximized = false;
+    auto* page = new TzdDMPPage(&report);
+    page->SetParent(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->TopMargin = 0;
+    auto* band = new TzdReportTitle(page);
+    band->SetParent(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 0, 400, zd1CharY);
+    const auto memo = [band](const QString& name, int column, const QString& text) {
+        auto* m = new TzdDMPMemoView(band);
+        m->SetParent(band);
+        m->SetName(name);
+        m->WordWrap = false;
+        m->SetBounds(column * zd1CharX, 0, 10 * zd1CharX, zd1CharY);
+        m->SetText(text);
+        return m;
+    };
+    memo(QStringLiteral("Memo1"), 0, QStringLiteral("abc"));
+    memo(QStringLiteral("Memo2"), 20, QStringLiteral("Bold"))->SetFontStyle({fsxBold});
+    ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
+    TzdDotMatrixExport exp(nullptr);
+    const QString out = dir.filePath(QStringLiteral("radek.prn"));
+    ui.AnswerFile({out});
+    bool asked = false;
+    ScopedModalRunner runner([&](QDialog& d) {
+        asked = true;
+        auto* commands = d.findChild<QComboBox*>(QStringLiteral("EscCB"));
+        auto* toFile = d.findChild<QCheckBox*>(QStringLiteral("SaveToFileCB"));
+        EXPECT_TRUE(commands && toFile);
+        if (!commands || !toFile)
+            return 2;
+        commands->setCurrentIndex(0);
+        toFile->setChecked(true);
+        return 1;
+    });
+    TzdPreviewForm form;
+    form.Init(&report, report.ActivePreviewPages());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QToolButton* print = form.Button(QStringLiteral("PrintB"));
+    ASSERT_NE(print, nullptr);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "abc" + QByteArray(17, ' ') + "Bold\r\n\x0c");
 }
 
 } // namespace
