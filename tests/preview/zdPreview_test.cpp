@@ -791,3 +791,43 @@ TEST(PreviewWindow, PagesThereBeforeTheWindowShowsAreLaidOutForItsSize)
     QCoreApplication::processEvents();
     EXPECT_EQ(bounds(), first);
 }
+
+// The zooms worked out from the room (whole page, page width) are worked
+// out from the window's real room too when the pages are there before it
+// shows: the same zoom and layout as the mode chosen again in the window.
+TEST(PreviewWindow, AZoomFromTheRoomIsWorkedOutForTheShownWindow)
+{
+    for (const TzdZoomMode mode : {zmWholePage, zmPageWidth}) {
+        SCOPED_TRACE(int(mode));
+        SyntheticPages data(3);
+        const std::unique_ptr<TzdReportPage> a5 = previewtest::blankPage(148, 210);
+        data.pages.ReplacePage(0, a5.get());
+        TzdPreviewOptions* options = data.writer.report.PreviewOptions();
+        options->Maximized = false;
+        options->ZoomMode = mode;
+        TzdPreviewForm form;
+        form.Init(&data.writer.report, &data.pages);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        TzdPreview* preview = form.Preview();
+        const long double shown = preview->Zoom();
+        const plat::TRect first = preview->Workspace()->PageBounds(0);
+        // Chosen again in the window's zoom box (its last two items).
+        TzdComboBox* zoom = form.findChild<TzdComboBox*>(QStringLiteral("ZoomCB"));
+        ASSERT_NE(zoom, nullptr);
+        const int item = zoom->count() - (mode == zmWholePage ? 1 : 2);
+        zoom->setCurrentIndex(item);
+        zoom->SetText(zoom->itemText(item));
+        zoom->OnClick();
+        EXPECT_EQ(preview->ZoomMode(), mode);
+        EXPECT_NEAR(double(preview->Zoom()), double(shown), 1e-9);
+        const plat::TRect again = preview->Workspace()->PageBounds(0);
+        EXPECT_EQ(first.Left, again.Left);
+        EXPECT_EQ(first.Top, again.Top);
+        EXPECT_EQ(first.Right, again.Right);
+        // A page of the width or height the window has room for, not of a
+        // small control's room.
+        EXPECT_GT(first.Right - first.Left, 200);
+    }
+}
