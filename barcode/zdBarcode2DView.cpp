@@ -257,6 +257,15 @@ QString TzdBarcode2DView::layOut(plat::TCanvas* Canvas, long double ScaleX, long
     m_symbol->SetColor(Color() == plat::clNone ? plat::clWhite : Color());
     long double w = m_symbol->GetWidth();
     long double h = m_symbol->GetHeight();
+    const QString error = m_dataError.isEmpty() ? m_symbol->ErrorText() : m_dataError;
+    if (!error.isEmpty()) {
+        // No symbol, so no size of one: the message stands in the object's
+        // own box, which a failed symbol (no modules, perhaps the text band
+        // alone) would make a line or nothing high or wide.
+        m_fitZoom = m_symbol->Zoom();
+        BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+        return error;
+    }
     long double u = 0, v = 0;
     if (!m_symbol->FontScaled() && m_symbol->ShowText()) {
         if (upright(rotation))
@@ -276,7 +285,7 @@ QString TzdBarcode2DView::layOut(plat::TCanvas* Canvas, long double ScaleX, long
     SetHeight(std::max<long double>(0, m_fitZoom * (h - v) + v) + shadow);
     SetWidth(std::max<long double>(0, m_fitZoom * (w - u) + u) + shadow);
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-    return m_dataError.isEmpty() ? m_symbol->ErrorText() : m_dataError;
+    return {};
 }
 
 bool TzdBarcode2DView::shrunk() const

@@ -147,8 +147,11 @@ BarcodeMessage layOutBarcodeError(plat::TCanvas& Canvas, const QString& Message,
     const int width = X1 - X - 2;
     int y = out.Top;
     QString line;
+    // Lines go while they start inside the box; the first always goes, as
+    // a word wider than the box does: a box too low for a line (a turned
+    // code that has no length) shows its message all the same.
     auto flush = [&] {
-        if (!line.isEmpty() && y < Y1)
+        if (!line.isEmpty() && (y < Y1 || out.Lines.isEmpty()))
             out.Lines << line;
         y += out.LineHeight;
         line.clear();
@@ -263,7 +266,14 @@ void TzdBarCodeView::measure(int& extraLeft, int& extraRight)
         try {
             modules = m_barcode->GetWidth();
         } catch (const plat::Exception&) {
-            modules = 0;
+            // Not even the sample encodes (GS1-128 wants an application
+            // identifier): there is no code's size to take, and the object
+            // keeps its own for the message.
+            m_modules = 0;
+            m_fitZoom = Zoom;
+            m_insetBefore = m_insetAfter = 0;
+            m_anchor = -1;
+            return;
         }
     }
     long double size = (modules + extraLeft + extraRight) * Zoom;

@@ -452,9 +452,14 @@ void TzdDotMatrixExport::flushPage()
         for (int col = 0; col < m_cols; ++col) {
             const size_t i = size_t(row * m_cols + col);
             if (!(m_styles[i] == current)) {
-                line += p.StyleCommands(current, false) + p.StyleCommands(m_styles[i], true);
+                const QByteArray change = p.StyleCommands(current, false) + p.StyleCommands(m_styles[i], true);
                 current = m_styles[i];
-                contentEnd = line.size();
+                // A change that sends nothing leaves the blanks before it
+                // at the end of the line.
+                if (!change.isEmpty()) {
+                    line += change;
+                    contentEnd = line.size();
+                }
             }
             const char ch = m_bits[i] ? frames[m_bits[i] - 1] : m_chars[i];
             line += ch;

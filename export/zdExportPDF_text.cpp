@@ -410,7 +410,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
 // small as its label needs, shows a message in its place: it is written as
 // text, broken into the lines a printer of 600 dpi breaks it into, and
 // searchable, where the preview has it, however far past the object's box
-// it runs (a code that cannot encode even its sample has no width at all).
+// it runs (a box of no width or height has its first line all the same).
 // As a picture its lines broke elsewhere than on the printout, and it was
 // cut off at the box that holds a code's image. A linear code paints its
 // background behind the message, a 2D symbol none.
@@ -438,7 +438,7 @@ bool TzdPDFExport::writeBarcodeMessage(TzdView* View)
         }
     }
     if (message.Lines.isEmpty())
-        return true; // no room for a line: nothing shows, as on the screen
+        return true; // an empty message: nothing shows, as on the screen
     const plat::TFont& font = canvas.Font();
     TzdDrawText::Locker layoutLock(zdSharedDrawText());
     QMutexLocker ownLock(&pdfLock());

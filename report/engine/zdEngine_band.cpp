@@ -39,6 +39,16 @@ QString outlineTextOf(TzdBand* Band)
     return {};
 }
 
+// A dot-matrix memo draws its bottom line in the character row below its
+// box: that row belongs to the band too.
+long double bottomLineRow(TzdComponent* c)
+{
+    if (!c->InheritsFrom(u"TzdDMPMemoView"))
+        return 0;
+    auto* view = dynamic_cast<TzdView*>(c);
+    return view && view->Frame()->Typ.contains(ftBottom) ? zd1CharY : 0;
+}
+
 } // namespace
 
 bool TzdEngine::isDataBand(TzdBand* Band) const
@@ -255,13 +265,18 @@ void TzdEngine::prepareBand(TzdBand* Band)
     for (TzdComponent* c : Band->Children())
         if (c != Band->FillObject())
             bottom = std::max(bottom, c->Top() + c->Height());
+    for (TzdComponent* c : Band->Children())
+        if (c != Band->FillObject() && c->Top() + c->Height() >= bottom - kTolerance) {
+            bottom += bottomLineRow(c);
+            break;
+        }
     if (Band->Stretched)
         Band->SetHeight(bottom);
     setActive(Band->Name());
     runEvent(Band->OnAfterCalcHeight, Band);
     for (TzdComponent* c : Band->Children())
         if (auto* s = dynamic_cast<TzdStretcheable*>(c); s && s->StretchMode() == smMaxHeight)
-            s->SetHeight(bottom - s->Top());
+            s->SetHeight(bottom - s->Top() - bottomLineRow(s));
 }
 
 void TzdEngine::afterPrint(TzdBand* Band)

@@ -444,13 +444,21 @@ void TzdPreviewWorkspace::scrolled()
 
 void TzdPreviewWorkspace::resizeEvent(QResizeEvent* event)
 {
-    // A view that grows or shrinks keeps the current page; the control's
-    // new layout puts the view back on it.
-    const QScopedValueRollback own(m_preview->m_ownScroll, true);
-    const QScopedValueRollback layingOut(m_preview->m_layingOut, true);
-    TzdScrollWin::resizeEvent(event);
-    SetHorzPage(viewport()->width());
-    SetVertPage(viewport()->height());
+    {
+        // A view that grows or shrinks keeps the current page; the new
+        // layout puts the view back on it.
+        const QScopedValueRollback own(m_preview->m_ownScroll, true);
+        const QScopedValueRollback layingOut(m_preview->m_layingOut, true);
+        TzdScrollWin::resizeEvent(event);
+        SetHorzPage(viewport()->width());
+        SetVertPage(viewport()->height());
+    }
+    // The pages are laid out for the room the area has now. The control
+    // learns of its own new size before its areas do (a window that shows
+    // hands its children their sizes after its own), so the control's size
+    // alone lays them out for the room they had.
+    if (m_preview->PageCount() > 0)
+        m_preview->UpdatePages();
 }
 
 void TzdPreviewWorkspace::mousePressEvent(QMouseEvent* event)
@@ -1298,8 +1306,7 @@ void TzdPreview::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_messagePanel->isVisible())
         m_messagePanel->move((width() - kMessagePanelWidth) / 2, (height() - kMessagePanelHeight) / 3);
-    if (PageCount() > 0)
-        UpdatePages();
+    // The page areas follow the new size and lay the pages out for it.
 }
 
 // --- outline

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <limits>
 
@@ -535,6 +536,71 @@ TEST(BarCodeView, NullFieldDrawsTheMessageInsteadOfAborting)
         const QImage image = drawn(*view, 2);
         EXPECT_GT(redPixels(image), 10) << kind;
     }
+}
+
+// A code that cannot be encoded shows its message in red at every rotation.
+// Where not even the sample encodes (GS1-128 without an application
+// identifier) or no symbol comes out (a QR Code of 5,000 characters), the
+// object keeps its box for the message instead of taking no length; a box
+// of no width and no height still shows the message's first line.
+TEST(BarCodeView, AFailureShowsItsMessageAtEveryRotation)
+{
+    startUnits();
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TzdView>()> make;
+        bool keepsBox; // no size of a code to take
+    };
+    const Case cases[] = {
+        {"GS1-128 LOT7",
+         [] {
+             auto v = std::make_unique<TzdBarCodeView>(nullptr);
+             v->BarType = bcGS1Code128;
+             v->SetText(QStringLiteral("LOT7"));
+             return v;
+         },
+         true},
+        {"EAN-8 letters",
+         [] {
+             auto v = std::make_unique<TzdBarCodeView>(nullptr);
+             v->BarType = bcCodeEAN8;
+             v->SetText(QStringLiteral("ABCDEFG"));
+             return v;
+         },
+         false},
+        {"QR 5000",
+         [] {
+             auto v = std::make_unique<TzdBarcode2DView>(nullptr);
+             v->SetBarType(bcCodeQR);
+             v->SetText(QString(5000, u'x'));
+             return v;
+         },
+         true},
+    };
+    for (const Case& c : cases)
+        for (const bool noBox : {false, true})
+            for (const int rotation : {0, 90, 180, 270}) {
+                const std::string name = std::string(c.name) + " at " + std::to_string(rotation) +
+                                         (noBox ? " in no box" : "");
+                std::unique_ptr<TzdView> view = c.make();
+                if (auto* linear = dynamic_cast<TzdBarCodeView*>(view.get()))
+                    linear->Rotation = rotation;
+                else
+                    static_cast<TzdBarcode2DView*>(view.get())->SetRotation(rotation);
+                const bool turned = rotation == 90 || rotation == 270;
+                const int w = noBox ? 0 : turned ? 50 : 100, h = noBox ? 0 : turned ? 100 : 50;
+                view->SetBounds(0, 0, w, h);
+                view->GetRealBounds();
+                if (c.keepsBox) {
+                    EXPECT_EQ(double(view->Width()), w) << name;
+                    EXPECT_EQ(double(view->Height()), h) << name;
+                }
+                QImage image(300, 300, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                plat::TCanvas canvas(&image);
+                view->Draw(&canvas, 1, 1, 10, 10);
+                EXPECT_GT(redPixels(image), 10) << name;
+            }
 }
 
 // Every symbology, linear and 2D, given an empty text: the encoder's

@@ -614,17 +614,18 @@ TEST_F(TooSmallLinearCodes, EveryCellSaysTheCodeDoesNotFitOnEveryOutput)
 namespace {
 
 // A code that cannot be encoded shows the encoder's message in red where
-// its box stands, running past the box where the box is too small for it
-// (a code that cannot encode even its sample keeps no width at all), and
-// the PDF writes it there too. Each row a symbology, at the four rotations,
-// each object in a cell of its own: the named cases first (GS1-128 "LOT7"
-// without an application identifier, which refuses the sample as well and
-// so keeps no width; a QR Code of 5,000 characters, 0 x 16 pixels; GS1-128
-// of 415 characters), then a text that every other symbology refuses.
+// its box stands, at every rotation, running past the box where the box is
+// too small for it, and the PDF writes it there too. Each row a symbology,
+// at the four rotations, each object in a cell of its own: the named cases
+// first (GS1-128 "LOT7" without an application identifier, which refuses
+// the sample as well; a QR Code of 5,000 characters; GS1-128 of 415
+// characters), the first two also in boxes of no width and no height, then
+// a text that every other symbology refuses.
 struct Failure {
     const char* name;
     const char* element; // the object's class and type
     QString text;
+    bool noBox = false; // placed with no width and no height
 };
 
 QList<Failure> failures()
@@ -635,6 +636,8 @@ QList<Failure> failures()
         {"Gs1Lot7", "TzdBarCodeView BarType=\"bcGS1Code128\"", QStringLiteral("LOT7")},
         {"Qr5000", "TzdBarcode2DView BarType=\"bcCodeQR\"", QString(5000, u'x')},
         {"Gs1Of415", "TzdBarCodeView BarType=\"bcGS1Code128\"", QStringLiteral("(10)") + QString(411, u'A')},
+        {"Gs1Lot7NoBox", "TzdBarCodeView BarType=\"bcGS1Code128\"", QStringLiteral("LOT7"), true},
+        {"Qr5000NoBox", "TzdBarcode2DView BarType=\"bcCodeQR\"", QString(5000, u'x'), true},
         {"DataMatrix5000", "TzdBarcode2DView BarType=\"bcCodeDataMatrix\"", QString(5000, u'x')},
         {"Pdf417_5000", "TzdBarcode2DView BarType=\"bcCodePDF417\"", QString(5000, u'x')},
     };
@@ -679,8 +682,8 @@ QString failureTemplate(const QList<Failure>& all)
                            .arg(i + 1)
                            .arg(rotation)
                            .arg(double(column * kFailureCell + 8), 0, 'f', 2)
-                           .arg(turned ? 50 : 100)
-                           .arg(turned ? 100 : 50)
+                           .arg(f.noBox ? 0 : turned ? 50 : 100)
+                           .arg(f.noBox ? 0 : turned ? 100 : 50)
                            .arg(f.text.toHtmlEscaped());
         }
         // Each page a few rows: a band that starts a page where the rows before filled it.
@@ -718,10 +721,10 @@ Red redOf(const QImage& image)
 
 } // namespace
 
-// Every symbology's failure at every rotation: the printout and the PDF
-// show the red message where the preview shows it, as much of it, and
-// nothing where the preview shows none (a box of no height has no room for
-// a line); the PDF holds the messages as text.
+// Every symbology's failure at every rotation, in boxes of no width and no
+// height too: the preview shows the red message in each cell, and the
+// printout and the PDF show it where the preview does, as much of it; the
+// PDF holds the messages as text.
 TEST_F(CodeFailures, EveryFailureShowsWhereThePreviewShowsIt)
 {
     const QList<Failure> all = failures();
@@ -739,13 +742,12 @@ TEST_F(CodeFailures, EveryFailureShowsWhereThePreviewShowsIt)
         {QStringLiteral("pdftocairo"), inColour(QStringLiteral("pdftocairo"), pdf, kPreviewDpi, QStringLiteral("cairo")),
          kPreviewDpi, true},
     };
-    int messages = 0;
     for (int row = 0; row < all.size(); ++row)
         for (int column = 0; column < 4; ++column) {
             const QString name = QStringLiteral("%1 at %2").arg(QLatin1String(all[row].name)).arg(column * 90);
             const int page = row / kFailureRowsAPage;
             const Red preview = redOf(shown[page].copy(failureCellOf(row, column, kPreviewDpi, false).toAlignedRect()));
-            messages += preview.count > 0;
+            EXPECT_GT(preview.count, 20) << name.toStdString() << " on the preview";
             for (const Output& output : outputs) {
                 ASSERT_EQ(output.pages.size(), pages) << output.name.toStdString();
                 const Red red = redOf(output.pages[page].copy(
@@ -762,12 +764,6 @@ TEST_F(CodeFailures, EveryFailureShowsWhereThePreviewShowsIt)
                 EXPECT_NEAR(red.box.bottom(), preview.box.bottom(), 16) << where;
             }
         }
-    // The named cases as the issue saw them: the preview shows their
-    // messages (the upright ones at least), and so do the PDF's words.
-    for (int row = 0; row < 3; ++row)
-        EXPECT_GT(redOf(shown[0].copy(failureCellOf(row, 0, kPreviewDpi, false).toAlignedRect())).count, 20)
-            << all[row].name;
-    EXPECT_GE(messages, 2 * all.size());
     const zdtest::ToolResult text = zdtest::runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     const QString words = QString::fromUtf8(text.out).simplified();
     EXPECT_TRUE(words.contains(QStringLiteral("Invalid Barcode"))) << words.toStdString();

@@ -463,6 +463,47 @@ TEST(DMPExport, CommandEndingInBlankIsNotTrimmed)
     EXPECT_EQ(out, QByteArray("    \x1b\x20\x1c\r\n"));
 }
 
+// A row of a plain "abc" and, further right, a bold "Bold" shorter than its
+// box of 10 columns: the blanks after the last text go, however the style
+// changes among them, under every built-in definition and under ones whose
+// style commands are empty; the style's commands stay whole.
+TEST(DMPExport, TrailingBlanksGoUnderEveryPrinterDefinition)
+{
+    const QByteArray plain = "abc" + QByteArray(17, ' ');
+    struct Case {
+        const char* name;
+        int model;           // built-in position, or -1: Xml below
+        const char* xml;     // definitions replacing the built-ins
+        QByteArray expected; // the whole output
+    };
+    const Case cases[] = {
+        {"None", 0, nullptr, plain + "Bold\r\n\x0c"},
+        {"Epson Generic", 1, nullptr, "\x1b@" + plain + "\x1b\x45" "Bold" + QByteArray(6, ' ') + "\x1b\x46\r\n\x0c"},
+        {"HP Generic", 2, nullptr,
+         "\x1b\x45\x1b&l0O" + plain + "\x1b(s3B" "Bold" + QByteArray(6, ' ') + "\x1b(s0B\r\n\x0c"},
+        {"IBM Generic", 3, nullptr, plain + "\x1b\x45" "Bold" + QByteArray(6, ' ') + "\x1b\x46\r\n\x0c"},
+        {"no commands at all", -1, "<printer Name=\"Prazdna\"/>", plain + "Bold\r\n"},
+        {"empty style commands", -1,
+         "<printer Name=\"Jen reset\" Reset=\"1B40\" FormFeed=\"0C\" BoldOn=\"\" BoldOff=\"\"/>",
+         "\x1b@" + plain + "Bold\r\n\x0c"},
+        {"bold without its end", -1, "<printer Name=\"Jen zapnuti\" BoldOn=\"1B58\"/>", plain + "\x1bXBold\r\n"},
+    };
+    TzdDMPrinters* list = zd::DMPrinters();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.xml)
+            list->LoadFromXML(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><printers>") + c.xml +
+                              "</printers>");
+        Fixture f(40, 2);
+        f.exp->EscModel = std::max(0, c.model);
+        f.memo(0, 0, 10, 1, QStringLiteral("abc"));
+        f.memo(20, 0, 10, 1, QStringLiteral("Bold"))->SetFontStyle({fsxBold});
+        const QByteArray out = f.run();
+        list->LoadFromXML(zd::BuiltInDMPrintersXML());
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
 TEST(DMPExport, CopiesClampAndTheSharedReference)
 {
     TzdDotMatrixExport a(nullptr);

@@ -868,9 +868,10 @@ TEST(PdfImages, EncryptedImagesStillRender)
 
 // A barcode that cannot encode its text shows the message in red where the
 // preview has it, also past a box of no width: GS1-128 "LOT7" (no
-// application identifier), which refuses the sample too and so keeps no
-// width, and a QR Code of 5,000 characters, 0 x 16 pixels. The image that
-// a code's box cuts off holds no message: it is text, there to be found.
+// application identifier), which refuses the sample too, and a QR Code of
+// 5,000 characters, each keeping the box of no width it was given. The
+// image that a code's box cuts off holds no message: it is text, there to
+// be found.
 TEST(PdfImages, AFailedCodeShowsItsMessagePastABoxOfNoWidth)
 {
     if (!haveTools())
@@ -878,12 +879,12 @@ TEST(PdfImages, AFailedCodeShowsItsMessagePastABoxOfNoWidth)
     startUnits();
     TzdBarCodeView gs1(nullptr);
     gs1.BarType = bcGS1Code128;
-    gs1.SetBounds(40, 40, 100, 45);
+    gs1.SetBounds(40, 40, 0, 45);
     gs1.SetText(QStringLiteral("LOT7"));
     TzdBarcode2DView qr(nullptr);
     qr.SetBarType(bcCodeQR);
     qr.SetText(QString(5000, u'x'));
-    qr.SetBounds(40, 200, 84, 84);
+    qr.SetBounds(40, 200, 0, 84);
     gs1.GetRealBounds();
     qr.GetRealBounds();
     ASSERT_EQ(double(gs1.Width()), 0.0);

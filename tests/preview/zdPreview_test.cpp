@@ -2,6 +2,7 @@
 
 #include "ScriptedServices.h"
 #include "zdClass_report.h"
+#include "zdCtrls.h"
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdRes.h"
@@ -727,5 +728,106 @@ TEST(Preview, AHostsMouseHandlerMayFreeThePreview)
         }
         EXPECT_TRUE(alive.isNull());
         delete alive.data();
+    }
+}
+
+// Pages there before the window shows (a prepared report opened, as
+// zdpreview opens one) are laid out for the window's real size: the first
+// row stands centred where 100 % chosen again puts it, not at the left edge
+// of the small control the window held before it showed. Pages of mixed
+// sizes: A5, A4 and A3 across.
+TEST(PreviewWindow, PagesThereBeforeTheWindowShowsAreLaidOutForItsSize)
+{
+    SyntheticPages data(3);
+    const std::unique_ptr<TzdReportPage> a5 = previewtest::blankPage(148, 210);
+    const std::unique_ptr<TzdReportPage> a3 = previewtest::blankPage(420, 297);
+    data.pages.ReplacePage(0, a5.get());
+    data.pages.ReplacePage(2, a3.get());
+    TzdPreviewOptions* options = data.writer.report.PreviewOptions();
+    options->Maximized = false;
+    options->ZoomMode = zmDefault;
+    options->Zoom = 1;
+    TzdPreviewForm form;
+    form.Init(&data.writer.report, &data.pages);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    TzdPreview* preview = form.Preview();
+    TzdPreviewWorkspace* area = preview->Workspace();
+    const auto bounds = [area] {
+        QList<QRect> pages;
+        for (int i = 0; i < 3; ++i) {
+            const plat::TRect r = area->PageBounds(i);
+            pages << QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+        }
+        return pages;
+    };
+    const QList<QRect> first = bounds();
+    // The first page is narrower than the page area: room on both sides.
+    const int room = area->viewport()->width() - first[0].width();
+    ASSERT_GT(room, 100);
+    EXPECT_GT(first[0].left(), 10);
+    // The page area shows the page where its layout has it.
+    const QImage shown = area->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int y = first[0].top() + 40 - area->VertPosition();
+    int white = -1;
+    for (int x = 0; x < shown.width() && white < 0; ++x)
+        if (shown.pixel(x, y) == qRgb(255, 255, 255))
+            white = x;
+    EXPECT_NEAR(white, first[0].left() - area->HorzPosition(), 2);
+
+    // 100 % chosen again in the window's zoom box.
+    TzdComboBox* zoom = form.findChild<TzdComboBox*>(QStringLiteral("ZoomCB"));
+    ASSERT_NE(zoom, nullptr);
+    zoom->SetText(QStringLiteral("100%"));
+    ASSERT_TRUE(zoom->OnClick);
+    zoom->OnClick();
+    EXPECT_EQ(bounds(), first);
+    // A window resized and back again lays the pages out as they were.
+    const QSize size = form.size();
+    form.resize(size + QSize(120, 0));
+    QCoreApplication::processEvents();
+    form.resize(size);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bounds(), first);
+}
+
+// The zooms worked out from the room (whole page, page width) are worked
+// out from the window's real room too when the pages are there before it
+// shows: the same zoom and layout as the mode chosen again in the window.
+TEST(PreviewWindow, AZoomFromTheRoomIsWorkedOutForTheShownWindow)
+{
+    for (const TzdZoomMode mode : {zmWholePage, zmPageWidth}) {
+        SCOPED_TRACE(int(mode));
+        SyntheticPages data(3);
+        const std::unique_ptr<TzdReportPage> a5 = previewtest::blankPage(148, 210);
+        data.pages.ReplacePage(0, a5.get());
+        TzdPreviewOptions* options = data.writer.report.PreviewOptions();
+        options->Maximized = false;
+        options->ZoomMode = mode;
+        TzdPreviewForm form;
+        form.Init(&data.writer.report, &data.pages);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        TzdPreview* preview = form.Preview();
+        const long double shown = preview->Zoom();
+        const plat::TRect first = preview->Workspace()->PageBounds(0);
+        // Chosen again in the window's zoom box (its last two items).
+        TzdComboBox* zoom = form.findChild<TzdComboBox*>(QStringLiteral("ZoomCB"));
+        ASSERT_NE(zoom, nullptr);
+        const int item = zoom->count() - (mode == zmWholePage ? 1 : 2);
+        zoom->setCurrentIndex(item);
+        zoom->SetText(zoom->itemText(item));
+        zoom->OnClick();
+        EXPECT_EQ(preview->ZoomMode(), mode);
+        EXPECT_NEAR(double(preview->Zoom()), double(shown), 1e-9);
+        const plat::TRect again = preview->Workspace()->PageBounds(0);
+        EXPECT_EQ(first.Left, again.Left);
+        EXPECT_EQ(first.Top, again.Top);
+        EXPECT_EQ(first.Right, again.Right);
+        // A page of the width or height the window has room for, not of a
+        // small control's room.
+        EXPECT_GT(first.Right - first.Left, 200);
     }
 }

@@ -9,15 +9,23 @@
 #include "zdClass_options.h"
 #include "zdClass_report.h"
 #include "zdClass_band.h"
+#include "zdDMPClass.h"
 #include "zdDMPExport.h"
+#include "zdEngine.h"
+#include "Modal.h"
+#include "zdPreviewForm.h"
 #include "zdPreviewPages.h"
 #include "zdPrinter.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QToolButton>
 
 #include <csignal>
 
@@ -302,6 +310,174 @@ TEST(DotMatrixTool, PreparesATemplateAndExportsIt)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     // The page's bold covers the whole line, the margin's blank cells too.
     EXPECT_EQ(f.readAll(), QByteArray("\x1b@\x1b\x45   S1/1\x1b\x46\r\n\x0c"));
+}
+
+// A stretched data band of two rows on a dot-matrix page, one cell in from
+// the page's left: "abc" in a memo of one row with its bottom line (drawn in
+// the row below the memo), and "def" five cells further right, likewise, for
+// the tests that give it the band's whole height.
+void startUnderlinedRowsUnits()
+{
+    zd::startReportUnit();
+    zd::startEngineUnit();
+    zd::startDotMatrixUnit();
+}
+
+void buildUnderlinedRows(TzdReport& Report)
+{
+    Report.DotMatrixReport = true;
+    auto* page = new TzdDMPPage(&Report);
+    page->SetParent(&Report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = zd1CharX / zd01cm;
+    page->TopMargin = 0;
+    auto* band = new TzdMasterData(page);
+    band->SetParent(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 0, 300, zd1CharY);
+    band->Stretched = true;
+    band->SetRowCount(2);
+    const auto memo = [band](const QString& name, int column, const QString& text) {
+        auto* m = new TzdDMPMemoView(band);
+        m->SetParent(band);
+        m->SetName(name);
+        m->WordWrap = false;
+        m->SetBounds(column * zd1CharX, 0, 3 * zd1CharX, zd1CharY);
+        m->SetText(text);
+        m->Frame()->Typ = TzdFrameTypes{ftBottom};
+        return m;
+    };
+    memo(QStringLiteral("Memo1"), 0, QStringLiteral("abc"));
+    memo(QStringLiteral("Memo2"), 5, QStringLiteral("def"));
+}
+
+// The bottom line of a dot-matrix memo takes its own row of the band: the
+// stretched band is two rows high, and the second record's "abc" stands
+// below the first one's line, not under it.
+TEST(DotMatrixTool, AMemosBottomLineTakesARowOfItsBand)
+{
+    const QString tool = QStringLiteral(SORVAMET_BIN_DIR "/zdreport");
+    QTemporaryDir dir;
+    const QString templ = dir.filePath(QStringLiteral("radky.zd3"));
+    startUnderlinedRowsUnits();
+    {
+        TzdReport report;
+        buildUnderlinedRows(report);
+        report.SaveToFile(templ);
+    }
+    QProcess prepare;
+    prepare.start(tool, {QStringLiteral("prepare"), templ, QStringLiteral("--dump"), QStringLiteral("-")});
+    ASSERT_TRUE(prepare.waitForFinished(-1));
+    ASSERT_EQ(prepare.exitCode(), 0) << prepare.readAllStandardError().toStdString();
+    const QByteArray dump = prepare.readAllStandardOutput();
+    QStringList bands, memos;
+    for (const QString& line : QString::fromUtf8(dump).split(u'\n')) {
+        const QStringList f = line.split(u' ');
+        if (f.size() >= 8 && f[3] == u"MasterData1")
+            bands << f[5] + u' ' + f[7];
+        if (f.size() >= 8 && f[3] == u"Memo1")
+            memos << f[5] + u' ' + f[7];
+    }
+    EXPECT_EQ(bands, (QStringList{QStringLiteral("0.00 34.00"), QStringLiteral("34.00 34.00")}))
+        << dump.toStdString();
+    EXPECT_EQ(memos, (QStringList{QStringLiteral("0.00 17.00"), QStringLiteral("0.00 17.00")}));
+
+    const QString out = dir.filePath(QStringLiteral("out.prn"));
+    ASSERT_EQ(printtest::Run(QStringLiteral("%1 --dotmatrix '%2' --dmp-printer 0 '%3'").arg(tool, out, templ)), 0);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(" abc  def\r\n ---  ---\r\n abc  def\r\n ---  ---\r\n\x0c"));
+}
+
+// A memo with its bottom line that takes the band's whole height leaves the
+// row of its line inside the band: it stays one row high, its line in the
+// band's second row, where the next record would otherwise start under it.
+TEST(DotMatrixPrint, AMemoOfTheWholeBandKeepsTheRowOfItsBottomLine)
+{
+    ScriptedServices ui;
+    ScopedServices use(ui);
+    startUnderlinedRowsUnits();
+    TzdReport report;
+    buildUnderlinedRows(report);
+    auto* grown = dynamic_cast<TzdDMPMemoView*>(report.FindObject(QStringLiteral("Memo2")));
+    ASSERT_NE(grown, nullptr);
+    grown->SetStretchMode(smMaxHeight);
+    ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
+    TzdDotMatrixExport exp(nullptr);
+    exp.ShowDialog = false;
+    exp.UseIniSettings = false;
+    auto stream = std::make_unique<plat::TMemoryStream>();
+    plat::TMemoryStream* written = stream.get();
+    exp.OutputStream = std::move(stream);
+    ASSERT_TRUE(report.ActivePreviewPages()->Export(&exp));
+    EXPECT_EQ(QByteArray(written->Memory(), int(written->Size())),
+              QByteArray(" abc  def\r\n ---  ---\r\n abc  def\r\n ---  ---\r\n\x0c"));
+}
+
+// Printed from the preview window through the dot-matrix dialog with the
+// "None" commands into a file: a row of a plain "abc" and a bold "Bold"
+// shorter than its box ends with the text, the blanks of the bold box and
+// of the plain cells after it gone.
+TEST_F(SandboxTest, APrintedRowEndsWithItsTextUnderTheNonePrinter)
+{
+    ScriptedServices ui;
+    ScopedServices use(ui);
+    TzdPrinters* printers = zdPrinters();
+    if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
+        printers->FillPrinters();
+    printers->SetPrinterIndex(printers->IndexOf(QStringLiteral("ZdA4")));
+    startUnderlinedRowsUnits();
+    QTemporaryDir dir;
+    TzdReport report;
+    report.IniFile = dir.filePath(QStringLiteral("ZazaDuzudi.ini"));
+    report.DotMatrixReport = true;
+    report.PreviewOptions()->Maximized = false;
+    auto* page = new TzdDMPPage(&report);
+    page->SetParent(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->TopMargin = 0;
+    auto* band = new TzdReportTitle(page);
+    band->SetParent(page);
+    band->SetName(QStringLiteral("ReportTitle1"));
+    band->SetBounds(0, 0, 400, zd1CharY);
+    const auto memo = [band](const QString& name, int column, const QString& text) {
+        auto* m = new TzdDMPMemoView(band);
+        m->SetParent(band);
+        m->SetName(name);
+        m->WordWrap = false;
+        m->SetBounds(column * zd1CharX, 0, 10 * zd1CharX, zd1CharY);
+        m->SetText(text);
+        return m;
+    };
+    memo(QStringLiteral("Memo1"), 0, QStringLiteral("abc"));
+    memo(QStringLiteral("Memo2"), 20, QStringLiteral("Bold"))->SetFontStyle({fsxBold});
+    ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
+    TzdDotMatrixExport exp(nullptr);
+    const QString out = dir.filePath(QStringLiteral("radek.prn"));
+    ui.AnswerFile({out});
+    bool asked = false;
+    ScopedModalRunner runner([&](QDialog& d) {
+        asked = true;
+        auto* commands = d.findChild<QComboBox*>(QStringLiteral("EscCB"));
+        auto* toFile = d.findChild<QCheckBox*>(QStringLiteral("SaveToFileCB"));
+        EXPECT_TRUE(commands && toFile);
+        if (!commands || !toFile)
+            return 2;
+        commands->setCurrentIndex(0);
+        toFile->setChecked(true);
+        return 1;
+    });
+    TzdPreviewForm form;
+    form.Init(&report, report.ActivePreviewPages());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QToolButton* print = form.Button(QStringLiteral("PrintB"));
+    ASSERT_NE(print, nullptr);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "abc" + QByteArray(17, ' ') + "Bold\r\n\x0c");
 }
 
 } // namespace
