@@ -21,7 +21,9 @@
 //   US and the Czech layout;
 // - the report settings list the print server's printers with their
 //   places, and Enter there is OK except in the template folder field,
-//   which takes the folder typed.
+//   which takes the folder typed;
+// - the memo editor's format tab lists the expressions typed so far, and
+//   the format chosen for one is saved with it.
 
 #include "../DialogPageTemplate.h"
 #include "../designer_code/CodeTestUtil.h"
@@ -32,20 +34,25 @@
 #include "zdClass_memo.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
+#include "zdClass_highlight.h"
 #include "zdClass_options.h"
 #include "zdCodePage.h"
 #include "zdDesgnForm.h"
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerModel.h"
+#include "zdEditMemo.h"
 #include "zdEditVariables.h"
 #include "zdInspector.h"
 #include "zdPreviewForm.h"
 #include "zdScriptDebugger.h"
 #include "zdSyntaxMemo.h"
+#include "zdUnicodeCtrls.h"
 #include "zdVariables.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -1237,3 +1244,75 @@ TEST_F(ProgramDesigner, EnterInTheTemplateFolderListsItsTemplatesAndIsOkOnTheOth
     EXPECT_EQ(form(), nullptr);
 }
 
+// The memo editor's format tab, reached after typing: a memo "[a]" opened
+// with a double click, " [b]" typed on a new line, the tab "Format" lists
+// both expressions; the date format chosen there for [b] is the memo's
+// second format in the saved template, and [a] keeps its own.
+TEST_F(ProgramDesigner, TheFormatTabListsTheExpressionsTypedAndTheFormatChosenIsSavedForItsExpression)
+{
+    writeTemplate(languageScripts().front(), [](TzdReport& r) {
+        static_cast<TzdMemoView*>(r.FindObject(QStringLiteral("Memo1")))->SetText(QStringLiteral("[a]"));
+    });
+    const auto editor = [] { return dynamic_cast<TzdMemoEditorForm*>(shownWindow("TzdMemoEditorForm")); };
+    const auto pages = [editor] { return childOf<QTabWidget>(editor(), "PageControl1"); };
+    const auto formatTab = [editor] { return childOf<QWidget>(editor(), "Body"); };
+    const auto expressions = [editor] { return childOf<QComboBox>(editor(), "ComboBox1"); };
+    const auto list = [editor](const char* Name) { return childOf<QListWidget>(editor(), Name); };
+    QStringList listed;
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [this] {
+        QTabBar* tabs = form()->PageTabs();
+        click(tabs, tabs->tabRect(2).center());
+    });
+    s.then("the page", [this] { return form()->Model().CurrentTab() == 2 && designerActive(); }, [this] {
+        TzdComponent* memo = report()->FindObject(QStringLiteral("Memo1"));
+        const long double sc = form()->Model().Scale();
+        click(form()->Workspace(), QPoint(int((memo->GetAbsLeft() + 20) * sc), int((memo->GetAbsTop() + 8) * sc)), 2);
+    });
+    s.then("the memo editor with the keyboard in the text", [editor] {
+        return editor() && QApplication::activeWindow() == editor() && QApplication::focusWidget() == editor()->Memo();
+    }, [] {
+        // The caret is at the start: to the end of the line "[a]".
+        key("End");
+        key("Return");
+        xdotool({QStringLiteral("type"), QStringLiteral(" [b]")});
+    });
+    s.then("[b] typed", [editor] { return editor()->Memo()->WideText().contains(QLatin1String(" [b]")); }, [&] {
+        click(pages()->tabBar(), pages()->tabBar()->tabRect(pages()->indexOf(formatTab())).center());
+    });
+    s.then("the format tab", [&] { return pages()->currentWidget() == formatTab() && expressions()->isVisible(); },
+           [&] {
+        for (int i = 0; i < expressions()->count(); ++i)
+            listed << expressions()->itemText(i);
+        click(expressions(), expressions()->rect().center());
+    });
+    s.then("the expressions dropped down", [&] { return expressions()->view()->isVisible(); },
+           [] { xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Return")}); });
+    s.then("the last expression chosen", [&] {
+        return !expressions()->view()->isVisible() && expressions()->currentIndex() == expressions()->count() - 1;
+    }, [&] { clickRow(list("CategoryLB"), fkDateTime); });
+    s.then("\"Datum/Cas\" chosen", [&] { return list("CategoryLB")->currentRow() == fkDateTime && list("FormatLB")->count() > 1; },
+           [&] { clickRow(list("FormatLB"), 1); });
+    s.then("\"28 lis 2002\" chosen", [&] { return childOf<QLineEdit>(editor(), "FormatE")->text() == u"dd mmm yyyy"; },
+           [&] {
+        QWidget* ok = childOf<QPushButton>(editor(), "OkB");
+        click(ok, ok->rect().center());
+    });
+    s.then("the designer back", [&, this] { return !editor() && designerActive(); }, [] { key("ctrl+s"); });
+    s.then("saved", [this] { return designerActive() && !form()->Model().Modified; }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("[a]"), QStringLiteral("[b]")}));
+    TzdReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(dir.filePath(QStringLiteral("Ses/skript.zd3"))));
+    auto* memo = dynamic_cast<TzdMemoView*>(saved.FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->Memo()->Count(), 2);
+    EXPECT_EQ(memo->Memo()->Get(0), QStringLiteral("[a]"));
+    EXPECT_EQ(memo->Memo()->Get(1), QStringLiteral(" [b]"));
+    ASSERT_EQ(memo->Formats()->Count(), 2);
+    EXPECT_EQ(memo->Formats()->GetItem(0)->Kind, fkText);
+    EXPECT_EQ(memo->Formats()->GetItem(1)->Kind, fkDateTime);
+    EXPECT_EQ(memo->Formats()->GetItem(1)->FormatStr, QStringLiteral("dd mmm yyyy"));
+    EXPECT_EQ(form(), nullptr);
+}
