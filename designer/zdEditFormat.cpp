@@ -80,20 +80,27 @@ QStringList zd::format::expressions(const QString& Text, const QString& Delimite
     return list;
 }
 
-zd::format::EditorModel::EditorModel(TzdCustomMemoView* Memo) : m_working(std::make_unique<TzdFormatCollection>())
+zd::format::EditorModel::EditorModel(TzdCustomMemoView* Memo, const QString& Text)
+    : m_memo(Memo), m_working(std::make_unique<TzdFormatCollection>())
 {
     m_working->Assign(Memo->Formats());
-    Expressions = expressions(Memo->Text(), Memo->ExpressionDelimiters);
-    while (m_working->Count() < Expressions.size())
+    Refresh(Text);
+}
+
+zd::format::EditorModel::EditorModel(TzdCustomMemoView* Memo) : EditorModel(Memo, Memo->Text()) {}
+
+void zd::format::EditorModel::Refresh(const QString& Text)
+{
+    Expressions = expressions(Text, m_memo->ExpressionDelimiters);
+    // Without an expression the object's single format is edited; the
+    // working copy starts as the object's formats, so its first one is it
+    // (read without creating it on the object).
+    const int wanted = std::max(1, int(Expressions.size()));
+    while (m_working->Count() < wanted)
         m_working->Add();
-    while (m_working->Count() > Expressions.size())
+    while (m_working->Count() > wanted)
         m_working->Delete(m_working->Count() - 1);
-    if (Expressions.isEmpty()) {
-        // The object's single format; read without creating it on the object.
-        TzdFormat* f = m_working->Add<TzdFormat>();
-        if (Memo->Formats()->Count() > 0)
-            f->Assign(Memo->Formats()->GetItem(0));
-    }
+    m_current = 0;
 }
 
 zd::format::EditorModel::~EditorModel() = default;
@@ -198,15 +205,31 @@ void TzdFormatEditorForm::SetMemo(TzdCustomMemoView* Memo)
 {
     m_memo = Memo;
     m_model = std::make_unique<zd::format::EditorModel>(Memo);
-    const QScopedValueRollback guard(m_filling, true);
-    ComboBox1->clear();
-    ComboBox1->addItems(m_model->Expressions);
-    ComboBox1->setEnabled(m_model->ExpressionsEnabled());
-    ExpressionL->setEnabled(m_model->ExpressionsEnabled());
-    CategoryLB->clear();
-    CategoryLB->addItems(zd::format::categories());
-    ComboBox1->setCurrentIndex(m_model->ExpressionsEnabled() ? 0 : -1);
-    m_filling = false;
+    fillLists();
+}
+
+void TzdFormatEditorForm::SetText(const QString& Text)
+{
+    if (!m_model)
+        return;
+    // What the fields hold now is kept with its expression first.
+    storeFormat();
+    m_model->Refresh(Text);
+    fillLists();
+}
+
+void TzdFormatEditorForm::fillLists()
+{
+    {
+        const QScopedValueRollback guard(m_filling, true);
+        ComboBox1->clear();
+        ComboBox1->addItems(m_model->Expressions);
+        ComboBox1->setEnabled(m_model->ExpressionsEnabled());
+        ExpressionL->setEnabled(m_model->ExpressionsEnabled());
+        CategoryLB->clear();
+        CategoryLB->addItems(zd::format::categories());
+        ComboBox1->setCurrentIndex(m_model->ExpressionsEnabled() ? 0 : -1);
+    }
     showFormat();
 }
 

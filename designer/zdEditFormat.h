@@ -39,8 +39,16 @@ QStringList expressions(const QString& Text, const QString& Delimiters);
 // The dialog without its window.
 class EditorModel {
 public:
+    // The working copy of Memo's formats bound to the expressions of Text.
+    EditorModel(TzdCustomMemoView* Memo, const QString& Text);
     explicit EditorModel(TzdCustomMemoView* Memo);
     ~EditorModel();
+
+    // Binds the working copy to the expressions of a changed text, by
+    // position: the formats chosen so far stay with the expressions they
+    // were chosen for, a new expression gets a new format, and the first
+    // becomes the edited one.
+    void Refresh(const QString& Text);
 
     QStringList Expressions;
     bool ExpressionsEnabled() const { return !Expressions.isEmpty(); }
@@ -56,6 +64,7 @@ public:
     int PresetIndex() const;
 
 private:
+    TzdCustomMemoView* m_memo;
     std::unique_ptr<TzdFormatCollection> m_working;
     int m_current = 0;
 };
@@ -68,6 +77,9 @@ public:
     ~TzdFormatEditorForm() override;
 
     void SetMemo(TzdCustomMemoView* Memo);
+    // The text being edited elsewhere (the memo editor's), whose
+    // expressions the list then shows; what was chosen so far is kept.
+    void SetText(const QString& Text);
     // Puts the controls on a tab of the host (at Index, or last) and prepares
     // them; Finish with the host's result writes back (on OK) and takes them
     // home.
@@ -90,6 +102,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void fillLists();
     void showFormat();
     void storeFormat();
     void categoryChosen();

@@ -76,6 +76,11 @@ TzdMemoEditorForm::TzdMemoEditorForm(QWidget* Parent) : QDialog(Parent)
         });
     });
     connect(m_wordWrap, &QAction::toggled, this, [this](bool on) { SetWordWrap(on); });
+    // The display formats follow the expressions of the text as typed so far.
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int Index) {
+        if (m_object && m_pages->widget(Index) == m_format->Body)
+            m_format->SetText(m_memo->WideText());
+    });
 }
 
 TzdMemoEditorForm::~TzdMemoEditorForm() = default;

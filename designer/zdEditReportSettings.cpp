@@ -22,6 +22,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,6 +125,13 @@ QStringList templateFiles(const QString& Folder, const QString& Extension)
     return files;
 }
 
+QString printerItemText(const QString& Name, const QString& Port)
+{
+    if (Port.isEmpty())
+        return Name;
+    return Name + u' ' + dlg::key("rePrnOnPort") + u' ' + Port;
+}
+
 } // namespace zd
 
 using zd::dlg::key;
@@ -136,6 +144,7 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
     setWindowTitle(res(4700, "Nastavení Reportu"));
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
+    m_tabs = tabs;
     layout->addWidget(tabs, 1);
     const auto edit = &zd::dlg::namedEdit;
     const auto check = &zd::dlg::namedCheck;
@@ -168,6 +177,7 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
     gl->addWidget(generalGB);
 
     auto* inherit = new QWidget;
+    m_inheritTab = inherit;
     inherit->setObjectName(QStringLiteral("InheritTS"));
     tabs->addTab(inherit, res(4728, "Inheritance"));
     auto* inheritGB = new QGroupBox(res(4723, "Inheritance settings"), inherit);
@@ -260,12 +270,20 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
         zd::applyReportSettings(m_report, Fields(), m_designer);
         return true;
     }));
+    m_ok = findChild<QPushButton*>(QStringLiteral("OkB"));
+    // Enter on the inheritance tab belongs to the folder field, not to OK.
+    connect(tabs, &QTabWidget::currentChanged, this,
+            [this](int Index) { m_ok->setDefault(m_tabs->widget(Index) != m_inheritTab); });
 
     // Fill the fields.
     const zd::ReportSettingsFields f = zd::reportSettingsOf(Report, zdPrinters()->Printers());
     m_printers = f.Printers;
-    for (const QString& printer : f.Printers)
-        m_printerList->addItem(new QListWidgetItem(zd::printerIcon(), printer));
+    for (int i = 0; i < f.Printers.size(); ++i) {
+        // The entries after the default one are the installed printers, in order.
+        const TzdCustomPrinter* installed = i > 0 ? zdPrinters()->Items(i - 1) : nullptr;
+        const QString text = installed ? zd::printerItemText(f.Printers[i], installed->Port()) : f.Printers[i];
+        m_printerList->addItem(new QListWidgetItem(zd::printerIcon(), text));
+    }
     m_printerList->setCurrentRow(f.PrinterIndex);
     m_copies->setText(f.Copies);
     m_collate->setChecked(f.Collate);
@@ -298,6 +316,19 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
 }
 
 TzdReportEditorForm::~TzdReportEditorForm() = default;
+
+void TzdReportEditorForm::keyPressEvent(QKeyEvent* Event)
+{
+    // The inheritance tab has no default button: Enter there does only what
+    // its own control does with it (the folder field takes its folder).
+    const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (enter && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        m_tabs->currentWidget() == m_inheritTab) {
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
 
 void TzdReportEditorForm::SetTemplateFolder(const QString& Folder)
 {

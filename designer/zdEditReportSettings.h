@@ -13,11 +13,14 @@ class TPicture;
 } // namespace plat
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
+class QTabWidget;
 class TzdCustomDesigner;
 class TzdReport;
 
@@ -53,6 +56,9 @@ ReportSettingsFields reportSettingsOf(TzdReport* Report, const QStringList& Prin
 void applyReportSettings(TzdReport* Report, const ReportSettingsFields& Fields, TzdCustomDesigner* Designer);
 // The template files of a folder with the extension, sorted.
 QStringList templateFiles(const QString& Folder, const QString& Extension);
+// The text of an installed printer in the printer list: its name, and
+// where it stands when its port names a place ("ZdLetter na Sklad 2").
+QString printerItemText(const QString& Name, const QString& Port);
 
 } // namespace zd
 
@@ -67,6 +73,9 @@ public:
     // picture, which takes the result on OK.
     void EditPicture();
 
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
 private:
     void showPicture();
 
@@ -74,6 +83,9 @@ private:
     TzdCustomDesigner* m_designer;
     QStringList m_printers;
     QStringList m_templates;
+    QTabWidget* m_tabs;
+    QWidget* m_inheritTab;
+    QPushButton* m_ok;
     QListWidget* m_printerList;
     QLineEdit* m_copies;
     QCheckBox *m_collate, *m_doublePass, *m_printIfEmpty;

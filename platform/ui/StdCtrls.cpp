@@ -2800,6 +2800,7 @@ void TCustomForm::SetVisible(bool Value)
     // not block it (the platform leaves windows made after it enabled).
     if (Value && !m_modal && !Widget()->isVisible() && !Widget()->parentWidget()) {
         applyPosition();
+        applyWindowState();
         PlaceAboveOpener(*Widget());
     }
     Widget()->setVisible(Value);
@@ -2860,6 +2861,7 @@ int TCustomForm::ShowModal()
     m_modal = true;
     m_modalResult = 0;
     applyPosition();
+    applyWindowState();
     struct Reset {
         TCustomForm* f;
         ~Reset() { f->m_modal = false; }
@@ -2888,6 +2890,24 @@ void TCustomForm::applyPosition()
     const QRect outer = OuterGeometry(Widget());
     SetOuterPosition(Widget(), QPoint(area.x() + (area.width() - outer.width()) / 2,
                                       area.y() + (area.height() - outer.height()) / 2));
+}
+
+void TCustomForm::applyWindowState()
+{
+    if (m_windowState == wsNormal)
+        return;
+    // Showing a window whose native window stands elsewhere than the form
+    // moves it there first, and the move ends a maximized or minimized
+    // state: the native window takes the form's bounds before the state.
+    QWidget* w = Widget();
+    Qt::WindowStates s = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowActive);
+    s |= m_windowState == wsMinimized ? Qt::WindowMinimized : Qt::WindowMaximized;
+    if (QWindow* native = w->windowHandle()) {
+        native->setGeometry(w->geometry());
+        native->setWindowStates(s);
+    }
+    // The widget's own record too: moving a hidden window drops it.
+    w->setWindowState(s);
 }
 
 void TCustomForm::SetModalResult(int Value)

@@ -911,6 +911,8 @@ protected:
     void fireOnDestroy();
     // Puts the form where Position says, before it is shown.
     void applyPosition();
+    // Gives the window its WindowState as it is shown.
+    void applyWindowState();
     // The window system has resized the window (the user, through the
     // window manager): OnCanResize answers after the fact, and a size it
     // does not take is put back.

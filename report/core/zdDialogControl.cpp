@@ -386,6 +386,8 @@ int TzdDialogPage::ShowModal()
     if (m_clientHeight > 0)
         f->SetClientHeight(roundToInt(m_clientHeight));
     f->Font()->AssignFont(*Font());
+    // After the bounds: they are the size the window returns to.
+    f->SetWindowState(WindowState);
 
     // The page's script handlers answer the form's events while it runs.
     const plat::TCloseQueryEvent bareCloseQuery = f->OnCloseQuery;

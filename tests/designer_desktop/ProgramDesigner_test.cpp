@@ -18,33 +18,46 @@
 // - the variables editor, opened from the Report menu, takes the value
 //   typed into its expression box on Ctrl+Enter, and Ctrl+S saves it;
 // - the workspace's keys move, size, choose and delete objects under the
-//   US and the Czech layout.
+//   US and the Czech layout;
+// - the report settings list the print server's printers with their
+//   places, and Enter there is OK except in the template folder field,
+//   which takes the folder typed;
+// - the memo editor's format tab lists the expressions typed so far, and
+//   the format chosen for one is saved with it.
 
 #include "../DialogPageTemplate.h"
 #include "../designer_code/CodeTestUtil.h"
+#include "CupsSandbox.h"
 #include "Dialogs_fixture.h"
 #include "Sestavy_f.h"
 #include "zdClass_band.h"
 #include "zdClass_memo.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
+#include "zdClass_highlight.h"
+#include "zdClass_options.h"
 #include "zdCodePage.h"
 #include "zdDesgnForm.h"
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerModel.h"
+#include "zdEditMemo.h"
 #include "zdEditVariables.h"
 #include "zdInspector.h"
 #include "zdPreviewForm.h"
 #include "zdScriptDebugger.h"
 #include "zdSyntaxMemo.h"
+#include "zdUnicodeCtrls.h"
 #include "zdVariables.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -409,6 +422,23 @@ protected:
         return S.run([&] { click(list.Tl_Editace, list.Tl_Editace->rect().center()); },
                      [&] { return opened && !form(); }, [this] { rescue(); });
     }
+    // Report › "Nastavení…" as a user opens it, with clicks in the menu.
+    void openReportSettings(Steps& S)
+    {
+        S.then("the designer, for its Report menu", [this] { return designerActive(); }, [this] {
+            QMenuBar* bar = form()->menuBar();
+            auto* menu = form()->findChild<QMenu*>(QStringLiteral("ReportMenu"));
+            click(bar, bar->actionGeometry(menu->menuAction()).center());
+        });
+        S.then("the Report menu", [this] {
+            auto* menu = form()->findChild<QMenu*>(QStringLiteral("ReportMenu"));
+            return menu && menu->isVisible();
+        }, [this] {
+            auto* menu = form()->findChild<QMenu*>(QStringLiteral("ReportMenu"));
+            click(menu, menu->actionGeometry(form()->findChild<QAction*>(QStringLiteral("ReportOptionsCmd"))).center());
+        });
+    }
+
     // Ends whatever a failed script left open, so that the test ends: also
     // a designer that was closed (hidden) under a paused run.
     void rescue()
@@ -1056,5 +1086,233 @@ TEST_F(ProgramDesigner, TheWorkspacesKeysMoveSizeChooseAndDeleteUnderEveryLayout
     const QString failed = design(s);
     setLayout("us");
     EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(form(), nullptr);
+}
+
+namespace {
+
+// The visible top-level window of that name, or null.
+QWidget* shownWindow(const char* Name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(Name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+template <class T>
+T* childOf(QWidget* Window, const char* Name)
+{
+    return Window ? Window->findChild<T*>(QString::fromLatin1(Name)) : nullptr;
+}
+
+QWidget* reportSettings() { return shownWindow("TzdReportEditorForm"); }
+bool reportSettingsActive() { return reportSettings() && QApplication::activeWindow() == reportSettings(); }
+
+// A click on a row of a list.
+void clickRow(QListWidget* List, int Row)
+{
+    click(List->viewport(), List->visualItemRect(List->item(Row)).center());
+}
+
+} // namespace
+
+// The report settings list each installed printer with where it stands:
+// the print server's ZdLetter, located at "Sklad 2", as "ZdLetter na
+// Sklad 2", ZdA4, located nowhere, by its name. The entry clicked is the
+// queue the saved template prints on.
+TEST_F(ProgramDesigner, TheReportSettingsListThePrintersWithTheirPlacesAndTheOneClickedIsKept)
+{
+    QString error;
+    if (!printtest::StartSandbox(error)) {
+        if (qgetenv("CI") == "true")
+            FAIL() << "The printer list needs cupsd (cups-daemon): " << error.toStdString();
+        GTEST_SKIP() << "No private CUPS scheduler: " << error.toStdString();
+    }
+    printtest::UseQueue("ZdA4");
+    writeTemplate(languageScripts().front());
+    const auto printers = [] { return childOf<QListWidget>(reportSettings(), "PrintersLB"); };
+    QStringList listed;
+    Steps s;
+    openReportSettings(s);
+    s.then("the report settings, with the keyboard", [&] { return reportSettingsActive() && printers(); }, [&] {
+        for (int row = 0; row < printers()->count(); ++row)
+            listed << printers()->item(row)->text();
+        for (int row = 0; row < printers()->count(); ++row)
+            if (printers()->item(row)->text().startsWith(QLatin1String("ZdLetter")))
+                clickRow(printers(), row);
+    });
+    s.then("ZdLetter chosen", [&] {
+        QListWidgetItem* item = printers() ? printers()->currentItem() : nullptr;
+        return item && item->text().startsWith(QLatin1String("ZdLetter"));
+    }, [] {
+        QWidget* ok = childOf<QPushButton>(reportSettings(), "OkB");
+        click(ok, ok->rect().center());
+    });
+    s.then("the designer back", [this] { return !reportSettings() && designerActive(); }, [] { key("ctrl+s"); });
+    s.then("saved", [this] { return designerActive() && !form()->Model().Modified; }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    printtest::UseQueue("ZdA4");
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(listed, (QStringList{u8("Předvolená"), QStringLiteral("ZdA4"), QStringLiteral("ZdLetter na Sklad 2")}));
+    TzdReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(dir.filePath(QStringLiteral("Ses/skript.zd3"))));
+    EXPECT_EQ(saved.PrintOptions()->Printer, QStringLiteral("ZdLetter"));
+    EXPECT_EQ(form(), nullptr);
+}
+
+// Enter in the report settings with real keys: in "Kopií" on the general
+// tab and in "Název" on the description tab it is OK; on the inheritance
+// tab, reached with Ctrl+Tab, Enter in "Templates path :" keeps the window
+// open: a folder that does not exist changes nothing, one that exists
+// lists its templates.
+TEST_F(ProgramDesigner, EnterInTheTemplateFolderListsItsTemplatesAndIsOkOnTheOtherTabs)
+{
+    writeTemplate(languageScripts().front());
+    const QString folder = dir.filePath(QStringLiteral("sablony"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"prvni.zd3", "druha.zd3"}) {
+        QFile f(folder + u'/' + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString missing = dir.filePath(QStringLiteral("nikde"));
+    const auto tabs = [] { return childOf<QTabWidget>(reportSettings(), nullptr); };
+    const auto on = [tabs](const char* Tab) {
+        return tabs() && tabs()->currentWidget()->objectName() == QLatin1String(Tab);
+    };
+    const auto field = [](const char* Name) { return childOf<QLineEdit>(reportSettings(), Name); };
+    const auto typing = [field](const char* Name) {
+        return reportSettingsActive() && field(Name) && QApplication::focusWidget() == field(Name);
+    };
+    const auto templates = [] { return childOf<QListWidget>(reportSettings(), "InheritLV"); };
+    const auto typeIn = [](const QString& Text) {
+        key("ctrl+a");
+        xdotool({QStringLiteral("type"), Text});
+        key("Return");
+    };
+    int copies = 0;
+    bool openAfterMissing = false, openAfterFolder = false;
+    QStringList listedBefore, listedAfterMissing, listedAfterFolder;
+    Steps s;
+    openReportSettings(s);
+    s.then("the report settings", [&] { return reportSettingsActive() && on("GeneralTS"); },
+           [&] { click(field("CopiesE"), QPoint(10, field("CopiesE")->height() / 2)); });
+    s.then("\"Kopií\" with the keyboard", [&] { return typing("CopiesE"); }, [&] { typeIn(QStringLiteral("2")); });
+    s.then("the settings closed by Enter", [this] { return !reportSettings() && designerActive(); },
+           [&, this] { copies = report()->PrintOptions()->Copies; });
+    openReportSettings(s);
+    s.then("the report settings again", [&] { return reportSettingsActive() && on("GeneralTS"); },
+           [] { key("ctrl+Tab"); });
+    s.then("the inheritance tab", [&] { return reportSettingsActive() && on("InheritTS") && field("PathE")->isVisible(); },
+           [&] {
+        listedBefore.clear();
+        for (int row = 0; row < templates()->count(); ++row)
+            listedBefore << templates()->item(row)->text();
+        click(field("PathE"), QPoint(10, field("PathE")->height() / 2));
+    });
+    s.then("\"Templates path :\" with the keyboard", [&] { return typing("PathE"); }, [&] { typeIn(missing); });
+    s.then("Enter on a folder that does not exist", after(800), [&] {
+        openAfterMissing = reportSettingsActive() && on("InheritTS");
+        for (int row = 0; templates() && row < templates()->count(); ++row)
+            listedAfterMissing << templates()->item(row)->text();
+        if (openAfterMissing)
+            typeIn(folder);
+    });
+    s.then("the folder's templates listed", [&] { return templates() && templates()->count() == 2; }, [&] {
+        openAfterFolder = reportSettingsActive() && on("InheritTS");
+        for (int row = 0; row < templates()->count(); ++row)
+            listedAfterFolder << templates()->item(row)->text();
+        key("ctrl+Tab");
+    });
+    s.then("the description tab", [&] { return reportSettingsActive() && on("DescriptionTS"); },
+           [&] { click(field("NameE"), QPoint(10, field("NameE")->height() / 2)); });
+    s.then("\"Název\" with the keyboard", [&] { return typing("NameE"); }, [&] { typeIn(QStringLiteral("Sklad")); });
+    s.then("the settings closed by Enter again", [this] { return !reportSettings() && designerActive(); },
+           [] { key("ctrl+s"); });
+    s.then("saved", [this] { return designerActive() && !form()->Model().Modified; }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(copies, 2);
+    EXPECT_TRUE(openAfterMissing);
+    EXPECT_EQ(listedAfterMissing, listedBefore);
+    EXPECT_TRUE(openAfterFolder);
+    EXPECT_EQ(listedAfterFolder, (QStringList{QStringLiteral("druha.zd3"), QStringLiteral("prvni.zd3")}));
+    TzdReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(dir.filePath(QStringLiteral("Ses/skript.zd3"))));
+    EXPECT_EQ(saved.ReportOptions()->Name, QStringLiteral("Sklad"));
+    EXPECT_EQ(saved.PrintOptions()->Copies, 2);
+    EXPECT_EQ(form(), nullptr);
+}
+
+// The memo editor's format tab, reached after typing: a memo "[a]" opened
+// with a double click, " [b]" typed on a new line, the tab "Format" lists
+// both expressions; the date format chosen there for [b] is the memo's
+// second format in the saved template, and [a] keeps its own.
+TEST_F(ProgramDesigner, TheFormatTabListsTheExpressionsTypedAndTheFormatChosenIsSavedForItsExpression)
+{
+    writeTemplate(languageScripts().front(), [](TzdReport& r) {
+        static_cast<TzdMemoView*>(r.FindObject(QStringLiteral("Memo1")))->SetText(QStringLiteral("[a]"));
+    });
+    const auto editor = [] { return dynamic_cast<TzdMemoEditorForm*>(shownWindow("TzdMemoEditorForm")); };
+    const auto pages = [editor] { return childOf<QTabWidget>(editor(), "PageControl1"); };
+    const auto formatTab = [editor] { return childOf<QWidget>(editor(), "Body"); };
+    const auto expressions = [editor] { return childOf<QComboBox>(editor(), "ComboBox1"); };
+    const auto list = [editor](const char* Name) { return childOf<QListWidget>(editor(), Name); };
+    QStringList listed;
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [this] {
+        QTabBar* tabs = form()->PageTabs();
+        click(tabs, tabs->tabRect(2).center());
+    });
+    s.then("the page", [this] { return form()->Model().CurrentTab() == 2 && designerActive(); }, [this] {
+        TzdComponent* memo = report()->FindObject(QStringLiteral("Memo1"));
+        const long double sc = form()->Model().Scale();
+        click(form()->Workspace(), QPoint(int((memo->GetAbsLeft() + 20) * sc), int((memo->GetAbsTop() + 8) * sc)), 2);
+    });
+    s.then("the memo editor with the keyboard in the text", [editor] {
+        return editor() && QApplication::activeWindow() == editor() && QApplication::focusWidget() == editor()->Memo();
+    }, [] {
+        // The caret is at the start: to the end of the line "[a]".
+        key("End");
+        key("Return");
+        xdotool({QStringLiteral("type"), QStringLiteral(" [b]")});
+    });
+    s.then("[b] typed", [editor] { return editor()->Memo()->WideText().contains(QLatin1String(" [b]")); }, [&] {
+        click(pages()->tabBar(), pages()->tabBar()->tabRect(pages()->indexOf(formatTab())).center());
+    });
+    s.then("the format tab", [&] { return pages()->currentWidget() == formatTab() && expressions()->isVisible(); },
+           [&] {
+        for (int i = 0; i < expressions()->count(); ++i)
+            listed << expressions()->itemText(i);
+        click(expressions(), expressions()->rect().center());
+    });
+    s.then("the expressions dropped down", [&] { return expressions()->view()->isVisible(); },
+           [] { xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Return")}); });
+    s.then("the last expression chosen", [&] {
+        return !expressions()->view()->isVisible() && expressions()->currentIndex() == expressions()->count() - 1;
+    }, [&] { clickRow(list("CategoryLB"), fkDateTime); });
+    s.then("\"Datum/Cas\" chosen", [&] { return list("CategoryLB")->currentRow() == fkDateTime && list("FormatLB")->count() > 1; },
+           [&] { clickRow(list("FormatLB"), 1); });
+    s.then("\"28 lis 2002\" chosen", [&] { return childOf<QLineEdit>(editor(), "FormatE")->text() == u"dd mmm yyyy"; },
+           [&] {
+        QWidget* ok = childOf<QPushButton>(editor(), "OkB");
+        click(ok, ok->rect().center());
+    });
+    s.then("the designer back", [&, this] { return !editor() && designerActive(); }, [] { key("ctrl+s"); });
+    s.then("saved", [this] { return designerActive() && !form()->Model().Modified; }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("[a]"), QStringLiteral("[b]")}));
+    TzdReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(dir.filePath(QStringLiteral("Ses/skript.zd3"))));
+    auto* memo = dynamic_cast<TzdMemoView*>(saved.FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->Memo()->Count(), 2);
+    EXPECT_EQ(memo->Memo()->Get(0), QStringLiteral("[a]"));
+    EXPECT_EQ(memo->Memo()->Get(1), QStringLiteral(" [b]"));
+    ASSERT_EQ(memo->Formats()->Count(), 2);
+    EXPECT_EQ(memo->Formats()->GetItem(0)->Kind, fkText);
+    EXPECT_EQ(memo->Formats()->GetItem(1)->Kind, fkDateTime);
+    EXPECT_EQ(memo->Formats()->GetItem(1)->FormatStr, QStringLiteral("dd mmm yyyy"));
     EXPECT_EQ(form(), nullptr);
 }

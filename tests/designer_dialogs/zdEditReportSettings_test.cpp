@@ -37,6 +37,13 @@ TEST_F(ReportSettings, CopiesThatAreNoWholeNumberChangeNothing)
     }
 }
 
+TEST(ReportSettingsPrinters, AnInstalledPrinterIsListedWithItsPlaceWhenItHasOne)
+{
+    EXPECT_EQ(zd::printerItemText(QStringLiteral("ZdLetter"), QStringLiteral("Sklad 2")),
+              QStringLiteral("ZdLetter na Sklad 2"));
+    EXPECT_EQ(zd::printerItemText(QStringLiteral("ZdA4"), QString()), QStringLiteral("ZdA4"));
+}
+
 TEST_F(ReportSettings, FieldsAreWrittenIntoTheTemplate)
 {
     zd::ReportSettingsFields f = zd::reportSettingsOf(&report, {});

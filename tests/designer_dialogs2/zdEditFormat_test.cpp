@@ -6,11 +6,14 @@
 #include "zdClass_memo.h"
 #include "zdDialogsSecondHalf.h"
 #include "zdEditFormat.h"
+#include "zdEditMemo.h"
+#include "zdUnicodeCtrls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 
 using namespace dlg2;
 
@@ -108,6 +111,56 @@ TEST_F(FormatDialog, OkStoresTheChosenDateFormatAndDropsTheThird)
     EXPECT_EQ(memo->Formats()->GetItem(1)->FormatStr, QStringLiteral("dd mmm yyyy"));
     EXPECT_EQ(memo->Formats()->GetItem(0)->Kind, fkNumeric);
     EXPECT_TRUE(saved().contains("dd mmm yyyy"));
+}
+
+// The memo editor hands its text over as it changes: the formats chosen so
+// far stay with their expressions, a new expression gets a new format, and
+// the formats of expressions gone are dropped.
+TEST_F(FormatDialog, ARefreshedTextKeepsTheFormatsChosenForItsExpressions)
+{
+    zd::format::EditorModel model(memo);
+    model.Store(int(fkDateTime), QStringLiteral("dd mmm yyyy"), QString());
+    model.Select(1);
+    model.Refresh(QStringLiteral("Od [A] do [B] a [C]"));
+    EXPECT_EQ(model.Expressions, (QStringList{QStringLiteral("[A]"), QStringLiteral("[B]"), QStringLiteral("[C]")}));
+    EXPECT_EQ(model.Current(), 0);
+    ASSERT_EQ(model.Working().Count(), 3);
+    EXPECT_EQ(model.Working().GetItem(0)->FormatStr, QStringLiteral("dd mmm yyyy"));
+    EXPECT_EQ(model.Working().GetItem(1)->FormatStr, QStringLiteral("%2.2f"));
+    EXPECT_EQ(model.Working().GetItem(2)->Kind, fkText);
+    model.Refresh(QStringLiteral("Jen [A]"));
+    ASSERT_EQ(model.Working().Count(), 1);
+    EXPECT_EQ(model.Working().GetItem(0)->FormatStr, QStringLiteral("dd mmm yyyy"));
+    model.Refresh(QStringLiteral("Bez výrazů"));
+    EXPECT_FALSE(model.ExpressionsEnabled());
+    EXPECT_EQ(model.Working().Count(), 1);
+    EXPECT_EQ(memo->Formats()->Count(), 3); // the object is untouched until OK
+}
+
+// In the memo editor, what the format tab's fields hold when the user goes
+// back to the text is kept: "[C]" typed there, the tab again lists three
+// expressions and still shows the date format chosen for [A]; OK stores it.
+TEST_F(FormatDialog, TheMemoEditorsFormatTabKeepsWhatWasChosenAcrossTextChanges)
+{
+    TzdMemoEditorForm editor;
+    editor.SetMemo(memo, memo->Text());
+    editor.show();
+    auto* pages = editor.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    QWidget* formatTab = editor.findChild<QWidget*>(QStringLiteral("Body"));
+    ASSERT_TRUE(pages && formatTab);
+    pages->setCurrentWidget(formatTab);
+    child<QListWidget>(editor, "CategoryLB")->setCurrentRow(2);
+    child<QListWidget>(editor, "FormatLB")->setCurrentRow(1);
+    pages->setCurrentIndex(0);
+    editor.Memo()->moveCursor(QTextCursor::End);
+    editor.Memo()->insertPlainText(QStringLiteral(" a [C]"));
+    pages->setCurrentWidget(formatTab);
+    EXPECT_EQ(child<QComboBox>(editor, "ComboBox1")->count(), 3);
+    EXPECT_EQ(child<QLineEdit>(editor, "FormatE")->text(), QStringLiteral("dd mmm yyyy"));
+    editor.done(QDialog::Accepted);
+    ASSERT_EQ(memo->Formats()->Count(), 3);
+    EXPECT_EQ(memo->Formats()->GetItem(0)->FormatStr, QStringLiteral("dd mmm yyyy"));
+    EXPECT_EQ(memo->Formats()->GetItem(1)->FormatStr, QStringLiteral("%2.2f"));
 }
 
 TEST_F(FormatDialog, CancelLeavesTheTemplateByteIdentical)

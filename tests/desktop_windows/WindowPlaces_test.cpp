@@ -3,7 +3,8 @@
 // where they were closed, run after run (a place kept as the inside of the
 // window would creep by the title bar every time), a size kept from a larger
 // screen is fitted to this one, and a dialog page is as
-// large as its Width and Height say, frame included.
+// large as its Width and Height say, frame included, or maximized or
+// minimized as its WindowState says.
 
 #include "DesktopFixture.h"
 #include "DesktopTestUtil.h"
@@ -222,4 +223,74 @@ TEST_F(WindowPlaces, ADialogPageIsAsLargeAsItsWidthAndHeightFrameIncluded)
     EXPECT_EQ(secondInside->size(), QSize(400, 300));
     ASSERT_TRUE(second.has_value());
     EXPECT_GT(second->width(), 400);
+}
+
+namespace {
+
+// The label template with one dialog page of 400 x 200 in the window state
+// State, with an OK button.
+void writeStateTemplate(const QString& Path, plat::TWindowState State)
+{
+    writeLabelTemplate(Path, u8("Stav okna"), false, {}, [State](TzdReport& r) {
+        auto* page = new TzdDialogPage(&r);
+        page->SetParent(&r);
+        page->SetName(QStringLiteral("DialogPage1"));
+        page->SetWidth(400);
+        page->SetHeight(200);
+        page->WindowState = State;
+        auto* ok = new TzdButtonControl(&r);
+        ok->SetParent(page);
+        ok->SetName(QStringLiteral("OkB"));
+        ok->SetLeft(10);
+        ok->SetTop(10);
+        ok->Ctl()->SetModalResult(1);
+    });
+}
+
+// The window's state as the X server has it: the window manager's
+// (_NET_WM_STATE, WM_STATE) and the one the program asked for at mapping
+// (WM_HINTS).
+QString xState(const QWidget& Window)
+{
+    return run(QStringLiteral("xprop"), xWindow(Window) + QStringList{QStringLiteral("_NET_WM_STATE"),
+                                                                      QStringLiteral("WM_STATE"),
+                                                                      QStringLiteral("WM_HINTS")});
+}
+
+} // namespace
+
+// A dialog page that "Tisk" runs opens in its window state: maximized over
+// the screen's work area rather than at its own size in the middle, and
+// minimized as asked.
+TEST_F(WindowPlaces, ADialogPageOpensInItsWindowState)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        plat::TWindowState state;
+        const char* property; // what xprop tells of it
+    };
+    for (const Case& c : {Case{plat::wsMaximized, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+                          Case{plat::wsMinimized, "window state: Iconic"}}) {
+        writeStateTemplate(path("Ses/kody.zd3"), c.state);
+        auto d = list();
+        QString state;
+        std::optional<QRect> outer;
+        onModal([&](QDialog& page) {
+            // Read until it says so (or for long enough): checked below.
+            (void)QTest::qWaitFor([&] {
+                state = xState(page);
+                return state.contains(QLatin1String(c.property));
+            }, test::kStateTimeoutMs);
+            if (c.state == plat::wsMaximized)
+                outer = settledOuter(page);
+            return 2; // mrCancel: nothing prints
+        });
+        d->Akce_TiskExecute();
+        EXPECT_TRUE(state.contains(QLatin1String(c.property))) << c.property << "\n" << state.toStdString();
+        if (c.state == plat::wsMaximized) {
+            EXPECT_TRUE(state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))) << state.toStdString();
+            ASSERT_TRUE(outer.has_value());
+            EXPECT_EQ(outer->size(), area.size());
+        }
+    }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A private CUPS scheduler for print tests: cupsd on a domain socket in a
 # temporary folder, with a capture backend and two queues from hand-written
-# PPDs (ZdA4, the default, and ZdLetter).
+# PPDs (ZdA4, the default, and ZdLetter, whose location is "Sklad 2").
 #
 #   cups-sandbox.sh start          start one; prints the lines to eval:
 #                                  CUPS_SERVER (the socket), CUPS_SANDBOX
@@ -98,6 +98,8 @@ CONF
   for q in ZdA4 ZdLetter; do
     "$lpadmin" -p "$q" -E -v "capture:$dir/capture/$q" -P "$share/$q.ppd" >/dev/null 2>>"$dir/log/lpadmin.out"
   done
+  # ZdLetter stands somewhere (the printer list names the place), ZdA4 nowhere.
+  "$lpadmin" -p ZdLetter -L "Sklad 2" >/dev/null 2>>"$dir/log/lpadmin.out"
   "$lpadmin" -d ZdA4 >/dev/null
   echo "export CUPS_SERVER='$dir/cups.sock'"
   echo "export CUPS_SANDBOX='$dir'"
