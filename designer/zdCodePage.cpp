@@ -11,6 +11,7 @@
 #include "zdDataTree.h"
 #include "zdDesignerImages.h"
 #include "zdDesignerModel.h"
+#include "zdDock.h"
 #include "zdEvaluate.h"
 #include "zdRes.h"
 #include "zdScriptDebugger.h"
@@ -19,6 +20,7 @@
 #include "zs_iinterpreter.h"
 
 #include <QComboBox>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,15 +69,18 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
 
     m_memo = new TzdSyntaxMemo(this);
     layout->addWidget(m_memo, 1);
-    m_dockSite = new QWidget(this);
+    m_dockSite = new TzdDockSite(this, plat::alBottom);
     m_dockSite->setObjectName(QStringLiteral("CodeDockSite"));
-    m_dockSite->setMaximumHeight(kDockSiteMaxHeight);
-    auto* dockLayout = new QVBoxLayout(m_dockSite);
-    dockLayout->setContentsMargins(0, 0, 0, 0);
-    m_watches = new TzdWatchForm(m_dockSite);
-    m_watches->setWindowFlags(Qt::Widget);
-    dockLayout->addWidget(m_watches);
+    m_dockSite->SetMaxThickness(kDockSiteMaxHeight);
     layout->addWidget(m_dockSite);
+    m_watchDock = new QDockWidget(m_dockSite);
+    m_watchDock->setObjectName(QStringLiteral("WatchForm"));
+    m_watchDock->setProperty("className", QStringLiteral("TzdWatchForm"));
+    m_watches = new TzdWatchForm;
+    m_watches->setWindowFlags(Qt::Widget);
+    m_watchDock->setWidget(m_watches);
+    m_watchDock->resize(m_watches->size());
+    m_dockSite->ManualDock(m_watchDock);
 
     m_debugger = std::make_unique<zd::ScriptDebugger>(m_model, m_memo->Model());
     zd::ScriptDebugger& d = *m_debugger;
@@ -145,6 +150,7 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
 void TzdCodePage::Localize()
 {
     m_langLabel->setText(zdGetResText(2306));
+    m_watchDock->setWindowTitle(zdGetResText(5900));
     for (QToolButton* b : m_toolbar->findChildren<QToolButton*>()) {
         const QVariant key = b->property("hintKey");
         if (!key.isValid())

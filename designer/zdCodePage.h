@@ -1,9 +1,10 @@
 #pragma once
 // The code page of the designer window: the script toolbar (language
 // choice, script files, Run, Run to Cursor, Step, Stop, Evaluate, Toggle
-// Breakpoint), the code editor, and a dock site for the watch window below
-// it. The page owns the debugger of the designer it edits for; the window
-// takes the page as one widget.
+// Breakpoint), the code editor, and a dock site below it where the watch
+// window, a tool window that may float, is docked. The page owns the
+// debugger of the designer it edits for; the window takes the page as one
+// widget.
 
 #include <QWidget>
 
@@ -11,9 +12,11 @@
 #include <memory>
 
 class QComboBox;
+class QDockWidget;
 class QLabel;
 class QToolButton;
 class TzdDataTreeForm;
+class TzdDockSite;
 class TzdSyntaxMemo;
 class TzdWatchForm;
 
@@ -30,6 +33,10 @@ public:
     TzdSyntaxMemo* CodeWindow() const { return m_memo; }
     zd::ScriptDebugger& Debugger() const { return *m_debugger; }
     TzdWatchForm* WatchForm() const { return m_watches; }
+    // The tool window that holds the watch form, and its site at the foot
+    // of the page.
+    QDockWidget* WatchDock() const { return m_watchDock; }
+    TzdDockSite* CodeDockSite() const { return m_dockSite; }
     QComboBox* LangCB() const { return m_lang; }
 
     // The report's script and language into the editor (after loading or
@@ -89,7 +96,8 @@ private:
     QLabel* m_langLabel;
     QComboBox* m_lang;
     TzdSyntaxMemo* m_memo;
-    QWidget* m_dockSite;
+    TzdDockSite* m_dockSite;
+    QDockWidget* m_watchDock;
     TzdWatchForm* m_watches;
     std::unique_ptr<zd::ScriptDebugger> m_debugger;
     int m_filterIndex = 1;

@@ -1806,9 +1806,19 @@ void TzdDesignerForm::ReadSettingsFrom(plat::TCustomIniFile& Ini)
         m_toolbars[QStringLiteral("ExtraToolsTB")]->hide();
     for (auto& [name, dock] : m_toolWindows)
         zdRestoreFormPosition(Ini, dock);
+    QDockWidget* watch = m_codePage ? m_codePage->WatchDock() : nullptr;
+    if (watch && !m.IsPreviewDesigner)
+        zdRestoreFormPosition(Ini, watch);
     if (!m.IsPreviewDesigner)
-        for (TzdDockSite* site : {m_leftDockSite1, m_leftDockSite2, m_rightDockSite})
+        for (TzdDockSite* site : dockSites())
             zdRestoreDockSite(Ini, site);
+    // The watch window shows whatever the settings say; left floating, it
+    // comes back under the code editor.
+    if (watch) {
+        watch->show();
+        if (watch->isFloating())
+            m_codePage->CodeDockSite()->ManualDock(watch);
+    }
     if (m_inspector) {
         // The inspector's splitter between names and values, and the one
         // above its hint panel.
@@ -1905,14 +1915,24 @@ void TzdDesignerForm::WriteSettingsTo(plat::TCustomIniFile& Ini)
     zdSaveFormPosition(Ini, this);
     for (auto& [name, dock] : m_toolWindows)
         zdSaveFormPosition(Ini, dock);
+    if (m_codePage)
+        zdSaveFormPosition(Ini, m_codePage->WatchDock());
     if (m_inspector) {
         Ini.WriteInteger(kInspectorSection, QStringLiteral("SplitPos"), m_inspector->DividerOffset());
         Ini.WriteInteger(kInspectorSection, QStringLiteral("Split1Pos"), m_inspector->HintPanelHeight());
     }
     for (const char* tb : {"StandardTB", "TextTB", "FrameTB", "AlignTB", "ExtraToolsTB"})
         zdSaveToolbarPosition(Ini, m_toolbars[QString::fromLatin1(tb)]);
-    for (TzdDockSite* site : {m_leftDockSite1, m_leftDockSite2, m_rightDockSite})
+    for (TzdDockSite* site : dockSites())
         zdSaveDockSite(Ini, site);
+}
+
+std::vector<TzdDockSite*> TzdDesignerForm::dockSites() const
+{
+    std::vector<TzdDockSite*> sites{m_leftDockSite1, m_leftDockSite2, m_rightDockSite};
+    if (m_codePage)
+        sites.push_back(m_codePage->CodeDockSite());
+    return sites;
 }
 
 // ---------------------------------------------------------------- showing and closing

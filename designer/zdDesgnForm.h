@@ -188,6 +188,9 @@ private:
     // With the default settings, the inspector's name column and its dock
     // grow to the names in the desktop's font.
     void fitInspectorToNames();
+    // LeftDockSite1, LeftDockSite2, RightDockSite and CodeDockSite, in the
+    // order the settings keep them.
+    std::vector<TzdDockSite*> dockSites() const;
     // A palette entry's hint: the text of its hint key, else the display
     // name of its class (kept until the texts change).
     QString paletteHint(int Item);

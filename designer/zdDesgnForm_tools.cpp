@@ -18,6 +18,7 @@
 #include "zdDesignerDialogsQt.h"
 #include "zdDesignerModel.h"
 #include "zdDialogsSecondHalf.h"
+#include "zdDock.h"
 #include "zdDsgnDialogs.h"
 #include "zdEditExpr.h"
 #include "zdEditOptions.h"
@@ -124,6 +125,10 @@ void TzdDesignerForm::attachTools()
 
     m_codePage = new TzdCodePage(*m_model);
     m_codePage->setObjectName(QStringLiteral("CodePage"));
+    // The watch window is one of the window's tool windows, at home in the
+    // code page's dock site.
+    m_codePage->CodeDockSite()->SetHostForm(this);
+    zd::SetDockOwner(m_codePage->WatchDock(), this);
     m_codePage->OnShowCodePage = [this] {
         m_model->ShowCodePage();
         syncFromModel();

@@ -56,6 +56,8 @@ TzdWatchForm::TzdWatchForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     m_list->setObjectName(QStringLiteral("WatchLB"));
     m_list->setFrameShape(QFrame::StyledPanel);
     m_list->installEventFilter(this);
+    // Docked, the window may be made as low as a row of the list.
+    m_list->setMinimumHeight(m_list->fontMetrics().height() + 2 * m_list->frameWidth());
     layout->addWidget(m_list);
     connect(m_add, &QToolButton::clicked, this, [this] { AddWatch(); });
     connect(m_delete, &QToolButton::clicked, this, [this] { DeleteWatch(); });

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <QToolBar>
 
 #include <algorithm>
@@ -427,6 +428,7 @@ void TDockSplitter::mouseReleaseEvent(QMouseEvent*)
 TzdDockSite::TzdDockSite(QWidget* parent, plat::TAlign align)
     : QMainWindow(parent)
     , m_splitter(nullptr)
+    , m_maxThickness(kMaxExtent)
 {
     // A main window is always made a window; the site is a child of its host.
     setWindowFlags(Qt::Widget);
@@ -437,7 +439,16 @@ TzdDockSite::TzdDockSite(QWidget* parent, plat::TAlign align)
     SetAlign(align);
 }
 
-TzdDockSite::~TzdDockSite() = default;
+TzdDockSite::~TzdDockSite()
+{
+    // The tool windows go after the site's own members: they no longer
+    // report to it.
+    for (QObject* control : std::as_const(m_watched)) {
+        control->removeEventFilter(this);
+        disconnect(control, nullptr, this, nullptr);
+    }
+    m_watched.clear();
+}
 
 Qt::DockWidgetArea TzdDockSite::innerArea() const
 {
@@ -467,11 +478,18 @@ int TzdDockSite::Thickness() const
 
 void TzdDockSite::SetThickness(int value)
 {
-    value = std::clamp(value, 0, kMaxExtent);
+    value = std::clamp(value, 0, m_maxThickness);
     if (isVerticalAlign(m_align))
         setFixedWidth(value);
     else
         setFixedHeight(value);
+}
+
+void TzdDockSite::SetMaxThickness(int value)
+{
+    m_maxThickness = std::clamp(value, 0, kMaxExtent);
+    if (Thickness() > m_maxThickness)
+        SetThickness(m_maxThickness);
 }
 
 void TzdDockSite::SetAutoSize(bool value)
@@ -534,6 +552,8 @@ void TzdDockSite::ManualDock(QDockWidget* control)
 {
     if (!control)
         return;
+    const QScopedValueRollback<bool> docking(m_docking, true);
+    watchClient(control);
     const bool wasEmpty = DockClientCount() == 0;
     const int controlThickness = isVerticalAlign(m_align) ? control->width() : control->height();
     if (control->parentWidget() != this) {
@@ -552,6 +572,52 @@ void TzdDockSite::ManualDock(QDockWidget* control)
     if (wasEmpty && m_autoSize)
         SetThickness(std::max(controlThickness, 1));
     m_splitter->show();
+}
+
+void TzdDockSite::watchClient(QDockWidget* control)
+{
+    if (m_watched.contains(control))
+        return;
+    m_watched << control;
+    control->installEventFilter(this);
+    connect(control, &QDockWidget::topLevelChanged, this, [this, control](bool floating) {
+        if (floating)
+            clientLeft();
+        else
+            clientCame(control);
+    });
+    connect(control, &QObject::destroyed, this, [this](QObject* gone) { m_watched.removeAll(gone); });
+}
+
+void TzdDockSite::clientLeft()
+{
+    // As after undocking: an empty site hides its splitter and shrinks away.
+    if (m_docking || DockClientCount() > 0)
+        return;
+    m_splitter->hide();
+    fitToClients();
+}
+
+void TzdDockSite::clientCame(QDockWidget* control)
+{
+    if (m_docking || control->parentWidget() != this || control->isFloating() || control->isHidden())
+        return;
+    // As after a drop into an empty site: the site takes the size the tool
+    // window has.
+    if (DockClientCount() == 1 && m_autoSize)
+        SetThickness(std::max(isVerticalAlign(m_align) ? control->width() : control->height(), 1));
+    m_splitter->show();
+}
+
+bool TzdDockSite::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* control = qobject_cast<QDockWidget*>(watched); control && m_watched.contains(control)) {
+        if (event->type() == QEvent::ShowToParent)
+            clientCame(control);
+        else if (event->type() == QEvent::HideToParent && control->parentWidget() == this)
+            clientLeft();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QWidget* TzdDockSite::FindDockedControl(const QString& name) const
@@ -860,8 +926,14 @@ void zdRestoreFormPosition(plat::TCustomIniFile& Settings, QWidget* Form)
         QWidget* owner = zd::DockOwner(Form);
         QWidget* target = owner ? (owner->objectName() == host ? owner : owner->findChild<QWidget*>(host)) : nullptr;
         auto* dock = qobject_cast<QDockWidget*>(Form);
-        if (auto* site = dynamic_cast<TzdDockSite*>(target); site && dock)
+        if (auto* site = dynamic_cast<TzdDockSite*>(target); site && dock) {
+            const int thickness = isVerticalAlign(site->Align()) ? dock->width() : dock->height();
             site->ManualDock(dock);
+            // A site sized by what it holds takes the stored size of its
+            // only tool window, also of one it held already.
+            if (site->AutoSize() && site->DockClients() == QList<QDockWidget*>{dock} && !mdiChild)
+                site->SetThickness(std::max(thickness, 1));
+        }
     }
     if (!isDesignerWindow(Form))
         Form->setVisible(Settings.ReadBool(section, QStringLiteral("Visible"), true));

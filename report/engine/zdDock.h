@@ -64,7 +64,11 @@ public:
     void SetAlign(plat::TAlign align);
     // The site's width (left and right sites) or height (top and bottom).
     int Thickness() const;
+    // Clamped to 0 .. MaxThickness.
     void SetThickness(int value);
+    // The thickest the site may become, however it is sized.
+    int MaxThickness() const { return m_maxThickness; }
+    void SetMaxThickness(int value);
     // The thickness it takes again when restored after being collapsed.
     int Size() const { return m_size; }
     void SetSize(int value) { m_size = value; }
@@ -102,11 +106,18 @@ public:
 protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeSplitter();
     void fitToClients();
     Qt::DockWidgetArea innerArea() const;
+    // Follows a tool window of the site that the user floats or docks back
+    // with its own title bar, as the undock and dock-drop steps would, and
+    // one that is hidden or shown: the site sizes itself to what it shows.
+    void watchClient(QDockWidget* control);
+    void clientLeft();
+    void clientCame(QDockWidget* control);
 
     plat::TAlign m_align = plat::alLeft;
     int m_draggedPanelSize = 0;
@@ -114,6 +125,9 @@ private:
     TDockSplitter* m_splitter;
     QWidget* m_hostForm = nullptr;
     bool m_autoSize = true;
+    int m_maxThickness;
+    bool m_docking = false; // within ManualDock
+    QList<QObject*> m_watched;
 };
 
 // A panel that carries a control other than a button on a toolbar; its

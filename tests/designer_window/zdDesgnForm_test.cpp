@@ -8,6 +8,7 @@
 
 #include "Canvas.h"
 #include "Exceptions.h"
+#include "IniFiles.h"
 #include "KeyStore.h"
 #include "Metafile.h"
 #include "Modal.h"
@@ -28,16 +29,19 @@
 #include "zdWorkspaceTools.h"
 #include "zdCodePage.h"
 #include "zdDataTree.h"
+#include "zdDock.h"
 #include "zdInspector.h"
 #include "zdReportTree.h"
 #include "zdSyntaxMemo.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -494,6 +498,136 @@ TEST_F(Window, AHandWrittenPlaceAloneIsUsedWhenItShowsOnAScreen)
         // (The window may not be made smaller than its toolbars.)
         if (c.used)
             EXPECT_EQ(form->frameGeometry().topLeft(), c.place.topLeft());
+        form.reset();
+    }
+}
+
+namespace {
+
+// The watch window's tool window and its dock site at the foot of the code
+// page, with the code page shown as a click on its tab shows it.
+struct WatchParts {
+    QDockWidget* watch;
+    TzdDockSite* site;
+    TzdCodePage* page;
+};
+
+WatchParts showWatchParts(TzdDesignerForm& form)
+{
+    QTabBar* tabs = form.PageTabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    WatchParts parts{form.findChild<QDockWidget*>(QStringLiteral("WatchForm")),
+                     dynamic_cast<TzdDockSite*>(form.findChild<QMainWindow*>(QStringLiteral("CodeDockSite"))),
+                     dynamic_cast<TzdCodePage*>(form.findChild<QWidget*>(QStringLiteral("CodePage")))};
+    // Shown, and the splitter above the site laid out along it.
+    if (parts.watch && parts.site)
+        test::eventsUntil([&] {
+            return parts.watch->isVisible() && (parts.site->Splitter()->isHidden() ||
+                                                 parts.site->Splitter()->width() == parts.site->width());
+        });
+    return parts;
+}
+
+} // namespace
+
+// Without settings the watch window is a tool window docked in the code
+// page's dock site under the editor, 100 pixels high, with the splitter
+// that resizes it above.
+TEST_F(Window, AFreshSettingsFileDocksTheWatchWindowUnderTheCodeEditor)
+{
+    open();
+    const WatchParts p = showWatchParts(*form);
+    ASSERT_NE(p.watch, nullptr);
+    ASSERT_NE(p.site, nullptr);
+    ASSERT_NE(p.page, nullptr);
+    EXPECT_TRUE(p.watch->isVisible());
+    EXPECT_FALSE(p.watch->isFloating());
+    EXPECT_EQ(p.watch->parentWidget(), p.site);
+    EXPECT_EQ(p.watch->widget(), p.page->WatchForm());
+    EXPECT_EQ(p.watch->windowTitle(), zdGetResText(5900));
+    EXPECT_EQ(p.site->Thickness(), 100);
+    QWidget* editor = p.page->CodeWindow();
+    EXPECT_GE(p.site->mapTo(form.get(), QPoint(0, 0)).y(), editor->mapTo(form.get(), QPoint(0, editor->height())).y());
+    EXPECT_TRUE(p.site->Splitter()->isVisible());
+}
+
+// The settings keep the watch window's place in its site and all four dock
+// sites, in their order.
+TEST_F(Window, TheSettingsKeepTheWatchWindowAndTheFourDockSites)
+{
+    open();
+    form->WriteSettings();
+    form.reset();
+    const QByteArray text = fileBytes(path("ZazaDuzudi.ini"));
+    auto ini = report.OpenSettingsFile();
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Form5.TzdWatchForm"), QStringLiteral("Dock5"), QString()),
+              QStringLiteral("CodeDockSite"));
+    EXPECT_TRUE(ini->ValueExists(QStringLiteral("Form5.TzdWatchForm"), QStringLiteral("Height")));
+    EXPECT_TRUE(ini->ValueExists(QStringLiteral("Dock5.CodeDockSite"), QStringLiteral("Data2005")));
+    EXPECT_EQ(ini->ReadInteger(QStringLiteral("Dock5.CodeDockSite"), QStringLiteral("Height"), -1), 100);
+    qsizetype last = -1;
+    for (const char* site : {"[Dock5.LeftDockSite1]", "[Dock5.LeftDockSite2]", "[Dock5.RightDockSite]",
+                             "[Dock5.CodeDockSite]"}) {
+        const qsizetype at = text.indexOf(site);
+        EXPECT_GT(at, last) << site;
+        last = at;
+    }
+}
+
+// The user makes the docked watch window taller by the bar above it (no
+// taller than the site's 350 pixels), then floats it by its title bar's
+// button, or closes it. Opened again, the designer shows it docked under
+// the code editor: floated, as high as it was floating; closed, as high as
+// it was docked.
+TEST_F(Window, AFloatingOrClosedWatchWindowComesBackDockedUnderTheCodeEditor)
+{
+    const struct {
+        const char* button;
+        int floatingHeight; // 0: not floated
+        int expected;
+    } cases[] = {{"qt_dockwidget_floatbutton", 180, 180}, {"qt_dockwidget_closebutton", 0, 140}};
+    for (const auto& c : cases) {
+        QFile::remove(path("ZazaDuzudi.ini"));
+        open();
+        WatchParts p = showWatchParts(*form);
+        ASSERT_NE(p.watch, nullptr);
+        ASSERT_NE(p.site, nullptr);
+        TDockSplitter* bar = p.site->Splitter();
+        ASSERT_TRUE(bar->isVisible());
+        const auto drag = [bar](int dy) {
+            QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 3));
+            QTest::mouseMove(bar, QPoint(5, 3 + dy));
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, 3 + dy));
+        };
+        drag(-300);
+        EXPECT_EQ(p.site->Thickness(), 350) << c.button;
+        drag(210);
+        EXPECT_EQ(p.site->Thickness(), 140) << c.button;
+
+        auto* button = p.watch->findChild<QAbstractButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (c.floatingHeight) {
+            ASSERT_TRUE(test::eventsUntil([&] { return p.watch->isFloating() && p.watch->isVisible(); }));
+            // Floating, the window leaves its site empty and collapsed.
+            EXPECT_EQ(p.site->Thickness(), 0);
+            EXPECT_FALSE(p.site->Splitter()->isVisible());
+            p.watch->resize(p.watch->width(), c.floatingHeight);
+            ASSERT_TRUE(test::eventsUntil([&] { return p.watch->height() == c.floatingHeight; }));
+        } else {
+            ASSERT_TRUE(test::eventsUntil([&] { return p.watch->isHidden(); }));
+        }
+        EXPECT_TRUE(form->close()) << c.button;
+        form.reset();
+
+        open();
+        p = showWatchParts(*form);
+        ASSERT_NE(p.watch, nullptr);
+        EXPECT_TRUE(p.watch->isVisible()) << c.button;
+        EXPECT_FALSE(p.watch->isFloating()) << c.button;
+        EXPECT_EQ(p.watch->parentWidget(), p.site) << c.button;
+        EXPECT_EQ(p.site->Thickness(), c.expected) << c.button;
+        EXPECT_TRUE(p.site->Splitter()->isVisible()) << c.button;
         form.reset();
     }
 }

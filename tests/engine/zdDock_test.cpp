@@ -3,6 +3,7 @@
 #include "EngineTestUtil.h"
 #include "WindowFrame.h"
 
+#include <QAbstractButton>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -426,6 +428,82 @@ TEST(DockSite, AHostFormAcceptsOnlyItsOwnToolWindows)
 
     EXPECT_EQ(host.left->FindDockedControl("DataTree"), host.tools[2]);
     EXPECT_EQ(host.left->FindDockedControl("nothing"), nullptr);
+}
+
+// A tool window floated by its own title bar, or closed, leaves its site as
+// undocking does: the empty site hides its splitter and shrinks away.
+// Docked back the same way, or shown again, the site takes the size of the
+// window.
+TEST(DockSite, AToolWindowFloatedAndDockedBackByItsTitleBarResizesItsSite)
+{
+    DockHost host;
+    host.show();
+    host.right->ManualDock(host.tools[2]);
+    host.right->SetThickness(150);
+    ASSERT_TRUE(host.right->Splitter()->isVisible());
+    auto* floatButton = host.tools[2]->findChild<QAbstractButton*>("qt_dockwidget_floatbutton");
+    ASSERT_NE(floatButton, nullptr);
+    QTest::mouseClick(floatButton, Qt::LeftButton);
+    ASSERT_TRUE(host.tools[2]->isFloating());
+    EXPECT_EQ(host.right->Thickness(), 0);
+    EXPECT_FALSE(host.right->Splitter()->isVisible());
+
+    host.tools[2]->resize(170, 220);
+    host.tools[2]->setFloating(false);
+    EXPECT_EQ(host.tools[2]->parentWidget(), host.right);
+    EXPECT_EQ(host.right->Thickness(), 170);
+    EXPECT_TRUE(host.right->Splitter()->isVisible());
+
+    // Closed and shown again, alike.
+    host.right->SetThickness(140);
+    host.tools[2]->hide();
+    EXPECT_EQ(host.right->Thickness(), 0);
+    EXPECT_FALSE(host.right->Splitter()->isVisible());
+    host.tools[2]->show();
+    EXPECT_EQ(host.right->Thickness(), 140);
+    EXPECT_TRUE(host.right->Splitter()->isVisible());
+
+    // A site that keeps another tool window keeps its size.
+    host.right->ManualDock(host.tools[1]);
+    host.tools[2]->setFloating(true);
+    host.tools[1]->hide();
+    host.tools[1]->show();
+    EXPECT_EQ(host.right->Thickness(), 140);
+    EXPECT_TRUE(host.right->Splitter()->isVisible());
+}
+
+// A site's largest thickness bounds it however it is sized: set, by a tool
+// window docked into it empty, and by its splitter.
+TEST(DockSite, NoWayOfSizingASiteGoesPastItsLargestThickness)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new QLabel("editor"), 1);
+    auto* site = new TzdDockSite(&window, plat::alBottom);
+    column->addWidget(site);
+    site->SetMaxThickness(350);
+    window.resize(500, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    site->SetThickness(500);
+    EXPECT_EQ(site->Thickness(), 350);
+    site->SetThickness(0);
+    auto* tool = new QDockWidget(&window);
+    tool->setWidget(new QLabel("watches"));
+    tool->resize(400, 420);
+    site->ManualDock(tool);
+    EXPECT_EQ(site->Thickness(), 350);
+    site->SetThickness(300);
+    TDockSplitter* splitter = site->Splitter();
+    ASSERT_TRUE(splitter->isVisible());
+    // Above the site, once laid out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return site->height() == 300 && splitter->y() + splitter->height() <= site->y(); }));
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(5, 3));
+    QTest::mouseMove(splitter, QPoint(5, -97));
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(5, -97));
+    EXPECT_EQ(site->Thickness(), 350);
+    site->SetMaxThickness(200);
+    EXPECT_EQ(site->Thickness(), 200);
 }
 
 TEST(DockSite, TheSplitterGripCollapsesAndRestoresAndTheBarResizes)
