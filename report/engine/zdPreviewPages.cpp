@@ -453,6 +453,12 @@ void TzdPreviewPages::RegisterSourcePage(TzdReportPage* Page)
                 continue;
             }
             TzdComponent* c = copyOf(child, page);
+            // A prepared text holds the value its field gave: its source
+            // is bound to no data.
+            if (auto* memo = dynamic_cast<TzdCustomMemoView*>(c)) {
+                memo->SetDataSet(nullptr);
+                memo->SetDataField(QString());
+            }
             c->SetParent(to);
             copied.emplace_back(child, c);
             walk(child, c);
