@@ -256,6 +256,31 @@ TEST_F(SandboxTest, PapersTraysDuplexAndResolutionComeFromTheQueue)
     EXPECT_EQ(letter.LeftMargin(), 6);   // a quarter inch
 }
 
+// The queue's default orientation is the printer's: a queue set to print
+// across the paper gives landscape defaults, the paper's size turned.
+TEST_F(SandboxTest, AQueueSetToLandscapeGivesLandscapeDefaults)
+{
+    const QString ppd = QStringLiteral(SORVAMET_SOURCE_DIR "/tests/tools/cups-sandbox/ZdA4.ppd");
+    for (const char* value : {"4", "5", "3"}) {
+        SCOPED_TRACE(value);
+        const bool landscape = QByteArray(value) != "3";
+        ASSERT_EQ(printtest::Run(QStringLiteral("lpadmin -p ZdAcross -E -v file:/dev/null -P '%1' "
+                                                "-o orientation-requested-default=%2")
+                                     .arg(ppd, QString::fromLatin1(value))),
+                  0);
+        TzdPrinter across(QStringLiteral("ZdAcross"), QString());
+        across.Initialize();
+        printtest::Run(QStringLiteral("lpadmin -x ZdAcross"));
+        ASSERT_TRUE(across.IsInitialized());
+        EXPECT_EQ(across.DefaultOrientation(), landscape ? poLandscape : poPortrait);
+        EXPECT_EQ(across.Orientation(), across.DefaultOrientation());
+        EXPECT_EQ(across.DefaultPaper(), DMPAPER_A4);
+        EXPECT_EQ(across.DefaultPaperWidth(), landscape ? 297 : 210);
+        EXPECT_EQ(across.DefaultPaperHeight(), landscape ? 210 : 297);
+        EXPECT_EQ(across.DevMode().Orientation, across.DefaultOrientation());
+    }
+}
+
 TEST_F(SandboxTest, ViewParametersSetPaperAndOrientation)
 {
     TzdPrinter a4(QStringLiteral("ZdA4"), QString());
