@@ -4,6 +4,7 @@
 #include "ScriptedServices.h"
 #include "zdPrinter.h"
 #include "zdPrinterLink.h"
+#include "zdClass_page.h"
 
 #include <cups/cups.h>
 
@@ -268,9 +269,17 @@ TEST_F(SandboxTest, AQueueSetToLandscapeGivesLandscapeDefaults)
                                                 "-o orientation-requested-default=%2")
                                      .arg(ppd, QString::fromLatin1(value))),
                   0);
+        // A new report page takes the current printer's defaults.
+        TzdPrinters* printers = zdPrinters();
+        printers->FillPrinters();
+        printers->SetPrinterIndex(printers->IndexOf(QStringLiteral("ZdAcross")));
+        TzdReportPage page(nullptr);
+        page.ApplyPrinterDefaults();
         TzdPrinter across(QStringLiteral("ZdAcross"), QString());
         across.Initialize();
         printtest::Run(QStringLiteral("lpadmin -x ZdAcross"));
+        printers->FillPrinters();
+        printers->SetPrinterIndex(-1);
         ASSERT_TRUE(across.IsInitialized());
         EXPECT_EQ(across.DefaultOrientation(), landscape ? poLandscape : poPortrait);
         EXPECT_EQ(across.Orientation(), across.DefaultOrientation());
@@ -278,6 +287,10 @@ TEST_F(SandboxTest, AQueueSetToLandscapeGivesLandscapeDefaults)
         EXPECT_EQ(across.DefaultPaperWidth(), landscape ? 297 : 210);
         EXPECT_EQ(across.DefaultPaperHeight(), landscape ? 210 : 297);
         EXPECT_EQ(across.DevMode().Orientation, across.DefaultOrientation());
+        EXPECT_EQ(page.Orientation(), across.DefaultOrientation());
+        EXPECT_EQ(page.PaperSize(), DMPAPER_A4);
+        EXPECT_EQ(double(page.PaperWidth()), landscape ? 297 : 210);
+        EXPECT_EQ(double(page.PaperHeight()), landscape ? 210 : 297);
     }
 }
 
