@@ -177,6 +177,19 @@ void readSides(cups_dest_t* dest, cups_dinfo_t* info, PrinterCapabilities& caps)
     caps.DefaultDuplex = caps.CanDuplex ? duplexOf(defaultKeyword(dest, info, "sides")) : DMDUP_SIMPLEX;
 }
 
+// The queue's orientation-requested default: landscape (4) and reverse
+// landscape (5) print across the paper, anything else along it.
+void readOrientation(cups_dest_t* dest, cups_dinfo_t* info, PrinterCapabilities& caps)
+{
+    int value = 0;
+    if (const char* option = cupsGetOption("orientation-requested", dest->num_options, dest->options))
+        value = QByteArray(option).toInt();
+    else if (ipp_attribute_t* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "orientation-requested"))
+        if (ippGetValueTag(attr) == IPP_TAG_ENUM || ippGetValueTag(attr) == IPP_TAG_INTEGER)
+            value = ippGetInteger(attr, 0);
+    caps.DefaultOrientation = value == 4 || value == 5 ? poLandscape : poPortrait;
+}
+
 void readResolution(cups_dest_t* dest, cups_dinfo_t* info, PrinterCapabilities& caps)
 {
     ipp_attribute_t* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
@@ -260,6 +273,7 @@ void queryDest(const QByteArray& name, Query& q)
     caps.DefaultPaper = defaultPaperIndex(dest.get(), info.get(), caps);
     readBins(dest.get(), info.get(), caps);
     readSides(dest.get(), info.get(), caps);
+    readOrientation(dest.get(), info.get(), caps);
     readResolution(dest.get(), info.get(), caps);
     q.caps = std::move(caps);
 }

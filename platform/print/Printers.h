@@ -49,6 +49,8 @@ struct PrinterCapabilities {
     int DefaultBin = DMBIN_AUTO;
     bool CanDuplex = false;
     int DefaultDuplex = DMDUP_SIMPLEX;
+    // Across the paper when the queue is set to print so.
+    TPrinterOrientation DefaultOrientation = poPortrait;
     int DpiX = 0, DpiY = 0;
 
     const PrinterPaper* FindPaper(int number) const;

@@ -316,6 +316,13 @@ TzdXMLItem* TzdPreviewPages::pageItem(int Index)
     return m_pageList->GetItem(Index);
 }
 
+TzdXMLItem* TzdPreviewPages::loadedPage(int Index)
+{
+    TzdXMLItem* item = pageItem(Index);
+    m_doc->LoadItem(item);
+    return item;
+}
+
 void TzdPreviewPages::freeSourcePages()
 {
     // The template objects forget their copies before the copies go.
@@ -453,6 +460,12 @@ void TzdPreviewPages::RegisterSourcePage(TzdReportPage* Page)
                 continue;
             }
             TzdComponent* c = copyOf(child, page);
+            // A prepared text holds the value its field gave: its source
+            // is bound to no data.
+            if (auto* memo = dynamic_cast<TzdCustomMemoView*>(c)) {
+                memo->SetDataSet(nullptr);
+                memo->SetDataField(QString());
+            }
             c->SetParent(to);
             copied.emplace_back(child, c);
             walk(child, c);
@@ -541,8 +554,7 @@ void TzdPreviewPages::AddObject(TzdComponent* Obj)
 {
     if (CurPageIndex < 0)
         return;
-    TzdXMLItem* page = pageItem(CurPageIndex);
-    m_doc->LoadItem(page);
+    TzdXMLItem* page = loadedPage(CurPageIndex);
     writeObject(Obj, page, isWhole(page));
 }
 
@@ -555,12 +567,12 @@ int TzdPreviewPages::CurrentPosition()
 {
     if (CurPageIndex < 0)
         return 0;
-    return pageItem(CurPageIndex)->Count();
+    return loadedPage(CurPageIndex)->Count();
 }
 
 int TzdPreviewPages::CutObjectsFrom(int Position)
 {
-    TzdXMLItem* page = pageItem(CurPageIndex);
+    TzdXMLItem* page = loadedPage(CurPageIndex);
     TzdXMLItem* cut = rootChild("cutted");
     while (page->Count() > Position) {
         TzdXMLItem* item = page->GetItem(Position);
@@ -579,7 +591,7 @@ void TzdPreviewPages::PasteCutObjects(long double X, long double Y)
         TzdXMLItem* first = cut->GetItem(0);
         const long double l0 = zd::readFloat(first->GetAttr("l"));
         const long double t0 = zd::readFloat(first->GetAttr("t"));
-        TzdXMLItem* page = pageItem(CurPageIndex);
+        TzdXMLItem* page = loadedPage(CurPageIndex);
         while (cut->Count() > 0) {
             TzdXMLItem* item = cut->GetItem(0);
             // Written with '.', whatever the user's locale: files move between machines.
@@ -601,7 +613,7 @@ bool TzdPreviewPages::BandOnCurrentPage(TzdBand* Band)
     if (CurPageIndex < 0 || !Band)
         return false;
     TzdComponent* copy = Band->LinkedObject;
-    TzdXMLItem* page = pageItem(CurPageIndex);
+    TzdXMLItem* page = loadedPage(CurPageIndex);
     for (int i = 0; i < page->Count(); ++i) {
         TzdComponent* source = sourceOf(page->GetItem(i));
         if (!source)
@@ -620,7 +632,7 @@ long double TzdPreviewPages::ContentBottom(long double X)
 {
     if (CurPageIndex < 0)
         return 0;
-    TzdXMLItem* page = pageItem(CurPageIndex);
+    TzdXMLItem* page = loadedPage(CurPageIndex);
     long double bottom = 0;
     for (int i = 0; i < page->Count(); ++i) {
         TzdXMLItem* item = page->GetItem(i);
@@ -649,7 +661,7 @@ void TzdPreviewPages::RememberPassStart()
 {
     m_passStartPage = GetPageCount() - 1;
     if (m_passStartPage >= 0) {
-        m_passStartObjects = pageItem(m_passStartPage)->Count();
+        m_passStartObjects = loadedPage(m_passStartPage)->Count();
         m_passStartOutline = rootChild("outline")->Count();
     }
     CloseLogicalPageGroup();
@@ -785,7 +797,7 @@ void TzdPreviewPages::ReadColumnState(int& Column, long double& X)
 {
     if (CurPageIndex < 0 || CurPageIndex >= GetPageCount())
         return;
-    TzdXMLItem* page = pageItem(CurPageIndex);
+    TzdXMLItem* page = loadedPage(CurPageIndex);
     if (page->AttrExists("c"))
         Column = page->GetAttr("c").toInt();
     if (page->AttrExists("cp"))
@@ -796,7 +808,7 @@ void TzdPreviewPages::WriteColumnState(int Column, long double X, bool Force)
 {
     if (CurPageIndex < 0 || CurPageIndex >= GetPageCount())
         return;
-    TzdXMLItem* page = pageItem(CurPageIndex);
+    TzdXMLItem* page = loadedPage(CurPageIndex);
     if (Column > 0 || Force)
         page->SetAttr("c", numText(Column));
     if (X != 0 || Force)

@@ -199,6 +199,9 @@ private:
     void readStructure();
     TzdXMLItem* rootChild(const QByteArray& Name);
     TzdXMLItem* pageItem(int Index);
+    // The page's item with its objects, read back when it was paged out:
+    // the engine may come back to a page written to the file meanwhile.
+    TzdXMLItem* loadedPage(int Index);
     void clearPageCache();
     void dropCacheEntry(size_t i);
     // Place: where the next picture object lies among the prepared pages.

@@ -212,6 +212,7 @@ void TzdPrinter::Initialize()
     m_devMode.Paper = caps.Papers[size_t(caps.DefaultPaper)].Number;
     m_devMode.DefaultSource = caps.DefaultBin;
     m_devMode.Duplex = caps.DefaultDuplex;
+    m_devMode.Orientation = caps.DefaultOrientation;
     if (!deviceMetrics()) {
         d->caps.reset();
         return;

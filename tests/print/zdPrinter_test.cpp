@@ -4,6 +4,7 @@
 #include "ScriptedServices.h"
 #include "zdPrinter.h"
 #include "zdPrinterLink.h"
+#include "zdClass_page.h"
 
 #include <cups/cups.h>
 
@@ -254,6 +255,43 @@ TEST_F(SandboxTest, PapersTraysDuplexAndResolutionComeFromTheQueue)
     EXPECT_EQ(letter.DefaultDuplex(), DMDUP_HORIZONTAL);
     EXPECT_EQ(letter.PaperWidth(), 216); // 215.9 mm in whole millimetres
     EXPECT_EQ(letter.LeftMargin(), 6);   // a quarter inch
+}
+
+// The queue's default orientation is the printer's: a queue set to print
+// across the paper gives landscape defaults, the paper's size turned.
+TEST_F(SandboxTest, AQueueSetToLandscapeGivesLandscapeDefaults)
+{
+    const QString ppd = QStringLiteral(SORVAMET_SOURCE_DIR "/tests/tools/cups-sandbox/ZdA4.ppd");
+    for (const char* value : {"4", "5", "3"}) {
+        SCOPED_TRACE(value);
+        const bool landscape = QByteArray(value) != "3";
+        ASSERT_EQ(printtest::Run(QStringLiteral("lpadmin -p ZdAcross -E -v file:/dev/null -P '%1' "
+                                                "-o orientation-requested-default=%2")
+                                     .arg(ppd, QString::fromLatin1(value))),
+                  0);
+        // A new report page takes the current printer's defaults.
+        TzdPrinters* printers = zdPrinters();
+        printers->FillPrinters();
+        printers->SetPrinterIndex(printers->IndexOf(QStringLiteral("ZdAcross")));
+        TzdReportPage page(nullptr);
+        page.ApplyPrinterDefaults();
+        TzdPrinter across(QStringLiteral("ZdAcross"), QString());
+        across.Initialize();
+        printtest::Run(QStringLiteral("lpadmin -x ZdAcross"));
+        printers->FillPrinters();
+        printers->SetPrinterIndex(-1);
+        ASSERT_TRUE(across.IsInitialized());
+        EXPECT_EQ(across.DefaultOrientation(), landscape ? poLandscape : poPortrait);
+        EXPECT_EQ(across.Orientation(), across.DefaultOrientation());
+        EXPECT_EQ(across.DefaultPaper(), DMPAPER_A4);
+        EXPECT_EQ(across.DefaultPaperWidth(), landscape ? 297 : 210);
+        EXPECT_EQ(across.DefaultPaperHeight(), landscape ? 210 : 297);
+        EXPECT_EQ(across.DevMode().Orientation, across.DefaultOrientation());
+        EXPECT_EQ(page.Orientation(), across.DefaultOrientation());
+        EXPECT_EQ(page.PaperSize(), DMPAPER_A4);
+        EXPECT_EQ(double(page.PaperWidth()), landscape ? 297 : 210);
+        EXPECT_EQ(double(page.PaperHeight()), landscape ? 210 : 297);
+    }
 }
 
 TEST_F(SandboxTest, ViewParametersSetPaperAndOrientation)

@@ -120,6 +120,50 @@ TEST(EnginePages, PreparingTwiceGivesTheSameFile)
     EXPECT_EQ(f.zp3(), first);
 }
 
+// A text of a data field prints the field's value; its prepared copies, and
+// the pages of a saved prepared report, keep the value only and are bound to
+// no dataset, while the template keeps its binding.
+TEST(EnginePages, PreparedTextsOfADataFieldKeepTheValueAndNoBinding)
+{
+    Fixture f;
+    auto* data = f.band<TzdMasterData>(QStringLiteral("MasterData1"), 0, kRow);
+    zdtool::RowsDataSet* rows = f.rows(QStringLiteral("Rows"), 3);
+    data->SetDataSet(rows);
+    TzdMemoView* field = f.memo(data, QStringLiteral("Field"), 0, 0, 200, kRow, QString());
+    field->SetDataSet(rows);
+    field->SetDataField(QStringLiteral("Amount"));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+
+    // The report reads itself back after the run: its objects are new.
+    auto* kept = dynamic_cast<TzdMemoView*>(f.report.FindObject(QStringLiteral("Field")));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->DataSet(), rows);
+    EXPECT_EQ(kept->DataField(), QStringLiteral("Amount"));
+    TzdPreviewPages* store = f.store();
+    ASSERT_EQ(store->SourcePageCount(), 1);
+    auto* copy = dynamic_cast<TzdMemoView*>(store->SourcePage(0)->FindObject(QStringLiteral("Field")));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->DataSet(), nullptr);
+    EXPECT_EQ(copy->DataSetName(), QString());
+    EXPECT_EQ(copy->DataField(), QString());
+
+    ASSERT_EQ(store->GetPageCount(), 1);
+    QStringList texts;
+    for (TzdComponent* c : store->GetPage(0)->AllObjects())
+        if (auto* m = dynamic_cast<TzdMemoView*>(c)) {
+            EXPECT_FALSE(m->IsDataField()) << m->Name().toStdString();
+            EXPECT_TRUE(m->DataSetName().isEmpty()) << m->Name().toStdString();
+            texts << m->Text().trimmed();
+        }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}));
+    const QByteArray zp3 = f.zp3();
+    const qsizetype at = zp3.indexOf("<TzdMemoView ");
+    ASSERT_GE(at, 0) << zp3.toStdString();
+    const QByteArray source = zp3.mid(at, zp3.indexOf('>', at) - at);
+    EXPECT_FALSE(source.contains("DataField=")) << source.toStdString();
+    EXPECT_FALSE(source.contains("DataSetName=")) << source.toStdString();
+}
+
 TEST(EnginePages, TitleAndSummaryPrintOnceAroundTheRows)
 {
     Fixture f;

@@ -567,6 +567,63 @@ TEST_F(StoreFixture, MemoryAndPagedOutStoresAgree)
     EXPECT_LE(paged.PagesInCacheCount(), 1);
 }
 
+// The engine comes back to a page it made before (subreports side by side,
+// a page printed on the previous one), which may have gone to the file in
+// the meantime: what it reads and writes there is the page's, as in memory.
+TEST(PagedOutStore, ThePageTheRunComesBackToIsThePageAsInMemory)
+{
+    struct Seen {
+        int position = 0, left = 0, column = 0;
+        long double bottom = 0, columnX = 0;
+        bool header = false;
+        QByteArray file;
+    };
+    Seen seen[2];
+    for (const bool paged : {false, true}) {
+        SCOPED_TRACE(paged ? "paged out" : "in memory");
+        SyntheticWriter w(true);
+        w.report.EngineOptions()->UseFileCache = paged;
+        w.report.EngineOptions()->MaxMemSize = 0;
+        TzdPreviewPages pages(&w.report);
+        pages.Initialize();
+        pages.RegisterSourcePage(w.page);
+        for (int p = 0; p < 6; ++p) {
+            pages.PageAddMode = pamAppend;
+            pages.AddPage(w.page);
+            pages.AddObject(w.header);
+            for (int r = 0; r < 5; ++r) {
+                w.band->SetTop(SyntheticWriter::kHeaderHeight + r * 20);
+                pages.AddObject(w.band);
+            }
+        }
+        if (paged)
+            ASSERT_FALSE(pages.XMLDocument()->TempFileName().isEmpty()); // pages did go out
+        pages.CurPageIndex = 3;
+        Seen& s = seen[paged];
+        s.position = pages.CurrentPosition();
+        s.bottom = pages.ContentBottom(0);
+        s.header = pages.BandOnCurrentPage(w.header);
+        pages.WriteColumnState(2, 180, false);
+        pages.ReadColumnState(s.column, s.columnX);
+        s.left = pages.CutObjectsFrom(4);
+        pages.PasteCutObjects(0, 200);
+        pages.FinishPreparing();
+        s.file = saved(pages);
+    }
+    EXPECT_EQ(seen[0].position, 6);
+    EXPECT_EQ(seen[1].position, seen[0].position);
+    EXPECT_NEAR(double(seen[0].bottom), SyntheticWriter::kHeaderHeight + 5 * 20, 1e-9);
+    EXPECT_EQ(seen[1].bottom, seen[0].bottom);
+    EXPECT_TRUE(seen[0].header);
+    EXPECT_EQ(seen[1].header, seen[0].header);
+    EXPECT_EQ(seen[0].column, 2);
+    EXPECT_EQ(seen[1].column, seen[0].column);
+    EXPECT_EQ(seen[1].columnX, seen[0].columnX);
+    EXPECT_EQ(seen[0].left, 4);
+    EXPECT_EQ(seen[1].left, seen[0].left);
+    EXPECT_TRUE(seen[1].file == seen[0].file);
+}
+
 // A prepared report opened keeps its pictures where the report's setting
 // says now, as a run would: in segments of temporary files when they are
 // to be kept in a file (none of the pictures' bytes in memory), also when
