@@ -216,7 +216,9 @@ int SyntaxMemoModel::CaretOffset() const
     int offset = 0;
     for (int i = 1; i < m_caret.line; ++i)
         offset += int(m_lines.at(i - 1).size()) + 2;
-    return offset + m_caret.column;
+    // A caret past its line's end stands at that end in the text: the
+    // columns beyond it are no characters.
+    return offset + std::min(m_caret.column, int(m_lines.at(m_caret.line - 1).size()) + 1);
 }
 
 MemoPos SyntaxMemoModel::SelStart() const
@@ -314,9 +316,10 @@ void SyntaxMemoModel::ReplaceSelection(const QString& S)
     m_anchor = {0, 0};
     SetCaretPos(caretColumn, lastLine);
     // The edit starts on the range's first line, where the caret stood once
-    // the range was gone; the lines inserted there push that line and the
-    // ones below it down.
-    ShiftMarks(from.line, lastLine - from.line);
+    // the range was gone. As with a line broken by Enter, the lines inserted
+    // push that line down when they come before its first character, else
+    // only the lines below it: a line whose start stays keeps its marks.
+    ShiftMarks(from.column == 1 ? from.line : from.line + 1, lastLine - from.line);
     changed(from.line);
     repaint();
 }
@@ -537,7 +540,8 @@ void SyntaxMemoModel::backspace(bool Ctrl)
     lines[line - 2] = prev + lines.at(line - 1);
     lines.removeAt(line - 1);
     writeLines(lines);
-    ShiftMarks(line + 1, -1);
+    // The joined line's marks go with its text to the line above.
+    collapseMarks(line - 1, line);
     m_anchor = {0, 0};
     SetCaretPos(int(prev.size()) + 1, line - 1);
     changed(line - 1);
@@ -567,7 +571,7 @@ void SyntaxMemoModel::deleteKey(bool Ctrl)
         s += QString(column - 1 - s.size(), u' ');
         lines[line - 1] = s + rtrim(lines.at(line));
         lines.removeAt(line);
-        ShiftMarks(line + 1, -1);
+        collapseMarks(line, line + 1);
     }
     writeLines(lines);
     changed(line);

@@ -197,3 +197,28 @@ TEST_F(Search, CodeSearchIgnoringCaseLandsOnTheMatchAfterLettersThatGrowInUpperC
                                                script[3]}));
     }
 }
+
+// The caret taken down from a long line to a shorter one stands past that
+// line's end: a Find from the caret starts at that line's end, so the match
+// at the start of the next line is found.
+TEST_F(Search, FindInTheCodeFromACaretPastTheLineEndFindsTheNextLine)
+{
+    openWithMemos();
+    key(Qt::Key_E, Qt::ControlModifier);
+    auto* memo = child<TzdCodePage>("CodePage")->CodeWindow();
+    auto& editor = memo->Model();
+    editor.SetLines({QStringLiteral("begin"), QStringLiteral("  s := 'x';"), QString(), QStringLiteral("  abc := 1;"),
+                     QStringLiteral("end.")});
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_End);
+    QTest::keyClick(memo, Qt::Key_Down);
+    ASSERT_EQ(editor.CaretPos(), (zd::MemoPos{12, 3}));
+    {
+        auto runner = fillDialog(QStringLiteral("abc"), false, {}, false);
+        key(Qt::Key_F, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(messageBoxes().isEmpty());
+    EXPECT_EQ(editor.SelText(), QStringLiteral("abc"));
+    EXPECT_EQ(editor.CaretPos(), (zd::MemoPos{3, 4}));
+}
