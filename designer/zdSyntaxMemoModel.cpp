@@ -218,7 +218,7 @@ int SyntaxMemoModel::CaretOffset() const
         offset += int(m_lines.at(i - 1).size()) + 2;
     // A caret past its line's end stands at that end in the text: the
     // columns beyond it are no characters.
-    return offset + std::min(m_caret.column, int(m_lines.at(m_caret.line - 1).size()) + 1);
+    return offset + std::min(m_caret.column, int(Line(m_caret.line).size()) + 1);
 }
 
 MemoPos SyntaxMemoModel::SelStart() const
