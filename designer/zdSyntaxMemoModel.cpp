@@ -275,15 +275,17 @@ QString SyntaxMemoModel::SelText() const
 }
 
 // Removes [From, To) without a snapshot or notification; the start line is
-// padded to the start column, the end column cut to the end line's trimmed
-// length.
+// padded to the start column, the end column cut to the end line's end.
+// Blanks at a line's end are characters like any other: a range that takes
+// them (a match found, a selection over them) takes them away, as SelText
+// gives them.
 void SyntaxMemoModel::removeRange(MemoPos From, MemoPos To)
 {
     QStringList lines = m_lines;
     QString& first = lines[From.line - 1];
     if (first.size() < From.column - 1)
         first += QString(From.column - 1 - first.size(), u' ');
-    int endColumn = std::min(To.column, trimmedLength(To.line) + 1);
+    int endColumn = std::min(To.column, int(Line(To.line).size()) + 1);
     if (To.line == From.line)
         endColumn = std::max(endColumn, From.column);
     const QString tail = lines.at(To.line - 1).mid(endColumn - 1);

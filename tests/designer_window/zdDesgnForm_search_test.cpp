@@ -222,3 +222,43 @@ TEST_F(Search, FindInTheCodeFromACaretPastTheLineEndFindsTheNextLine)
     EXPECT_EQ(editor.SelText(), QStringLiteral("abc"));
     EXPECT_EQ(editor.CaretPos(), (zd::MemoPos{3, 4}));
 }
+
+// Blanks are characters like any other: a match made of blanks at a line's
+// end, or of a whole blank line (as Enter leaves it indented), is replaced
+// whole, so Replace All also ends after the last match.
+TEST_F(Search, ReplacingBlanksAtALinesEndReplacesThemWhole)
+{
+    openWithMemos();
+    key(Qt::Key_E, Qt::ControlModifier);
+    auto& editor = child<TzdCodePage>("CodePage")->CodeWindow()->Model();
+    const QStringList script = {QStringLiteral("begin"), QStringLiteral("    a := 1;    "), QStringLiteral("    "),
+                                QStringLiteral("end.")};
+    editor.SetLines(script);
+    editor.SetCaretPos(1, 3);
+    ui.AnswerMessage(plat::mrYes);
+    {
+        auto runner = fillDialog(QStringLiteral("    "), false, QStringLiteral("  "), false);
+        key(Qt::Key_R, Qt::ControlModifier);
+    }
+    ASSERT_EQ(editor.Lines().value(2), QStringLiteral("  "));
+
+    editor.SetLines(script);
+    ui.AnswerMessage(plat::mrAll);
+    {
+        auto runner = fillDialog(QStringLiteral("    "), false, QStringLiteral("  "));
+        key(Qt::Key_R, Qt::ControlModifier);
+    }
+    EXPECT_EQ(editor.Lines(), (QStringList{QStringLiteral("begin"), QStringLiteral("  a := 1;  "), QStringLiteral("  "),
+                                           QStringLiteral("end.")}));
+    // The found text is what a cut takes away.
+    editor.SetLines(script);
+    ui.AnswerMessage(plat::mrNo);
+    {
+        auto runner = fillDialog(QStringLiteral("1;  "), false, QString());
+        key(Qt::Key_R, Qt::ControlModifier);
+    }
+    auto* memo = child<TzdCodePage>("CodePage")->CodeWindow();
+    QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(ui.ClipboardText(), QStringLiteral("1;  "));
+    EXPECT_EQ(editor.Lines().value(1), QStringLiteral("    a :=   "));
+}
