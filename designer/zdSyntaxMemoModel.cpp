@@ -216,7 +216,9 @@ int SyntaxMemoModel::CaretOffset() const
     int offset = 0;
     for (int i = 1; i < m_caret.line; ++i)
         offset += int(m_lines.at(i - 1).size()) + 2;
-    return offset + m_caret.column;
+    // A caret past its line's end stands at that end in the text: the
+    // columns beyond it are no characters.
+    return offset + std::min(m_caret.column, int(Line(m_caret.line).size()) + 1);
 }
 
 MemoPos SyntaxMemoModel::SelStart() const
@@ -273,15 +275,17 @@ QString SyntaxMemoModel::SelText() const
 }
 
 // Removes [From, To) without a snapshot or notification; the start line is
-// padded to the start column, the end column cut to the end line's trimmed
-// length.
+// padded to the start column, the end column cut to the end line's end.
+// Blanks at a line's end are characters like any other: a range that takes
+// them (a match found, a selection over them) takes them away, as SelText
+// gives them.
 void SyntaxMemoModel::removeRange(MemoPos From, MemoPos To)
 {
     QStringList lines = m_lines;
     QString& first = lines[From.line - 1];
     if (first.size() < From.column - 1)
         first += QString(From.column - 1 - first.size(), u' ');
-    int endColumn = std::min(To.column, trimmedLength(To.line) + 1);
+    int endColumn = std::min(To.column, int(Line(To.line).size()) + 1);
     if (To.line == From.line)
         endColumn = std::max(endColumn, From.column);
     const QString tail = lines.at(To.line - 1).mid(endColumn - 1);
@@ -314,9 +318,10 @@ void SyntaxMemoModel::ReplaceSelection(const QString& S)
     m_anchor = {0, 0};
     SetCaretPos(caretColumn, lastLine);
     // The edit starts on the range's first line, where the caret stood once
-    // the range was gone; the lines inserted there push that line and the
-    // ones below it down.
-    ShiftMarks(from.line, lastLine - from.line);
+    // the range was gone. As with a line broken by Enter, the lines inserted
+    // push that line down when they come before its first character, else
+    // only the lines below it: a line whose start stays keeps its marks.
+    ShiftMarks(from.column == 1 ? from.line : from.line + 1, lastLine - from.line);
     changed(from.line);
     repaint();
 }
@@ -537,7 +542,8 @@ void SyntaxMemoModel::backspace(bool Ctrl)
     lines[line - 2] = prev + lines.at(line - 1);
     lines.removeAt(line - 1);
     writeLines(lines);
-    ShiftMarks(line + 1, -1);
+    // The joined line's marks go with its text to the line above.
+    collapseMarks(line - 1, line);
     m_anchor = {0, 0};
     SetCaretPos(int(prev.size()) + 1, line - 1);
     changed(line - 1);
@@ -567,7 +573,7 @@ void SyntaxMemoModel::deleteKey(bool Ctrl)
         s += QString(column - 1 - s.size(), u' ');
         lines[line - 1] = s + rtrim(lines.at(line));
         lines.removeAt(line);
-        ShiftMarks(line + 1, -1);
+        collapseMarks(line, line + 1);
     }
     writeLines(lines);
     changed(line);

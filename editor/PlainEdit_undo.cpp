@@ -188,7 +188,9 @@ void TCustomPlainEdit::undoItem(const TPlainEditUndoItem& item)
         StoreLine(line - 1, s + text);
         if (end.Line < m_lines->Count())
             m_lines->Delete(end.Line);
-        AdjustMarksForDeletion(line + 1, 1);
+        // The marks of the line joined on come up with its text, as when
+        // Delete joins it; those below it move up by one.
+        AdjustMarksForDeletion(line, 1);
         break;
     }
     case urIndent:

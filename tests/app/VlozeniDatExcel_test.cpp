@@ -324,6 +324,39 @@ TEST_F(Paste, UndoAfterConversionNeverReplaysStaleRecords)
     });
 }
 
+// A line broken in column 1 takes its bookmark down with its text; Ctrl+Z
+// joins the lines again and brings the bookmark back up with it, also one
+// set on the new line's text after the break.
+TEST_F(Paste, UndoingALineBreakTakesTheBookmarksBackWithTheirText)
+{
+    form([&](TVlozeniDatExcel& f) {
+        f.Memo1->SetText("a\r\nbc\r\nd");
+        f.Memo1->setFocus();
+        const TPlainEdit& edit = f.Memo1->Edit();
+        const auto lineOf = [&edit](int n) { return edit.Bookmarks(n) ? edit.Bookmarks(n)->MarkLine() : -1; };
+        QTest::keyClick(f.Memo1, Qt::Key_Down);
+        QTest::keyClick(f.Memo1, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(lineOf(1), 2);
+        QTest::keyClick(f.Memo1, Qt::Key_Return);
+        ASSERT_EQ(f.Memo1->Text(), "a\r\n\r\nbc\r\nd");
+        EXPECT_EQ(lineOf(1), 3);
+        QTest::keyClick(f.Memo1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(f.Memo1->Text(), "a\r\nbc\r\nd");
+        EXPECT_EQ(lineOf(1), 2);
+
+        // Broken inside the line: bookmark 2 set on the part that went down.
+        QTest::keyClick(f.Memo1, Qt::Key_Right);
+        QTest::keyClick(f.Memo1, Qt::Key_Return);
+        ASSERT_EQ(f.Memo1->Text(), "a\r\nb\r\nc\r\nd");
+        QTest::keyClick(f.Memo1, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(lineOf(2), 3);
+        QTest::keyClick(f.Memo1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(f.Memo1->Text(), "a\r\nbc\r\nd");
+        EXPECT_EQ(lineOf(1), 2);
+        EXPECT_EQ(lineOf(2), 2);
+    });
+}
+
 TEST_F(Paste, TheMemoTakesTypingAndACtrlCCopiesTheColumnBlock)
 {
     form([&](TVlozeniDatExcel& f) {

@@ -6,7 +6,8 @@
 # "Memo1." lists the memo's members; a node dragged from the data tree is
 # dropped where the mouse lets go. zddesign --dump-code keeps a state file
 # up to date (tab, editor rectangle, cells, caret, breakpoints, completion
-# list); the script waits on that file instead of sleeping.
+# list); the script waits on that file instead of sleeping. A line joined to
+# the one above by Backspace takes its breakpoint and bookmark along.
 # Usage: code_session.sh ZDDESIGN TEMPLATE PIXEL_COUNTS. Exit 77 (skipped)
 # without the tools, except under CI (CI=true), where a missing tool fails
 # the test.
@@ -108,6 +109,18 @@ for i in 1 2 3; do xdotool mousemove $((dx + 1 + i)) $((dy + cellh / 2)); sleep 
 xdotool mouseup 1
 wait_state '^line 3 begin<Date>$'
 echo "dropped: $(grep '^line 3 ' "$work/state.txt")"
+
+# Backspace in column 1 of line 4, which holds the breakpoint and bookmark 2,
+# joins it to line 3: its marks go along with its text.
+read -r bx by _ _ < <(cells 4 1 1)
+xdotool mousemove $((bx + 2)) $((by + cellh / 2)) click 1
+wait_state '^caret 1 4$'
+xdotool key ctrl+shift+2
+wait_state '^bookmarks 2:4$'
+xdotool key BackSpace
+wait_state '^line 3 begin<Date>  ends := 42;$'
+wait_state '^breakpoints 3$'
+wait_state '^bookmarks 2:3$'
 
 kill "$app" 2>/dev/null
 wait "$app" 2>/dev/null

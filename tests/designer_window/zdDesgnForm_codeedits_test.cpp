@@ -184,3 +184,83 @@ TEST_F(CodeEdits, PastedLineEndsOfEveryKindMakeLinesThatASaveAndLoadKeep)
         EXPECT_EQ(savedAndLoaded(), expected);
     }
 }
+
+// A line end taken out without a selection, by Backspace in column 1 or by
+// Delete after the line's end: the marks of the line joined on go with its
+// text to the line above, those below move up by one, and two breakpoints
+// that meet on one line are one.
+TEST_F(CodeEdits, JoiningTwoLinesTakesTheMarksOfTheJoinedLineUp)
+{
+    const std::vector<std::pair<const char*, std::function<void(CodeEdits&)>>> cases = {
+        {"Backspace in column 1",
+         [](CodeEdits& t) {
+             t.toLine(6);
+             t.key(Qt::Key_Backspace);
+         }},
+        {"Delete after the line's end",
+         [](CodeEdits& t) {
+             t.toLine(5);
+             t.key(Qt::Key_End);
+             t.key(Qt::Key_Delete);
+         }},
+    };
+    openWithScript(numberedLines(10));
+    for (const auto& [what, join] : cases) {
+        SCOPED_TRACE(what);
+        restart(numberedLines(10));
+        markLines(6, 6, 1);
+        for (int line : {5, 9}) {
+            toLine(line);
+            key(Qt::Key_F5);
+        }
+        join(*this);
+        ASSERT_EQ(editor().Lines().value(4), QStringLiteral("line5line6"));
+        EXPECT_EQ(editor().BreakpointLines(), (std::vector<int>{5, 8}));
+        EXPECT_EQ(editor().Bookmark(1), 4);
+        EXPECT_EQ(editor().Lines().value(7), QStringLiteral("line9"));
+        // F5 on the joined line takes its one breakpoint away.
+        key(Qt::Key_Up, {}, editor().CaretPos().line - 5);
+        key(Qt::Key_F5);
+        EXPECT_EQ(editor().BreakpointLines(), std::vector<int>{8});
+    }
+}
+
+// Lines pasted or typed over after the start of a marked line: the line's
+// text stays where it is and so do its marks, as with Enter there; the
+// lines below move down by the lines added.
+TEST_F(CodeEdits, LinesPastedInsideAMarkedLineLeaveItsMarksOnIt)
+{
+    const std::vector<std::pair<const char*, std::function<void(CodeEdits&)>>> cases = {
+        {"Ctrl+V at the line's end",
+         [](CodeEdits& t) {
+             t.toLine(3);
+             t.key(Qt::Key_End);
+             t.ui.SetClipboardText(QStringLiteral("\rx\ny"));
+             t.key(Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"Shift+Insert over a selection inside the line",
+         [](CodeEdits& t) {
+             t.toLine(3);
+             t.key(Qt::Key_Right, {}, 4);
+             t.key(Qt::Key_Right, Qt::ShiftModifier);
+             t.ui.SetClipboardText(QStringLiteral("3\r\nx\r\ny"));
+             t.key(Qt::Key_Insert, Qt::ShiftModifier);
+         }},
+    };
+    openWithScript(numberedLines(5));
+    for (const auto& [what, paste] : cases) {
+        SCOPED_TRACE(what);
+        restart(numberedLines(5));
+        markLines(3, 4, 1);
+        toLine(3);
+        key(Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(editor().Bookmark(2), 2);
+        paste(*this);
+        ASSERT_EQ(editor().Lines(), (QStringList{QStringLiteral("line1"), QStringLiteral("line2"),
+                                                 QStringLiteral("line3"), QStringLiteral("x"), QStringLiteral("y"),
+                                                 QStringLiteral("line4"), QStringLiteral("line5")}));
+        EXPECT_EQ(editor().BreakpointLines(), std::vector<int>{3});
+        EXPECT_EQ(editor().Bookmark(2), 2);
+        EXPECT_EQ(editor().Bookmark(1), 5);
+    }
+}

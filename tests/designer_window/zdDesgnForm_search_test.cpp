@@ -197,3 +197,68 @@ TEST_F(Search, CodeSearchIgnoringCaseLandsOnTheMatchAfterLettersThatGrowInUpperC
                                                script[3]}));
     }
 }
+
+// The caret taken down from a long line to a shorter one stands past that
+// line's end: a Find from the caret starts at that line's end, so the match
+// at the start of the next line is found.
+TEST_F(Search, FindInTheCodeFromACaretPastTheLineEndFindsTheNextLine)
+{
+    openWithMemos();
+    key(Qt::Key_E, Qt::ControlModifier);
+    auto* memo = child<TzdCodePage>("CodePage")->CodeWindow();
+    auto& editor = memo->Model();
+    editor.SetLines({QStringLiteral("begin"), QStringLiteral("  s := 'x';"), QString(), QStringLiteral("  abc := 1;"),
+                     QStringLiteral("end.")});
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_End);
+    QTest::keyClick(memo, Qt::Key_Down);
+    ASSERT_EQ(editor.CaretPos(), (zd::MemoPos{12, 3}));
+    {
+        auto runner = fillDialog(QStringLiteral("abc"), false, {}, false);
+        key(Qt::Key_F, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(messageBoxes().isEmpty());
+    EXPECT_EQ(editor.SelText(), QStringLiteral("abc"));
+    EXPECT_EQ(editor.CaretPos(), (zd::MemoPos{3, 4}));
+}
+
+// Blanks are characters like any other: a match made of blanks at a line's
+// end, or of a whole blank line (as Enter leaves it indented), is replaced
+// whole, so Replace All also ends after the last match.
+TEST_F(Search, ReplacingBlanksAtALinesEndReplacesThemWhole)
+{
+    openWithMemos();
+    key(Qt::Key_E, Qt::ControlModifier);
+    auto& editor = child<TzdCodePage>("CodePage")->CodeWindow()->Model();
+    const QStringList script = {QStringLiteral("begin"), QStringLiteral("    a := 1;    "), QStringLiteral("    "),
+                                QStringLiteral("end.")};
+    editor.SetLines(script);
+    editor.SetCaretPos(1, 3);
+    ui.AnswerMessage(plat::mrYes);
+    {
+        auto runner = fillDialog(QStringLiteral("    "), false, QStringLiteral("  "), false);
+        key(Qt::Key_R, Qt::ControlModifier);
+    }
+    ASSERT_EQ(editor.Lines().value(2), QStringLiteral("  "));
+
+    editor.SetLines(script);
+    ui.AnswerMessage(plat::mrAll);
+    {
+        auto runner = fillDialog(QStringLiteral("    "), false, QStringLiteral("  "));
+        key(Qt::Key_R, Qt::ControlModifier);
+    }
+    EXPECT_EQ(editor.Lines(), (QStringList{QStringLiteral("begin"), QStringLiteral("  a := 1;  "), QStringLiteral("  "),
+                                           QStringLiteral("end.")}));
+    // The found text is what a cut takes away.
+    editor.SetLines(script);
+    ui.AnswerMessage(plat::mrNo);
+    {
+        auto runner = fillDialog(QStringLiteral("1;  "), false, QString());
+        key(Qt::Key_R, Qt::ControlModifier);
+    }
+    auto* memo = child<TzdCodePage>("CodePage")->CodeWindow();
+    QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(ui.ClipboardText(), QStringLiteral("1;  "));
+    EXPECT_EQ(editor.Lines().value(1), QStringLiteral("    a :=   "));
+}
