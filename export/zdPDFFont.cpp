@@ -293,9 +293,19 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
             }
             const auto next = std::upper_bound(starts.begin(), starts.end(), g.cluster);
             const int end = next == starts.end() ? int(Text.size()) : *next;
-            const QString missing = Text.mid(g.cluster, end - g.cluster);
-            if (!result.Missing.contains(missing))
-                result.Missing += missing;
+            // Named are the characters of the cluster its face lacks: a
+            // mark left out with its missing base, or the blank a missing
+            // mark sits on, is not. A cluster without one is named whole.
+            const QString cluster = Text.mid(g.cluster, end - g.cluster);
+            QList<uint> named;
+            for (const uint ch : cluster.toUcs4())
+                if (g.face->GlyphIndex(ch) == 0)
+                    named << ch;
+            if (named.isEmpty())
+                named = cluster.toUcs4();
+            for (const uint ch : named)
+                if (!result.Missing.toUcs4().contains(ch))
+                    result.Missing += QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1);
             advances.push_back(kLeftOut);
             continue;
         }
