@@ -246,6 +246,9 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
     // The advance of a glyph left out, until the kept glyphs' are collected.
     constexpr int kLeftOut = std::numeric_limits<int>::min();
     int leftOutCluster = -1;
+    // The characters left out of each cluster, which the glyphs kept of it
+    // (the blank under a missing mark) do not stand for.
+    std::map<int, QList<uint>> leftOutOf;
     TzdPDFFont* font = this;
     bool fontKnown = true;
     size_t first = 0; // the piece's first glyph
@@ -301,6 +304,7 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
             for (const uint ch : cluster.toUcs4())
                 if (g.face->GlyphIndex(ch) == 0)
                     named << ch;
+            leftOutOf[g.cluster] << named;
             if (named.isEmpty())
                 named = cluster.toUcs4();
             for (const uint ch : named)
@@ -343,6 +347,11 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
             const auto next = std::upper_bound(starts.begin(), starts.end(), c);
             const int end = next == starts.end() ? int(Text.size()) : *next;
             clusterText = Text.mid(c, end - c);
+            if (const auto out = leftOutOf.find(c); out != leftOutOf.end()) {
+                QList<uint> kept = clusterText.toUcs4();
+                kept.removeIf([&](uint ch) { return out->second.contains(ch); });
+                clusterText = QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
+            }
             // A control shaped as a blank stands for a blank; a glyph no
             // font has says so instead of repeating some other character.
             if (clusterText.size() == 1 && isControl(clusterText[0]))

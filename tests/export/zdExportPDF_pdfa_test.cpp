@@ -281,7 +281,7 @@ TEST(PdfA, ACharacterNoFontHasIsLeftOutAndSaid)
 // missing letter it sits on, the blank under a missing mark and a joiner
 // between two missing characters are in the font and unnamed, and a
 // character missing twice in one cluster is named once. Nothing of them
-// is shown as the missing glyph.
+// is shown as the missing glyph, nor read back from the file's text.
 TEST(PdfA, TheMessageNamesOnlyTheCharactersNoFontHas)
 {
     if (!haveTools())
@@ -327,7 +327,14 @@ TEST(PdfA, TheMessageNamesOnlyTheCharactersNoFontHas)
                                         ? QStringLiteral(" žádné nainstalované písmo, v souboru PDF/A byly vynechány")
                                         : QStringLiteral(" žádné nainstalované písmo, v souboru PDF/A byl vynechán")))
             << messages[0].toStdString();
-        EXPECT_FALSE(pdfToText(file).contains(QChar(QChar::ReplacementCharacter)));
+        // Nor does the text read back hold them, nor the blank a missing
+        // mark sat on stand for the mark too.
+        const QString read = pdfToText(file);
+        EXPECT_FALSE(read.contains(QChar(QChar::ReplacementCharacter))) << read.toStdString();
+        for (const QString& code : QString::fromUtf8(c.message).split(u' ').filter(QStringLiteral("U+"))) {
+            const char32_t ch = code.mid(2).remove(u',').toUInt(nullptr, 16);
+            EXPECT_FALSE(read.contains(QString::fromUcs4(&ch, 1))) << code.toStdString() << " in " << read.toStdString();
+        }
     }
 }
 
