@@ -182,6 +182,13 @@ void TzdPDFExport::State::streamObject(const QByteArray& data, bool openDict, bo
     line("endobj");
 }
 
+long double TzdPDFExport::State::destinationTop(size_t k, long double Top) const
+{
+    if (Top == 0)
+        return pageHeights[k];
+    return pageHeights[k] - pageAreaTops[k] - Top * 0.75L;
+}
+
 QByteArray TzdPDFExport::State::colorText(plat::TColor color)
 {
     if (color == 0)
@@ -272,6 +279,7 @@ void TzdPDFExport::resetExportState()
 {
     d->fonts.clear();
     d->pageHeights.clear();
+    d->pageAreaTops.clear();
     d->pagePrepared.clear();
     d->annots.clear();
     d->objectOffsets.clear();
@@ -403,13 +411,14 @@ constexpr long double kPixelsPerMm = 3.77953L; // zd01cm / 10
 void TzdPDFExport::OpenPageInfo(const TzdPDFPageInfo& Page, int Index)
 {
     State& s = *d;
-    s.pageHeights.push_back(Page.Height * 0.75L);
     s.pagePrepared.push_back(Index);
     s.pageIndex = Index;
     s.pageWidthPt = Page.Width * 0.75L;
     s.pageHeightPt = Page.Height * 0.75L;
     s.marginShiftX = Page.LeftMargin * 0.05L;
     s.marginShiftY = Page.TopMargin * 0.05L;
+    s.pageHeights.push_back(s.pageHeightPt);
+    s.pageAreaTops.push_back(s.marginShiftY + Page.TopMargin * kPixelsPerMm * 0.75L);
     // Images of a page left open go to the file as they would have.
     s.writePendingObjects(true);
     s.imageUses.clear();
@@ -631,7 +640,7 @@ void writeOutlineNodes(TzdPDFExport::State& s, std::vector<OutlineNode>& nodes, 
             s.line("/Last " + zd::ref(n.children.back().number));
             s.line("/Count " + QByteArray::number(qsizetype(n.children.size())));
         }
-        const long double top = std::nearbyint(s.pageHeights[size_t(n.page)] - n.top * 0.75L);
+        const long double top = std::nearbyint(s.destinationTop(size_t(n.page), n.top));
         s.line("/Dest [" + QByteArray::number(s.pageObjects[size_t(n.page)]) + " 0 R /XYZ 0 " +
                QByteArray::number(qint64(top)) + " 0]");
         s.line(">>");
@@ -695,7 +704,8 @@ void TzdPDFExport::writeAnnots()
             if (k >= 0) {
                 s.line("/Border [16 16 0]");
                 s.line("/Dest [" + QByteArray::number(s.pageObjects[size_t(k)]) + " 0 R /XYZ null " +
-                       QByteArray::number(a.TargetTop) + " null]");
+                       QByteArray::number(qint64(std::nearbyint(s.destinationTop(size_t(k), a.TargetTop)))) +
+                       " null]");
             }
         }
         s.line(">>");

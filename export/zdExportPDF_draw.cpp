@@ -113,7 +113,7 @@ void pageLink(State& s, const Box& b, int pageIndex, long double topPixels)
 {
     TzdPDFAnnot a;
     a.TargetPageIndex = pageIndex;
-    a.TargetTop = int(std::nearbyint(s.Y(topPixels)));
+    a.TargetTop = topPixels; // placed on the target page when the file is finished
     addAnnot(s, b, std::move(a));
 }
 

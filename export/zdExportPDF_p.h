@@ -27,7 +27,7 @@ struct TzdPDFAnnot {
     QByteArray Hyperlink;   // ready PDF string; empty for a page link
     QByteArray HyperlinkBytes; // the string's bytes, unescaped (encrypted files)
     int TargetPageIndex = 0; // prepared page index
-    int TargetTop = 0;
+    long double TargetTop = 0; // pixels below the target's printable area's top (0: its top edge)
 };
 
 struct TzdPDFExport::State {
@@ -47,6 +47,7 @@ struct TzdPDFExport::State {
     std::vector<qint64> objectOffsets;    // entry k-1: offset of object k
     std::vector<int> pageObjects;         // per exported page
     std::vector<long double> pageHeights; // per exported page, points
+    std::vector<long double> pageAreaTops; // per exported page: its printable area's top, points below its edge
     std::vector<int> pagePrepared;        // prepared index of each exported page
     std::vector<std::unique_ptr<TzdPDFFont>> fonts;
     std::vector<TzdPDFAnnot> annots;
@@ -174,6 +175,12 @@ struct TzdPDFExport::State {
     long double X(long double x) const { return x * 0.75L + marginShiftX; }
     long double Y(long double y) const { return pageHeightPt - marginShiftY - y * 0.75L; }
     QByteArray colorText(plat::TColor color);
+    // Where a link or the outline leads on exported page k, in points from
+    // its bottom: Top pixels below its printable area's top, as the engine
+    // counts an anchor's or a band's place and the preview scrolls there;
+    // a Top of 0 is the page's top edge. The page's own height and margin
+    // count, not those of the page the link is on.
+    long double destinationTop(size_t k, long double Top) const;
 
     // A link annotation of the open page; numbered now, or after the images
     // before it when one of those is still being encoded.

@@ -346,9 +346,15 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         const long double e = (flags & kzdFirstLine) ? P.ParagraphGap : 0;
         const TzdPDFShapedLine shaped = shapeLine(font, text, P.RTLReading, v);
         long double wpx = z * shaped.Total / 0.75L / 1000;
-        const int c = int(text.size());
+        // The spacing between characters follows each glyph written (Tc)
+        // and each character left out, whose room keeps its spacing; a
+        // character of two code units, a mark composed with its base or a
+        // ligature takes it once.
+        int c = int(shaped.Glyphs.size()) + shaped.LeadLeftOut;
+        for (const int k : shaped.LeftOut)
+            c += k;
         // What the line covers: its glyphs and the spacing between them.
-        const long double spanned = wpx + (c - 1) * P.CharSpacing;
+        const long double spanned = wpx + std::max(c - 1, 0) * P.CharSpacing;
         long double x, y, A;
         if (rot == 0) {
             A = boxW - 2 * P.GapX - e;
@@ -386,6 +392,10 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             const long double target = (room - (c - 1) * P.CharSpacing) * 0.75L * 1000 / z;
             j = (shaped.Total - target) / shaped.Blanks;
             wpx = A;
+        } else if (c > 0) {
+            // The underline and strike-out run, as the preview's, under
+            // every character and the spacing after it.
+            wpx = spanned + P.CharSpacing;
         }
         s.put(glyphOperators(shaped, text, justified, j, current, fontSize, spacingUnits));
         s.put("ET\r\n");

@@ -246,6 +246,9 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
     // The advance of a glyph left out, until the kept glyphs' are collected.
     constexpr int kLeftOut = std::numeric_limits<int>::min();
     int leftOutCluster = -1;
+    // The characters left out of each cluster, which the glyphs kept of it
+    // (the blank under a missing mark) do not stand for.
+    std::map<int, QList<uint>> leftOutOf;
     TzdPDFFont* font = this;
     bool fontKnown = true;
     size_t first = 0; // the piece's first glyph
@@ -293,9 +296,20 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
             }
             const auto next = std::upper_bound(starts.begin(), starts.end(), g.cluster);
             const int end = next == starts.end() ? int(Text.size()) : *next;
-            const QString missing = Text.mid(g.cluster, end - g.cluster);
-            if (!result.Missing.contains(missing))
-                result.Missing += missing;
+            // Named are the characters of the cluster its face lacks: a
+            // mark left out with its missing base, or the blank a missing
+            // mark sits on, is not. A cluster without one is named whole.
+            const QString cluster = Text.mid(g.cluster, end - g.cluster);
+            QList<uint> named;
+            for (const uint ch : cluster.toUcs4())
+                if (g.face->GlyphIndex(ch) == 0)
+                    named << ch;
+            leftOutOf[g.cluster] << named;
+            if (named.isEmpty())
+                named = cluster.toUcs4();
+            for (const uint ch : named)
+                if (!result.Missing.toUcs4().contains(ch))
+                    result.Missing += QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1);
             advances.push_back(kLeftOut);
             continue;
         }
@@ -333,6 +347,11 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
             const auto next = std::upper_bound(starts.begin(), starts.end(), c);
             const int end = next == starts.end() ? int(Text.size()) : *next;
             clusterText = Text.mid(c, end - c);
+            if (const auto out = leftOutOf.find(c); out != leftOutOf.end()) {
+                QList<uint> kept = clusterText.toUcs4();
+                kept.removeIf([&](uint ch) { return out->second.contains(ch); });
+                clusterText = QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
+            }
             // A control shaped as a blank stands for a blank; a glyph no
             // font has says so instead of repeating some other character.
             if (clusterText.size() == 1 && isControl(clusterText[0]))

@@ -277,4 +277,65 @@ TEST(PdfA, ACharacterNoFontHasIsLeftOutAndSaid)
     }
 }
 
+// What the message names is what no font has: a mark left out with the
+// missing letter it sits on, the blank under a missing mark and a joiner
+// between two missing characters are in the font and unnamed, and a
+// character missing twice in one cluster is named once. Nothing of them
+// is shown as the missing glyph, nor read back from the file's text.
+TEST(PdfA, TheMessageNamesOnlyTheCharactersNoFontHas)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "qpdf and poppler-utils are needed";
+    const struct {
+        const char* name;
+        QString text;
+        const char* message;
+    } cases[] = {
+        {"MarkOnMissing", QStringLiteral("x\U0001F9EA\u0301y"), "znak U+1F9EA nemá"},
+        {"MissingMarkOnBlank", QStringLiteral("a \u20DDb"), "znak U+20DD nemá"},
+        {"Joined", QStringLiteral("a\U0001F9EA\u200D\U0001F9EAb"), "znak U+1F9EA nemá"},
+        {"TwoMarks", QStringLiteral("ab\U0001E8D0\U0001E8D1c"), "znaky U+1E8D0, U+1E8D1 nemají"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        TzdPDFExport pdf(nullptr);
+        pdf.PdfA = true;
+        pdf.Compressed = false;
+        pdf.FileName = file;
+        pdf.PreparedPageCount = 1;
+        ASSERT_TRUE(pdf.StartExport());
+        TzdPDFPageInfo page;
+        page.Width = 794;
+        page.Height = 1123;
+        pdf.OpenPageInfo(page, 0);
+        TzdMemoView memo(nullptr);
+        memo.SetName(QString::fromLatin1(c.name));
+        memo.SetBounds(40, 40, 500, 30);
+        memo.Font()->SetName(QStringLiteral("DejaVu Sans"));
+        memo.Font()->SetSize(14);
+        memo.SetText(c.text);
+        pdf.WriteObject(&memo);
+        pdf.ClosePage(nullptr, 0);
+        pdf.FinishExport();
+        checkPdf(file);
+        const QStringList messages = pdf.Messages();
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(messages[0], QString::fromLatin1(c.name) + QStringLiteral(": ") + QString::fromUtf8(c.message) +
+                                   (QByteArray(c.message).contains("nemají")
+                                        ? QStringLiteral(" žádné nainstalované písmo, v souboru PDF/A byly vynechány")
+                                        : QStringLiteral(" žádné nainstalované písmo, v souboru PDF/A byl vynechán")))
+            << messages[0].toStdString();
+        // Nor does the text read back hold them, nor the blank a missing
+        // mark sat on stand for the mark too.
+        const QString read = pdfToText(file);
+        EXPECT_FALSE(read.contains(QChar(QChar::ReplacementCharacter))) << read.toStdString();
+        for (const QString& code : QString::fromUtf8(c.message).split(u' ').filter(QStringLiteral("U+"))) {
+            const char32_t ch = code.mid(2).remove(u',').toUInt(nullptr, 16);
+            EXPECT_FALSE(read.contains(QString::fromUcs4(&ch, 1))) << code.toStdString() << " in " << read.toStdString();
+        }
+    }
+}
+
 } // namespace pdf_pdfa_test

@@ -175,3 +175,224 @@ TEST(PdfPlacement, EveryAlignmentAndDirectionStandsWhereThePreviewDrawsIt)
         }
     }
 }
+
+namespace {
+
+// The ink inside a box: the smallest rectangle of every dark pixel.
+QRect inkBox(const QImage& img, const QRect& box)
+{
+    QRect ink;
+    const QRect within = box & img.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if ((255 - qRed(p)) + (255 - qGreen(p)) + (255 - qBlue(p)) > 200)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+} // namespace
+
+// An underlined or struck-out line with spacing between its characters: the
+// preview's line runs under every character and the spacing after it, as
+// its text is advanced; the file's ran under the glyphs alone and stopped
+// short of the last letters, by the spacing of every character. Every
+// alignment but the justified one (whose line spans its room), both
+// reading directions, upright and turned round.
+TEST(PdfPlacement, UnderlineAndStrikeOutSpanTheSpacedLineAsInThePreview)
+{
+    if (!pdftest::haveTools() || !QFile::exists(QStringLiteral("/usr/bin/pdftoppm")))
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    auto page = std::make_unique<TzdReportPage>(nullptr);
+    page->SetPaperFormat(256, 300, 200);
+    page->SizeToPaper();
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+
+    std::vector<Placed> placed;
+    const std::pair<TzdHAlign, const char*> aligns[] = {{haLeft, "haLeft"}, {haRight, "haRight"}, {haCenter, "haCenter"}};
+    const std::pair<plat::TFontStyle, const char*> styles[] = {{plat::fsUnderline, "fsUnderline"},
+                                                                {plat::fsStrikeOut, "fsStrikeOut"}};
+    int k = 0;
+    for (const auto& [align, alignName] : aligns)
+        for (const auto& [style, styleName] : styles)
+            for (const bool rtl : {false, true})
+                for (const int spacing : {0, 8})
+                    for (const int rotation : {0, 180}) {
+                        auto m = std::make_unique<TzdMemoView>(nullptr);
+                        m->SetBounds(20 + (k % 4) * 280, 20 + (k / 4) * 60, 240, 40);
+                        m->SetRotation(rotation);
+                        m->Font()->SetName(QStringLiteral("DejaVu Sans"));
+                        m->Font()->SetSize(14);
+                        m->Font()->SetColor(plat::clBlack);
+                        m->Font()->SetStyle(plat::TFontStyles{style});
+                        m->HAlign = align;
+                        m->RTLReading = rtl;
+                        m->CharSpacing = spacing;
+                        m->SetText(rtl ? QStringLiteral("אב גד הו") : QStringLiteral("ab cd ef"));
+                        placed.push_back({QStringLiteral("%1 %2 %3 CharSpacing %4 Rotation %5")
+                                              .arg(QLatin1String(alignName), QLatin1String(styleName),
+                                                   rtl ? QStringLiteral("RTL") : QStringLiteral("LTR"))
+                                              .arg(spacing)
+                                              .arg(rotation),
+                                          std::move(m)});
+                        ++k;
+                    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lines.pdf"));
+    {
+        TzdPDFExport pdf(nullptr);
+        pdf.FileName = file;
+        pdf.PreparedPageCount = 1;
+        ASSERT_TRUE(pdf.StartExport());
+        pdf.OpenPage(page.get(), 0);
+        for (const Placed& p : placed)
+            pdf.WriteObject(p.memo.get());
+        pdf.ClosePage(page.get(), 0);
+        pdf.FinishExport();
+    }
+    pdftest::checkPdf(file);
+    const QString png = dir.filePath(QStringLiteral("page"));
+    ASSERT_EQ(pdftest::runTool(QStringLiteral("/usr/bin/pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"), file, png})
+                  .exitCode,
+              0);
+    const QImage theirs = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    QImage ours(theirs.size(), QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        plat::TCanvas canvas(&ours);
+        for (const Placed& p : placed)
+            p.memo->Draw(&canvas, 1, 1, 0, 0);
+    }
+
+    constexpr int kTolerance = 3; // pixels: two rasterisers
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.name.toStdString());
+        const TzdMemoView& m = *p.memo;
+        const QRect box(int(m.Left()), int(m.Top()), int(m.Width()), int(m.Height()));
+        const QRect mine = inkBox(ours, box), poppler = inkBox(theirs, box);
+        ASSERT_FALSE(mine.isEmpty());
+        ASSERT_FALSE(poppler.isEmpty());
+        EXPECT_LE(std::abs(mine.left() - poppler.left()), kTolerance) << mine.left() << " " << poppler.left();
+        EXPECT_LE(std::abs(mine.right() - poppler.right()), kTolerance) << mine.right() << " " << poppler.right();
+    }
+}
+
+// Spacing between characters follows each glyph the file shows: a
+// character of two code units, an accent composed with its letter and an
+// Arabic ligature take it once. The line was placed as if every code unit
+// took it: right-aligned it stopped short of its edge, centred it stood
+// off the middle, justified it fell short. Spaced or not, a line's ends
+// stand at the same edges (its middle at the same middle).
+TEST(PdfPlacement, SpacingCountsTheGlyphsShownNotTheCodeUnits)
+{
+    if (!pdftest::haveTools() || !QFile::exists(QStringLiteral("/usr/bin/pdftoppm")))
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    auto page = std::make_unique<TzdReportPage>(nullptr);
+    page->SetPaperFormat(256, 300, 300);
+    page->SizeToPaper();
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+
+    const struct {
+        const char* name;
+        QString text;
+        bool rtl;
+    } texts[] = {
+        {"two code units", QStringLiteral("a\U0001D400b \U0001D401c\U0001D402"), false},
+        {"composed accents", QStringLiteral("le\u0301e\u0301 e\u0301x"), false},
+        {"Arabic ligatures", QStringLiteral("\u0644\u0627\u0644\u0627 \u0644\u0627"), true},
+    };
+    const std::pair<TzdHAlign, const char*> aligns[] = {{haRight, "haRight"}, {haCenter, "haCenter"}, {haBlock, "haBlock"}};
+    struct Pair {
+        QString name;
+        TzdHAlign align;
+        std::unique_ptr<TzdMemoView> plain, spaced;
+    };
+    std::vector<Pair> pairs;
+    int k = 0;
+    for (const auto& t : texts)
+        for (const auto& [align, alignName] : aligns)
+            for (const int rotation : {0, 180}) {
+                Pair p{QStringLiteral("%1 %2 Rotation %3").arg(QLatin1String(t.name), QLatin1String(alignName)).arg(rotation),
+                       align, nullptr, nullptr};
+                for (const int spacing : {0, 12}) {
+                    auto m = std::make_unique<TzdMemoView>(nullptr);
+                    m->SetBounds(20 + (k % 4) * 280, 20 + (k / 4) * 70, 260, 50);
+                    m->SetRotation(rotation);
+                    m->Font()->SetName(QStringLiteral("DejaVu Sans"));
+                    m->Font()->SetSize(14);
+                    m->Font()->SetColor(plat::clBlack);
+                    m->HAlign = align;
+                    m->RTLReading = t.rtl;
+                    m->CharSpacing = spacing;
+                    // Justified: the first of two lines fills its room.
+                    m->SetText(align == haBlock ? t.text + QStringLiteral(" mmmmmmmmmmmmmm") : t.text);
+                    m->WordWrap = align == haBlock;
+                    (spacing ? p.spaced : p.plain) = std::move(m);
+                    ++k;
+                }
+                pairs.push_back(std::move(p));
+            }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("spacing.pdf"));
+    {
+        TzdPDFExport pdf(nullptr);
+        pdf.FileName = file;
+        pdf.PreparedPageCount = 1;
+        ASSERT_TRUE(pdf.StartExport());
+        pdf.OpenPage(page.get(), 0);
+        for (const Pair& p : pairs) {
+            pdf.WriteObject(p.plain.get());
+            pdf.WriteObject(p.spaced.get());
+        }
+        pdf.ClosePage(page.get(), 0);
+        pdf.FinishExport();
+    }
+    pdftest::checkPdf(file);
+    const QString png = dir.filePath(QStringLiteral("page"));
+    ASSERT_EQ(pdftest::runTool(QStringLiteral("/usr/bin/pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"), file, png})
+                  .exitCode,
+              0);
+    const QImage theirs = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+
+    constexpr int kTolerance = 3; // pixels
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.name.toStdString());
+        // The first line's ink, relative to its memo's box.
+        auto firstLine = [&](const TzdMemoView& m) {
+            const std::vector<QRect> lines = inkLines(theirs, m);
+            EXPECT_FALSE(lines.empty());
+            QRect r = lines.empty() ? QRect() : lines[m.Rotation() ? lines.size() - 1 : 0];
+            return r.translated(-int(m.Left()), -int(m.Top()));
+        };
+        const QRect plain = firstLine(*p.plain), spaced = firstLine(*p.spaced);
+        ASSERT_FALSE(plain.isEmpty());
+        ASSERT_FALSE(spaced.isEmpty());
+        if (p.align != haBlock)
+            ASSERT_GT(spaced.width(), plain.width() + 24) << "spacing shows";
+        const bool flipped = p.spaced->Rotation() == 180;
+        switch (p.align) {
+        case haRight: // flipped, the right edge is on the left
+            if (flipped)
+                EXPECT_LE(std::abs(spaced.left() - plain.left()), kTolerance) << spaced.left() << " " << plain.left();
+            else
+                EXPECT_LE(std::abs(spaced.right() - plain.right()), kTolerance) << spaced.right() << " " << plain.right();
+            break;
+        case haCenter:
+            EXPECT_LE(std::abs(spaced.center().x() - plain.center().x()), kTolerance)
+                << spaced.center().x() << " " << plain.center().x();
+            break;
+        default: // justified: both ends at the room's
+            EXPECT_LE(std::abs(spaced.left() - plain.left()), kTolerance) << spaced.left() << " " << plain.left();
+            EXPECT_LE(std::abs(spaced.right() - plain.right()), kTolerance)
+                << spaced.right() << " " << plain.right();
+            break;
+        }
+    }
+}

@@ -262,3 +262,76 @@ TEST(PdfFromPreview, JustifiedRightToLeftAndSpacedCentredTextStayInTheirBoxes)
         all |= w;
     EXPECT_NEAR(all.center().x(), 10 + 150, 4);
 }
+
+// An underlined line with spacing between its characters, in the file the
+// PDF button writes: its underline runs under every letter and the spacing
+// after the last, as the preview's does (it stopped under the glyphs' own
+// width, short of the last letters).
+TEST(PdfFromPreview, TheUnderlineOfASpacedLineRunsUnderEveryLetter)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")) || !QFile::exists(QStringLiteral("/usr/bin/pdftoppm")))
+        GTEST_SKIP() << "poppler-utils are needed";
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    Fixture f;
+    TzdPDFExport pdf{nullptr};
+    auto* band = f.band<TzdReportTitle>(QStringLiteral("Title"), 0, 100);
+    TzdMemoView* m = f.memo(band, QStringLiteral("Spaced"), 10, 20, 340, 40, QStringLiteral("ab cd ef"));
+    m->CharSpacing = 6;
+    m->Font()->SetName(QStringLiteral("DejaVu Sans"));
+    m->Font()->SetSize(14);
+    m->Font()->SetStyle(plat::TFontStyles{plat::fsUnderline});
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    f.report.PreviewOptions()->Maximized = false;
+    TzdPreviewForm form;
+    form.resize(800, 600);
+    form.Init(&f.report, f.store());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("podtrzeni.pdf"));
+    plat::ScopedModalRunner settings([](QDialog&) { return 1; });
+    ui.AnswerFile({file});
+    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(file));
+
+    // The last word's box, in pixels of the page.
+    QProcess text;
+    text.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(-1));
+    const QString boxes = QString::fromUtf8(text.readAllStandardOutput());
+    const QRegularExpressionMatch last =
+        QRegularExpression(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>ef</word>"))
+            .match(boxes);
+    ASSERT_TRUE(last.hasMatch()) << boxes.toStdString();
+    const double lastRight = last.captured(1).toDouble() / 0.75;
+
+    // The underline: the lowest run of inked rows in the memo's box.
+    const QString png = dir.filePath(QStringLiteral("strana"));
+    QProcess render;
+    render.start(QStringLiteral("/usr/bin/pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                                       QStringLiteral("-singlefile"), file, png});
+    ASSERT_TRUE(render.waitForFinished(-1));
+    const QImage page = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull());
+    QRect underline;
+    bool inRun = false;
+    for (int y = 20; y < 60; ++y) {
+        QRect row;
+        for (int x = 10; x < 350; ++x) {
+            const QRgb p = page.pixel(x, y);
+            if ((255 - qRed(p)) + (255 - qGreen(p)) + (255 - qBlue(p)) > 200)
+                row |= QRect(x, y, 1, 1);
+        }
+        if (row.isEmpty()) {
+            inRun = false;
+            continue;
+        }
+        underline = inRun ? underline | row : row;
+        inRun = true;
+    }
+    ASSERT_FALSE(underline.isEmpty());
+    EXPECT_LE(underline.left(), 14); // from the box's left and its gap
+    EXPECT_GE(underline.right(), lastRight + 2) << "the word ends at " << lastRight;
+}

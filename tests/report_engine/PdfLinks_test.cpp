@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -213,4 +214,157 @@ TEST(PdfLinks, EachKindLeadsInTheFileWhereTheClickLeadsInThePreview)
     ASSERT_EQ(pages.size(), 3u);
     for (size_t p = 0; p < pages.size(); ++p)
         EXPECT_EQ(pages[p].join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << "page " << p + 1;
+}
+
+namespace {
+
+// The top edge of a word's box on a page, in points from the page's bottom
+// as a link's destination counts, as poppler reads the file; -1 when the
+// page has no such word.
+double wordTop(const QString& file, int page, const QString& word)
+{
+    QProcess poppler;
+    poppler.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                         QString::number(page), QStringLiteral("-l"),
+                                                         QString::number(page), file, QStringLiteral("-")});
+    EXPECT_TRUE(poppler.waitForFinished(-1));
+    const QString boxes = QString::fromUtf8(poppler.readAllStandardOutput());
+    const QRegularExpression height(QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\""));
+    const QRegularExpression box(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>") +
+                                 QRegularExpression::escape(word) + QStringLiteral("</word>"));
+    const QRegularExpressionMatch h = height.match(boxes), w = box.match(boxes);
+    if (!h.hasMatch() || !w.hasMatch())
+        return -1;
+    return h.captured(1).toDouble() - w.captured(1).toDouble();
+}
+
+} // namespace
+
+// Sections of two page sizes and top margins: a link to an anchor leads to
+// where the band after the anchor is drawn on the anchor's own page (its
+// height and margin, not those of the page the link is on), a page link to
+// the top of its page, and the outline to its band, as the preview scrolls
+// there; both ways between the pages.
+TEST(PdfLinks, ALinkToAPageOfAnotherSizeOrMarginLeadsWhereItsTargetIsDrawn)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/qpdf")) || !QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+        GTEST_SKIP() << "qpdf and poppler-utils are needed";
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    QApplication::setDoubleClickInterval(1);
+    Fixture f;
+    TzdPDFExport pdf{nullptr};
+    // Page 1: 100 × 100 mm, a top margin of 10 mm; the anchor "zpet" below
+    // the title, where the summary's "Zpatky" stands.
+    f.page->TopMargin = 10;
+    auto* title = f.band<TzdReportTitle>(QStringLiteral("Title"), 0, 80);
+    title->OnAfterPrint = QStringLiteral("TitleAfter");
+    TzdMemoView* byKind = f.memo(title, QStringLiteral("ByKind"), 10, 0, 200, 19, QStringLiteral("Druh"));
+    byKind->Hyperlink()->Kind = hkAnchor;
+    byKind->Hyperlink()->Value = QStringLiteral("cil");
+    f.memo(title, QStringLiteral("ByUrl"), 10, 19, 200, 19, QStringLiteral("Adresa"))->SetURL(QStringLiteral("#cil"));
+    TzdMemoView* toPage = f.memo(title, QStringLiteral("ToPage"), 10, 38, 200, 19, QStringLiteral("Strana"));
+    toPage->Hyperlink()->Kind = hkPageNumber;
+    toPage->Hyperlink()->Value = QStringLiteral("2");
+    auto* summary = f.band<TzdReportSummary>(QStringLiteral("Summary"), 100, 40);
+    f.memo(summary, QStringLiteral("Back"), 0, 0, 200, 20, QStringLiteral("Zpatky"));
+    // Page 2: 100 × 200 mm, a top margin of 20 mm; the anchor "cil" after a
+    // band of 400 pixels, where the row's "Cilovy" stands, in the outline.
+    TzdReportPage* second = f.addPage(QStringLiteral("Page2"));
+    second->SetPaperFormat(256, 100, 200);
+    second->TopMargin = 20;
+    auto* before = f.band<TzdReportTitle>(QStringLiteral("Before"), 0, 400, second);
+    before->OnAfterPrint = QStringLiteral("BeforeAfter");
+    f.memo(before, QStringLiteral("ToBack"), 10, 0, 200, 19, QStringLiteral("Nazpet"))->SetURL(QStringLiteral("#zpet"));
+    auto* rows = f.band<TzdMasterData>(QStringLiteral("Rows"), 420, 40, second);
+    rows->SetRowCount(1);
+    rows->OutlineText = QStringLiteral("'Cil'");
+    f.memo(rows, QStringLiteral("Target"), 0, 0, 200, 20, QStringLiteral("Cilovy"));
+    f.report.SetScriptLanguage(QStringLiteral("PascalScript"));
+    f.report.ScriptText()->SetText(QStringLiteral(R"(
+procedure TitleAfter(Sender: TObject);
+begin
+  Engine.AddAnchor('zpet');
+end;
+procedure BeforeAfter(Sender: TObject);
+begin
+  Engine.AddAnchor('cil');
+end;
+begin
+end.
+)"));
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    ASSERT_EQ(f.store()->GetPageCount(), 2);
+    f.report.EngineOptions()->NewSilentMode = simMessageBoxes;
+    f.report.PreviewOptions()->Maximized = false;
+    f.report.PreviewOptions()->OutlineVisible = true;
+    TzdPreviewForm form;
+    form.resize(900, 700);
+    form.Init(&f.report, f.store());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Preview()->SetZoom(1);
+
+    // The preview: a click on each link goes to the other page, the target
+    // at the top of the view.
+    TzdPreviewWorkspace* area = form.Preview()->Workspace();
+    auto click = [&](int page, long double top) {
+        form.Preview()->SetPageNo(page);
+        QCoreApplication::processEvents();
+        const plat::TRect r = area->PageBounds(page - 1);
+        const long double zoom = area->Zoom();
+        const long double margin = (page == 1 ? 10 : 20) * zd01cm;
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {},
+                          QPoint(int(r.Left - area->HorzPosition() + 60 * zoom),
+                                 int(r.Top - area->VertPosition() + (margin + top + 9) * zoom)));
+        QCoreApplication::processEvents();
+        return form.Preview()->PageNo();
+    };
+    EXPECT_EQ(click(1, 0), 2);
+    EXPECT_EQ(click(1, 19), 2);
+    EXPECT_EQ(click(1, 38), 2);
+    EXPECT_EQ(click(2, 0), 1);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("velikosti.pdf"));
+    plat::ScopedModalRunner settings([](QDialog&) { return 1; });
+    ui.AnswerFile({file});
+    form.Preview()->SetPageNo(1);
+    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(pdf.Outline);
+
+    // The destinations, against the tops of the words a click shows.
+    const double target = wordTop(file, 2, QStringLiteral("Cilovy"));
+    const double back = wordTop(file, 1, QStringLiteral("Zpatky"));
+    ASSERT_GT(target, 0);
+    ASSERT_GT(back, 0);
+    const std::vector<QStringList> pages = linksOfPages(file);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].size(), 3) << pages[0].join(u' ').toStdString();
+    ASSERT_EQ(pages[1].size(), 1) << pages[1].join(u' ').toStdString();
+    // Just above the word: its memo's top, over the room above its letters.
+    auto leadsTo = [](const QString& link, int page, double top) {
+        const QString prefix = QStringLiteral("page %1@").arg(page);
+        if (!link.startsWith(prefix))
+            return false;
+        const double at = link.mid(prefix.size()).toDouble();
+        return at >= top - 0.5 && at <= top + 3;
+    };
+    EXPECT_TRUE(leadsTo(pages[0][0], 2, target)) << pages[0][0].toStdString() << " for " << target;
+    EXPECT_TRUE(leadsTo(pages[0][1], 2, target)) << pages[0][1].toStdString() << " for " << target;
+    EXPECT_EQ(pages[0][2].toStdString(), "page 2@567"); // 200 mm: 567 points
+    EXPECT_TRUE(leadsTo(pages[1][0], 1, back)) << pages[1][0].toStdString() << " for " << back;
+
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("/usr/bin/qpdf"), {QStringLiteral("--json=2"), file});
+    ASSERT_TRUE(qpdf.waitForFinished(-1));
+    const QJsonArray outlines =
+        QJsonDocument::fromJson(qpdf.readAllStandardOutput()).object().value(QStringLiteral("outlines")).toArray();
+    ASSERT_EQ(outlines.size(), 1);
+    const QJsonObject cil = outlines[0].toObject();
+    EXPECT_EQ(cil.value(QStringLiteral("title")).toString(), QStringLiteral("Cil"));
+    EXPECT_EQ(cil.value(QStringLiteral("destpageposfrom1")).toInt(), 2);
+    const double outlineTop = cil.value(QStringLiteral("dest")).toArray()[3].toDouble();
+    EXPECT_TRUE(outlineTop >= target - 0.5 && outlineTop <= target + 3) << outlineTop << " for " << target;
 }
