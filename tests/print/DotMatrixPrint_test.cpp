@@ -414,6 +414,83 @@ TEST(DotMatrixPrint, AMemoOfTheWholeBandKeepsTheRowOfItsBottomLine)
               QByteArray(" abc  def\r\n ---  ---\r\n abc  def\r\n ---  ---\r\n\x0c"));
 }
 
+// The band's lowest objects: a plain "abc" first, then "def" with its bottom
+// line. The row of that line belongs to the band whichever of them comes
+// first: the second record's "abc" stands below the first one's line.
+TEST(DotMatrixPrint, TheBottomLineTakesItsRowBehindAPlainMemoOfTheSameBottom)
+{
+    ScriptedServices ui;
+    ScopedServices use(ui);
+    startUnderlinedRowsUnits();
+    TzdReport report;
+    buildUnderlinedRows(report);
+    auto* plain = dynamic_cast<TzdDMPMemoView*>(report.FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(plain, nullptr);
+    plain->Frame()->Typ = TzdFrameTypes{};
+    ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
+    TzdDotMatrixExport exp(nullptr);
+    exp.ShowDialog = false;
+    exp.UseIniSettings = false;
+    auto stream = std::make_unique<plat::TMemoryStream>();
+    plat::TMemoryStream* written = stream.get();
+    exp.OutputStream = std::move(stream);
+    ASSERT_TRUE(report.ActivePreviewPages()->Export(&exp));
+    EXPECT_EQ(QByteArray(written->Memory(), int(written->Size())),
+              QByteArray(" abc  def\r\n      ---\r\n abc  def\r\n      ---\r\n\x0c"));
+}
+
+// A stretched data band that may split, on a page of ten rows: a memo of
+// six wrapped rows with its bottom line, three records. A part of the band
+// that ends a page keeps the row of its line on the page, and the part on
+// the next page takes that row too: no line falls past the page's last row
+// and none covers the next record's first row.
+TEST(DotMatrixPrint, ASplitBandKeepsTheRowOfItsMemosBottomLineInEachPart)
+{
+    ScriptedServices ui;
+    ScopedServices use(ui);
+    startUnderlinedRowsUnits();
+    TzdReport report;
+    report.DotMatrixReport = true;
+    auto* page = new TzdDMPPage(&report);
+    page->SetParent(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+    page->SetPaperHeight(10 * zd1CharY / zd01cm);
+    auto* band = new TzdMasterData(page);
+    band->SetParent(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 0, 300, zd1CharY);
+    band->Stretched = true;
+    band->AllowSplit = true;
+    band->SetRowCount(3);
+    auto* m = new TzdDMPMemoView(band);
+    m->SetParent(band);
+    m->SetName(QStringLiteral("Memo1"));
+    m->WordWrap = true;
+    m->SetStretchMode(smActualHeight);
+    m->SetBounds(0, 0, 4 * zd1CharX, zd1CharY);
+    m->SetText(QStringLiteral("aaa bbb ccc ddd eee fff"));
+    m->Frame()->Typ = TzdFrameTypes{ftBottom};
+    ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
+    TzdDotMatrixExport exp(nullptr);
+    exp.ShowDialog = false;
+    exp.UseIniSettings = false;
+    exp.EscModel = 0;
+    auto stream = std::make_unique<plat::TMemoryStream>();
+    plat::TMemoryStream* written = stream.get();
+    exp.OutputStream = std::move(stream);
+    ASSERT_TRUE(report.ActivePreviewPages()->Export(&exp));
+    const QByteArray out(written->Memory(), int(written->Size()));
+    // The first record whole; the second's first two rows and its line end
+    // the page, the rest starts the next; the third likewise.
+    const QList<QByteArray> pages = out.split('\x0c');
+    ASSERT_EQ(pages.size(), 4) << out.toStdString();
+    EXPECT_EQ(pages[0], "aaa\r\nbbb\r\nccc\r\nddd\r\neee\r\nfff\r\n----\r\naaa\r\nbbb\r\n----\r\n");
+    EXPECT_EQ(pages[1], "ccc\r\nddd\r\neee\r\nfff\r\n----\r\naaa\r\nbbb\r\nccc\r\nddd\r\n----\r\n");
+    EXPECT_EQ(pages[2], "eee\r\nfff\r\n----\r\n");
+    EXPECT_EQ(pages[3], "");
+}
+
 // Printed from the preview window through the dot-matrix dialog with the
 // "None" commands into a file: a row of a plain "abc" and a bold "Bold"
 // shorter than its box ends with the text, the blanks of the bold box and
