@@ -444,13 +444,20 @@ TEST(DotMatrixPrint, TheBottomLineTakesItsRowBehindAPlainMemoOfTheSameBottom)
 // that ends a page keeps the row of its line on the page, and the part on
 // the next page takes that row too: no line falls past the page's last row
 // and none covers the next record's first row.
-TEST(DotMatrixPrint, ASplitBandKeepsTheRowOfItsMemosBottomLineInEachPart)
+TEST_F(SandboxTest, ASplitBandKeepsTheRowOfItsMemosBottomLineInEachPart)
 {
     ScriptedServices ui;
     ScopedServices use(ui);
+    TzdPrinters* printers = zdPrinters();
+    if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
+        printers->FillPrinters();
+    printers->SetPrinterIndex(printers->IndexOf(QStringLiteral("ZdA4")));
     startUnderlinedRowsUnits();
+    QTemporaryDir dir;
     TzdReport report;
+    report.IniFile = dir.filePath(QStringLiteral("ZazaDuzudi.ini"));
     report.DotMatrixReport = true;
+    report.PreviewOptions()->Maximized = false;
     auto* page = new TzdDMPPage(&report);
     page->SetParent(&report);
     page->SetName(QStringLiteral("Page1"));
@@ -472,15 +479,33 @@ TEST(DotMatrixPrint, ASplitBandKeepsTheRowOfItsMemosBottomLineInEachPart)
     m->SetText(QStringLiteral("aaa bbb ccc ddd eee fff"));
     m->Frame()->Typ = TzdFrameTypes{ftBottom};
     ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
+    // Printed from the preview window with the "None" commands into a file.
     TzdDotMatrixExport exp(nullptr);
-    exp.ShowDialog = false;
-    exp.UseIniSettings = false;
-    exp.EscModel = 0;
-    auto stream = std::make_unique<plat::TMemoryStream>();
-    plat::TMemoryStream* written = stream.get();
-    exp.OutputStream = std::move(stream);
-    ASSERT_TRUE(report.ActivePreviewPages()->Export(&exp));
-    const QByteArray out(written->Memory(), int(written->Size()));
+    const QString file = dir.filePath(QStringLiteral("zaznamy.prn"));
+    ui.AnswerFile({file});
+    bool asked = false;
+    ScopedModalRunner runner([&](QDialog& d) {
+        asked = true;
+        auto* commands = d.findChild<QComboBox*>(QStringLiteral("EscCB"));
+        auto* toFile = d.findChild<QCheckBox*>(QStringLiteral("SaveToFileCB"));
+        EXPECT_TRUE(commands && toFile);
+        if (!commands || !toFile)
+            return 2;
+        commands->setCurrentIndex(0);
+        toFile->setChecked(true);
+        return 1;
+    });
+    TzdPreviewForm form;
+    form.Init(&report, report.ActivePreviewPages());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QToolButton* print = form.Button(QStringLiteral("PrintB"));
+    ASSERT_NE(print, nullptr);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray out = f.readAll();
     // The first record whole; the second's first two rows and its line end
     // the page, the rest starts the next; the third likewise.
     const QList<QByteArray> pages = out.split('\x0c');
