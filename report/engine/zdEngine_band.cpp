@@ -49,6 +49,18 @@ long double bottomLineRow(TzdComponent* c)
     return view && view->Frame()->Typ.contains(ftBottom) ? zd1CharY : 0;
 }
 
+// The bottom of the band's objects: the lowest bottom, a dot-matrix memo's
+// with the row of its bottom line below it, whichever object comes first
+// in the band.
+long double bottomOfObjects(TzdBand* Band)
+{
+    long double bottom = 0;
+    for (TzdComponent* c : Band->Children())
+        if (c != Band->FillObject())
+            bottom = std::max(bottom, c->Top() + c->Height() + bottomLineRow(c));
+    return bottom;
+}
+
 } // namespace
 
 bool TzdEngine::isDataBand(TzdBand* Band) const
@@ -261,15 +273,7 @@ void TzdEngine::prepareBand(TzdBand* Band)
         shiftObjects(Band, 0, Band);
     if (hosting)
         runSubreportsOnParent(Band);
-    long double bottom = 0;
-    for (TzdComponent* c : Band->Children())
-        if (c != Band->FillObject())
-            bottom = std::max(bottom, c->Top() + c->Height());
-    for (TzdComponent* c : Band->Children())
-        if (c != Band->FillObject() && c->Top() + c->Height() >= bottom - kTolerance) {
-            bottom += bottomLineRow(c);
-            break;
-        }
+    const long double bottom = bottomOfObjects(Band);
     if (Band->Stretched)
         Band->SetHeight(bottom);
     setActive(Band->Name());
@@ -450,29 +454,32 @@ void TzdEngine::splitBand(TzdBand* Band)
             bool progress = false;
             for (Pending& p : pending) {
                 TzdComponent* R = p.object;
-                bool fits = F >= R->Top() + R->Height();
+                // A dot-matrix memo's bottom line takes the row below it on
+                // this page too.
+                const long double room = F - bottomLineRow(R);
+                bool fits = room >= R->Top() + R->Height();
                 long double U = 0;
                 if (p.stretch) {
                     p.savedTop = R->Top();
-                    if (R->Top() < F) {
-                        R->SetHeight(F - R->Top());
+                    if (R->Top() < room) {
+                        R->SetHeight(room - R->Top());
                         U = p.stretch->FitNextPart();
-                        fits = !p.stretch->HasNextPart(F);
+                        fits = !p.stretch->HasNextPart(room);
                     }
                 }
                 if (fits) {
                     // A stretchable laid out into the room left keeps no more
                     // of it than its full height.
                     if (p.stretch)
-                        R->SetHeight(R->Top() < F ? std::min(p.stretch->SplitHeight, F - R->Top())
-                                                  : p.stretch->SplitHeight);
+                        R->SetHeight(R->Top() < room ? std::min(p.stretch->SplitHeight, room - R->Top())
+                                                     : p.stretch->SplitHeight);
                     R->SetParent(Band);
                     p.placed = true;
                     progress = anyPlaced = true;
                     continue;
                 }
                 if (p.stretch) {
-                    if (R->Top() < F) {
+                    if (R->Top() < room) {
                         pushBelow(pending, R, U);
                         if (std::fabs(double(U - R->Height())) < double(kTolerance)) {
                             R->SetTop(F);
@@ -511,10 +518,7 @@ void TzdEngine::splitBand(TzdBand* Band)
                 p.object->SetParent(Band);
                 anyPlaced = true;
             }
-            long double height = 0;
-            for (TzdComponent* c : Band->Children())
-                if (c != Band->FillObject())
-                    height = std::max(height, c->Top() + c->Height());
+            const long double height = bottomOfObjects(Band);
             Band->SetHeight(height);
             if (pending.empty())
                 for (TzdComponent* c : Band->Children()) {
@@ -522,7 +526,7 @@ void TzdEngine::splitBand(TzdBand* Band)
                     if (v && v != Band->FillObject() && v->Align() == baBottom)
                         v->SetTop(height - v->Height());
                     if (auto* s = dynamic_cast<TzdStretcheable*>(c); s && s->StretchMode() == smMaxHeight)
-                        s->SetHeight(height - s->Top());
+                        s->SetHeight(height - s->Top() - bottomLineRow(s));
                 }
             if (FinalPass)
                 Band->MakeFillObject();

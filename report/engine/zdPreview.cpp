@@ -456,9 +456,10 @@ void TzdPreviewWorkspace::resizeEvent(QResizeEvent* event)
     // The pages are laid out for the room the area has now. The control
     // learns of its own new size before its areas do (a window that shows
     // hands its children their sizes after its own), so the control's size
-    // alone lays them out for the room they had.
+    // alone lays them out for the room they had. A search goes on: a side
+    // panel shown or hidden gives the area other room, not other pages.
     if (m_preview->PageCount() > 0)
-        m_preview->UpdatePages();
+        m_preview->layOutPages();
 }
 
 void TzdPreviewWorkspace::mousePressEvent(QMouseEvent* event)
@@ -894,8 +895,9 @@ void TzdPreview::SetFindFmVisible(bool value)
         return;
     m_findForm->setVisible(value);
     layoutSides();
-    // The panel takes its room from the pages, as the thumbnails do.
-    UpdatePages();
+    // The panel takes its room from the pages, as the thumbnails do; the
+    // search it started goes on without it (F3).
+    layOutPages();
     findPanelShown(value);
 }
 
@@ -1264,11 +1266,18 @@ void TzdPreview::UpdatePages()
 {
     if (m_locked || !m_pages || PageCount() == 0)
         return;
-    // A new layout moves the view, not the current page.
-    const QScopedValueRollback own(m_ownScroll, true);
     m_found = false;
     m_findMetafile.reset();
     m_findPageCached = -1;
+    layOutPages();
+}
+
+void TzdPreview::layOutPages()
+{
+    if (m_locked || !m_pages || PageCount() == 0)
+        return;
+    // A new layout moves the view, not the current page.
+    const QScopedValueRollback own(m_ownScroll, true);
     const QSize area = m_workspace->size();
     const int current = std::clamp(m_pageNo, 1, PageCount()) - 1;
     if (m_zoomMode == zmWholePage)
@@ -1306,7 +1315,13 @@ void TzdPreview::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_messagePanel->isVisible())
         m_messagePanel->move((width() - kMessagePanelWidth) / 2, (height() - kMessagePanelHeight) / 3);
-    // The page areas follow the new size and lay the pages out for it.
+    // The page areas follow the new size and lay the pages out for it; the
+    // search starts again, as after any new layout of the control.
+    if (PageCount() > 0) {
+        m_found = false;
+        m_findMetafile.reset();
+        m_findPageCached = -1;
+    }
 }
 
 // --- outline

@@ -326,6 +326,9 @@ private:
     // Puts the main area's view where it stood on the current page, at the
     // area's new zoom and layout.
     void restorePagePosition();
+    // UpdatePages without ending the search: the pages are the same, only
+    // the room they have changed.
+    void layOutPages();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     zd::script::TzdPreview* m_service = nullptr;

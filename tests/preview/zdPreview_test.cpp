@@ -340,6 +340,31 @@ TEST(PreviewSearch, FindThenF3WalksTheMatchesInOrder)
     EXPECT_EQ(ui.CallsOf(QStringLiteral("MessageBox")).size(), 1u);
 }
 
+// The find panel closed with the window's Find button after a match: the
+// page area takes the panel's room, and F3 goes on to the next match.
+TEST(PreviewSearch, F3GoesOnAfterTheFindPanelCloses)
+{
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    Window w(3);
+    QTest::keyClick(w.preview()->Workspace(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(w.preview()->FindFmVisible());
+    QCoreApplication::processEvents();
+    typeSearch(w, QStringLiteral("řádek 2"), true);
+    ASSERT_TRUE(zd::previewSearch().Highlight);
+    EXPECT_EQ(w.preview()->Workspace()->FindPage, 0);
+    const int narrow = w.preview()->Workspace()->width();
+    QTest::mouseClick(w.form.Button(QStringLiteral("FindB")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(w.preview()->FindFmVisible());
+    EXPECT_GT(w.preview()->Workspace()->width(), narrow);
+    EXPECT_FALSE(zd::previewSearch().Highlight);
+    QTest::keyClick(w.preview()->Workspace(), Qt::Key_F3);
+    EXPECT_TRUE(zd::previewSearch().Highlight);
+    EXPECT_EQ(w.preview()->Workspace()->FindPage, 1);
+    EXPECT_TRUE(ui.Calls().empty());
+}
+
 TEST(PreviewSearch, CaseAndEmptyText)
 {
     plat::ScriptedServices ui;

@@ -414,6 +414,108 @@ TEST(DotMatrixPrint, AMemoOfTheWholeBandKeepsTheRowOfItsBottomLine)
               QByteArray(" abc  def\r\n ---  ---\r\n abc  def\r\n ---  ---\r\n\x0c"));
 }
 
+// The band's lowest objects: a plain "abc" first, then "def" with its bottom
+// line. The row of that line belongs to the band whichever of them comes
+// first: the second record's "abc" stands below the first one's line.
+TEST(DotMatrixPrint, TheBottomLineTakesItsRowBehindAPlainMemoOfTheSameBottom)
+{
+    ScriptedServices ui;
+    ScopedServices use(ui);
+    startUnderlinedRowsUnits();
+    TzdReport report;
+    buildUnderlinedRows(report);
+    auto* plain = dynamic_cast<TzdDMPMemoView*>(report.FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(plain, nullptr);
+    plain->Frame()->Typ = TzdFrameTypes{};
+    ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
+    TzdDotMatrixExport exp(nullptr);
+    exp.ShowDialog = false;
+    exp.UseIniSettings = false;
+    auto stream = std::make_unique<plat::TMemoryStream>();
+    plat::TMemoryStream* written = stream.get();
+    exp.OutputStream = std::move(stream);
+    ASSERT_TRUE(report.ActivePreviewPages()->Export(&exp));
+    EXPECT_EQ(QByteArray(written->Memory(), int(written->Size())),
+              QByteArray(" abc  def\r\n      ---\r\n abc  def\r\n      ---\r\n\x0c"));
+}
+
+// A stretched data band that may split, on a page of ten rows: a memo of
+// six wrapped rows with its bottom line, three records. A part of the band
+// that ends a page keeps the row of its line on the page, and the part on
+// the next page takes that row too: no line falls past the page's last row
+// and none covers the next record's first row.
+TEST_F(SandboxTest, ASplitBandKeepsTheRowOfItsMemosBottomLineInEachPart)
+{
+    ScriptedServices ui;
+    ScopedServices use(ui);
+    TzdPrinters* printers = zdPrinters();
+    if (printers->IndexOf(QStringLiteral("ZdA4")) < 0)
+        printers->FillPrinters();
+    printers->SetPrinterIndex(printers->IndexOf(QStringLiteral("ZdA4")));
+    startUnderlinedRowsUnits();
+    QTemporaryDir dir;
+    TzdReport report;
+    report.IniFile = dir.filePath(QStringLiteral("ZazaDuzudi.ini"));
+    report.DotMatrixReport = true;
+    report.PreviewOptions()->Maximized = false;
+    auto* page = new TzdDMPPage(&report);
+    page->SetParent(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+    page->SetPaperHeight(10 * zd1CharY / zd01cm);
+    auto* band = new TzdMasterData(page);
+    band->SetParent(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 0, 300, zd1CharY);
+    band->Stretched = true;
+    band->AllowSplit = true;
+    band->SetRowCount(3);
+    auto* m = new TzdDMPMemoView(band);
+    m->SetParent(band);
+    m->SetName(QStringLiteral("Memo1"));
+    m->WordWrap = true;
+    m->SetStretchMode(smActualHeight);
+    m->SetBounds(0, 0, 4 * zd1CharX, zd1CharY);
+    m->SetText(QStringLiteral("aaa bbb ccc ddd eee fff"));
+    m->Frame()->Typ = TzdFrameTypes{ftBottom};
+    ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
+    // Printed from the preview window with the "None" commands into a file.
+    TzdDotMatrixExport exp(nullptr);
+    const QString file = dir.filePath(QStringLiteral("zaznamy.prn"));
+    ui.AnswerFile({file});
+    bool asked = false;
+    ScopedModalRunner runner([&](QDialog& d) {
+        asked = true;
+        auto* commands = d.findChild<QComboBox*>(QStringLiteral("EscCB"));
+        auto* toFile = d.findChild<QCheckBox*>(QStringLiteral("SaveToFileCB"));
+        EXPECT_TRUE(commands && toFile);
+        if (!commands || !toFile)
+            return 2;
+        commands->setCurrentIndex(0);
+        toFile->setChecked(true);
+        return 1;
+    });
+    TzdPreviewForm form;
+    form.Init(&report, report.ActivePreviewPages());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QToolButton* print = form.Button(QStringLiteral("PrintB"));
+    ASSERT_NE(print, nullptr);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray out = f.readAll();
+    // The first record whole; the second's first two rows and its line end
+    // the page, the rest starts the next; the third likewise.
+    const QList<QByteArray> pages = out.split('\x0c');
+    ASSERT_EQ(pages.size(), 4) << out.toStdString();
+    EXPECT_EQ(pages[0], "aaa\r\nbbb\r\nccc\r\nddd\r\neee\r\nfff\r\n----\r\naaa\r\nbbb\r\n----\r\n");
+    EXPECT_EQ(pages[1], "ccc\r\nddd\r\neee\r\nfff\r\n----\r\naaa\r\nbbb\r\nccc\r\nddd\r\n----\r\n");
+    EXPECT_EQ(pages[2], "eee\r\nfff\r\n----\r\n");
+    EXPECT_EQ(pages[3], "");
+}
+
 // Printed from the preview window through the dot-matrix dialog with the
 // "None" commands into a file: a row of a plain "abc" and a bold "Bold"
 // shorter than its box ends with the text, the blanks of the bold box and
