@@ -923,7 +923,10 @@ void TzdEngine::NewPage()
     PageBreakBand = nullptr;
     if (KeepActive) {
         m_aggregates->KeepClose();
-        pasteKeepBlock(0, false);
+        // The block goes back where its band prints on the new page: the
+        // current column of the page, or the place of the subreport that
+        // printed it.
+        pasteKeepBlock(CurX, false);
         if (KeepFooterMode)
             m_aggregates->AddValues(KeepBand, 0);
         if (KeepTakenHeader) {
@@ -983,7 +986,7 @@ void TzdEngine::NewColumn()
         if (KeepFooterMode)
             m_aggregates->TakeBackLast(KeepBand);
         store()->CutObjectsFrom(KeepCutPosition);
-        CurY = store()->ContentBottom(0);
+        CurY = store()->ContentBottom(CurX);
     }
     PageBreakBand = LastBand;
     if (TzdBand* cf = CurrentPage->FirstBandOfClass(TzdColumnFooter::StaticClass()))

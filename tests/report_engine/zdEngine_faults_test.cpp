@@ -216,3 +216,187 @@ TEST(EngineFaults, DisplayFormatsRoundHalfCentsUp)
         EXPECT_EQ(printed.join(u' ').toStdString(), expected[i]) << formats[i];
     }
 }
+
+namespace {
+
+// Two subreports side by side below a page header of 20 pixels: "Left" at
+// X 0 with twenty rows of 40 pixels (they run onto the second page), and
+// "Right" at X 180 whose rows come in blocks that must stay together. The
+// right one's last block does not fit on the first page and moves.
+struct BesideFixture : Fixture {
+    static constexpr long double kRightX = 180;
+    TzdReportPage* right = nullptr;
+
+    explicit BesideFixture(int Columns = 1)
+    {
+        if (Columns > 1)
+            page->SetColumns(Columns);
+        band<TzdPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
+        auto* host = band<TzdMasterData>(QStringLiteral("MasterData1"), 30, 20);
+        host->SetRowCount(1);
+        auto* left = addPage(QStringLiteral("PageLeft"));
+        subreport(host, left, 0, 0, QStringLiteral("SubLeft"))->PrintOnParent = false;
+        auto* leftRows = band<TzdMasterData>(QStringLiteral("LeftRows"), 0, 40, left);
+        leftRows->SetRowCount(Columns > 1 ? 20 : 12);
+        memo(leftRows, QStringLiteral("LeftText"), 0, 0, 80, 40, QStringLiteral("L[Line]"));
+        right = addPage(QStringLiteral("PageRight"));
+        subreport(host, right, kRightX, 0, QStringLiteral("SubRight"))->PrintOnParent = false;
+    }
+
+    // A row of 50 pixels kept with its child of 50.
+    void keptRows(int Count)
+    {
+        auto* rows = band<TzdMasterData>(QStringLiteral("RightRows"), 0, 50, right);
+        rows->SetRowCount(Count);
+        rows->KeepChild = true;
+        memo(rows, QStringLiteral("RightText"), 0, 0, 80, 50, QStringLiteral("R[Line]"));
+        rows->SetChild(band<TzdChild>(QStringLiteral("RightChild"), 100, 50, right));
+    }
+};
+
+// Left and top of every object named Name on page Page: "left,top ...".
+std::string placesOf(const QString& Dump, int Page, const QString& Name)
+{
+    QStringList out;
+    for (const QString& l : objectLines(Dump, Page, Name))
+        out << l.section(u' ', 4, 4) + u',' + l.section(u' ', 5, 5);
+    return out.join(u' ').toStdString();
+}
+
+} // namespace
+
+// A kept row of a subreport printed beside another moves to the next page
+// in its own subreport's place: at the subreport's X, below the page
+// header, and what follows it continues right under it, whatever the other
+// subreport already printed on that page.
+TEST(EngineFaults, KeptRowOfASubreportBesideAnotherMovesInItsOwnPlace)
+{
+    BesideFixture f;
+    f.keptRows(4);
+    const QString dump = f.dump();
+    ASSERT_EQ(f.store()->GetPageCount(), 2) << dump.toStdString();
+    // The left rows: 8 on the first page (20 + 8 × 40 = 340), 4 on the second.
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("LeftRows")),
+              "0.00,20.00 0.00,60.00 0.00,100.00 0.00,140.00");
+    // Row 4 starts at 320 and fits; its child (370 to 420) does not.
+    EXPECT_EQ(placesOf(dump, 1, QStringLiteral("RightRows")),
+              "180.00,20.00 180.00,120.00 180.00,220.00");
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("RightRows")), "180.00,20.00") << dump.toStdString();
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("RightChild")), "180.00,70.00") << dump.toStdString();
+}
+
+// The same on a page of two columns: the block moves to the second column
+// first, and from the last column to the next page, into the subreport's
+// place in the first column.
+TEST(EngineFaults, KeptRowOfASubreportOnATwoColumnPageMovesInItsOwnPlace)
+{
+    BesideFixture f(2);
+    f.keptRows(7);
+    const QString dump = f.dump();
+    ASSERT_EQ(f.store()->GetPageCount(), 2) << dump.toStdString();
+    const std::string x2 = QString::number(double(BesideFixture::kRightX + 50 * zd01cm), 'f', 2).toStdString();
+    EXPECT_EQ(objectLines(dump, 2, QStringLiteral("LeftRows")).size(), 4u);
+    EXPECT_EQ(placesOf(dump, 1, QStringLiteral("RightRows")),
+              "180.00,20.00 180.00,120.00 180.00,220.00 " + x2 + ",20.00 " + x2 + ",120.00 " + x2 + ",220.00")
+        << dump.toStdString();
+    EXPECT_EQ(placesOf(dump, 1, QStringLiteral("RightChild")),
+              "180.00,70.00 180.00,170.00 180.00,270.00 " + x2 + ",70.00 " + x2 + ",170.00 " + x2 + ",270.00");
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("RightRows")), "180.00,20.00") << dump.toStdString();
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("RightChild")), "180.00,70.00") << dump.toStdString();
+}
+
+// A group kept together in a subreport beside another moves the same way.
+TEST(EngineFaults, KeptGroupOfASubreportBesideAnotherMovesInItsOwnPlace)
+{
+    BesideFixture f;
+    auto* ds = new zdtool::RowsDataSet(&f.host, QStringLiteral("Groups"));
+    f.report.DataSets()->AddDataSet(ds);
+    ds->Fields = {QStringLiteral("G"), QStringLiteral("N")};
+    for (int i = 1; i <= 9; ++i)
+        ds->Rows.push_back({QVariant(QString(QChar(u'A' + (i - 1) / 3))), QVariant(i)});
+    auto* header = f.band<TzdGroupHeader>(QStringLiteral("RightGroup"), 0, 20, f.right);
+    header->Condition = QStringLiteral("Groups.\"G\"");
+    header->KeepTogether = true;
+    f.memo(header, QStringLiteral("GroupText"), 0, 0, 80, 20, QStringLiteral("[Groups.\"G\"]"));
+    auto* rows = f.band<TzdMasterData>(QStringLiteral("RightRows"), 40, 40, f.right);
+    rows->SetDataSet(ds);
+    f.memo(rows, QStringLiteral("RightText"), 0, 0, 80, 40, QStringLiteral("[Groups.\"N\"]"));
+    const QString dump = f.dump();
+    ASSERT_EQ(f.store()->GetPageCount(), 2) << dump.toStdString();
+    // Groups of a header and three rows (140 pixels) from 20: the third one
+    // (300 to 440) does not fit.
+    EXPECT_EQ(placesOf(dump, 1, QStringLiteral("RightGroup")), "180.00,20.00 180.00,160.00");
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("RightGroup")), "180.00,20.00") << dump.toStdString();
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("RightRows")),
+              "180.00,40.00 180.00,80.00 180.00,120.00")
+        << dump.toStdString();
+}
+
+// Alone on a page of two columns, a kept row leaving the last column
+// starts the next page at the left edge, below the page header.
+TEST(EngineFaults, KeptRowLeavingTheLastColumnStartsTheNextPage)
+{
+    Fixture f;
+    f.page->SetColumns(2);
+    f.band<TzdPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
+    auto* rows = f.band<TzdMasterData>(QStringLiteral("Rows"), 30, 50);
+    rows->SetRowCount(7);
+    rows->KeepChild = true;
+    rows->SetChild(f.band<TzdChild>(QStringLiteral("RowChild"), 100, 50));
+    const QString dump = f.dump();
+    ASSERT_EQ(f.store()->GetPageCount(), 2) << dump.toStdString();
+    EXPECT_EQ(objectLines(dump, 1, QStringLiteral("Rows")).size(), 6u);
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("Rows")), "0.00,20.00");
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("RowChild")), "0.00,70.00");
+}
+
+// A kept row moving from the second to the third column of a page leaves
+// the column footer right under what stays in the second column, not at
+// the bottom of the first.
+TEST(EngineFaults, ColumnFooterUnderAColumnAKeptRowLeft)
+{
+    Fixture f;
+    f.page->SetColumns(3);
+    f.band<TzdColumnFooter>(QStringLiteral("ColumnFooter1"), 350, 20);
+    auto* tall = f.band<TzdMasterData>(QStringLiteral("Tall"), 30, 110);
+    tall->SetRowCount(3);
+    auto* rows = f.band<TzdMasterData>(QStringLiteral("Rows"), 150, 50);
+    rows->SetRowCount(5);
+    rows->KeepChild = true;
+    rows->SetChild(f.band<TzdChild>(QStringLiteral("RowChild"), 250, 50));
+    const QString dump = f.dump();
+    ASSERT_EQ(f.store()->GetPageCount(), 1) << dump.toStdString();
+    // The first column ends at 330 (three rows of 110); the second holds
+    // three rows with their children (0 to 300): the fourth row's child
+    // would end at 400, below the footer's 357.95, and both move on.
+    const std::string x2 = QString::number(double(100 * zd01cm / 3), 'f', 2).toStdString();
+    const std::string x3 = QString::number(double(200 * zd01cm / 3), 'f', 2).toStdString();
+    EXPECT_EQ(placesOf(dump, 1, QStringLiteral("Rows")),
+              x2 + ",0.00 " + x2 + ",100.00 " + x2 + ",200.00 " + x3 + ",0.00 " + x3 + ",100.00")
+        << dump.toStdString();
+    EXPECT_EQ(placesOf(dump, 1, QStringLiteral("ColumnFooter1")),
+              "0.00,330.00 " + x2 + ",300.00 " + x3 + ",200.00")
+        << dump.toStdString();
+}
+
+// A header re-printed on every page and kept with its first row travels
+// with the row when the row moves: the new page shows it once, in the
+// subreport's place, and the rows continue under it.
+TEST(EngineFaults, KeptHeaderOfASubreportBesideAnotherPrintsOnceOnTheNextPage)
+{
+    BesideFixture f;
+    // The left rows end at 340 on the first page (20 + 8 × 40).
+    auto* first = f.band<TzdMasterData>(QStringLiteral("RightFirst"), 0, 40, f.right);
+    first->SetRowCount(7);
+    auto* header = f.band<TzdHeader>(QStringLiteral("RightHeader"), 50, 40, f.right);
+    header->ReprintOnNewPage = true;
+    auto* rows = f.band<TzdMasterData>(QStringLiteral("RightRows"), 100, 50, f.right);
+    rows->SetRowCount(2);
+    rows->KeepHeader = true;
+    const QString dump = f.dump();
+    ASSERT_EQ(f.store()->GetPageCount(), 2) << dump.toStdString();
+    // The header (300 to 340) is printed; its first row (340 to 390) does not fit.
+    EXPECT_EQ(placesOf(dump, 1, QStringLiteral("RightHeader")), "") << dump.toStdString();
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("RightHeader")), "180.00,20.00") << dump.toStdString();
+    EXPECT_EQ(placesOf(dump, 2, QStringLiteral("RightRows")), "180.00,60.00 180.00,110.00");
+}
