@@ -944,6 +944,7 @@ void TzdEngine::NewPage()
 void TzdEngine::pasteKeepBlock(long double X, bool SamePage)
 {
     PasteY = CurY;
+    const int blockStart = store()->CurrentPosition();
     store()->PasteCutObjects(X, CurY);
     PastePage = store()->CurPageIndex;
     // A block moved to the next column stays on its page: its outline items
@@ -961,7 +962,12 @@ void TzdEngine::pasteKeepBlock(long double X, bool SamePage)
         pp->MoveAnchorsDown(KeepAnchorIndex, std::nearbyint(double(CurY)), pageDelta);
     else
         store()->MoveAnchorsDown(KeepAnchorIndex, std::nearbyint(double(CurY)));
-    CurY = store()->ContentBottom(X);
+    // Printing goes on under the block itself: at X 0 the page's content
+    // bottom would also take in a subreport printed beside this one.
+    if (TzdPreviewPages* pp = concreteStore(store()))
+        CurY = std::max(CurY, pp->BandsBottomFrom(blockStart));
+    else
+        CurY = store()->ContentBottom(X);
 }
 
 long double TzdEngine::columnX(int Column)
