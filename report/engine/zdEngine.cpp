@@ -923,7 +923,10 @@ void TzdEngine::NewPage()
     PageBreakBand = nullptr;
     if (KeepActive) {
         m_aggregates->KeepClose();
-        pasteKeepBlock(0, false);
+        // The block goes back where its band prints on the new page: the
+        // current column of the page, or the place of the subreport that
+        // printed it.
+        pasteKeepBlock(CurX, false);
         if (KeepFooterMode)
             m_aggregates->AddValues(KeepBand, 0);
         if (KeepTakenHeader) {
@@ -941,6 +944,7 @@ void TzdEngine::NewPage()
 void TzdEngine::pasteKeepBlock(long double X, bool SamePage)
 {
     PasteY = CurY;
+    const int blockStart = store()->CurrentPosition();
     store()->PasteCutObjects(X, CurY);
     PastePage = store()->CurPageIndex;
     // A block moved to the next column stays on its page: its outline items
@@ -958,7 +962,12 @@ void TzdEngine::pasteKeepBlock(long double X, bool SamePage)
         pp->MoveAnchorsDown(KeepAnchorIndex, std::nearbyint(double(CurY)), pageDelta);
     else
         store()->MoveAnchorsDown(KeepAnchorIndex, std::nearbyint(double(CurY)));
-    CurY = store()->ContentBottom(X);
+    // Printing goes on under the block itself: at X 0 the page's content
+    // bottom would also take in a subreport printed beside this one.
+    if (TzdPreviewPages* pp = concreteStore(store()))
+        CurY = std::max(CurY, pp->BandsBottomFrom(blockStart));
+    else
+        CurY = store()->ContentBottom(X);
 }
 
 long double TzdEngine::columnX(int Column)
@@ -983,7 +992,7 @@ void TzdEngine::NewColumn()
         if (KeepFooterMode)
             m_aggregates->TakeBackLast(KeepBand);
         store()->CutObjectsFrom(KeepCutPosition);
-        CurY = store()->ContentBottom(0);
+        CurY = store()->ContentBottom(CurX);
     }
     PageBreakBand = LastBand;
     if (TzdBand* cf = CurrentPage->FirstBandOfClass(TzdColumnFooter::StaticClass()))

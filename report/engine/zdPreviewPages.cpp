@@ -628,6 +628,17 @@ bool TzdPreviewPages::BandOnCurrentPage(TzdBand* Band)
     return false;
 }
 
+bool TzdPreviewPages::bandBounds(TzdXMLItem* Item, long double& Left, long double& Bottom)
+{
+    TzdComponent* source = sourceOf(Item);
+    if (!source || !source->InheritsFrom(u"TzdBand") || source->InheritsFrom(u"TzdPageFooter")
+        || source->InheritsFrom(u"TzdOverlay"))
+        return false;
+    Left = zd::readFloat(Item->GetAttr("l"), source->Left());
+    Bottom = zd::readFloat(Item->GetAttr("t"), source->Top()) + zd::readFloat(Item->GetAttr("h"), source->Height());
+    return true;
+}
+
 long double TzdPreviewPages::ContentBottom(long double X)
 {
     if (CurPageIndex < 0)
@@ -636,22 +647,33 @@ long double TzdPreviewPages::ContentBottom(long double X)
     long double bottom = 0;
     for (int i = 0; i < page->Count(); ++i) {
         TzdXMLItem* item = page->GetItem(i);
-        TzdComponent* source = sourceOf(item);
-        if (!source || !source->InheritsFrom(u"TzdBand") || source->InheritsFrom(u"TzdPageFooter")
-            || source->InheritsFrom(u"TzdOverlay"))
+        long double l = 0, b = 0;
+        if (!bandBounds(item, l, b))
             continue;
         if (X != 0) {
-            const long double l = zd::readFloat(item->GetAttr("l"), source->Left());
+            TzdComponent* source = sourceOf(item);
             if (std::fabs(double(l - X)) > 0.001 && !source->InheritsFrom(u"TzdPageHeader")
                 && !source->InheritsFrom(u"TzdReportTitle"))
                 continue;
         }
-        const long double b =
-            zd::readFloat(item->GetAttr("t"), source->Top()) + zd::readFloat(item->GetAttr("h"), source->Height());
         bottom = std::max(bottom, b);
     }
     if (bottom == 0 && m_appendedContentBottom != 0)
         return m_appendedContentBottom;
+    return bottom;
+}
+
+long double TzdPreviewPages::BandsBottomFrom(int Position)
+{
+    if (CurPageIndex < 0)
+        return 0;
+    TzdXMLItem* page = loadedPage(CurPageIndex);
+    long double bottom = 0;
+    for (int i = std::max(Position, 0); i < page->Count(); ++i) {
+        long double l = 0, b = 0;
+        if (bandBounds(page->GetItem(i), l, b))
+            bottom = std::max(bottom, b);
+    }
     return bottom;
 }
 

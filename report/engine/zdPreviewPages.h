@@ -128,6 +128,9 @@ public:
 
     // The anchors after FromIndex moved to NewTop, their pages by PageDelta.
     void MoveAnchorsDown(int FromIndex, long double NewTop, int PageDelta);
+    // The lowest bottom of the bands of the current page from object
+    // Position on (page footers and overlays not counted); 0 when none.
+    long double BandsBottomFrom(int Position);
     // The column number ("c") and column X ("cp") of the current page, for a
     // page that continues on it; absent values leave the arguments as they
     // are. Written when above 0 / not 0, or always with Force.
@@ -209,6 +212,9 @@ private:
     void writeObject(TzdComponent* Obj, TzdXMLItem* Parent, bool Whole);
     void registerCopy(TzdComponent* Original, TzdComponent* Copy, int SourceIndex);
     TzdComponent* sourceOf(TzdXMLItem* Item);
+    // The bottom of a band's item (false for other objects, page footers
+    // and overlays), and its left.
+    bool bandBounds(TzdXMLItem* Item, long double& Left, long double& Bottom);
     void settingsFromReport();
     void freeSourcePages();
 
