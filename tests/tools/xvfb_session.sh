@@ -41,13 +41,22 @@ for tool in Xvfb $wm_tools "$@"; do
     command -v "$tool" >/dev/null || missing "no $tool"
 done
 
+# Waiting is for a state, never for a time: CI may run on two busy cores
+# under the sanitizers, where a step takes ten times as long as here.
+# STATE_TIMEOUT (seconds) guards against a hang, not a measure of speed.
+STATE_TIMEOUT=${STATE_TIMEOUT:-60}
+session_started=$SECONDS
+
 # The server writes its display number once it listens. It never resets:
 # a server resets when its last client leaves, and a client connecting
 # meanwhile (the window manager, while a probe has just left) is turned away.
 Xvfb -displayfd 1 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -dpi 96 -nolisten tcp -noreset >"$work/display" 2>/dev/null &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "the virtual X server did not start"
+until [ -s "$work/display" ]; do
+    kill -0 "$xvfb" 2>/dev/null && [ $SECONDS -lt $((session_started + STATE_TIMEOUT)) ] ||
+        fail "the virtual X server did not start"
+    sleep 0.1
+done
 export DISPLAY=":$(head -n 1 "$work/display")" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
     LANG=C.UTF-8 LC_ALL=C.UTF-8
 
@@ -58,18 +67,13 @@ if [ -n "$wm_tools" ]; then
     wm=$!
     # A test may hold the window manager (SIGSTOP) to stand for a slow one.
     export WINDOW_MANAGER_PID=$wm
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        kill -0 "$wm" 2>/dev/null && [ $SECONDS -lt $((session_started + STATE_TIMEOUT)) ] ||
+            fail "the window manager did not start: $(cat "$work/openbox.log")"
         sleep 0.1
     done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-        fail "the window manager did not start: $(cat "$work/openbox.log")"
 fi
 
-# Waiting is for a state, never for a time: CI may run on two busy cores
-# under the sanitizers, where a step takes ten times as long as here.
-# STATE_TIMEOUT (seconds) guards against a hang, not a measure of speed.
-STATE_TIMEOUT=${STATE_TIMEOUT:-60}
 # wait_until WHAT COMMAND...: polls COMMAND until it succeeds; fails naming
 # WHAT when the guard's time is up or the program ($app) ended meanwhile.
 wait_until() {
