@@ -74,7 +74,7 @@ TzdCodePage::TzdCodePage(zd::DesignerModel& Model, QWidget* parent) : QWidget(pa
     m_dockSite->SetMaxThickness(kDockSiteMaxHeight);
     layout->addWidget(m_dockSite);
     m_watchDock = new QDockWidget(m_dockSite);
-    m_watchDock->setObjectName(QStringLiteral("WatchForm"));
+    m_watchDock->setObjectName(QStringLiteral("zdWatchForm"));
     m_watchDock->setProperty("className", QStringLiteral("TzdWatchForm"));
     m_watches = new TzdWatchForm;
     m_watches->setWindowFlags(Qt::Widget);

@@ -82,9 +82,19 @@ struct ToolWindowDef {
     const char* captionKey;
 };
 constexpr ToolWindowDef kToolWindows[] = {
-    {"ObjectInspector", "TzdObjectInspector", "2394"},
-    {"DataTreeForm", "TzdDataTreeForm", "2395"},
-    {"ReportTreeForm", "TzdReportTreeForm", "2396"},
+    {"zdObjectInspector", "TzdObjectInspector", "2394"},
+    {"zdDataTreeForm", "TzdDataTreeForm", "2395"},
+    {"zdReportTreeForm", "TzdReportTreeForm", "2396"},
+};
+// The fourth tool window, the watch list on the code page.
+const QString kWatchWindowName = QStringLiteral("zdWatchForm");
+// The names the tool windows went by before they took their standard ones:
+// a layout kept under them is read as naming the windows of today.
+constexpr std::pair<const char*, const char*> kFormerToolWindowNames[] = {
+    {"ObjectInspector", "zdObjectInspector"},
+    {"DataTreeForm", "zdDataTreeForm"},
+    {"ReportTreeForm", "zdReportTreeForm"},
+    {"WatchForm", "zdWatchForm"},
 };
 
 // The band menu: caption key and tag (position in the band table, 100 more
@@ -301,9 +311,9 @@ void TzdDesignerForm::createActions()
         {QStringLiteral("FrameTBCmd"), [this] { m_toolbars["FrameTB"]->setVisible(!m_toolbars["FrameTB"]->isVisible()); }},
         {QStringLiteral("AlignTBCmd"), [this] { m_toolbars["AlignTB"]->setVisible(!m_toolbars["AlignTB"]->isVisible()); }},
         {QStringLiteral("ExtraToolsTBCmd"), [this] { m_toolbars["ExtraToolsTB"]->setVisible(!m_toolbars["ExtraToolsTB"]->isVisible()); }},
-        {QStringLiteral("InspectorTBCmd"), [this] { auto* d = m_toolWindows["ObjectInspector"]; d->setVisible(!d->isVisible()); }},
-        {QStringLiteral("DataTreeTBCmd"), [this] { auto* d = m_toolWindows["DataTreeForm"]; d->setVisible(!d->isVisible()); }},
-        {QStringLiteral("ReportTreeTBCmd"), [this] { auto* d = m_toolWindows["ReportTreeForm"]; d->setVisible(!d->isVisible()); }},
+        {QStringLiteral("InspectorTBCmd"), [this] { auto* d = m_toolWindows["zdObjectInspector"]; d->setVisible(!d->isVisible()); }},
+        {QStringLiteral("DataTreeTBCmd"), [this] { auto* d = m_toolWindows["zdDataTreeForm"]; d->setVisible(!d->isVisible()); }},
+        {QStringLiteral("ReportTreeTBCmd"), [this] { auto* d = m_toolWindows["zdReportTreeForm"]; d->setVisible(!d->isVisible()); }},
         {QStringLiteral("ShowRulersCmd"), [this] { SetShowRulers(!m_showRulers); }},
         {QStringLiteral("ShowGuidesCmd"), [this] { SetShowGuides(!ShowGuides()); }},
         {QStringLiteral("DeleteGuidesCmd"), [m] { m->DeleteGuides(); }},
@@ -389,8 +399,8 @@ void TzdDesignerForm::createMenus()
         const std::pair<const char*, QWidget*> windows[] = {
             {"StandardTBCmd", m_toolbars["StandardTB"]},   {"TextTBCmd", m_toolbars["TextTB"]},
             {"FrameTBCmd", m_toolbars["FrameTB"]},         {"AlignTBCmd", m_toolbars["AlignTB"]},
-            {"ExtraToolsTBCmd", m_toolbars["ExtraToolsTB"]}, {"InspectorTBCmd", m_toolWindows["ObjectInspector"]},
-            {"DataTreeTBCmd", m_toolWindows["DataTreeForm"]}, {"ReportTreeTBCmd", m_toolWindows["ReportTreeForm"]}};
+            {"ExtraToolsTBCmd", m_toolbars["ExtraToolsTB"]}, {"InspectorTBCmd", m_toolWindows["zdObjectInspector"]},
+            {"DataTreeTBCmd", m_toolWindows["zdDataTreeForm"]}, {"ReportTreeTBCmd", m_toolWindows["zdReportTreeForm"]}};
         for (const auto& [name, window] : windows) {
             QAction* a = m_actions[QString::fromLatin1(name)];
             a->setCheckable(true);
@@ -966,9 +976,9 @@ void TzdDesignerForm::createDocks()
         zd::SetDockOwner(dock, this);
         m_toolWindows[QString::fromLatin1(d.name)] = dock;
     }
-    m_leftDockSite2->ManualDock(m_toolWindows["ObjectInspector"]);
-    m_leftDockSite2->ManualDock(m_toolWindows["ReportTreeForm"]);
-    m_rightDockSite->ManualDock(m_toolWindows["DataTreeForm"]);
+    m_leftDockSite2->ManualDock(m_toolWindows["zdObjectInspector"]);
+    m_leftDockSite2->ManualDock(m_toolWindows["zdReportTreeForm"]);
+    m_rightDockSite->ManualDock(m_toolWindows["zdDataTreeForm"]);
 }
 
 void TzdDesignerForm::createStatusBar()
@@ -1804,14 +1814,18 @@ void TzdDesignerForm::ReadSettingsFrom(plat::TCustomIniFile& Ini)
     // The extra-tools toolbar shows only when some wizard gave it a button.
     if (m_toolbars[QStringLiteral("ExtraToolsTB")]->property("buttons").toInt() == 0)
         m_toolbars[QStringLiteral("ExtraToolsTB")]->hide();
-    for (auto& [name, dock] : m_toolWindows)
-        zdRestoreFormPosition(Ini, dock);
+    // On a prepared page only the inspector takes its place: the trees, the
+    // watch window and the dock sites stay as the window opens them.
+    zdRestoreFormPosition(Ini, m_toolWindows[QStringLiteral("zdObjectInspector")]);
     QDockWidget* watch = m_codePage ? m_codePage->WatchDock() : nullptr;
-    if (watch && !m.IsPreviewDesigner)
-        zdRestoreFormPosition(Ini, watch);
-    if (!m.IsPreviewDesigner)
+    if (!m.IsPreviewDesigner) {
+        zdRestoreFormPosition(Ini, m_toolWindows[QStringLiteral("zdDataTreeForm")]);
+        zdRestoreFormPosition(Ini, m_toolWindows[QStringLiteral("zdReportTreeForm")]);
+        if (watch)
+            zdRestoreFormPosition(Ini, watch);
         for (TzdDockSite* site : dockSites())
-            zdRestoreDockSite(Ini, site);
+            restoreDockSite(Ini, site);
+    }
     // The watch window shows whatever the settings say; left floating, it
     // comes back under the code editor.
     if (watch) {
@@ -1851,7 +1865,7 @@ void TzdDesignerForm::fitInspectorToNames()
     if (extra <= 0)
         return;
     m_inspector->SetDividerOffset(needed);
-    if (auto* dock = m_toolWindows[QStringLiteral("ObjectInspector")];
+    if (auto* dock = m_toolWindows[QStringLiteral("zdObjectInspector")];
         dock && dock->parentWidget() == m_leftDockSite2)
         m_leftDockSite2->SetThickness(m_leftDockSite2->Thickness() + extra);
 }
@@ -1923,8 +1937,41 @@ void TzdDesignerForm::WriteSettingsTo(plat::TCustomIniFile& Ini)
     }
     for (const char* tb : {"StandardTB", "TextTB", "FrameTB", "AlignTB", "ExtraToolsTB"})
         zdSaveToolbarPosition(Ini, m_toolbars[QString::fromLatin1(tb)]);
-    for (TzdDockSite* site : dockSites())
-        zdSaveDockSite(Ini, site);
+    // The sites' layouts name the tool windows: they are only kept while the
+    // four go by their standard names, the names the next run looks for.
+    if (toolWindowsHaveStandardNames())
+        for (TzdDockSite* site : dockSites())
+            zdSaveDockSite(Ini, site);
+}
+
+bool TzdDesignerForm::toolWindowsHaveStandardNames() const
+{
+    for (const auto& [name, dock] : m_toolWindows)
+        if (dock->objectName() != name)
+            return false;
+    return m_codePage && m_codePage->WatchDock()->objectName() == kWatchWindowName;
+}
+
+void TzdDesignerForm::restoreDockSite(plat::TCustomIniFile& Ini, TzdDockSite* Site)
+{
+    const QString section = QStringLiteral("Dock5.") + Site->objectName();
+    const QString layout = Ini.ReadString(section, QStringLiteral("Data2005"), QString());
+    QString renamed = layout;
+    for (const auto& [former, name] : kFormerToolWindowNames)
+        renamed = zd::RenameInDockLayout(renamed, QString::fromLatin1(former), QString::fromLatin1(name));
+    if (renamed == layout) {
+        zdRestoreDockSite(Ini, Site);
+        return;
+    }
+    // A layout kept under the former names is read from a copy of its
+    // section that names the tool windows as they are; the store is only read.
+    plat::TMemIniFile copy{QString()};
+    plat::TStringList keys;
+    Ini.ReadSection(section, keys);
+    for (int i = 0; i < keys.Count(); ++i)
+        copy.WriteString(section, keys.Strings(i), Ini.ReadString(section, keys.Strings(i), QString()));
+    copy.WriteString(section, QStringLiteral("Data2005"), renamed);
+    zdRestoreDockSite(copy, Site);
 }
 
 std::vector<TzdDockSite*> TzdDesignerForm::dockSites() const

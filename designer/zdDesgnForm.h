@@ -62,8 +62,8 @@ public:
     zd::DesignerModel& Model() const { return *m_model; }
     TDesignerWorkspace* Workspace() const { return m_workspace; }
 
-    // Places W into the tool window Name ("ObjectInspector",
-    // "DataTreeForm", "ReportTreeForm"); the window takes it over.
+    // Places W into the tool window Name ("zdObjectInspector",
+    // "zdDataTreeForm", "zdReportTreeForm"); the window takes it over.
     void setToolWindow(const QString& Name, QWidget* W);
     // Puts W on the code page in place of the plain script editor.
     void setCodeEditor(QWidget* W);
@@ -191,6 +191,11 @@ private:
     // LeftDockSite1, LeftDockSite2, RightDockSite and CodeDockSite, in the
     // order the settings keep them.
     std::vector<TzdDockSite*> dockSites() const;
+    // Whether the four tool windows go by the names their sites' layouts hold.
+    bool toolWindowsHaveStandardNames() const;
+    // Restores a dock site, also from a layout kept under the tool windows'
+    // former names.
+    void restoreDockSite(plat::TCustomIniFile& Ini, TzdDockSite* Site);
     // A palette entry's hint: the text of its hint key, else the display
     // name of its class (kept until the texts change).
     QString paletteHint(int Item);

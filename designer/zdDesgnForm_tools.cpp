@@ -90,14 +90,14 @@ void TzdDesignerForm::attachTools()
             m_reportTree->SelectDesignerSelection();
         m_workspace->update();
     };
-    setToolWindow(QStringLiteral("ObjectInspector"), m_inspector);
+    setToolWindow(QStringLiteral("zdObjectInspector"), m_inspector);
 
     m_dataTree = new TzdDataTreeForm;
     m_dataTree->setObjectName(QStringLiteral("DataTreeForm"));
     m_dataTree->SetReport(m_model->report());
     m_dataTree->Hosted = true;
     m_dataTree->ShowCheckBoxes(true);
-    setToolWindow(QStringLiteral("DataTreeForm"), m_dataTree);
+    setToolWindow(QStringLiteral("zdDataTreeForm"), m_dataTree);
     m_model->DataTreeRefresher = [this] {
         if (m_dataTree)
             m_dataTree->UpdateItems();
@@ -107,7 +107,7 @@ void TzdDesignerForm::attachTools()
     m_reportTree->setObjectName(QStringLiteral("ReportTreeForm"));
     m_reportTree->SetPopupMenu(m_pagePopup);
     m_reportTree->OnSelectionChange = [this] { syncFromModel(); };
-    setToolWindow(QStringLiteral("ReportTreeForm"), m_reportTree);
+    setToolWindow(QStringLiteral("zdReportTreeForm"), m_reportTree);
 
     // Fields dragged from the data tree become memos where they are dropped;
     // over the page they show the outline of what they make.

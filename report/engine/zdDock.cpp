@@ -242,6 +242,19 @@ QString FormClassName(const QWidget* form)
     return QStringLiteral("T") + form->objectName();
 }
 
+QString RenameInDockLayout(const QString& Layout, const QString& From, const QString& To)
+{
+    const std::optional<QByteArray> bytes = hexBytes(Layout);
+    const QByteArray from = streamedName(From);
+    if (!bytes || From == To || !bytes->contains(from))
+        return Layout;
+    QByteArray renamed = *bytes;
+    renamed.replace(from, streamedName(To));
+    plat::TMemoryStream stream;
+    stream.WriteBuffer(renamed.constData(), renamed.size());
+    return zdStreamToHex(stream);
+}
+
 QString ControlBarName(Qt::ToolBarArea area)
 {
     switch (area) {

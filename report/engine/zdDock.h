@@ -158,6 +158,10 @@ QString FormClassName(const QWidget* form);
 QString ControlBarName(Qt::ToolBarArea area);
 Qt::ToolBarArea ControlBarArea(const QString& name); // NoToolBarArea when none
 
+// A dock site's saved layout (the hex text the settings keep) in which the
+// tool window saved under the name From goes by To; any other text as it is.
+QString RenameInDockLayout(const QString& Layout, const QString& From, const QString& To);
+
 // Whether enough of a window's outer rectangle shows on some screen to
 // take hold of it.
 bool IsOnScreen(const QRect& rect);

@@ -477,7 +477,7 @@ TEST_F(ReportListDesigner, AValueStillTypedInTheInspectorIsSavedWithTheTemplate)
         editTemplate(QStringLiteral("dialog.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
             ASSERT_NE(dynamic_cast<TzdDialogPage*>(form.Model().CurrentPage), nullptr);
             moveOneUnit(form, QStringLiteral("Button1"), Qt::Key_Down);
-            auto* dock = form.findChild<QDockWidget*>(QStringLiteral("ObjectInspector"));
+            auto* dock = form.findChild<QDockWidget*>(QStringLiteral("zdObjectInspector"));
             auto* insp = dock ? dynamic_cast<TzdObjectInspector*>(dock->widget()) : nullptr;
             ASSERT_NE(insp, nullptr);
             const int row = insp->FindRow(QStringLiteral("Left"));

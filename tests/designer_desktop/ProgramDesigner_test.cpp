@@ -367,7 +367,7 @@ protected:
     TzdObjectInspector* inspector() const
     {
         TzdDesignerForm* f = form();
-        auto* dock = f ? f->findChild<QDockWidget*>(QStringLiteral("ObjectInspector")) : nullptr;
+        auto* dock = f ? f->findChild<QDockWidget*>(QStringLiteral("zdObjectInspector")) : nullptr;
         return dock ? dynamic_cast<TzdObjectInspector*>(dock->widget()) : nullptr;
     }
     TzdReport* report() const { return form() ? form()->Model().report() : nullptr; }

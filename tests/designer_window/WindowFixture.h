@@ -156,7 +156,7 @@ struct Window : ::testing::Test {
     // The object inspector of the window.
     TzdObjectInspector* inspector()
     {
-        auto* dock = form->findChild<QDockWidget*>(QStringLiteral("ObjectInspector"));
+        auto* dock = form->findChild<QDockWidget*>(QStringLiteral("zdObjectInspector"));
         return dock ? dynamic_cast<TzdObjectInspector*>(dock->widget()) : nullptr;
     }
     // The grid of the inspector and the middle of the value cell of its row

@@ -27,14 +27,14 @@ start() {
     local x y h
     read -r x y _ h < <(rect PageTabs)
     xdotool mousemove $((x + 12)) $((y + h / 2)) click 1
-    wait_rect WatchForm
+    wait_rect zdWatchForm
 }
 height() { rect "$1" | cut -d' ' -f4; }
 high() { [ "$(height "$1")" = "$2" ]; }
 # The watch window lies inside its dock site, which has its height.
 docked() {
     local wx wy ww wh sx sy sw sh
-    read -r wx wy ww wh < <(rect WatchForm)
+    read -r wx wy ww wh < <(rect zdWatchForm)
     read -r sx sy sw sh < <(rect CodeDockSite)
     [ "$wx" -ge "$sx" ] && [ "$wy" -ge "$sy" ] && [ $((wx + ww)) -le $((sx + sw)) ] &&
         [ $((wy + wh)) -le $((sy + sh)) ]
@@ -54,7 +54,7 @@ below_editor || fail "the dock site lies at $(rect CodeDockSite), the editor at 
 [ "$(height CodeDockSite)" -gt 0 ] || fail "the dock site has no height"
 
 # Its title bar, dragged up over the editor and let go there.
-read -r x y w _ < <(rect WatchForm)
+read -r x y w _ < <(rect zdWatchForm)
 xdotool mousemove $((x + w / 2)) $((y + 6)) mousedown 1
 for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $((x + w / 2 - 20 * step)) $((y + 6 - 40 * step))
@@ -65,9 +65,9 @@ wait_until "the watch window floating" floating
 win=$(xdotool search --all --pid "$app" --name '^Watches$' | head -n 1)
 [ -n "$win" ] || fail "no floating window of the watches"
 xdotool windowsize "$win" 500 170
-wait_until "the floating watch window 170 high" high WatchForm 170
-floated=$(height WatchForm)
-echo "floating: $(rect WatchForm)"
+wait_until "the floating watch window 170 high" high zdWatchForm 170
+floated=$(height zdWatchForm)
+echo "floating: $(rect zdWatchForm)"
 
 xdotool key alt+x
 wait_exit

@@ -195,7 +195,7 @@ TEST_F(DebugWindow, EvaluateWithNoRunGivesTheValueOfAnExpression)
 // window closes as always.
 TEST_F(DebugWindow, WhileARunIsPausedTheWindowKeepsTheCodePageItsObjectsAndStaysOpen)
 {
-    auto* tree = child<QDockWidget>("ReportTreeForm")->widget()->findChild<QTreeWidget*>(QStringLiteral("Tree"));
+    auto* tree = child<QDockWidget>("zdReportTreeForm")->widget()->findChild<QTreeWidget*>(QStringLiteral("Tree"));
     ASSERT_NE(tree, nullptr);
     model().SetModifiedFlag(true);
     struct Seen {

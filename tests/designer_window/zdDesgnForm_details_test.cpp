@@ -44,7 +44,7 @@ struct Details : windowtest::Window {
     }
     QTreeWidget* tree()
     {
-        return child<QDockWidget>("ReportTreeForm")->widget()->findChild<QTreeWidget*>(QStringLiteral("Tree"));
+        return child<QDockWidget>("zdReportTreeForm")->widget()->findChild<QTreeWidget*>(QStringLiteral("Tree"));
     }
 };
 
@@ -134,7 +134,7 @@ TEST_F(Details, SelectAllOnAPageOfManyObjectsReachesTheTreeAndTheInspector)
     EXPECT_EQ(model().Selection, children);
     // The tree: the nodes of those objects, no others.
     std::set<TzdComponent*> inTree;
-    auto* treeForm = dynamic_cast<TzdReportTreeForm*>(child<QDockWidget>("ReportTreeForm")->widget());
+    auto* treeForm = dynamic_cast<TzdReportTreeForm*>(child<QDockWidget>("zdReportTreeForm")->widget());
     ASSERT_NE(treeForm, nullptr);
     for (QTreeWidgetItem* node : tree()->selectedItems())
         inTree.insert(treeForm->ObjectOf(node));

@@ -47,7 +47,7 @@ struct FieldDrop : windowtest::Window {
     // go at At (workspace pixels).
     bool dragField(const QString& Name, QPoint At)
     {
-        QTreeWidget* tree = treeOf("DataTreeForm");
+        QTreeWidget* tree = treeOf("zdDataTreeForm");
         EXPECT_NE(tree, nullptr);
         if (!tree)
             return false;
@@ -66,7 +66,7 @@ struct FieldDrop : windowtest::Window {
     }
     bool inReportTree(const QString& Name)
     {
-        QTreeWidget* tree = child<QDockWidget>("ReportTreeForm")->widget()->findChild<QTreeWidget*>("Tree");
+        QTreeWidget* tree = child<QDockWidget>("zdReportTreeForm")->widget()->findChild<QTreeWidget*>("Tree");
         return tree && !tree->findItems(Name, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
     }
 };

@@ -144,9 +144,9 @@ constexpr Place kPlaces[] = {
     {"2337", Shows::WindowTitle, "FrameTB"},
     {"2307", Shows::WindowTitle, "AlignTB"},
     {"2371", Shows::WindowTitle, "ExtraToolsTB"},
-    {"2394", Shows::WindowTitle, "ObjectInspector"},
-    {"2395", Shows::WindowTitle, "DataTreeForm"},
-    {"2396", Shows::WindowTitle, "ReportTreeForm"},
+    {"2394", Shows::WindowTitle, "zdObjectInspector"},
+    {"2395", Shows::WindowTitle, "zdDataTreeForm"},
+    {"2396", Shows::WindowTitle, "zdReportTreeForm"},
     // The standard toolbar's hints (most buttons carry a command).
     {"2350", Shows::Hint, "NewB"},
     {"2351", Shows::Hint, "OpenB"},

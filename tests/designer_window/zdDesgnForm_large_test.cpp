@@ -110,7 +110,7 @@ TEST_F(LargeTemplate, OpensWhileThePrintServiceIsSilentWithoutPaintingInsideAPai
     // The page chosen: the inspector draws its paper's name.
     model().SetSelection({model().CurrentPage});
     form->syncFromModel();
-    auto* insp = dynamic_cast<TzdObjectInspector*>(child<QDockWidget>("ObjectInspector")->widget());
+    auto* insp = dynamic_cast<TzdObjectInspector*>(child<QDockWidget>("zdObjectInspector")->widget());
     ASSERT_NE(insp, nullptr);
     ASSERT_GE(insp->FindRow(QStringLiteral("PaperSize")), 0);
     form->repaint();

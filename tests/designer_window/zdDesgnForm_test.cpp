@@ -33,6 +33,7 @@
 #include "zdInspector.h"
 #include "zdReportTree.h"
 #include "zdSyntaxMemo.h"
+#include "zdWatches.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -76,7 +77,7 @@ TEST_F(Window, AReportWithoutPagesShowsCodeDataAndPage1Tabs)
                              "ScrollBox", "Workspace", "StatusBar", "LeftDockSite2", "RightDockSite", "SaveB",
                              "BoldB", "BandsB", "Obj_TzdMemoView"})
         EXPECT_NE(form->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-    for (const char* name : {"ObjectInspector", "DataTreeForm", "ReportTreeForm"})
+    for (const char* name : {"zdObjectInspector", "zdDataTreeForm", "zdReportTreeForm"})
         EXPECT_NE(form->findChild<QDockWidget*>(QString::fromLatin1(name)), nullptr) << name;
 }
 
@@ -84,8 +85,8 @@ TEST_F(Window, ToolWindowsAndCodeEditorTakeTheWidgetsGiven)
 {
     open();
     auto* inspector = new QWidget;
-    form->setToolWindow(QStringLiteral("ObjectInspector"), inspector);
-    EXPECT_EQ(child<QDockWidget>("ObjectInspector")->widget(), inspector);
+    form->setToolWindow(QStringLiteral("zdObjectInspector"), inspector);
+    EXPECT_EQ(child<QDockWidget>("zdObjectInspector")->widget(), inspector);
     form->setToolWindow(QStringLiteral("NoSuchWindow"), new QWidget(form.get()));
     auto* editor = new QPlainTextEdit;
     editor->setObjectName(QStringLiteral("OtherEditor"));
@@ -317,7 +318,7 @@ TEST_F(Window, AFreedDatasetLeavesTheDataTreeOfTheOpenDesigner)
         if (auto* f = dynamic_cast<TzdDesignerForm*>(w); f && f->isVisible())
             shown = f;
     ASSERT_NE(shown, nullptr);
-    auto* tree = dynamic_cast<TzdDataTreeForm*>(shown->findChild<QDockWidget*>(QStringLiteral("DataTreeForm"))->widget());
+    auto* tree = dynamic_cast<TzdDataTreeForm*>(shown->findChild<QDockWidget*>(QStringLiteral("zdDataTreeForm"))->widget());
     ASSERT_NE(tree, nullptr);
     const auto listed = [tree] {
         QStringList names;
@@ -516,7 +517,7 @@ WatchParts showWatchParts(TzdDesignerForm& form)
 {
     QTabBar* tabs = form.PageTabs();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-    WatchParts parts{form.findChild<QDockWidget*>(QStringLiteral("WatchForm")),
+    WatchParts parts{form.findChild<QDockWidget*>(QStringLiteral("zdWatchForm")),
                      dynamic_cast<TzdDockSite*>(form.findChild<QMainWindow*>(QStringLiteral("CodeDockSite"))),
                      dynamic_cast<TzdCodePage*>(form.findChild<QWidget*>(QStringLiteral("CodePage")))};
     // Shown, and the splitter above the site laid out along it.
@@ -778,10 +779,10 @@ TEST_F(Window, RubberBandSelectsTheMemosItMeets)
 TEST_F(Window, ToolWindowsHoldTheInspectorTheTreesAndTheCodePage)
 {
     open();
-    auto* inspector = dynamic_cast<TzdObjectInspector*>(child<QDockWidget>("ObjectInspector")->widget());
+    auto* inspector = dynamic_cast<TzdObjectInspector*>(child<QDockWidget>("zdObjectInspector")->widget());
     ASSERT_NE(inspector, nullptr);
-    EXPECT_NE(dynamic_cast<TzdDataTreeForm*>(child<QDockWidget>("DataTreeForm")->widget()), nullptr);
-    EXPECT_NE(dynamic_cast<TzdReportTreeForm*>(child<QDockWidget>("ReportTreeForm")->widget()), nullptr);
+    EXPECT_NE(dynamic_cast<TzdDataTreeForm*>(child<QDockWidget>("zdDataTreeForm")->widget()), nullptr);
+    EXPECT_NE(dynamic_cast<TzdReportTreeForm*>(child<QDockWidget>("zdReportTreeForm")->widget()), nullptr);
     EXPECT_EQ(child("CodePage")->parentWidget(), child("CodePanel"));
 
     // The inspector follows the designer's selection.

@@ -22,7 +22,7 @@ namespace {
 struct ReportTree : windowtest::Window {
     QTreeWidget* tree()
     {
-        return child<QDockWidget>("ReportTreeForm")->widget()->findChild<QTreeWidget*>(QStringLiteral("Tree"));
+        return child<QDockWidget>("zdReportTreeForm")->widget()->findChild<QTreeWidget*>(QStringLiteral("Tree"));
     }
     QTreeWidgetItem* node(const QString& name)
     {

@@ -187,7 +187,7 @@ TEST_F(UndoSave, AnUndoTakesBackTheTypedScriptInTheEditorAndTheFile)
 TEST_F(UndoSave, ADropInTheReportTreeIsSavedAtOnce)
 {
     openTemplate("tree.zd3");
-    auto* treeForm = dynamic_cast<TzdReportTreeForm*>(child<QDockWidget>("ReportTreeForm")->widget());
+    auto* treeForm = dynamic_cast<TzdReportTreeForm*>(child<QDockWidget>("zdReportTreeForm")->widget());
     ASSERT_NE(treeForm, nullptr);
     auto* tree = treeForm->findChild<QTreeWidget*>(QStringLiteral("Tree"));
     ASSERT_NE(tree, nullptr);

@@ -361,6 +361,41 @@ TEST(DockSite, LayoutRoundTripBringsToolWindowsBack)
     EXPECT_EQ(host.left->Size(), 120);
 }
 
+// A layout saved while a tool window went by another name, renamed to the
+// name it has now, arranges it again (here tabbed with its neighbour);
+// a layout without that name, or no layout, stays as it is.
+TEST(DockSite, ALayoutRenamedForAToolWindowsNewNameArrangesItAgain)
+{
+    enginetest::TempSettings file;
+    auto ini = file.Open();
+    {
+        DockHost before;
+        before.tools[0]->setObjectName("ObjectInspector");
+        before.show();
+        before.left->ManualDock(before.tools[0]);
+        before.left->ManualDock(before.tools[1]);
+        before.left->tabifyDockWidget(before.tools[0], before.tools[1]);
+        zdSaveDockSite(*ini, before.left);
+    }
+    const QString saved = ini->ReadString("Dock5.LeftDockSite2", "Data2005", "");
+    const QString renamed = zd::RenameInDockLayout(saved, "ObjectInspector", "zdObjectInspector");
+    EXPECT_NE(renamed, saved);
+    EXPECT_EQ(renamed, renamed.toUpper());
+    EXPECT_EQ(zd::RenameInDockLayout(renamed, "ObjectInspector", "zdObjectInspector"), renamed);
+    EXPECT_EQ(zd::RenameInDockLayout(saved, "Inspector", "zdInspector"), saved);
+    for (const QString& text : {QString(), QStringLiteral("XYZ"), QStringLiteral("0")})
+        EXPECT_EQ(zd::RenameInDockLayout(text, "ObjectInspector", "zdObjectInspector"), text);
+
+    for (const bool rename : {false, true}) {
+        DockHost after;
+        after.show();
+        ini->WriteString("Dock5.LeftDockSite2", "Data2005", rename ? renamed : saved);
+        zdRestoreDockSite(*ini, after.left);
+        EXPECT_EQ(after.tools[0]->parentWidget(), rename ? after.left : &after.window) << rename;
+        EXPECT_EQ(after.left->tabifiedDockWidgets(after.tools[0]).contains(after.tools[1]), rename) << rename;
+    }
+}
+
 TEST(DockSite, DamagedLayoutLeavesTheDockingAsItIs)
 {
     const char* damaged[] = {"ABC", "ZZ00", "000000FF0000", "000000ff00000000fd00000001ffffffff"};
