@@ -42,27 +42,40 @@ on_fail() {
     [ -n "${KEEP_WORK:-}" ] && import -window root "$work/failed.png" 2>/dev/null
 }
 
-# window PID TITLE: the visible window of that program with that title.
-window() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1; }
-shown() { [ -n "$(window "$1" "$2")" ]; }
-gone() { [ -z "$(window "$1" "$2")" ]; }
-# Whether window ID is active and has the keyboard (a busy window manager
-# marks a window active before it moves the input focus, and keys typed in
-# between go to the window before); when not, asks the window manager for it
-# again (it may pass over a request that comes while it is busy).
+# window PID TITLE: the visible window of that program with that title, or
+# nothing when there is none. Fails when the search could not tell: a window
+# destroyed while xdotool looks at it (a dialog of either program closing)
+# ends the search with an X error and no windows, also when the one asked
+# for is there.
+window() {
+    local found
+    found=$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>"$work/search.err")
+    grep -q "X Error" "$work/search.err" && return 1
+    printf '%s\n' "$found" | head -n 1
+}
+shown() { local id; id=$(window "$1" "$2") && [ -n "$id" ]; }
+gone() { local id; id=$(window "$1" "$2") && [ -z "$id" ]; }
+# Whether the program P's window TITLE is active and has the keyboard (a busy
+# window manager marks a window active before it moves the input focus, and
+# keys typed in between go to the window before); when not, asks the window
+# manager for it again (it may pass over a request that comes while it is
+# busy). The window is looked up each time, as a search may fail; without
+# one nothing passes: while a dialog closes there is no active window and
+# the focus is on the root, and xdotool prints nothing for either.
 activated() {
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] &&
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
-    xdotool windowactivate "$1" 2>/dev/null
+    local id
+    id=$(window "$1" "$2") && [ -n "$id" ] || return 1
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] &&
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
+    xdotool windowactivate "$id" 2>/dev/null
     return 1
 }
 # The program P's window TITLE, once shown, gets the keyboard.
 focus() {
-    local p=$1 title=$2 id
+    local p=$1 title=$2
     app=$p
     wait_until "$title of $p" shown "$p" "$title"
-    id=$(window "$p" "$title")
-    wait_until "$title of $p active" activated "$id"
+    wait_until "$title of $p active" activated "$p" "$title"
 }
 has() { grep -q "kod=\"$2\"" "$1"; }
 lacks() { ! grep -q "kod=\"$2\"" "$1"; }
