@@ -604,14 +604,16 @@ TEST(ScriptTypedKeys, TheMenuKeyIsHeardOnEveryControl)
         s.waitFor(QRegularExpression(QStringLiteral("ku:%1:93:0\n").arg(n)));
         if (c.menu)
             EXPECT_TRUE(QTest::qWaitFor([&] { return windowsShown(s) > windows; }, test::kStateTimeoutMs));
+        // Escape, and F2 once the menu has gone.
+        pressKeys({QStringLiteral("Escape")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowsShown(s) == windows; }, test::kStateTimeoutMs));
         QString got = std::exchange(s.out, QString());
-        got = keyLines(got + keysTyped(s, c.name, {QStringLiteral("Escape")}));
+        got = keyLines(got + keysTyped(s, c.name, {}));
         got.remove(QRegularExpression(QStringLiteral("ku:[a-z]+:27:0\n")));
         const QString escape = c.menu ? QString() : QStringLiteral("kd:%1:27:0\n").arg(n);
         EXPECT_EQ(got.toStdString(), (QStringLiteral("kd:%1:93:0\nku:%1:93:0\n").arg(n) + escape +
                                       QStringLiteral("kd:%1:113:0\nku:%1:113:0\n").arg(n))
                                          .toStdString());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return windowsShown(s) == windows; }, test::kStateTimeoutMs));
     }
     pressKeys({QStringLiteral("F12")});
     ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
