@@ -16,14 +16,25 @@ using namespace desktoptest;
 
 namespace {
 
-// The form "Typed": a plain edit, memo, combo box, list box, check box,
-// radio button and button (e m c l x r b), an edit whose OnKeyDown cancels
-// every key (ek), a memo whose OnKeyPress cancels every character (mk)
-// and an edit whose OnKeyPress types each character upper-cased (eu).
-// Each prints the keys it hears ("kd:NAME:KEY:SHIFT", "ku:...",
-// "kp:NAME:CHAR") and the mouse's release ("up:NAME"); F2 prints what the
-// control holds ("text:NAME:TEXT"), F12 ends the form.
-const char kTypedForm[] = R"(var f: TForm; e, ek, eu: TEdit; m, mk: TMemo; c: TComboBox;
+// What the key handlers of the form "Typed" do besides printing.
+enum Handling {
+    PrintsOnly,      // nothing
+    ControlChanges,  // the control's OnKeyPress upper-cases the character
+    ControlCancels,  // the control's OnKeyPress cancels it (#0)
+    KeyDownCancels,  // the control's OnKeyDown cancels the key (0)
+    FormChanges,     // the form's OnKeyPress upper-cases it (KeyPreview)
+};
+
+const char* const kHandlingNames[] = {"print", "control changes", "control cancels", "key-down cancels",
+                                      "form changes"};
+
+// The form "Typed": an edit, a memo, a combo box, a list box, a check box,
+// a radio button and a button (e m c l x r b). Each and the form print
+// the keys they hear ("kd:NAME:KEY:SHIFT", "ku:...", "kp:NAME:CHAR") and
+// the mouse's release ("up:NAME"), and handle them as Mode says; F2
+// prints what the edit, the memo or the combo box holds
+// ("text:NAME:TEXT"), F12 ends the form.
+const char kTypedForm[] = R"(var f: TForm; e: TEdit; m: TMemo; c: TComboBox; Mode: Integer;
 
 procedure Activated(Sender: TObject);
 begin
@@ -33,24 +44,19 @@ end;
 procedure KD(Sender: TObject; var Key: Word; Shift: Integer);
 begin
   Print('kd:' + TComponent(Sender).Name + ':' + IntToStr(Key) + ':' + IntToStr(Shift));
-  if TComponent(Sender).Name = 'ek' then Key := 0;
+  if (Mode = 3) and (Sender <> f) then Key := 0;
 end;
 
 procedure KU(Sender: TObject; var Key: Word; Shift: Integer);
-var n, t: String;
+var n: String;
 begin
   n := TComponent(Sender).Name;
   Print('ku:' + n + ':' + IntToStr(Key) + ':' + IntToStr(Shift));
-  if (Key = VK_F2) and (Pos(',' + n + ',', ',e,m,c,ek,mk,eu,') > 0) then
+  if Key = VK_F2 then
   begin
-    t := '';
-    if n = 'e' then t := e.Text;
-    if n = 'm' then t := Trim(m.Text);
-    if n = 'c' then t := c.Text;
-    if n = 'ek' then t := ek.Text;
-    if n = 'mk' then t := Trim(mk.Text);
-    if n = 'eu' then t := eu.Text;
-    Print('text:' + n + ':' + t);
+    if n = 'e' then Print('text:e:' + e.Text);
+    if n = 'm' then Print('text:m:' + Trim(m.Text));
+    if n = 'c' then Print('text:c:' + c.Text);
   end;
   if Key = VK_F12 then f.ModalResult := mrOk;
 end;
@@ -58,8 +64,15 @@ end;
 procedure KP(Sender: TObject; var Key: Char);
 begin
   Print('kp:' + TComponent(Sender).Name + ':' + Key);
-  if TComponent(Sender).Name = 'mk' then Key := #0;
-  if TComponent(Sender).Name = 'eu' then Key := UpperCase(Key);
+  if Sender = f then
+  begin
+    if Mode = 4 then Key := UpperCase(Key);
+  end
+  else
+  begin
+    if Mode = 1 then Key := UpperCase(Key);
+    if Mode = 2 then Key := #0;
+  end;
 end;
 
 procedure MU(Sender: TObject; Button: TMouseButton; Shift: Integer; X, Y: Integer);
@@ -79,10 +92,11 @@ begin
 end;
 
 begin
+  Mode := 0;
   f := TForm.Create(nil);
   f.Name := 'f';
   f.Caption := 'Typed';
-  f.SetBounds(0, 0, 300, 380);
+  f.SetBounds(0, 0, 300, 280);
   f.Position := poScreenCenter;
   f.OnActivate := 'Activated';
   f.OnKeyDown := 'KD';
@@ -99,26 +113,18 @@ begin
   Put(TCheckBox.Create(f), 'x', 150);
   Put(TRadioButton.Create(f), 'r', 185);
   Put(TButton.Create(f), 'b', 220);
-  ek := TEdit.Create(f);
-  Put(ek, 'ek', 255);
-  ek.Text := '';
-  mk := TMemo.Create(f);
-  Put(mk, 'mk', 290);
-  eu := TEdit.Create(f);
-  Put(eu, 'eu', 325);
-  eu.Text := '';
   f.KeyPreview := False;
   Print(f.ShowModal);
   f.Free;
 end.
 )";
 
-QByteArray typedForm(bool Preview)
+QByteArray typedForm(bool Preview, Handling H)
 {
     QByteArray text(kTypedForm);
     if (Preview)
         text.replace("KeyPreview := False", "KeyPreview := True");
-    return text;
+    return text.replace("Mode := 0;", "Mode := " + QByteArray::number(int(H)) + ';');
 }
 
 struct FormControl {
@@ -126,8 +132,8 @@ struct FormControl {
     int top;
 };
 
-const FormControl kFormControls[] = {{"e", 10},  {"m", 45},   {"c", 80},   {"l", 115},  {"x", 150},  {"r", 185},
-                                     {"b", 220}, {"ek", 255}, {"mk", 290}, {"eu", 325}};
+const FormControl kFormControls[] = {{"e", 10},   {"m", 45},   {"c", 80}, {"l", 115},
+                                     {"x", 150}, {"r", 185}, {"b", 220}};
 
 // A character typed on the Czech layout: a dead key (by X key code, with
 // Shift or not; 0 for none) and the letter it composes with.
@@ -158,14 +164,6 @@ QStringList typedKeys()
     return keys;
 }
 
-QString pressed(const QString& Name, const QString& Character, bool Preview)
-{
-    QString out;
-    if (Preview)
-        out += QStringLiteral("kp:f:") + Character + u'\n';
-    return out + QStringLiteral("kp:") + Name + u':' + Character + u'\n';
-}
-
 // A click at that point of the window; the pointer comes from elsewhere
 // (xdotool's wait for the pointer to move would last when it is there).
 void clickOn(const QString& Id, QPoint At)
@@ -176,17 +174,14 @@ void clickOn(const QString& Id, QPoint At)
 
 bool holdsText(const QString& Name)
 {
-    return QStringList{QStringLiteral("e"), QStringLiteral("m"), QStringLiteral("c"), QStringLiteral("ek"),
-                       QStringLiteral("mk"), QStringLiteral("eu")}
-        .contains(Name);
+    return Name == QLatin1String("e") || Name == QLatin1String("m") || Name == QLatin1String("c");
 }
 
 // What the form and the control hear of the typed characters, and what
 // the control then holds.
-QString expectedFor(const QString& Name, bool Preview)
+QString expectedFor(const QString& Name, bool Preview, Handling H)
 {
     const QString f = QStringLiteral("f");
-    const bool cancelsKeys = Name == QLatin1String("ek");
     QString out, text;
     for (const Typed& t : kTyped) {
         if (t.deadKeycode && t.deadShifted)
@@ -196,15 +191,22 @@ QString expectedFor(const QString& Name, bool Preview)
             out += heardKey(f, Name, Preview, t.deadCode, 0);
         out += heard("kd", f, Name, Preview, t.letterCode, 0);
         const QString ch = QString::fromUtf8(t.character);
-        if (!cancelsKeys)
-            out += pressed(Name, ch, Preview);
+        const QString upper = ch.toUpper();
+        if (H != KeyDownCancels) {
+            if (Preview)
+                out += QStringLiteral("kp:f:") + ch + u'\n';
+            // The control hears what the form made of it.
+            out += QStringLiteral("kp:") + Name + u':' + (H == FormChanges ? upper : ch) + u'\n';
+        }
         out += heard("ku", f, Name, Preview, t.letterCode, 0);
-        text += Name == QLatin1String("eu") ? ch.toUpper() : ch;
+        if (H == PrintsOnly)
+            text += ch;
+        else if (H == ControlChanges || H == FormChanges)
+            text += upper;
     }
     out += heardKey(f, Name, Preview, 113, 0);
     if (holdsText(Name))
-        out += QStringLiteral("text:") + Name + u':' + (cancelsKeys || Name == QLatin1String("mk") ? QString() : text) +
-               u'\n';
+        out += QStringLiteral("text:") + Name + u':' + text + u'\n';
     return out;
 }
 
@@ -236,13 +238,13 @@ QString typedInto(ScriptRun& Script, const QString& Id, const FormControl& C, co
 {
     const QString n = QString::fromLatin1(C.name);
     clickOn(Id, QPoint(30, C.top + 12));
-    Script.waitFor(QRegularExpression(QStringLiteral("up:%1\n").arg(n)));
+    Script.waitFor(QRegularExpression(QStringLiteral("up:%1\\n").arg(n)));
     Script.out.clear();
     pressKeys(Keys + QStringList{QString::number(kF2Keycode)});
     // The F2's release is the last heard; a control that holds text
     // prints it after that.
-    const QString last = holdsText(n) ? QStringLiteral("text:%1:[^\n]*\n$").arg(n)
-                                      : QStringLiteral("ku:%1:113:0\n$").arg(n);
+    const QString last = holdsText(n) ? QStringLiteral("text:%1:[^\\n]*\\n$").arg(n)
+                                      : QStringLiteral("ku:%1:113:0\\n$").arg(n);
     Script.waitFor(QRegularExpression(last));
     return heardLines(std::exchange(Script.out, QString()));
 }
@@ -250,31 +252,36 @@ QString typedInto(ScriptRun& Script, const QString& Id, const FormControl& C, co
 } // namespace
 
 // Every Czech dead key with a letter, and a plain letter, typed into every
-// focusable control of the form, KeyPreview off and on: the dead key is
-// heard as a key that types nothing, the letter's key is heard and then
-// the composed character goes through the form's OnKeyPress (with
-// KeyPreview) and the control's, which changes it (eu) or cancels it (mk);
-// the edit whose OnKeyDown cancels every key (ek) takes no character.
+// focusable control of the form, KeyPreview off and on, the handlers
+// printing only, changing or cancelling: the dead key is heard as a key
+// that types nothing, the letter's key is heard and then the composed
+// character goes through the form's OnKeyPress (with KeyPreview) and the
+// control's, which type what they made of it; a key-down handler that
+// cancels the letter's key cancels the character.
 TEST(ScriptTypedKeys, EveryComposedCharacterGoesThroughOnKeyPress)
 {
-    for (const bool preview : {false, true}) {
-        SCOPED_TRACE(preview ? "KeyPreview" : "no KeyPreview");
-        layout("us");
-        const QByteArray text = typedForm(preview);
-        ScriptRun s(text.constData());
-        const QString id = s.activeForm(QStringLiteral("Typed"));
-        ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
-        layout("cz");
-        for (const FormControl& c : kFormControls) {
-            SCOPED_TRACE(c.name);
-            const QString n = QString::fromLatin1(c.name);
-            EXPECT_EQ(typedInto(s, id, c, typedKeys()).toStdString(), expectedFor(n, preview).toStdString());
+    for (const bool preview : {false, true})
+        for (const Handling h : {PrintsOnly, ControlChanges, ControlCancels, KeyDownCancels, FormChanges}) {
+            if (h == FormChanges && !preview)
+                continue;
+            SCOPED_TRACE(preview ? "KeyPreview" : "no KeyPreview");
+            SCOPED_TRACE(kHandlingNames[h]);
+            layout("us");
+            const QByteArray text = typedForm(preview, h);
+            ScriptRun s(text.constData());
+            const QString id = s.activeForm(QStringLiteral("Typed"));
+            ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+            layout("cz");
+            for (const FormControl& c : kFormControls) {
+                SCOPED_TRACE(c.name);
+                const QString n = QString::fromLatin1(c.name);
+                EXPECT_EQ(typedInto(s, id, c, typedKeys()).toStdString(), expectedFor(n, preview, h).toStdString());
+            }
+            layout("us");
+            pressKeys({QStringLiteral("F12")});
+            ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+            EXPECT_EQ(s.zsrun.exitCode(), 0) << s.zsrun.readAllStandardError().toStdString();
         }
-        layout("us");
-        pressKeys({QStringLiteral("F12")});
-        ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
-        EXPECT_EQ(s.zsrun.exitCode(), 0) << s.zsrun.readAllStandardError().toStdString();
-    }
 }
 
 namespace {
