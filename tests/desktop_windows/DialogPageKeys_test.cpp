@@ -424,9 +424,10 @@ TEST_F(DialogPageKeys, ALeftClickStraightAfterARightClickLeavesNoMenuOpen)
 namespace {
 
 // The page D with key handlers of its own (with KeyPreview, as every
-// dialog page's window) over Edit1, Edit2 and Memo1, each writing
-// "kd:NAME:KEY;", "ku:NAME:KEY;" and "kp:NAME:CHAR;" into the edit Log:
-// Edit2's OnKeyDown cancels every key, Memo1's OnKeyPress every character.
+// dialog page's window) over Edit1, Edit2, Memo1, MaskEdit1,
+// CheckListBox1, DateEdit1 and BitBtn1, each writing "kd:NAME:KEY;",
+// "ku:NAME:KEY;" and "kp:NAME:CHAR;" into the edit Log: Edit2's OnKeyDown
+// cancels every key, Memo1's OnKeyPress every character.
 void writeTypedPageTemplate(const QString& Path)
 {
     writeLabelTemplate(Path, u8("Klávesy"), false, {}, [](TzdReport& r) {
@@ -434,7 +435,7 @@ void writeTypedPageTemplate(const QString& Path)
         page->SetParent(&r);
         page->SetName(QStringLiteral("D"));
         page->SetWidth(420);
-        page->SetHeight(300);
+        page->SetHeight(340);
         page->OnKeyDown = QStringLiteral("KD");
         page->OnKeyUp = QStringLiteral("KU");
         page->OnKeyPress = QStringLiteral("KP");
@@ -452,6 +453,10 @@ void writeTypedPageTemplate(const QString& Path)
         put(new TzdEditControl(&r), "Edit1", 10);
         put(new TzdEditControl(&r), "Edit2", 50);
         put(new TzdMemoControl(&r), "Memo1", 90);
+        put(new TzdMaskEditControl(&r), "MaskEdit1", 130);
+        put(new TzdCheckListBoxControl(&r), "CheckListBox1", 170);
+        put(new TzdDateEditControl(&r), "DateEdit1", 210);
+        put(new TzdBitBtnControl(&r), "BitBtn1", 250);
         auto* log = new TzdEditControl(&r);
         log->SetParent(page);
         log->SetName(QStringLiteral("Log"));
@@ -470,6 +475,9 @@ void writeTypedPageTemplate(const QString& Path)
     });
 }
 
+const char* const kTypedPageControls[] = {"Edit1",         "Edit2",     "Memo1",  "MaskEdit1",
+                                          "CheckListBox1", "DateEdit1", "BitBtn1"};
+
 class DialogPageTypedKeys : public DialogPageKeys {
 protected:
     void SetUp() override
@@ -481,16 +489,17 @@ protected:
 
 } // namespace
 
-// ´ o, ˇ d, ˇ n and o on a Czech keyboard, typed into the page's edits and
-// memo: the composed characters go through the page's OnKeyPress and the
-// control's; Edit1 takes them, Edit2 (whose OnKeyDown cancels the keys)
-// and Memo1 (whose OnKeyPress cancels the characters) take none.
+// ´ o, ˇ d, ˇ n and o on a Czech keyboard, typed into the page's focusable
+// controls: the composed characters go through the page's OnKeyPress and
+// the control's; Edit1 and MaskEdit1 take them, Edit2 (whose OnKeyDown
+// cancels the keys) and Memo1 (whose OnKeyPress cancels the characters)
+// take none.
 TEST_F(DialogPageTypedKeys, ComposedCharactersGoThroughTheKeyHandlers)
 {
     std::map<QString, QString> got, text;
     throughTisk([&](QDialog&) {
         layout("cz");
-        for (const char* c : {"Edit1", "Edit2", "Memo1"}) {
+        for (const char* c : kTypedPageControls) {
             got[QString::fromLatin1(c)] =
                 typedInto(c, {QStringLiteral("21"), QStringLiteral("32"), QStringLiteral("shift+21"), QStringLiteral("40"),
                               QStringLiteral("shift+21"), QStringLiteral("57"), QStringLiteral("32")},
@@ -501,7 +510,7 @@ TEST_F(DialogPageTypedKeys, ComposedCharactersGoThroughTheKeyHandlers)
         }
         layout("us");
     });
-    for (const char* c : {"Edit1", "Edit2", "Memo1"}) {
+    for (const char* c : kTypedPageControls) {
         SCOPED_TRACE(c);
         const QString n = QString::fromLatin1(c), page = QStringLiteral("D");
         const bool typesNothing = n == QLatin1String("Edit2");
@@ -517,7 +526,10 @@ TEST_F(DialogPageTypedKeys, ComposedCharactersGoThroughTheKeyHandlers)
         const QString expected = withoutShift(key(191) + letter('O', "ó") + shiftedDead + letter('D', "ď") +
                                               shiftedDead + letter('N', "ň") + letter('O', "o") + key(113));
         EXPECT_EQ(got[n].toStdString(), expected.toStdString());
-        EXPECT_EQ(text[n].toStdString(), n == QLatin1String("Edit1") ? "óďňo" : "");
+        if (n == QLatin1String("Edit1") || n == QLatin1String("MaskEdit1"))
+            EXPECT_EQ(text[n].toStdString(), "óďňo");
+        else if (n == QLatin1String("Edit2") || n == QLatin1String("Memo1"))
+            EXPECT_EQ(text[n].toStdString(), "");
     }
 }
 
