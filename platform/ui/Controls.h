@@ -179,6 +179,9 @@ void HearKeysTheInputMethodKeeps();
 // character as any typed one, and cancelling the key cancels it.
 // Without this the widget gets the character from the input method.
 void TypeComposedCharactersAsKeys(QWidget* widget);
+// Whether the widget's composed characters come so: it asked for it, and
+// the input method that composes them is the one heard (X11's own).
+bool TypesComposedCharactersAsKeys(const QWidget* widget);
 // The characters a key event types: with Ctrl held (and not AltGr) only
 // its control characters, since the platform gives no printable character
 // for such a key.

@@ -264,11 +264,20 @@ void TypeComposedCharactersAsKeys(QWidget* widget)
     widget->setProperty(kComposedAsKeys, true);
 }
 
+namespace {
+// One for the application's life (a program of tests makes several).
+QPointer<InputMethodKeys> installedKeys;
+} // namespace
+
+bool TypesComposedCharactersAsKeys(const QWidget* widget)
+{
+    return installedKeys && composesAsKeys(widget);
+}
+
 void HearKeysTheInputMethodKeeps()
 {
     RepeatOnlyPresses();
-    // One for the application's life (a program of tests makes several).
-    static QPointer<InputMethodKeys> installed;
+    QPointer<InputMethodKeys>& installed = installedKeys;
     if (installed || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb") || !composingInputMethod())
         return;
     auto* keys = new InputMethodKeys(qGuiApp);

@@ -306,7 +306,7 @@ public:
             }
             return false;
         }
-        if (event->type() == QEvent::InputMethodQuery && watched == own && dynamic_cast<TWinControl*>(m_control))
+        if (event->type() == QEvent::InputMethodQuery && watched == own && TypesComposedCharactersAsKeys(own))
             return takesComposedCharacters(watched, static_cast<QInputMethodQueryEvent*>(event));
         if (event->type() == QEvent::ContextMenu) {
             auto* e = static_cast<QContextMenuEvent*>(event);
@@ -381,7 +381,8 @@ private:
     // The platform types the characters that the input method composes
     // (a dead key's with a letter) into every windowed control, whether or
     // not it edits text: the control hears them as it hears other typed
-    // characters. The widget answers the rest of the query.
+    // characters (TWinControl asks for them as keys). The widget answers
+    // the rest of the query.
     static bool takesComposedCharacters(QObject* widget, QInputMethodQueryEvent* query)
     {
         if (!query->queries().testFlag(Qt::ImEnabled))
