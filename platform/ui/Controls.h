@@ -13,6 +13,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QWidget;
 
 namespace plat {
 
@@ -89,6 +90,7 @@ inline constexpr int VK_CANCEL = 3;
 inline constexpr int VK_MBUTTON = 4;
 inline constexpr int VK_BACK = 8;
 inline constexpr int VK_TAB = 9;
+inline constexpr int VK_CLEAR = 12; // the pad's 5 with Num Lock off
 inline constexpr int VK_RETURN = 13;
 inline constexpr int VK_SHIFT = 16;
 inline constexpr int VK_CONTROL = 17;
@@ -170,6 +172,16 @@ int VirtualKeyOf(const QKeyEvent& event);
 // is typed as before. Once per application; only where such a method
 // works (X11).
 void HearKeysTheInputMethodKeeps();
+// The character that the input method composes while the widget has the
+// focus (a dead key's with a letter) reaches the widget as the text of
+// the press of the key that completed it, when that press is handed on,
+// as the platform types it: the key's press is heard first, then the
+// character as any typed one, and cancelling the key cancels it.
+// Without this the widget gets the character from the input method.
+void TypeComposedCharactersAsKeys(QWidget* widget);
+// Whether the widget's composed characters come so: it asked for it, and
+// the input method that composes them is the one heard (X11's own).
+bool TypesComposedCharactersAsKeys(const QWidget* widget);
 // The characters a key event types: with Ctrl held (and not AltGr) only
 // its control characters, since the platform gives no printable character
 // for such a key.

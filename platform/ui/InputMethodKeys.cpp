@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -90,6 +92,15 @@ Qt::KeyboardModifiers modifiersOf(quint16 state)
     return m;
 }
 
+// The property that marks a widget whose composed characters come as the
+// text of a key's press.
+constexpr char kComposedAsKeys[] = "plat_composedAsKeys";
+
+bool composesAsKeys(const QObject* receiver)
+{
+    return receiver && receiver->isWidgetType() && receiver->property(kComposedAsKeys).toBool();
+}
+
 // Whether Window is blocked by a modal window: the key would not reach it.
 bool blocked(const QWindow* window)
 {
@@ -113,6 +124,9 @@ bool blocked(const QWindow* window)
 // two keys of one millisecond are told apart. Not at the character
 // composed: the input method hands that on at once, ahead of the key
 // events of the keys typed before, which Qt hands on in their order.
+// For a widget that wants it so, the character composed waits with the
+// press of the key that completed it (the one the server sent last, whose
+// handling is composing it) and is handed on as that press's text.
 class InputMethodKeys final : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit InputMethodKeys(QObject* parent) : QObject(parent) {}
@@ -127,7 +141,7 @@ public:
             return false;
         // A press and a release share their layout.
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-        m_noted.push_back({kind == XCB_KEY_PRESS, key->detail, key->time, key->state});
+        m_noted.push_back({kind == XCB_KEY_PRESS, key->detail, key->time, key->state, QString(), nullptr});
         // Qt hands its key events on after it has read what the server
         // sent, a burst of typed keys at a time on a busy machine: every
         // key of such a burst waits here. Each is let go as its event
@@ -137,12 +151,14 @@ public:
         return false;
     }
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (m_noted.empty())
             return false;
-        // ShortcutOverride comes first with a press's own data.
         const QEvent::Type type = event->type();
+        if (type == QEvent::InputMethod)
+            return takeComposed(watched, static_cast<const QInputMethodEvent*>(event));
+        // ShortcutOverride comes first with a press's own data.
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
@@ -166,7 +182,25 @@ private:
         quint32 keycode;
         quint32 time;
         quint16 state;
+        // The character the press completed, and the widget it was for.
+        QString composed;
+        QPointer<QObject> receiver;
     };
+
+    // A character committed by the composition alone (no text being
+    // composed or replaced) while a key's press is handled.
+    bool takeComposed(QObject* receiver, const QInputMethodEvent* e)
+    {
+        if (m_committing || e->commitString().isEmpty() || !e->preeditString().isEmpty() ||
+            e->replacementLength() != 0 || !composesAsKeys(receiver))
+            return false;
+        Noted& last = m_noted.back();
+        if (!last.press || !last.composed.isEmpty())
+            return false;
+        last.composed = e->commitString();
+        last.receiver = receiver;
+        return true;
+    }
 
     void handOn(const std::deque<Noted>& kept)
     {
@@ -177,10 +211,19 @@ private:
             // Only where the input method works: a focused field that takes
             // its text, in a window the keyboard may reach.
             if (!c || !window || blocked(window) ||
-                !QInputMethod::queryFocusObject(Qt::ImEnabled, QVariant()).toBool())
+                !QInputMethod::queryFocusObject(Qt::ImEnabled, QVariant()).toBool()) {
+                // The character is typed all the same, where it was meant.
+                if (!p.composed.isEmpty() && p.receiver) {
+                    QInputMethodEvent commit;
+                    commit.setCommitString(p.composed);
+                    m_committing = true;
+                    QCoreApplication::sendEvent(p.receiver, &commit);
+                    m_committing = false;
+                }
                 continue;
+            }
             const int key = qtKeyOf(c, quint8(p.keycode), p.state);
-            QKeyEvent press(QEvent::KeyPress, key, modifiersOf(p.state), p.keycode, 0, p.state, QString());
+            QKeyEvent press(QEvent::KeyPress, key, modifiersOf(p.state), p.keycode, 0, p.state, p.composed);
             press.setTimestamp(p.time);
             // Matches nothing noted any more: it hands nothing on itself.
             QCoreApplication::sendEvent(window, &press);
@@ -189,6 +232,7 @@ private:
 
     static constexpr std::size_t kMostWaiting = 4096;
     std::deque<Noted> m_noted;
+    bool m_committing = false; // a character goes to its widget as composed
 };
 
 } // namespace
@@ -215,11 +259,25 @@ void RepeatOnlyPresses()
 
 } // namespace
 
+void TypeComposedCharactersAsKeys(QWidget* widget)
+{
+    widget->setProperty(kComposedAsKeys, true);
+}
+
+namespace {
+// One for the application's life (a program of tests makes several).
+QPointer<InputMethodKeys> installedKeys;
+} // namespace
+
+bool TypesComposedCharactersAsKeys(const QWidget* widget)
+{
+    return installedKeys && composesAsKeys(widget);
+}
+
 void HearKeysTheInputMethodKeeps()
 {
     RepeatOnlyPresses();
-    // One for the application's life (a program of tests makes several).
-    static QPointer<InputMethodKeys> installed;
+    QPointer<InputMethodKeys>& installed = installedKeys;
     if (installed || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb") || !composingInputMethod())
         return;
     auto* keys = new InputMethodKeys(qGuiApp);

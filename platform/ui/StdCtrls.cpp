@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QShortcutEvent>
+#include <QInputMethodQueryEvent>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
@@ -304,8 +306,14 @@ public:
             }
             return false;
         }
-        if (event->type() == QEvent::ContextMenu)
-            return deferMenu(static_cast<QWidget*>(watched), static_cast<QContextMenuEvent*>(event));
+        if (event->type() == QEvent::InputMethodQuery && watched == own && TypesComposedCharactersAsKeys(own))
+            return takesComposedCharacters(watched, static_cast<QInputMethodQueryEvent*>(event));
+        if (event->type() == QEvent::ContextMenu) {
+            auto* e = static_cast<QContextMenuEvent*>(event);
+            if (e->reason() == QContextMenuEvent::Keyboard)
+                return deferKeyMenu(static_cast<QWidget*>(watched), e);
+            return deferMenu(static_cast<QWidget*>(watched), e);
+        }
         const bool mouse = isMouseEvent(event);
         if (watched != own && (!mouse || !isInner(static_cast<QWidget*>(watched))))
             return false;
@@ -350,15 +358,63 @@ private:
     bool keyEvent(QWidget* own, QEvent* event)
     {
         const QPointer<QWidget> alive(own);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The Menu key's menu waits for the key's release.
+        std::optional<DeferredMenu> menu;
+        if (event->type() == QEvent::KeyRelease && key->key() == Qt::Key_Menu && !key->isAutoRepeat())
+            menu = std::exchange(m_keyMenu, std::nullopt);
         if (m_control->widgetEvent(event) || !alive)
             return true;
         // A key the control leaves to its window skips its widget.
-        QWidget* to = m_control->KeyGoesToWindow(*static_cast<QKeyEvent*>(event)) ? own->parentWidget() : own;
+        QWidget* to = m_control->KeyGoesToWindow(*key) ? own->parentWidget() : own;
         if (to)
             pass(to, event);
         // Delivered, with the way out that Qt would have given it.
         event->accept();
+        if (menu && menu->widget) {
+            QContextMenuEvent shown(QContextMenuEvent::Keyboard, menu->pos, menu->globalPos, menu->modifiers);
+            pass(menu->widget, &shown);
+        }
         return true;
+    }
+
+    // The platform types the characters that the input method composes
+    // (a dead key's with a letter) into every windowed control, whether or
+    // not it edits text: the control hears them as it hears other typed
+    // characters (TWinControl asks for them as keys). The widget answers
+    // the rest of the query.
+    static bool takesComposedCharacters(QObject* widget, QInputMethodQueryEvent* query)
+    {
+        if (!query->queries().testFlag(Qt::ImEnabled))
+            return false;
+        pass(widget, query);
+        query->setValue(Qt::ImEnabled, true);
+        query->accept();
+        return true;
+    }
+
+    // The menu that the Menu key asks for, as its press comes: on the
+    // platform the control hears the key go down and up first, and the
+    // menu opens once it is let go, unless the key's release was cancelled.
+    bool deferKeyMenu(QWidget* watched, const QContextMenuEvent* e)
+    {
+        if (watched != m_control->m_widget && !ownInner(watched))
+            return false;
+        m_keyMenu = DeferredMenu{watched, e->pos(), e->globalPos(), e->modifiers()};
+        return true;
+    }
+
+    // Whether the widget lies inside the control's own, in no control of
+    // its own (a combo box's edit field).
+    bool ownInner(const QWidget* widget) const
+    {
+        for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+            if (w == m_control->m_widget)
+                return true;
+            if (TControl::FromWidget(w))
+                return false;
+        }
+        return false;
     }
 
     // The right button's press and release on the control. The platform
@@ -499,6 +555,7 @@ private:
     quint64 m_rightPressTime = 0;
     QPointF m_rightPressAt;
     std::optional<DeferredMenu> m_menu;
+    std::optional<DeferredMenu> m_keyMenu; // the Menu key's, until its release
     std::shared_ptr<RightMenu> m_rightMenu = std::make_shared<RightMenu>();
     // An event a control has had, on its way to the widgets after it.
     static inline const QEvent* s_passing = nullptr;
@@ -921,10 +978,67 @@ bool TControl::widgetEvent(QEvent* event)
 // ---------------------------------------------------------------------------
 // TWinControl
 
+namespace {
+
+// A mnemonic (Alt with the underlined letter of a button's caption) is
+// taken by the window before the focused control has the key's press. On
+// the platform the focused control hears the key go down first (the form
+// before it with KeyPreview), then the window acts on it. Such a
+// short-cut is Alt without Ctrl taken by a widget; the short-cuts of
+// actions, which the platform takes before any control hears them, go to
+// their actions.
+class MnemonicKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Each key's press asks first whether it is a short-cut.
+            const auto* k = static_cast<const QKeyEvent*>(event);
+            m_press = std::make_unique<QKeyEvent>(QEvent::KeyPress, k->key(), k->modifiers(), k->nativeScanCode(),
+                                                  k->nativeVirtualKey(), k->nativeModifiers(), QString(),
+                                                  k->isAutoRepeat());
+            m_press->setTimestamp(k->timestamp());
+            return false;
+        }
+        if (event->type() != QEvent::Shortcut || !watched->isWidgetType() || !m_press)
+            return false;
+        const std::unique_ptr<QKeyEvent> press = std::move(m_press);
+        const QKeySequence sequence = static_cast<const QShortcutEvent*>(event)->key();
+        if (!press->modifiers().testFlag(Qt::AltModifier) || press->modifiers().testFlag(Qt::ControlModifier) ||
+            sequence.count() != 1 || sequence[0].key() != Qt::Key(press->key()))
+            return false;
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (auto* control = dynamic_cast<TWinControl*>(TControl::FromWidget(w))) {
+                control->keyEvent(press.get(), w);
+                break;
+            }
+        return false;
+    }
+
+private:
+    std::unique_ptr<QKeyEvent> m_press;
+};
+
+void HearMnemonicKeys()
+{
+    // One for the application's life.
+    static QPointer<MnemonicKeys> installed;
+    if (installed || !qApp)
+        return;
+    installed = new MnemonicKeys(qApp);
+    qApp->installEventFilter(installed);
+}
+
+} // namespace
+
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget)
 {
     widget->setFocusPolicy(Qt::StrongFocus);
     HearKeysTheInputMethodKeeps();
+    TypeComposedCharactersAsKeys(widget);
+    HearMnemonicKeys();
 }
 
 namespace {

@@ -135,8 +135,9 @@ protected:
     QLineEdit* log() const { return static_cast<QLineEdit*>(widget("Log")); }
 
     // The control clicked (and focused), then the keys typed into it with
-    // F2 after them: what the page and the control heard, a line each.
-    QString typedInto(const char* Name, const QStringList& Keys)
+    // F2 after them: what the page and the control heard, a line each
+    // (with the characters, "kp:NAME:CHAR", when Presses).
+    QString typedInto(const char* Name, const QStringList& Keys, bool Presses = false)
     {
         QWidget* w = widget(Name);
         if (!w)
@@ -160,7 +161,8 @@ protected:
             return QStringLiteral("no F2 in: ") + log()->text();
         QStringList heard;
         for (const QString& said : log()->text().split(u';', Qt::SkipEmptyParts))
-            if (said.startsWith(QLatin1String("kd:")) || said.startsWith(QLatin1String("ku:")))
+            if (said.startsWith(QLatin1String("kd:")) || said.startsWith(QLatin1String("ku:")) ||
+                (Presses && said.startsWith(QLatin1String("kp:"))))
                 heard << said + u'\n';
         return heard.join(QString());
     }
@@ -417,4 +419,137 @@ TEST_F(DialogPageKeys, ALeftClickStraightAfterARightClickLeavesNoMenuOpen)
                 popup->close();
         }
     });
+}
+
+namespace {
+
+// The page D with key handlers of its own (with KeyPreview, as every
+// dialog page's window) over Edit1, Edit2, Memo1, MaskEdit1,
+// CheckListBox1, DateEdit1 and BitBtn1, each writing "kd:NAME:KEY;",
+// "ku:NAME:KEY;" and "kp:NAME:CHAR;" into the edit Log: Edit2's OnKeyDown
+// cancels every key, Memo1's OnKeyPress every character.
+void writeTypedPageTemplate(const QString& Path)
+{
+    writeLabelTemplate(Path, u8("Klávesy"), false, {}, [](TzdReport& r) {
+        auto* page = new TzdDialogPage(&r);
+        page->SetParent(&r);
+        page->SetName(QStringLiteral("D"));
+        page->SetWidth(420);
+        page->SetHeight(340);
+        page->OnKeyDown = QStringLiteral("KD");
+        page->OnKeyUp = QStringLiteral("KU");
+        page->OnKeyPress = QStringLiteral("KP");
+        const auto put = [&](TzdDialogControl* c, const char* Name, int Top) {
+            c->SetParent(page);
+            c->SetName(QString::fromLatin1(Name));
+            c->SetBounds(10, Top, 150, 30);
+            c->OnKeyDown = QStringLiteral("KD");
+            c->OnKeyUp = QStringLiteral("KU");
+            c->OnKeyPress = QStringLiteral("KP");
+            // Empty, not the name the edit took as its text.
+            if (auto* e = dynamic_cast<TzdCustomEditControl*>(c))
+                e->EditCtl()->SetText(QString());
+        };
+        put(new TzdEditControl(&r), "Edit1", 10);
+        put(new TzdEditControl(&r), "Edit2", 50);
+        put(new TzdMemoControl(&r), "Memo1", 90);
+        put(new TzdMaskEditControl(&r), "MaskEdit1", 130);
+        put(new TzdCheckListBoxControl(&r), "CheckListBox1", 170);
+        put(new TzdDateEditControl(&r), "DateEdit1", 210);
+        put(new TzdBitBtnControl(&r), "BitBtn1", 250);
+        auto* log = new TzdEditControl(&r);
+        log->SetParent(page);
+        log->SetName(QStringLiteral("Log"));
+        log->SetBounds(200, 10, 200, 21);
+        r.ScriptText()->SetText(QStringLiteral(
+            "procedure Say(What: String);\nbegin\n  Log.Text := Log.Text + What + ';';\nend;\n"
+            "procedure KD(Sender: TObject; var Key: Word; Shift: Integer);\n"
+            "begin\n  Say('kd:' + TComponent(Sender).Name + ':' + IntToStr(Key));\n"
+            "  if TComponent(Sender).Name = 'Edit2' then Key := 0;\nend;\n"
+            "procedure KU(Sender: TObject; var Key: Word; Shift: Integer);\n"
+            "begin\n  Say('ku:' + TComponent(Sender).Name + ':' + IntToStr(Key));\nend;\n"
+            "procedure KP(Sender: TObject; var Key: Char);\n"
+            "begin\n  Say('kp:' + TComponent(Sender).Name + ':' + Key);\n"
+            "  if TComponent(Sender).Name = 'Memo1' then Key := #0;\nend;\n"
+            "begin\nend."));
+    });
+}
+
+const char* const kTypedPageControls[] = {"Edit1",         "Edit2",     "Memo1",  "MaskEdit1",
+                                          "CheckListBox1", "DateEdit1", "BitBtn1"};
+
+class DialogPageTypedKeys : public DialogPageKeys {
+protected:
+    void SetUp() override
+    {
+        DialogPageKeys::SetUp();
+        writeTypedPageTemplate(path("Ses/kody.zd3"));
+    }
+};
+
+} // namespace
+
+// ´ o, ˇ d, ˇ n and o on a Czech keyboard, typed into the page's focusable
+// controls: the composed characters go through the page's OnKeyPress and
+// the control's; Edit1 and MaskEdit1 take them, Edit2 (whose OnKeyDown
+// cancels the keys) and Memo1 (whose OnKeyPress cancels the characters)
+// take none.
+TEST_F(DialogPageTypedKeys, ComposedCharactersGoThroughTheKeyHandlers)
+{
+    std::map<QString, QString> got, text;
+    throughTisk([&](QDialog&) {
+        layout("cz");
+        for (const char* c : kTypedPageControls) {
+            got[QString::fromLatin1(c)] =
+                typedInto(c, {QStringLiteral("21"), QStringLiteral("32"), QStringLiteral("shift+21"), QStringLiteral("40"),
+                              QStringLiteral("shift+21"), QStringLiteral("57"), QStringLiteral("32")},
+                          true);
+            QWidget* w = widget(c);
+            text[QString::fromLatin1(c)] =
+                w ? (w->property("text").isValid() ? w->property("text") : w->property("plainText")).toString() : QString();
+        }
+        layout("us");
+    });
+    for (const char* c : kTypedPageControls) {
+        SCOPED_TRACE(c);
+        const QString n = QString::fromLatin1(c), page = QStringLiteral("D");
+        const bool typesNothing = n == QLatin1String("Edit2");
+        const auto key = [&](int Code) { return heardKey(page, n, true, Code, 0); };
+        const auto letter = [&](int Code, const char* Character) {
+            QString out = heard("kd", page, n, true, Code, 0);
+            if (!typesNothing)
+                out += QStringLiteral("kp:D:%1\nkp:%2:%1\n").arg(QString::fromUtf8(Character), n);
+            return out + heard("ku", page, n, true, Code, 0);
+        };
+        const QString shiftedDead = heard("kd", page, n, true, 16, 1) + heard("kd", page, n, true, 191, 1) +
+                                    heard("ku", page, n, true, 16, 0) + heard("ku", page, n, true, 191, 0);
+        const QString expected = withoutShift(key(191) + letter('O', "ó") + shiftedDead + letter('D', "ď") +
+                                              shiftedDead + letter('N', "ň") + letter('O', "o") + key(113));
+        EXPECT_EQ(got[n].toStdString(), expected.toStdString());
+        if (n == QLatin1String("Edit1") || n == QLatin1String("MaskEdit1"))
+            EXPECT_EQ(text[n].toStdString(), "óďňo");
+        else if (n == QLatin1String("Edit2") || n == QLatin1String("Memo1"))
+            EXPECT_EQ(text[n].toStdString(), "");
+    }
+}
+
+// The Menu key on the page's edit: the page and then the edit hear it
+// (93) going down and up, and then the edit's context menu opens.
+TEST_F(DialogPageTypedKeys, TheMenuKeyIsHeardOnAnEdit)
+{
+    bool menu = false;
+    QString got;
+    throughTisk([&](QDialog&) {
+        layout("us");
+        // The edit focused.
+        typedInto("Edit1", {});
+        log()->clear();
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Menu")});
+        menu = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+        got = log()->text();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    EXPECT_TRUE(menu);
+    EXPECT_EQ(got.toStdString(), "kd:D:93;kd:Edit1:93;ku:D:93;ku:Edit1:93;");
 }

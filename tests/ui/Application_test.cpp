@@ -155,7 +155,9 @@ TEST(Controls, VirtualKeyTableAndMapping)
                           {Qt::Key_F12, {}, 123},      {Qt::Key_Return, {}, VK_RETURN},
                           {Qt::Key_Enter, Qt::KeypadModifier, VK_RETURN},
                           {Qt::Key_PageUp, {}, VK_PRIOR}, {Qt::Key_Delete, {}, VK_DELETE},
-                          {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD}, {Qt::Key_Plus, {}, 0}};
+                          {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD}, {Qt::Key_Plus, {}, 0},
+                          // The pad's 5 with Num Lock off.
+                          {Qt::Key_Clear, Qt::KeypadModifier, 12}};
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyFromQt(c.qt, c.mods), c.vk) << c.qt;
 }
