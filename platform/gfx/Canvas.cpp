@@ -23,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 
 namespace plat {
@@ -1049,6 +1050,15 @@ int TCanvas::GetCharWidths(const QString& text, std::vector<int>& widths)
                                                face.EmPixels(m_font.Height()), widths);
 }
 
+int TCanvas::GetSpacingCounts(const QString& text, std::vector<int>& counts, bool rightToLeft)
+{
+    counts = GlyphEnds(CurrentFace(), m_font.HasStyle(fsBold), m_font.HasStyle(fsItalic), text, rightToLeft);
+    qint64 total = 0;
+    for (int c : counts)
+        total += c;
+    return int(std::min<qint64>(total, std::numeric_limits<int>::max()));
+}
+
 std::vector<FaceRun> TCanvas::faceRuns(const QString& text)
 {
     return FontEngine::Instance().FaceRuns(CurrentFace(), text, 0, int(text.size()), m_font.HasStyle(fsBold),
@@ -1057,12 +1067,14 @@ std::vector<FaceRun> TCanvas::faceRuns(const QString& text)
 
 int TCanvas::GetTextExtents(const QString& text, std::vector<int>& cumulative)
 {
-    std::vector<int> widths;
+    std::vector<int> widths, counts;
     GetCharWidths(text, widths);
+    if (m_charExtra != 0)
+        GetSpacingCounts(text, counts);
     cumulative.resize(widths.size());
     int sum = 0;
     for (size_t i = 0; i < widths.size(); ++i) {
-        sum += widths[i] + m_charExtra;
+        sum += widths[i] + (i < counts.size() ? m_charExtra * counts[i] : 0);
         cumulative[i] = sum;
     }
     return sum;
@@ -1070,8 +1082,9 @@ int TCanvas::GetTextExtents(const QString& text, std::vector<int>& cumulative)
 
 int TCanvas::TextWidth(const QString& text)
 {
-    std::vector<int> widths;
-    return GetCharWidths(text, widths) + m_charExtra * int(text.size());
+    std::vector<int> widths, counts;
+    const int w = GetCharWidths(text, widths);
+    return m_charExtra == 0 ? w : w + m_charExtra * GetSpacingCounts(text, counts);
 }
 
 int TCanvas::TextHeight(const QString&) { return GetTextMetrics().tmHeight; }
@@ -1487,14 +1500,17 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
     const double k = em / face.UnitsPerEm();
     const int ascent = face.Ascent(em), descent = face.Descent(em);
 
-    // Advances: given ones where present, otherwise the font's plus the extra spacing.
-    std::vector<int> adv;
+    // Advances: given ones where present, otherwise the font's plus the
+    // extra spacing after each glyph shown.
+    std::vector<int> adv, counts;
     GetCharWidths(text, adv);
+    if (m_charExtra != 0 && (!dx || dxCount < int(adv.size())))
+        GetSpacingCounts(text, counts, (options & ETO_RTLREADING) != 0);
     for (size_t i = 0; i < adv.size(); ++i) {
         if (dx && int(i) < dxCount)
             adv[i] = dx[i];
-        else if (!text[qsizetype(i)].isLowSurrogate())
-            adv[i] = SaturatedInt(qint64(adv[i]) + m_charExtra);
+        else if (i < counts.size())
+            adv[i] = SaturatedInt(qint64(adv[i]) + qint64(m_charExtra) * counts[i]);
     }
     // Absurd spacings add up past 32 bits.
     double total = 0;

@@ -316,10 +316,12 @@ void TMetafilePlayer::Play(const TMetafileRecord& r)
                 f.SetCharset(r.fontCharset);
                 measure.SetFont(f);
                 measure.SetTextCharacterExtra(r.charExtra);
-                std::vector<int> w;
+                std::vector<int> w, counts;
                 measure.GetCharWidths(r.text, w);
+                if (r.charExtra != 0)
+                    measure.GetSpacingCounts(r.text, counts, (r.options & ETO_RTLREADING) != 0);
                 for (size_t i = src.size(); i < w.size(); ++i)
-                    src.push_back(w[i] + (r.text[qsizetype(i)].isLowSurrogate() ? 0 : r.charExtra));
+                    src.push_back(w[i] + (i < counts.size() ? r.charExtra * counts[i] : 0));
             }
             dx.resize(src.size());
             long long cum = 0;
@@ -795,11 +797,13 @@ void TMetafileCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* re
     r.options = options;
 
     // Bounds: the character cell box around the reference point, rotated.
-    std::vector<int> widths;
+    std::vector<int> widths, counts;
     GetCharWidths(text, widths);
+    if (TextCharacterExtra() != 0 && r.dx.size() < widths.size())
+        GetSpacingCounts(text, counts, (options & ETO_RTLREADING) != 0);
     int total = 0;
     for (size_t i = 0; i < widths.size(); ++i)
-        total += i < r.dx.size() ? r.dx[i] : widths[i] + (text[qsizetype(i)].isLowSurrogate() ? 0 : TextCharacterExtra());
+        total += i < r.dx.size() ? r.dx[i] : widths[i] + (i < counts.size() ? TextCharacterExtra() * counts[i] : 0);
     const TTextMetric tm = GetTextMetrics();
     double left = 0, top = 0;
     const unsigned align = TextAlign();

@@ -208,6 +208,24 @@ std::vector<ShapedGlyph> ShapeText(const FontFace& base, bool bold, bool italic,
     return out;
 }
 
+std::vector<int> GlyphEnds(const FontFace& base, bool bold, bool italic, const QString& text, bool rightToLeft)
+{
+    // Below the combining marks every character is one glyph of its own.
+    constexpr char16_t kFirstCombiningUnit = 0x0300;
+    const bool simple = std::none_of(text.begin(), text.end(), [](QChar ch) {
+        return ch.unicode() >= kFirstCombiningUnit || ch.isSurrogate();
+    });
+    std::vector<int> ends(size_t(text.size()), simple ? 1 : 0);
+    if (simple)
+        return ends;
+    for (const ShapedGlyph& g : ShapeText(base, bold, italic, text, rightToLeft)) {
+        const int last = std::clamp(g.clusterEnd - 1, g.cluster, int(text.size()) - 1);
+        if (last >= 0)
+            ++ends[size_t(last)];
+    }
+    return ends;
+}
+
 bool MayJoin(char32_t before, char32_t after)
 {
     const auto joins = [](char32_t ch) {

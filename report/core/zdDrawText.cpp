@@ -496,14 +496,15 @@ long double TzdDrawText::TextWidth()
     if (d->lines.empty())
         return 0;
     StyleKeeper keepStyle(d->measure.Font());
-    // Each character carries the spacing the layout gave it.
+    // Each glyph shown carries the spacing the layout gave it.
     const qint64 spacing = roundTextInt(d->charSpacing * kToLayout);
     const qint64 indent = roundTextInt(d->paragraphGap * kToLayout);
     qint64 widest = 0;
     for (int i = 0; i < int(d->lines.size()); ++i) {
         const LaidLine& line = d->lines[size_t(i)];
         qint64 w = d->tags.FillCharWidths(d->widths600, line.text, d->useDefaultCharset, false, 0, i, d->measure);
-        w += spacing * line.text.size();
+        if (spacing != 0)
+            w += spacing * d->tags.SpacingCount(line.text, d->useDefaultCharset, i, d->measure);
         if (line.flags & kzdFirstLine)
             w += indent;
         widest = std::max(widest, w);

@@ -332,7 +332,9 @@ int TzdHTMLTagsList::FillCharWidths(std::vector<int>& widths, const QString& tex
         return &(*records)[size_t(std::min<qsizetype>(i, qsizetype(records->size()) - 1))];
     };
     // Advances have no kerning, so each run of one style is measured alone.
-    std::vector<int> advances;
+    // The spacing follows each glyph shown, after the last unit of its
+    // characters (GetSpacingCounts).
+    std::vector<int> advances, counts;
     qint64 total = 0;
     for (qsizetype i = 0; i < n;) {
         const TzdHTMLTag* first = record(i);
@@ -341,9 +343,14 @@ int TzdHTMLTagsList::FillCharWidths(std::vector<int>& widths, const QString& tex
         while (j < n && (record(j) ? record(j)->Style : style) == style)
             ++j;
         canvas.Font().SetStyle(style);
-        canvas.GetCharWidths(measured.mid(i, j - i), advances);
+        const QString run = measured.mid(i, j - i);
+        canvas.GetCharWidths(run, advances);
+        if (addSpacing != 0)
+            canvas.GetSpacingCounts(run, counts);
         for (qsizetype k = i; k < j; ++k) {
-            qint64 w = qint64(advances[size_t(k - i)]) + addSpacing;
+            qint64 w = qint64(advances[size_t(k - i)]);
+            if (addSpacing != 0)
+                w += qint64(addSpacing) * counts[size_t(k - i)];
             if (const TzdHTMLTag* r = record(k); r && r->Reduced)
                 w = qint64(std::nearbyint(w / 1.5L));
             widths[size_t(k)] = saturateTag(w);
@@ -351,6 +358,31 @@ int TzdHTMLTagsList::FillCharWidths(std::vector<int>& widths, const QString& tex
             if (cumulative)
                 widths[size_t(k)] = saturateTag(total);
         }
+        i = j;
+    }
+    return saturateTag(total);
+}
+
+int TzdHTMLTagsList::SpacingCount(const QString& text, bool forceWide, int lineIndex, plat::TCanvas& canvas) const
+{
+    const QString measured = zd::charsetText(text, canvas.Font().Charset(), forceWide);
+    const qsizetype n = measured.size();
+    const std::vector<TzdHTMLTag>* records =
+        lineIndex >= 0 && lineIndex < Count() ? &m_lines[size_t(lineIndex)].m_items : nullptr;
+    const auto styleAt = [&](qsizetype i) {
+        if (!records || records->empty())
+            return canvas.Font().Style();
+        return (*records)[size_t(std::min<qsizetype>(i, qsizetype(records->size()) - 1))].Style;
+    };
+    std::vector<int> counts;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < n;) {
+        const plat::TFontStyles style = styleAt(i);
+        qsizetype j = i + 1;
+        while (j < n && styleAt(j) == style)
+            ++j;
+        canvas.Font().SetStyle(style);
+        total += canvas.GetSpacingCounts(measured.mid(i, j - i), counts);
         i = j;
     }
     return saturateTag(total);

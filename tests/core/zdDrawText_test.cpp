@@ -259,6 +259,55 @@ TEST(zdDrawText, MeasuresWidthAndHeightInScreenPixels)
     EXPECT_NEAR(double(layout.TextHeight()), double(2 * (83 / 6.25L - 3) + leading + 3), 1e-9);
 }
 
+// The spacing between characters follows each glyph shown, in the width
+// the text is measured by (autosize) and in wrapping: an accent written as
+// a mark of its own takes it with its letter, a character of two code
+// units once, an Arabic lam-alef ligature once for its one glyph. It was
+// counted per code unit: such a line measured too wide and wrapped early.
+TEST(zdDrawText, SpacingFollowsEachGlyphShownWhenMeasuringAndWrapping)
+{
+    const struct {
+        const char* name;
+        QString word;
+        int glyphs;
+    } cases[] = {
+        {"accent as a mark", QStringLiteral("e\u0301e\u0301e\u0301e\u0301"), 4},
+        {"two code units", QStringLiteral("\U0001D400\U0001D400\U0001D400"), 3},
+        {"lam-alef", QStringLiteral("\u0644\u0627\u0644\u0627"), 2},
+        {"plain Latin", QStringLiteral("abcd"), 4},
+    };
+    constexpr int kSpacing = 8; // 50 layout units
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutSetup s;
+        s.font = QStringLiteral("DejaVu Sans");
+        s.width = 10000;
+        TzdDrawText layout;
+        layOut(layout, c.word, s);
+        const long double bare = layout.TextWidth();
+        s.charSpacing = kSpacing;
+        layOut(layout, c.word, s);
+        EXPECT_DOUBLE_EQ(double(layout.TextWidth()), double(bare + c.glyphs * kSpacing));
+
+        // Two words: they stay on one line exactly as long as the line
+        // holds their glyphs, the blank and the spacing after each.
+        const QString text = c.word + QLatin1Char(' ') + c.word;
+        s.width = 10000;
+        s.charSpacing = 0;
+        layOut(layout, text, s);
+        const long double needed = layout.TextWidth() + (2 * c.glyphs + 1) * kSpacing;
+        s.charSpacing = kSpacing;
+        layOut(layout, text, s);
+        EXPECT_DOUBLE_EQ(double(layout.TextWidth()), double(needed));
+        s.width = int(std::ceil(double(needed))) + 1;
+        layOut(layout, text, s);
+        EXPECT_EQ(layout.LineCount(), 1) << "width " << s.width;
+        s.width = int(std::floor(double(needed))) - kSpacing;
+        layOut(layout, text, s);
+        EXPECT_EQ(layout.LineCount(), 2) << "width " << s.width;
+    }
+}
+
 TEST(zdDrawText, UnusedHeightBelowTheLastWholeLine)
 {
     LayoutSetup s;

@@ -396,3 +396,98 @@ TEST(PdfPlacement, SpacingCountsTheGlyphsShownNotTheCodeUnits)
         }
     }
 }
+
+// A line with spacing between its characters, drawn by the preview and
+// written to the file: the spacing follows each glyph shown, so an accent
+// given as a mark of its own stays on its letter, a character of two code
+// units takes it once and an Arabic ligature as often as it has glyphs, in
+// the drawing and in the width the line is aligned by. Both the drawing
+// that places every character (what-you-see) and the one that leaves the
+// spacing to the canvas. The preview spaced each code unit: the accent
+// stood off its letter, a two-unit character had a double gap and a
+// right-aligned ligature stopped short of its edge, unlike the file.
+TEST(PdfPlacement, ThePreviewSpacesEachGlyphShownAsTheFileDoes)
+{
+    if (!pdftest::haveTools() || !QFile::exists(QStringLiteral("/usr/bin/pdftoppm")))
+        GTEST_SKIP() << "poppler-utils and qpdf are needed";
+    auto page = std::make_unique<TzdReportPage>(nullptr);
+    page->SetPaperFormat(256, 300, 300);
+    page->SizeToPaper();
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+
+    const struct {
+        const char* name;
+        QString text;
+        bool rtl;
+    } texts[] = {
+        {"accent as a mark", QStringLiteral("e\u0301e\u0301e\u0301x"), false},
+        {"two code units", QStringLiteral("\U0001D400\U0001D400x"), false},
+        {"lam-alef", QStringLiteral("\u0644\u0627 \u0644\u0627"), true},
+        {"plain Latin", QStringLiteral("abc de"), false},
+    };
+    const std::pair<TzdHAlign, const char*> aligns[] = {{haLeft, "haLeft"}, {haRight, "haRight"}, {haCenter, "haCenter"}};
+    std::vector<Placed> placed;
+    int k = 0;
+    for (const auto& t : texts)
+        for (const auto& [align, alignName] : aligns)
+            for (const bool wysiwyg : {true, false})
+                for (const int spacing : {0, 8}) {
+                    auto m = std::make_unique<TzdMemoView>(nullptr);
+                    m->SetBounds(20 + (k % 4) * 260, 20 + (k / 4) * 50, 240, 36);
+                    m->Font()->SetName(QStringLiteral("DejaVu Sans"));
+                    m->Font()->SetSize(14);
+                    m->Font()->SetColor(plat::clBlack);
+                    m->HAlign = align;
+                    m->RTLReading = t.rtl;
+                    m->Wysiwyg = wysiwyg;
+                    m->CharSpacing = spacing;
+                    m->SetText(t.text);
+                    placed.push_back({QStringLiteral("%1 %2 Wysiwyg %3 CharSpacing %4")
+                                          .arg(QLatin1String(t.name), QLatin1String(alignName))
+                                          .arg(wysiwyg)
+                                          .arg(spacing),
+                                      std::move(m)});
+                    ++k;
+                }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("glyphs.pdf"));
+    {
+        TzdPDFExport pdf(nullptr);
+        pdf.FileName = file;
+        pdf.PreparedPageCount = 1;
+        ASSERT_TRUE(pdf.StartExport());
+        pdf.OpenPage(page.get(), 0);
+        for (const Placed& p : placed)
+            pdf.WriteObject(p.memo.get());
+        pdf.ClosePage(page.get(), 0);
+        pdf.FinishExport();
+    }
+    pdftest::checkPdf(file);
+    const QString png = dir.filePath(QStringLiteral("page"));
+    ASSERT_EQ(pdftest::runTool(QStringLiteral("/usr/bin/pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"), file, png})
+                  .exitCode,
+              0);
+    const QImage theirs = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    QImage ours(theirs.size(), QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        plat::TCanvas canvas(&ours);
+        for (const Placed& p : placed)
+            p.memo->Draw(&canvas, 1, 1, 0, 0);
+    }
+
+    constexpr int kTolerance = 3; // pixels: two rasterisers
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.name.toStdString());
+        const TzdMemoView& m = *p.memo;
+        const QRect box(int(m.Left()), int(m.Top()), int(m.Width()), int(m.Height()));
+        const QRect mine = inkBox(ours, box), poppler = inkBox(theirs, box);
+        ASSERT_FALSE(mine.isEmpty());
+        ASSERT_FALSE(poppler.isEmpty());
+        EXPECT_LE(std::abs(mine.left() - poppler.left()), kTolerance) << mine.left() << " " << poppler.left();
+        EXPECT_LE(std::abs(mine.right() - poppler.right()), kTolerance) << mine.right() << " " << poppler.right();
+    }
+}
