@@ -404,12 +404,6 @@ int TzdDialogPage::ShowModal()
     // After the bounds: they are the size the window returns to.
     f->SetWindowState(WindowState);
 
-    // The page follows the window's moves and sizes while it runs, so that
-    // its handlers read the bounds the user gave it.
-    auto* watched = dynamic_cast<zd::DialogPageForm*>(f);
-    if (watched)
-        watched->OnBoundsChanged = [this] { StoreFormBounds(); };
-
     // The page's script handlers answer the form's events while it runs.
     const plat::TCloseQueryEvent bareCloseQuery = f->OnCloseQuery;
     TzdReport* r = GetReport();
@@ -487,7 +481,11 @@ int TzdDialogPage::ShowModal()
             f->OnKeyPress = nullptr;
             f->OnCloseQuery = closeQuery;
         }
-    } restore{f, watched, bareCloseQuery};
+    } restore{f, dynamic_cast<zd::DialogPageForm*>(f), bareCloseQuery};
+    // The page follows the window's moves and sizes while it runs, so that
+    // its handlers read the bounds the user gave it.
+    if (restore.watched)
+        restore.watched->OnBoundsChanged = [this] { StoreFormBounds(); };
     ModalResult = f->ShowModal();
     StoreFormBounds();
     return ModalResult;

@@ -363,7 +363,10 @@ TEST_F(WindowPlaces, ADialogPageHandlerReadsTheBoundsTheUserGaveItsWindow)
         resized = settledOuter(page, opened->adjusted(0, 0, 60, 40));
         run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), id, QString::number(opened->x() - 50),
                                         QString::number(opened->y() - 30)});
-        moved = settledOuter(page, resized ? std::optional<QRect>(resized->translated(-50, -30)) : std::nullopt);
+        // The window manager keeps the frame's corner where it puts it:
+        // wait for it to leave the old place, then to rest.
+        (void)QTest::qWaitFor([&] { return outerOnDesktop(page) != resized; }, test::kStateTimeoutMs);
+        moved = settledOuter(page);
         auto* dialog = dynamic_cast<TzdDialogPage*>(d->zdReport1->FindObject(QStringLiteral("DialogPage1")));
         auto* button = dynamic_cast<TzdDialogControl*>(d->zdReport1->FindObject(QStringLiteral("BoundsB")));
         auto* edit = dynamic_cast<TzdEditControl*>(d->zdReport1->FindObject(QStringLiteral("Edit1")));

@@ -837,3 +837,32 @@ TEST(DialogPages, AWindowUpAlreadyIsHiddenAndShownModally)
     EXPECT_EQ(modal, form->Widget());
     EXPECT_FALSE(form->Widget()->isVisible());
 }
+
+// Once the modal run is over the page no longer follows its window: moving
+// the window shown otherwise leaves the page's bounds as the run ended.
+TEST(DialogPages, ThePageStopsFollowingItsWindowWhenTheRunEnds)
+{
+    DialogFixture f;
+    plat::TForm* form = f.dialog->Form();
+    const auto page = [&] {
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(double(f.dialog->Left()))
+            .arg(double(f.dialog->Top()))
+            .arg(double(f.dialog->Width()))
+            .arg(double(f.dialog->Height()));
+    };
+    plat::ScopedModalRunner use(runner([&](QDialog& d) {
+        d.move(d.pos() + QPoint(15, 10));
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_EQ(f.dialog->ShowModal(), 1);
+    const QString ended = page();
+    EXPECT_EQ(ended.toStdString(), boundsText(*form).toStdString());
+    form->Show();
+    form->Widget()->move(form->Widget()->pos() + QPoint(30, 20));
+    form->Widget()->resize(form->Widget()->size() + QSize(25, 15));
+    QApplication::processEvents();
+    EXPECT_NE(boundsText(*form).toStdString(), ended.toStdString());
+    EXPECT_EQ(page().toStdString(), ended.toStdString());
+    form->Hide();
+}
