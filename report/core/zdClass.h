@@ -295,6 +295,14 @@ protected:
         m_width = AWidth;
         m_height = AHeight;
     }
+    // The place and size as they stand, past the setters and design
+    // restrictions.
+    void setBoundsDirect(long double ALeft, long double ATop, long double AWidth, long double AHeight)
+    {
+        m_left = ALeft;
+        m_top = ATop;
+        setSizeDirect(AWidth, AHeight);
+    }
     // Report objects link to one another through free notifications: what a
     // report owns hears only of the removal of objects someone asked about.
     bool PassesOnNotification(plat::TComponent* AComponent, plat::TOperation Operation) const override;

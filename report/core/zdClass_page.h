@@ -167,8 +167,11 @@ public:
     plat::TForm* Form();
     // Shows the form modally with the page's caption, colour, border and
     // bounds, its events bound to the page's script handlers; the bounds the
-    // user gave the window come back into the page. The result is the
-    // form's modal result (2 is cancel).
+    // user gives the window come back into the page as soon as the window
+    // has moved or changed size. The result is the form's modal result (2
+    // is cancel). A form up already is hidden first; one in its own modal
+    // run is refused. Afterwards, also when the run fails, the form's style
+    // is stay-on-top.
     int ShowModal();
     // A page shown modally closes as with Cancel once its script handler
     // returns (the run it belongs to was stopped).
@@ -184,7 +187,8 @@ public:
         OnResize;
 
 private:
-    void copyBoundsFromForm();
+    // The page's Left, Top, Width and Height := the form's, past the setters.
+    void StoreFormBounds();
     long double m_clientWidth = 0;
     long double m_clientHeight = 0;
     plat::TForm* m_form = nullptr;

@@ -8,7 +8,9 @@
 #include "Variant.h"
 #include "zdClass_page.h"
 #include "zdClass_report.h"
+#include "zdDialogForm.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -344,23 +346,27 @@ void TzdDialogControl::SetName(const QString& NewName)
 // ---------------------------------------------------------------------------
 // The dialog page's window
 
+bool zd::DialogPageForm::widgetEvent(QEvent* event)
+{
+    const bool handled = TForm::widgetEvent(event);
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && OnBoundsChanged)
+        OnBoundsChanged();
+    return handled;
+}
+
 plat::TForm* TzdDialogPage::Form()
 {
     if (!m_form) {
-        m_form = g_formFactory ? g_formFactory() : new plat::TForm(nullptr);
+        m_form = g_formFactory ? g_formFactory() : new zd::DialogPageForm(nullptr);
         m_form->SetCaption(Caption);
     }
     return m_form;
 }
 
-void TzdDialogPage::copyBoundsFromForm()
+void TzdDialogPage::StoreFormBounds()
 {
-    if (!m_form)
-        return;
-    SetLeft(m_form->Left());
-    SetTop(m_form->Top());
-    SetWidth(m_form->Width());
-    SetHeight(m_form->Height());
+    if (m_form)
+        setBoundsDirect(m_form->Left(), m_form->Top(), m_form->Width(), m_form->Height());
 }
 
 void TzdDialogPage::CancelModal()
@@ -372,13 +378,22 @@ void TzdDialogPage::CancelModal()
 int TzdDialogPage::ShowModal()
 {
     plat::TForm* f = Form();
+    // However the run ends, the form is left a stay-on-top one.
+    struct StayOnTopAfter {
+        plat::TForm* f;
+        ~StayOnTopAfter() { f->SetFormStyle(plat::fsStayOnTop); }
+    } stayOnTop{f};
     // A script may call it from the page's own handlers: the running modal
     // loop keeps its events.
     if (f->Modal())
         throw plat::EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
+    // Shown again while it is up, the window would not block the others.
+    if (f->Visible())
+        f->Hide();
     f->SetCaption(Caption);
     f->SetColor(Color);
     f->SetBorderStyle(BorderStyle);
+    f->SetFormStyle(plat::fsNormal);
     f->SetPosition(Position);
     f->SetBounds(roundToInt(Left()), roundToInt(Top()), roundToInt(Width()), roundToInt(Height()));
     if (m_clientWidth > 0)
@@ -400,7 +415,13 @@ int TzdDialogPage::ShowModal()
             },
             this, nullptr);
     };
-    f->OnActivate = notify(OnActivate);
+    f->OnActivate = plat::TNotifyEvent(
+        [this, r, handler = OnActivate](plat::TObject*) {
+            StoreFormBounds();
+            if (r)
+                r->RunScriptEvent(this, handler, true);
+        },
+        this, nullptr);
     f->OnClick = notify(OnClick);
     f->OnDeactivate = notify(OnDeactivate);
     f->OnHide = notify(OnHide);
@@ -443,9 +464,12 @@ int TzdDialogPage::ShowModal()
 
     struct Restore {
         plat::TForm* f;
+        zd::DialogPageForm* watched;
         plat::TCloseQueryEvent closeQuery;
         ~Restore()
         {
+            if (watched)
+                watched->OnBoundsChanged = nullptr;
             f->OnActivate = nullptr;
             f->OnClick = nullptr;
             f->OnDeactivate = nullptr;
@@ -457,8 +481,12 @@ int TzdDialogPage::ShowModal()
             f->OnKeyPress = nullptr;
             f->OnCloseQuery = closeQuery;
         }
-    } restore{f, bareCloseQuery};
+    } restore{f, dynamic_cast<zd::DialogPageForm*>(f), bareCloseQuery};
+    // The page follows the window's moves and sizes while it runs, so that
+    // its handlers read the bounds the user gave it.
+    if (restore.watched)
+        restore.watched->OnBoundsChanged = [this] { StoreFormBounds(); };
     ModalResult = f->ShowModal();
-    copyBoundsFromForm();
+    StoreFormBounds();
     return ModalResult;
 }

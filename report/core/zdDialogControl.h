@@ -77,7 +77,8 @@ void zdFreeParentForm();
 
 namespace zd {
 // How a dialog page makes its form; the engine layer installs the dialog
-// form's class. Without one the page makes a plain form.
+// form's class (a DialogPageForm, which tells the page of its moves and
+// sizes). Without one the page makes a bare DialogPageForm.
 using DialogFormFactory = plat::TForm* (*)();
 void SetDialogFormFactory(DialogFormFactory Factory);
 DialogFormFactory GetDialogFormFactory();

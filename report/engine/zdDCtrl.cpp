@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "StdCtrls.h"
 #include "zdClass_report.h"
+#include "zdDialogForm.h"
 #include "zdDsgnIntf.h"
 #include "zdRes.h"
 
@@ -473,9 +474,9 @@ void TzdSpeedButtonControl::SetGroupIndex(int Value)
 
 namespace {
 
-class TzdDialogForm : public TForm {
+class TzdDialogForm : public zd::DialogPageForm {
 public:
-    explicit TzdDialogForm(TComponent* AOwner) : TForm(AOwner)
+    explicit TzdDialogForm(TComponent* AOwner) : zd::DialogPageForm(AOwner)
     {
         SetCaption(QStringLiteral(" "));
         SetColor(clBtnFace);
@@ -486,16 +487,6 @@ public:
         // The bare form never closes by itself (a design surface).
         OnCloseQuery = TCloseQueryEvent([](TObject*, bool& CanClose) { CanClose = false; }, this, nullptr);
     }
-    std::function<void()> Moved;
-
-protected:
-    bool widgetEvent(QEvent* event) override
-    {
-        const bool handled = TForm::widgetEvent(event);
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && Moved)
-            Moved();
-        return handled;
-    }
 };
 
 } // namespace
@@ -503,12 +494,6 @@ protected:
 TForm* zdCreateDialogForm()
 {
     return newControl<TzdDialogForm>();
-}
-
-void zdSetDialogFormMoved(TForm* Form, std::function<void()> Notification)
-{
-    if (auto* f = dynamic_cast<TzdDialogForm*>(Form))
-        f->Moved = std::move(Notification);
 }
 
 // ---------------------------------------------------------------------------

@@ -29,11 +29,9 @@ class TForm;
 } // namespace plat
 
 // The window of a dialog page: it refuses every close request by itself
-// (the page answers them while it runs the window), and tells its owner
-// when the user ends moving or resizing it.
+// (the page answers them while it runs the window), and tells the page
+// when it has been moved or resized.
 plat::TForm* zdCreateDialogForm();
-// Sets the end-of-move-or-resize notification of a dialog form.
-void zdSetDialogFormMoved(plat::TForm* Form, std::function<void()> Notification);
 
 #define ZD_DIALOG_CONTROL(Class, Platform)                                                                   \
     class Class : public TzdDialogControl {                                                                  \

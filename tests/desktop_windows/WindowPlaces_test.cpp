@@ -294,3 +294,101 @@ TEST_F(WindowPlaces, ADialogPageOpensInItsWindowState)
         }
     }
 }
+
+namespace {
+
+// The label template with one dialog page of 400 x 200 whose button BoundsB
+// writes the page's Left, Top, Width and Height into Edit1, and an OK
+// button.
+void writeBoundsTemplate(const QString& Path)
+{
+    writeLabelTemplate(Path, u8("Rozměry okna"), false, {}, [](TzdReport& r) {
+        auto* page = new TzdDialogPage(&r);
+        page->SetParent(&r);
+        page->SetName(QStringLiteral("DialogPage1"));
+        page->SetWidth(400);
+        page->SetHeight(200);
+        auto* edit = new TzdEditControl(&r);
+        edit->SetParent(page);
+        edit->SetName(QStringLiteral("Edit1"));
+        edit->SetLeft(10);
+        edit->SetTop(50);
+        edit->SetWidth(200);
+        auto* bounds = new TzdButtonControl(&r);
+        bounds->SetParent(page);
+        bounds->SetName(QStringLiteral("BoundsB"));
+        bounds->SetLeft(100);
+        bounds->SetTop(10);
+        bounds->OnClick = QStringLiteral("BoundsClick");
+        auto* ok = new TzdButtonControl(&r);
+        ok->SetParent(page);
+        ok->SetName(QStringLiteral("OkB"));
+        ok->SetLeft(10);
+        ok->SetTop(10);
+        ok->Ctl()->SetModalResult(1);
+        r.ScriptText()->SetText(QStringLiteral(
+            "procedure BoundsClick(Sender: TObject);\n"
+            "begin\n"
+            "  Edit1.Text := IntToStr(Round(DialogPage1.Left)) + ',' + IntToStr(Round(DialogPage1.Top)) + ',' +\n"
+            "    IntToStr(Round(DialogPage1.Width)) + ',' + IntToStr(Round(DialogPage1.Height));\n"
+            "end;\n"
+            "begin\nend."));
+    });
+}
+
+QString boundsText(const QRect& Bounds)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(Bounds.x()).arg(Bounds.y()).arg(Bounds.width()).arg(Bounds.height());
+}
+
+} // namespace
+
+// The user resizes and moves the window of a dialog page that "Tisk" runs:
+// a handler of the page then reads the page's Left, Top, Width and Height as
+// the window stands now, frame included, not as it opened.
+TEST_F(WindowPlaces, ADialogPageHandlerReadsTheBoundsTheUserGaveItsWindow)
+{
+    writeBoundsTemplate(path("Ses/kody.zd3"));
+    auto d = list();
+    std::optional<QRect> opened, resized, moved;
+    QString formBounds, read;
+    onModal([&](QDialog& page) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        opened = settledOuter(page);
+        if (!opened)
+            return 2;
+        const QString id = QString::number(page.winId());
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), id, QString::number(page.width() + 60),
+                                        QString::number(page.height() + 40)});
+        resized = settledOuter(page, opened->adjusted(0, 0, 60, 40));
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), id, QString::number(opened->x() - 50),
+                                        QString::number(opened->y() - 30)});
+        // The window manager keeps the frame's corner where it puts it:
+        // wait for it to leave the old place, then to rest.
+        (void)QTest::qWaitFor([&] { return outerOnDesktop(page) != resized; }, test::kStateTimeoutMs);
+        moved = settledOuter(page);
+        auto* dialog = dynamic_cast<TzdDialogPage*>(d->zdReport1->FindObject(QStringLiteral("DialogPage1")));
+        auto* button = dynamic_cast<TzdDialogControl*>(d->zdReport1->FindObject(QStringLiteral("BoundsB")));
+        auto* edit = dynamic_cast<TzdEditControl*>(d->zdReport1->FindObject(QStringLiteral("Edit1")));
+        if (!dialog || !button || !edit || !moved)
+            return 2;
+        // The program learns of the window manager's moves a little later.
+        plat::TForm* form = dialog->Form();
+        (void)QTest::qWaitFor(
+            [&] {
+                formBounds = boundsText(QRect(form->Left(), form->Top(), form->Width(), form->Height()));
+                return formBounds == boundsText(*moved);
+            },
+            test::kStateTimeoutMs);
+        QTest::mouseClick(button->Control()->Widget(), Qt::LeftButton);
+        read = edit->Ctl()->Text();
+        return 2; // mrCancel: nothing prints
+    });
+    d->Akce_TiskExecute();
+    ASSERT_TRUE(opened.has_value());
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->size(), opened->size() + QSize(60, 40));
+    EXPECT_NE(moved->topLeft(), opened->topLeft());
+    EXPECT_EQ(formBounds.toStdString(), boundsText(*moved).toStdString());
+    EXPECT_EQ(read.toStdString(), boundsText(*moved).toStdString()) << "opened at " << boundsText(*opened).toStdString();
+}

@@ -18,7 +18,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+
+#include <optional>
+#include <stdexcept>
 
 using namespace enginetest;
 
@@ -727,4 +731,138 @@ TEST(DialogPages, ControlsInGroupBoxesAndPanelsHearTheirOwnMouseAndKeysThePageFi
     EXPECT_EQ(logs[0].toStdString(), "Edit2 down 0;Edit2 up 0;");
     EXPECT_EQ(logs[1].toStdString(), "page kdown 113;Edit2 kdown 113;page kup 113;Edit2 kup 113;");
     EXPECT_EQ(logs[2].toStdString(), "Memo1 down 1;Memo1 up 1;Memo1 down 2;Memo1 up 2;");
+}
+
+namespace {
+
+// A page with a button that writes the page's Left, Top, Width and Height
+// into Edit1 (and leaves the window up).
+struct BoundsDialog : DialogFixture {
+    BoundsDialog()
+    {
+        auto* bounds = control<TzdButtonControl>(QStringLiteral("BoundsB"), 190, 100);
+        bounds->OnClick = QStringLiteral("BoundsClick");
+        script(QStringLiteral("procedure BoundsClick(Sender: TObject);\n"
+                              "begin\n"
+                              "  Edit1.Text := IntToStr(Round(DialogPage1.Left)) + ',' + IntToStr(Round(DialogPage1.Top))"
+                              " + ',' + IntToStr(Round(DialogPage1.Width)) + ',' + IntToStr(Round(DialogPage1.Height));\n"
+                              "end;\n"
+                              "begin\nend."));
+    }
+};
+
+QString boundsText(const plat::TControl& Form)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(Form.Left()).arg(Form.Top()).arg(Form.Width()).arg(Form.Height());
+}
+
+} // namespace
+
+// The window moved and resized while it is up: a handler reads the page's
+// Left, Top, Width and Height as the window now has them, not as it opened.
+TEST(DialogPages, AHandlerReadsTheBoundsTheWindowWasMovedAndResizedTo)
+{
+    BoundsDialog f;
+    QString opened, moved, read;
+    plat::ScopedModalRunner use(runner([&](QDialog& d) {
+        plat::TForm* form = f.find<TzdDialogPage>(QStringLiteral("DialogPage1"))->Form();
+        opened = boundsText(*form);
+        d.move(d.pos() + QPoint(37, 23));
+        d.resize(d.size() + QSize(41, 29));
+        QApplication::processEvents();
+        moved = boundsText(*form);
+        click(f.widget(QStringLiteral("BoundsB")));
+        read = f.find<TzdEditControl>(QStringLiteral("Edit1"))->Ctl()->Text();
+        click(f.widget(QStringLiteral("CancelB")));
+    }));
+    EXPECT_FALSE(f.prepare());
+    EXPECT_NE(moved, opened);
+    EXPECT_EQ(read.toStdString(), moved.toStdString()) << "opened at " << opened.toStdString();
+}
+
+// The page's window is a normal window while it is up and stays on top once
+// it is gone, whichever way its modal run ends: with a button, run after
+// run, by an error out of the run, or by the refusal to show a window that
+// is up already.
+TEST(DialogPages, TheFormIsNormalWhileUpAndStaysOnTopAfterwards)
+{
+    DialogFixture f;
+    plat::TForm* form = f.dialog->Form();
+    enum class End { Button, Error, ShownAgain };
+    for (const End end : {End::Button, End::Button, End::Error, End::ShownAgain}) {
+        SCOPED_TRACE(int(end));
+        std::optional<plat::TFormStyle> during;
+        QString refusal;
+        plat::ScopedModalRunner use(runner([&](QDialog&) {
+            during = form->FormStyle();
+            if (end == End::Error)
+                throw std::runtime_error("the run broke");
+            if (end == End::ShownAgain) {
+                try {
+                    f.dialog->ShowModal();
+                } catch (const plat::EInvalidOperation& e) {
+                    refusal = e.message();
+                }
+            }
+            click(f.widget(QStringLiteral("OkB")));
+        }));
+        if (end == End::Error) {
+            EXPECT_THROW(f.dialog->ShowModal(), std::runtime_error);
+        } else {
+            EXPECT_EQ(f.dialog->ShowModal(), 1);
+        }
+        EXPECT_EQ(during, plat::fsNormal);
+        EXPECT_EQ(form->FormStyle(), plat::fsStayOnTop);
+        if (end == End::ShownAgain) {
+            EXPECT_EQ(refusal, QStringLiteral("Cannot make a visible window modal"));
+        }
+    }
+}
+
+// A page whose window is up already, though not modal (shown by the
+// program's code), is hidden first and then shown modally: it blocks the
+// other windows while it runs.
+TEST(DialogPages, AWindowUpAlreadyIsHiddenAndShownModally)
+{
+    DialogFixture f;
+    plat::TForm* form = f.dialog->Form();
+    form->Show();
+    ASSERT_TRUE(form->Widget()->isVisible());
+    QWidget* modal = nullptr;
+    QTimer::singleShot(0, form->Widget(), [&] {
+        modal = QApplication::activeModalWidget();
+        form->SetModalResult(2);
+    });
+    EXPECT_EQ(f.dialog->ShowModal(), 2);
+    EXPECT_EQ(modal, form->Widget());
+    EXPECT_FALSE(form->Widget()->isVisible());
+}
+
+// Once the modal run is over the page no longer follows its window: moving
+// the window shown otherwise leaves the page's bounds as the run ended.
+TEST(DialogPages, ThePageStopsFollowingItsWindowWhenTheRunEnds)
+{
+    DialogFixture f;
+    plat::TForm* form = f.dialog->Form();
+    const auto page = [&] {
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(double(f.dialog->Left()))
+            .arg(double(f.dialog->Top()))
+            .arg(double(f.dialog->Width()))
+            .arg(double(f.dialog->Height()));
+    };
+    plat::ScopedModalRunner use(runner([&](QDialog& d) {
+        d.move(d.pos() + QPoint(15, 10));
+        click(f.widget(QStringLiteral("OkB")));
+    }));
+    ASSERT_EQ(f.dialog->ShowModal(), 1);
+    const QString ended = page();
+    EXPECT_EQ(ended.toStdString(), boundsText(*form).toStdString());
+    form->Show();
+    form->Widget()->move(form->Widget()->pos() + QPoint(30, 20));
+    form->Widget()->resize(form->Widget()->size() + QSize(25, 15));
+    QApplication::processEvents();
+    EXPECT_NE(boundsText(*form).toStdString(), ended.toStdString());
+    EXPECT_EQ(page().toStdString(), ended.toStdString());
+    form->Hide();
 }
