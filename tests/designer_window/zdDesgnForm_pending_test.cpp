@@ -213,12 +213,14 @@ TEST_F(PendingValue, EveryCommandThatReadsOrWritesTheTemplateTakesTheTypedValueF
             EXPECT_FALSE(form->isVisible());
             continue;
         }
-        if (!c.replaces)
+        if (!c.replaces) {
             EXPECT_EQ(button()->Left(), 33);
+        }
         // A run gives the template back as it was before it, its selection
         // aside.
-        if (!c.replaces && !c.runs)
+        if (!c.replaces && !c.runs) {
             EXPECT_EQ(edit()->text(), QStringLiteral("33"));
+        }
         EXPECT_FALSE(saveEnabled());
         const int before = questions();
         EXPECT_TRUE(form->close());
