@@ -383,11 +383,12 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
             kept.removeIf([&](uint ch) { return out->second.contains(ch); });
             clusterText = QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
         }
-        // A control shaped as a blank stands for a blank; a glyph no
+        // A control shaped as a blank stands for a blank; a cluster no
         // font has says so instead of repeating some other character.
         if (clusterText.size() == 1 && isControl(clusterText[0]))
             clusterText = QString(QChar(kAsciiBlank));
-        else if (b - a == 1 && result.Glyphs[a] == 0)
+        else if (std::all_of(result.Glyphs.begin() + qsizetype(a), result.Glyphs.begin() + qsizetype(b),
+                             [](quint16 g) { return g == 0; }))
             clusterText = QString(QChar(QChar::ReplacementCharacter));
         // The cluster's glyphs in reading order.
         std::vector<size_t> order;

@@ -261,6 +261,10 @@ TEST(PdfFonts, MissingCharactersComeFromAnInstalledFontThatHasThem)
     // than any other would: it reads as the replacement character.
     const Sample none = exportLines(dir, QStringLiteral("none"), {{QStringLiteral("Arial"), QStringLiteral("a\U0010FFFDb\U0010FFFCc")}});
     EXPECT_EQ(textOf(none.file), QStringLiteral("a\uFFFDb\uFFFDc"));
+    // So does one under a mark no font has either, as one character.
+    const Sample marked = exportLines(dir, QStringLiteral("marked"), {{QStringLiteral("Arial"), QStringLiteral("a\U0010FFFD\u20DDb")}});
+    pdftest::checkPdf(marked.file);
+    EXPECT_EQ(textOf(marked.file), QStringLiteral("a\uFFFDb"));
 }
 
 // A glyph that stands for different texts in different places: a blank
