@@ -262,7 +262,8 @@ TEST(PdfFonts, MissingCharactersComeFromAnInstalledFontThatHasThem)
     const Sample none = exportLines(dir, QStringLiteral("none"), {{QStringLiteral("Arial"), QStringLiteral("a\U0010FFFDb\U0010FFFCc")}});
     EXPECT_EQ(textOf(none.file), QStringLiteral("a\uFFFDb\uFFFDc"));
     // So does one under a mark no font has either, as one character.
-    const Sample marked = exportLines(dir, QStringLiteral("marked"), {{QStringLiteral("Arial"), QStringLiteral("a\U0010FFFD\u20DDb")}});
+    const Sample marked =
+        exportLines(dir, QStringLiteral("marked"), {{QStringLiteral("Arial"), QStringLiteral("a\U0010FFFD\u20DDb")}});
     pdftest::checkPdf(marked.file);
     EXPECT_EQ(textOf(marked.file), QStringLiteral("a\uFFFDb"));
 }
@@ -343,10 +344,11 @@ TEST(PdfFonts, EachLineReadsBackAsWrittenWhereverItsGlyphsAreShared)
     // Lines whose every glyph stands for its own text alone are written as
     // they always were: no span gives them their text.
     QTemporaryDir dir;
-    const Sample plain = exportLines(dir, QStringLiteral("plain"),
-                                     {{QStringLiteral("Arial"), czech}, {QStringLiteral("Arial"), QStringLiteral("Cena ★★★ ⇒ 5 Kč")}});
+    const QString stars = QStringLiteral("Cena ★★★ ⇒ 5 Kč");
+    const Sample plain =
+        exportLines(dir, QStringLiteral("plain"), {{QStringLiteral("Arial"), czech}, {QStringLiteral("Arial"), stars}});
     EXPECT_FALSE(plain.bytes.contains(" BDC")) << plain.bytes.toStdString();
-    EXPECT_EQ(textOf(plain.file).split(u'\n', Qt::SkipEmptyParts), QStringList({czech, QStringLiteral("Cena ★★★ ⇒ 5 Kč")}));
+    EXPECT_EQ(textOf(plain.file).split(u'\n', Qt::SkipEmptyParts), QStringList({czech, stars}));
 }
 
 TEST(PdfFonts, ATabIsABlankAsWideAsThePreviewLeavesIt)

@@ -230,7 +230,8 @@ TEST(PdfFromPreview, SharedGlyphsReadBackAsEachMemoSays)
     QStringList read = QString::fromUtf8(text.readAllStandardOutput())
                            .normalized(QString::NormalizationForm_C)
                            .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    QStringList wanted = (marked + u' ' + czech).normalized(QString::NormalizationForm_C).split(u' ', Qt::SkipEmptyParts);
+    QStringList wanted =
+        (marked + u' ' + czech).normalized(QString::NormalizationForm_C).split(u' ', Qt::SkipEmptyParts);
     read.sort();
     wanted.sort();
     EXPECT_EQ(read.join(u' ').toStdString(), wanted.join(u' ').toStdString());
