@@ -42,11 +42,22 @@ void appendGlyphHex(QByteArray& out, quint16 g)
     out.append(digits, 4);
 }
 
+// A text string of a content stream: UTF-16BE with its byte order mark,
+// in hex.
+QByteArray spanText(const QString& Text)
+{
+    QByteArray out = "<FEFF";
+    for (const QChar ch : Text)
+        appendGlyphHex(out, ch.unicode());
+    return out + '>';
+}
+
 // The text operators of one shaped line: its glyphs as strings, a font
 // change wherever a glyph comes from another font, a tab's width after its
 // blank, the room of characters left out (with the spacing each character
 // gets, Spacing in 1/1000 em), and on a justified line the adjustment j
-// after each blank (fractions carried over). Current is the font set last.
+// after each blank (fractions carried over); a cluster that carries its
+// own text goes in a marked span. Current is the font set last.
 QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, bool justified, long double j,
                           TzdPDFFont*& current, const QByteArray& fontSize, long double Spacing = 0)
 {
@@ -68,12 +79,21 @@ QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, boo
     bool inString = false;
     long double carry = 0;
     const int c = int(text.size());
+    bool inSpan = false;
+    auto closeString = [&] {
+        if (inString)
+            array += '>';
+        inString = false;
+        flush();
+    };
     for (size_t k = 0; k < line.Glyphs.size(); ++k) {
+        if (!line.Spans[k].isEmpty()) {
+            closeString();
+            out += "/Span <</ActualText " + spanText(line.Spans[k]) + ">> BDC\r\n";
+            inSpan = true;
+        }
         if (line.Fonts[k] != current) {
-            if (inString)
-                array += '>';
-            inString = false;
-            flush();
+            closeString();
             current = line.Fonts[k];
             out += current->ResourceName + ' ' + fontSize + " Tf\r\n";
         }
@@ -98,6 +118,11 @@ QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, boo
             array += '>' + QByteArray::number(qint64(adjust));
             inString = false;
             numbers = true;
+        }
+        if (inSpan && lastOfCluster) {
+            closeString();
+            out += "EMC\r\n";
+            inSpan = false;
         }
     }
     if (inString)

@@ -235,6 +235,7 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         plat::ShapeText(*m_face, m_bold, m_italic, Text, RightToLeft, bool(Fallback));
     std::vector<int> advances;
     advances.reserve(glyphs.size());
+    std::vector<bool> rightToLeft; // of each glyph kept
     // The text of each cluster: from its first code unit to the next
     // cluster's (the clusters of left-out glyphs count too).
     std::vector<int> starts;
@@ -326,47 +327,21 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         result.Extra.push_back(extra);
         result.LeftOut.push_back(0);
         advances.push_back(adv);
+        rightToLeft.push_back(g.rightToLeft);
     }
     advances.erase(std::remove(advances.begin(), advances.end(), kLeftOut), advances.end());
 
-    std::vector<bool> clusterMapped(size_t(Text.size()) + 1, false);
-    std::vector<size_t> dropped;
     for (QChar ch : Text)
         if (ch.unicode() == kAsciiBlank)
             ++result.Blanks;
+    std::vector<size_t> dropped;
     for (size_t k = 0; k < result.Glyphs.size(); ++k) {
-        const int c = result.Clusters[k];
         if (advances[k] != -1)
             result.Total += advances[k];
         result.Total += result.Extra[k];
-        // The first glyph of a cluster stands for its text, the others for none.
-        const bool firstOfCluster = !clusterMapped[size_t(c)];
-        clusterMapped[size_t(c)] = true;
-        QString clusterText;
-        if (firstOfCluster) {
-            const auto next = std::upper_bound(starts.begin(), starts.end(), c);
-            const int end = next == starts.end() ? int(Text.size()) : *next;
-            clusterText = Text.mid(c, end - c);
-            if (const auto out = leftOutOf.find(c); out != leftOutOf.end()) {
-                QList<uint> kept = clusterText.toUcs4();
-                kept.removeIf([&](uint ch) { return out->second.contains(ch); });
-                clusterText = QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
-            }
-            // A control shaped as a blank stands for a blank; a glyph no
-            // font has says so instead of repeating some other character.
-            if (clusterText.size() == 1 && isControl(clusterText[0]))
-                clusterText = QString(QChar(kAsciiBlank));
-            else if (result.Glyphs[k] == 0)
-                clusterText = QString(QChar(QChar::ReplacementCharacter));
-        }
-        TzdPDFFont* font = result.Fonts[k];
-        const quint16 g = result.Glyphs[k];
-        if (g == kArialUnicodeStrayGlyph &&
-            font->m_face->FamilyName().compare(QLatin1String("Arial Unicode MS"), Qt::CaseInsensitive) == 0) {
+        if (result.Glyphs[k] == kArialUnicodeStrayGlyph &&
+            result.Fonts[k]->m_face->FamilyName().compare(QLatin1String("Arial Unicode MS"), Qt::CaseInsensitive) == 0)
             dropped.push_back(k);
-            continue;
-        }
-        font->use(g, advances[k], firstOfCluster ? clusterText : QString());
     }
     for (auto k = dropped.rbegin(); k != dropped.rend(); ++k) {
         const auto at = qsizetype(*k);
@@ -383,6 +358,65 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         result.Fonts.erase(result.Fonts.begin() + at);
         result.Extra.erase(result.Extra.begin() + at);
         result.LeftOut.erase(result.LeftOut.begin() + at);
+        advances.erase(advances.begin() + at);
+        rightToLeft.erase(rightToLeft.begin() + at);
+    }
+
+    // What each cluster stands for. A glyph's text in the ToUnicode map is
+    // one for the whole file, so a glyph takes the text of a cluster only
+    // when it alone is that cluster, or when the cluster is one glyph per
+    // character, each the face's own for it (a mark beside its base). A
+    // cluster its glyphs' texts do not spell (a blank under a mark the
+    // faces lack, a glyph met before with another text) carries its text
+    // in a span of its own.
+    result.Spans.assign(result.Glyphs.size(), QString());
+    for (size_t a = 0; a < result.Glyphs.size();) {
+        const int c = result.Clusters[a];
+        size_t b = a + 1;
+        while (b < result.Glyphs.size() && result.Clusters[b] == c)
+            ++b;
+        const auto next = std::upper_bound(starts.begin(), starts.end(), c);
+        const int end = next == starts.end() ? int(Text.size()) : *next;
+        QString clusterText = Text.mid(c, end - c);
+        if (const auto out = leftOutOf.find(c); out != leftOutOf.end()) {
+            QList<uint> kept = clusterText.toUcs4();
+            kept.removeIf([&](uint ch) { return out->second.contains(ch); });
+            clusterText = QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
+        }
+        // A control shaped as a blank stands for a blank; a cluster no
+        // font has says so instead of repeating some other character.
+        if (clusterText.size() == 1 && isControl(clusterText[0]))
+            clusterText = QString(QChar(kAsciiBlank));
+        else if (std::all_of(result.Glyphs.begin() + qsizetype(a), result.Glyphs.begin() + qsizetype(b),
+                             [](quint16 g) { return g == 0; }))
+            clusterText = QString(QChar(QChar::ReplacementCharacter));
+        // The cluster's glyphs in reading order.
+        std::vector<size_t> order;
+        for (size_t k = a; k < b; ++k)
+            order.push_back(k);
+        if (rightToLeft[a])
+            std::reverse(order.begin(), order.end());
+        const QList<uint> chars = clusterText.toUcs4();
+        bool ownGlyphs = b - a > 1 && qsizetype(b - a) == chars.size();
+        for (size_t i = 0; ownGlyphs && i < order.size(); ++i) {
+            const quint16 g = result.Glyphs[order[i]];
+            ownGlyphs = g != 0 && result.Fonts[order[i]]->m_face->GlyphIndex(chars[qsizetype(i)]) == g;
+        }
+        QString spelt;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const size_t k = order[i];
+            QString own;
+            if (b - a == 1)
+                own = clusterText;
+            else if (ownGlyphs)
+                own = QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[qsizetype(i)]), 1);
+            TzdPDFFont* font = result.Fonts[k];
+            font->use(result.Glyphs[k], advances[k], own);
+            spelt += font->textOf(result.Glyphs[k]);
+        }
+        if (spelt != clusterText)
+            result.Spans[a] = clusterText;
+        a = b;
     }
     return result;
 }
@@ -400,6 +434,13 @@ void TzdPDFFont::use(quint16 Glyph, int Advance, const QString& Text)
     } else if (!Text.isEmpty() && m_texts[size_t(slot)].isEmpty()) {
         m_texts[size_t(slot)] = Text;
     }
+}
+
+QString TzdPDFFont::textOf(quint16 Glyph) const
+{
+    if (m_glyphSlot.empty() || m_glyphSlot[Glyph] < 0)
+        return {};
+    return m_texts[size_t(m_glyphSlot[Glyph])];
 }
 
 QByteArray TzdPDFFont::fontProgram()

@@ -49,6 +49,10 @@ struct TzdPDFShapedLine {
     int Lead = 0;
     int LeadLeftOut = 0;
     std::vector<int> LeftOut;
+    // For the first glyph of a cluster whose glyphs do not spell its text
+    // through the fonts' ToUnicode maps, that text (else empty): the
+    // cluster is written as a span that carries it.
+    std::vector<QString> Spans;
 };
 
 class TzdPDFFont {
@@ -91,6 +95,8 @@ public:
 private:
     // The used glyph g with its advance and the text it stands for.
     void use(quint16 Glyph, int Advance, const QString& Text);
+    // The text the used glyph stands for in the ToUnicode map (empty: none).
+    QString textOf(quint16 Glyph) const;
     // The font program reduced to the used glyphs; a TrueType one also
     // gives the kept glyphs' widths.
     QByteArray fontProgram();

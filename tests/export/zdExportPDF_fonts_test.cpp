@@ -37,6 +37,7 @@ struct Line {
     QString font;
     QString text;
     plat::TFontStyles style{};
+    bool rtl = false;
 };
 
 struct Sample {
@@ -46,12 +47,14 @@ struct Sample {
 };
 
 // One page with one text object per line, streams not compressed.
-Sample exportLines(QTemporaryDir& dir, const QString& name, const std::vector<Line>& lines, bool rtl = false)
+Sample exportLines(QTemporaryDir& dir, const QString& name, const std::vector<Line>& lines, bool rtl = false,
+                   bool pdfA = false)
 {
     Sample e;
     e.file = dir.filePath(name + QStringLiteral(".pdf"));
     TzdPDFExport pdf(nullptr);
     pdf.Compressed = false;
+    pdf.PdfA = pdfA;
     pdf.FileName = e.file;
     EXPECT_TRUE(pdf.StartExport());
     TzdPDFPageInfo page;
@@ -71,8 +74,8 @@ Sample exportLines(QTemporaryDir& dir, const QString& name, const std::vector<Li
         p.Font = &font;
         p.Lines = {l.text};
         p.WordWrap = false;
-        p.RTLReading = rtl;
-        p.HAlign = rtl ? haRight : haLeft;
+        p.RTLReading = rtl || l.rtl;
+        p.HAlign = p.RTLReading ? haRight : haLeft;
         pdf.WriteTextObject(p);
         y += 50;
     }
@@ -258,6 +261,94 @@ TEST(PdfFonts, MissingCharactersComeFromAnInstalledFontThatHasThem)
     // than any other would: it reads as the replacement character.
     const Sample none = exportLines(dir, QStringLiteral("none"), {{QStringLiteral("Arial"), QStringLiteral("a\U0010FFFDb\U0010FFFCc")}});
     EXPECT_EQ(textOf(none.file), QStringLiteral("a\uFFFDb\uFFFDc"));
+    // So does one under a mark no font has either, as one character.
+    const Sample marked =
+        exportLines(dir, QStringLiteral("marked"), {{QStringLiteral("Arial"), QStringLiteral("a\U0010FFFD\u20DDb")}});
+    pdftest::checkPdf(marked.file);
+    EXPECT_EQ(textOf(marked.file), QStringLiteral("a\uFFFDb"));
+}
+
+// A glyph that stands for different texts in different places: a blank
+// under a mark of another font, a letter composed with its mark or left
+// beside one, a required ligature. Each line reads back as written (a
+// composed letter as its composed form), and no line makes another read
+// wrongly, whichever of them comes first.
+TEST(PdfFonts, EachLineReadsBackAsWrittenWhereverItsGlyphsAreShared)
+{
+    if (!pdftest::haveTools())
+        GTEST_SKIP() << "qpdf and poppler-utils are needed";
+    plat::TFont arial;
+    arial.SetName(QStringLiteral("Arial"));
+    const plat::FontFace& base = plat::FontEngine::Instance().Match(arial);
+    auto someFaceHas = [&](char32_t ch) { return plat::FontEngine::Instance().Fallback(base, ch, false, false); };
+    const QString czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy");
+    const std::vector<Line> all = {
+        {QStringLiteral("Arial"), QStringLiteral("Kruh \u20DD kolem mezery")},
+        {QStringLiteral("Arial"), QStringLiteral("Kave\u0301 a cafe\u0301")},
+        {QStringLiteral("DejaVu Sans"), QStringLiteral("q\u0303 je quark")},
+        {QStringLiteral("DejaVu Sans"), QStringLiteral("office fi")},
+        {QStringLiteral("Arial"), QStringLiteral("لا إله"), {}, true},
+        {QStringLiteral("Arial"), QStringLiteral("क्षत्रिय और हिन्दी")},
+        {QStringLiteral("Arial"), czech},
+        {QStringLiteral("DejaVu Sans"), czech + QStringLiteral(" office")},
+    };
+    std::vector<Line> lines;
+    for (const Line& l : all) {
+        bool found = true;
+        for (const char32_t ch : l.text.toUcs4())
+            found = found && (ch == U' ' || someFaceHas(ch));
+        if (found)
+            lines.push_back(l);
+    }
+    // In the order given and backwards: the lines that share glyphs come
+    // before the plain ones and after them.
+    for (const bool pdfA : {false, true})
+        for (const bool backwards : {false, true}) {
+            std::vector<Line> order = lines;
+            if (backwards)
+                std::reverse(order.begin(), order.end());
+            QTemporaryDir dir;
+            const Sample e = exportLines(dir, QStringLiteral("shared"), order, false, pdfA);
+            const std::string how = std::string(pdfA ? "PDF/A" : "PDF") + (backwards ? ", backwards" : "");
+            pdftest::checkPdf(e.file);
+            expectPopplerQuiet(e.file);
+            // PDF/A leaves out the characters no font has, and says which.
+            QList<uint> leftOut;
+            for (const QString& m : e.messages)
+                for (const QRegularExpressionMatch& u :
+                     QRegularExpression(QStringLiteral("U\\+([0-9A-F]{4,6})")).globalMatch(m))
+                    leftOut << u.captured(1).toUInt(nullptr, 16);
+            EXPECT_EQ(leftOut.isEmpty(), !pdfA) << e.messages.join(u'\n').toStdString();
+            // Word by word: poppler may break a line where a character left
+            // out keeps its room, and orders the lines by place.
+            QStringList read = textOf(e.file).normalized(QString::NormalizationForm_C).split(
+                QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            QStringList wanted;
+            for (const Line& l : order) {
+                QList<uint> kept = l.text.normalized(QString::NormalizationForm_C).toUcs4();
+                kept.removeIf([&](uint ch) { return leftOut.contains(ch); });
+                QString text = QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
+                // poppler sets the characters of one glyph left to right in
+                // its box, and so reads the lam-alef of a right-to-left word
+                // backwards, whether from a ToUnicode map or a span (the
+                // map holds it in reading order: PdfText tests).
+                if (l.rtl)
+                    text.replace(QStringLiteral("لا"), QStringLiteral("ال"));
+                wanted << text.split(u' ', Qt::SkipEmptyParts);
+            }
+            read.sort();
+            wanted.sort();
+            EXPECT_EQ(read.join(u' ').toStdString(), wanted.join(u' ').toStdString()) << how;
+        }
+
+    // Lines whose every glyph stands for its own text alone are written as
+    // they always were: no span gives them their text.
+    QTemporaryDir dir;
+    const QString stars = QStringLiteral("Cena ★★★ ⇒ 5 Kč");
+    const Sample plain =
+        exportLines(dir, QStringLiteral("plain"), {{QStringLiteral("Arial"), czech}, {QStringLiteral("Arial"), stars}});
+    EXPECT_FALSE(plain.bytes.contains(" BDC")) << plain.bytes.toStdString();
+    EXPECT_EQ(textOf(plain.file).split(u'\n', Qt::SkipEmptyParts), QStringList({czech, stars}));
 }
 
 TEST(PdfFonts, ATabIsABlankAsWideAsThePreviewLeavesIt)

@@ -355,7 +355,11 @@ TEST(PdfTextRoute, DecomposedMarksGetNoWidthOfTheirOwn)
     ASSERT_EQ(line.Glyphs.size(), 2u);
     EXPECT_EQ(font.Widths()[1], -1);
     EXPECT_GT(font.Widths()[0], 0);
-    EXPECT_TRUE(font.Texts()[1].isEmpty() || font.Texts()[0] == QStringLiteral("q\u0303"));
+    // Each glyph is the face's own for its character and stands for it
+    // alone: the q stays a q wherever else it is used.
+    EXPECT_EQ(font.Texts()[0], QStringLiteral("q"));
+    EXPECT_EQ(font.Texts()[1], QStringLiteral("\u0303"));
+    EXPECT_TRUE(line.Spans[0].isEmpty());
 }
 
 TEST(PdfText, ARequiredLigatureMapsToItsWholeCluster)

@@ -182,6 +182,61 @@ TEST(PdfFromPreview, PdfALeavesOutACharacterNoFontHasAndSaysSo)
     EXPECT_FALSE(read.contains(QChar(QChar::ReplacementCharacter))) << read.toStdString();
 }
 
+// A blank under a mark no installed font has shares its glyph with every
+// other blank of the file, a letter composed with its mark with every
+// other such letter: the file the PDF button writes reads back as the
+// memos say all the same, the mark where it was and nowhere else.
+TEST(PdfFromPreview, SharedGlyphsReadBackAsEachMemoSays)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+        GTEST_SKIP() << "poppler-utils are needed";
+    plat::ScriptedServices ui;
+    plat::ScopedServices use(ui);
+    Fixture f;
+    TzdPDFExport pdf{nullptr};
+    auto* band = f.band<TzdReportTitle>(QStringLiteral("Title"), 0, 80);
+    const QString marked = QStringLiteral("Kruh \u20DD kolem mezery");
+    const QString czech = QStringLiteral("Kave\u0301 a Příliš žluťoučký kůň úpěl ďábelské ódy");
+    f.memo(band, QStringLiteral("Kruh"), 10, 10, 400, 20, marked);
+    f.memo(band, QStringLiteral("Kun"), 10, 40, 400, 20, czech);
+    ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+    f.report.EngineOptions()->NewSilentMode = simMessageBoxes;
+    f.report.PreviewOptions()->Maximized = false;
+    TzdPreviewForm form;
+    form.resize(800, 600);
+    form.Init(&f.report, f.store());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kruh.pdf"));
+    plat::ScopedModalRunner settings([&](QDialog&) { return 1; });
+    ui.AnswerFile({file});
+    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(pdf.PdfA);
+    EXPECT_TRUE(errorBoxes(ui).isEmpty()) << errorBoxes(ui).join(u'\n').toStdString();
+
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/qpdf"), {QStringLiteral("--check"), file});
+    if (check.waitForStarted()) {
+        ASSERT_TRUE(check.waitForFinished(-1));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+    }
+    QProcess text;
+    text.start(QStringLiteral("/usr/bin/pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(-1));
+    QStringList read = QString::fromUtf8(text.readAllStandardOutput())
+                           .normalized(QString::NormalizationForm_C)
+                           .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList wanted =
+        (marked + u' ' + czech).normalized(QString::NormalizationForm_C).split(u' ', Qt::SkipEmptyParts);
+    read.sort();
+    wanted.sort();
+    EXPECT_EQ(read.join(u' ').toStdString(), wanted.join(u' ').toStdString());
+}
+
 // The file the PDF button writes holds every letter of a justified
 // right-to-left paragraph and of a centred line with spacing between its
 // characters inside their boxes, where the preview has them: the first
