@@ -577,10 +577,15 @@ bool TzdReport::ResolveName(const QString& Name, plat::Variant& Value)
         return true;
     }
 
-    if (TzsCustomVariable* item = m_script->FindLocal(Name)) {
-        if (!dynamic_cast<TzsProcVariable*>(item) && !dynamic_cast<TzsMethodHelper*>(item)) {
-            Value = item->GetValue();
-            return true;
+    // The script's items, then those of the parent template's script that
+    // the script of a report that inherits runs with.
+    for (const TzdReport* r = this; r; r = r->m_parentTemplate.get()) {
+        if (TzsCustomVariable* item = r->m_script->FindLocal(Name)) {
+            if (!dynamic_cast<TzsProcVariable*>(item) && !dynamic_cast<TzsMethodHelper*>(item)) {
+                Value = item->GetValue();
+                return true;
+            }
+            break;
         }
     }
     Value = plat::Null();

@@ -416,7 +416,8 @@ using namespace enginetest;
 // the running report's names (<Page>, Get('Cena') and <Cena> of the
 // report's variables, which the inheriting report changes; Set('Znak'),
 // except in BasicScript)
-// and count its rows (COUNT and SUM over MasterData1 at the footer).
+// and count its rows (COUNT and SUM over MasterData1 at the footer); Get
+// reads the parent template's global G as well.
 struct InheritedCase {
     const char* language;
     const char* base;  // the parent template's script
@@ -425,28 +426,34 @@ struct InheritedCase {
 
 const InheritedCase kInheritedCases[] = {
     {"PascalScript",
-     "function F: String;\nbegin\n  Result := VarToStr(<Page>) + ' ' + VarToStr(Get('Cena')) + ' ' + "
-     "VarToStr(<Cena>);\nend;\n"
+     "var G: Integer;\nfunction F: String;\nbegin\n  G := 4;\n"
+     "  Result := VarToStr(<Page>) + ' ' + VarToStr(Get('Cena')) + ' ' + VarToStr(<Cena>) + ' ' + VarToStr(Get('G'));\n"
+     "end;\n"
      "function Counted: String;\nbegin\n"
      "  Result := VarToStr(COUNT(MasterData1)) + ' ' + VarToStr(SUM(<Line>, MasterData1));\nend;\n"
      "procedure Mark;\nbegin\n  Set('Znak', 9);\nend;\nbegin\nend.",
      "begin\n  Mark;\nend."},
     {"C++Script",
-     "Variant F()\n{\n  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Cena\")) + \" \" + VarToStr(<Cena>);\n}\n"
+     "int G;\nVariant F()\n{\n  G = 4;\n"
+     "  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Cena\")) + \" \" + VarToStr(<Cena>) + \" \" + "
+     "VarToStr(Get(\"G\"));\n}\n"
      "Variant Counted()\n{\n"
      "  return VarToStr(COUNT(MasterData1)) + \" \" + VarToStr(SUM(<Line>, MasterData1));\n}\n"
      "void Mark()\n{\n  Set(\"Znak\", 9);\n}\n{\n}",
      "{\n  Mark();\n}"},
     {"BasicScript",
-     "function F()\n  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Cena\")) + \" \" + VarToStr(<Cena>)\n"
-     "end function\n"
+     "Dim G\nfunction F()\n  G = 4\n"
+     "  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Cena\")) + \" \" + VarToStr(<Cena>) + \" \" + "
+     "VarToStr(Get(\"G\"))\nend function\n"
      "function Counted()\n  return VarToStr(COUNT(MasterData1)) + \" \" + VarToStr(SUM(<Line>, MasterData1))\n"
      "end function\n"
      // Set is a keyword of the language: no call of the report's Set.
      "sub Mark\nend sub\n",
      "Mark\n"},
     {"JScript",
-     "function F() {\n  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Cena\")) + \" \" + VarToStr(<Cena>);\n}\n"
+     "var G;\nfunction F() {\n  G = 4;\n"
+     "  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Cena\")) + \" \" + VarToStr(<Cena>) + \" \" + "
+     "VarToStr(Get(\"G\"));\n}\n"
      "function Counted() {\n"
      "  return VarToStr(COUNT(MasterData1)) + \" \" + VarToStr(SUM(<Line>, MasterData1));\n}\n"
      "function Mark() {\n  Set(\"Znak\", 9);\n}\n",
@@ -500,7 +507,7 @@ TEST_P(ParentTemplatesScript, ReadsAndSetsTheRunningReportsNames)
     QStringList errors;
     ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
     EXPECT_EQ(report.ErrorList(), QStringList());
-    EXPECT_EQ(shown(QStringLiteral("Base")), "1 77 77");
+    EXPECT_EQ(shown(QStringLiteral("Base")), "1 77 77 4");
     EXPECT_EQ(shown(QStringLiteral("Sums")), "3 6");
     EXPECT_EQ(shown(QStringLiteral("Foot")), "3 6");
     EXPECT_EQ(shown(QStringLiteral("Marked")), QLatin1String(c.language) == u"BasicScript" ? "0" : "9");
