@@ -309,13 +309,18 @@ void TzdReport::registerScriptItems(TzdReport* ActiveReport)
     script->AddObject(QStringLiteral("Outline"), pages ? pages->Outline() : nullptr);
     script->AddVariable(QStringLiteral("Value"), QStringLiteral("Variant"), plat::Null());
     script->AddVariable(QStringLiteral("Self"), QStringLiteral("TzdView"), plat::Null());
+    // The report's names, Get and Set and the macro functions are those
+    // of the report that runs: a parent template's script, compiled for
+    // the report that inherits it, reads and sets that report's variables,
+    // pages and rows, not those of the template's idle copy.
     script->AddParamsMethod(QStringLiteral("function Get(Name: String): Variant"),
-                            [this](plat::TObject*, const plat::TClass*, const QString&, plat::Variant& Params) {
-                                return scriptGet(paramAt(Params, 0).toString());
+                            [ActiveReport](plat::TObject*, const plat::TClass*, const QString&, plat::Variant& Params) {
+                                return ActiveReport->scriptGet(paramAt(Params, 0).toString());
                             });
     script->AddParamsMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"),
-                            [this](plat::TObject*, const plat::TClass*, const QString&, plat::Variant& Params) {
-                                m_variables->SetVariables(paramAt(Params, 0).toString(), paramAt(Params, 1));
+                            [ActiveReport](plat::TObject*, const plat::TClass*, const QString&, plat::Variant& Params) {
+                                ActiveReport->m_variables->SetVariables(paramAt(Params, 0).toString(),
+                                                                        paramAt(Params, 1));
                                 return plat::Null();
                             });
     for (const char* prototype :
@@ -329,9 +334,9 @@ void TzdReport::registerScriptItems(TzdReport* ActiveReport)
         TzsMethodHelper* helper = script->AddParamsMethod(QString::fromLatin1(prototype), {});
         // The call's place is the script in which it stands, which the
         // helper is given before each call.
-        helper->OnCallParams = [this, helper](plat::TObject*, const plat::TClass*, const QString& MethodName,
-                                              plat::Variant& Params) {
-            return callMacroFunction(MethodName, Params, helper->Program);
+        helper->OnCallParams = [ActiveReport, helper](plat::TObject*, const plat::TClass*, const QString& MethodName,
+                                                      plat::Variant& Params) {
+            return ActiveReport->callMacroFunction(MethodName, Params, helper->Program);
         };
         // A macro receives its arguments as source text, whatever the
         // prototype's types say.
@@ -572,10 +577,15 @@ bool TzdReport::ResolveName(const QString& Name, plat::Variant& Value)
         return true;
     }
 
-    if (TzsCustomVariable* item = m_script->FindLocal(Name)) {
-        if (!dynamic_cast<TzsProcVariable*>(item) && !dynamic_cast<TzsMethodHelper*>(item)) {
-            Value = item->GetValue();
-            return true;
+    // The script's items, then those of the parent template's script that
+    // the script of a report that inherits runs with.
+    for (const TzdReport* r = this; r; r = r->m_parentTemplate.get()) {
+        if (TzsCustomVariable* item = r->m_script->FindLocal(Name)) {
+            if (!dynamic_cast<TzsProcVariable*>(item) && !dynamic_cast<TzsMethodHelper*>(item)) {
+                Value = item->GetValue();
+                return true;
+            }
+            break;
         }
     }
     Value = plat::Null();

@@ -271,3 +271,43 @@ TEST_P(ObjectsNamedLikeTheReports, TheScriptSetsTheObjectsAndTheMemoReadsTheRepo
 INSTANTIATE_TEST_SUITE_P(Roads, ObjectsNamedLikeTheReports, ::testing::ValuesIn(kObjectCases), namesCaseName);
 
 } // namespace
+
+namespace {
+
+// A template that inherits from Zaklad.zd3, whose script's functions (called
+// from the parent's memo and from the inheriting report's main block) read
+// the page number and the variable Nova = 77, which only the inheriting
+// report has, and set the variable Znak.
+const NamesCase kParentCases[] = {
+    {"PascalScript", "PascalScript",
+     "function F: String;\r\nbegin\r\n  Result := VarToStr(<Page>) + ' ' + VarToStr(Get('Nova')) + ' ' + "
+     "VarToStr(<Nova>);\r\nend;\r\n\r\nprocedure Mark;\r\nbegin\r\n  Set('Znak', 9);\r\nend;\r\n\r\nbegin\r\nend.",
+     "begin\r\n  Mark;\r\nend."},
+    {"JScript", "JScript",
+     "function F() {\r\n  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Nova\")) + \" \" + VarToStr(<Nova>);\r\n}\r\n"
+     "\r\nfunction Mark() {\r\n  Set(\"Znak\", 9);\r\n}\r\n",
+     "Mark();\r\n"},
+};
+
+class ParentTemplatesScript : public ScriptNamesSession, public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(ParentTemplatesScript, ReadsAndSetsTheInheritingReportsNames)
+{
+    const NamesCase& c = GetParam();
+    writeTemplate(QStringLiteral("Zaklad.zd3"),
+                  titleTemplate(c,
+                                QStringLiteral("<item Name=\"Znak\" Value=\"0\"/>\n"),
+                                memoXml("Base", 0, "[F]") + memoXml("Marked", 40, "[Znak]")));
+    // handlers holds the inheriting report's script.
+    writeTemplate(QStringLiteral("Jmena.zd3"),
+                  QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                 "<TzdReport ParentReport=\"Zaklad.zd3\" ScriptLanguage=\"%1\" ScriptText.Text=\"%2\">\n"
+                                 "<Variables>\n<item Name=\"Nova\" Value=\"77\"/>\n"
+                                 "</Variables>\n</TzdReport>\n")
+                      .arg(QString::fromLatin1(c.language), escaped(c.handlers)));
+    EXPECT_EQ(previewedAndPrinted(), (QStringList{"1", "77", "77", "9"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ParentTemplatesScript, ::testing::ValuesIn(kParentCases), namesCaseName);
+
+} // namespace

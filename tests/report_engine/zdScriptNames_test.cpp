@@ -404,3 +404,118 @@ std::string iifCaseName(const ::testing::TestParamInfo<IifCase>& Info)
 INSTANTIATE_TEST_SUITE_P(Languages, IifInTheScript, ::testing::ValuesIn(kIifCases), iifCaseName);
 
 } // namespace
+
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace enginetest;
+
+// A template that inherits: the functions of its parent template's script,
+// called from the inheriting report's memos and main block, read and set
+// the running report's names (<Page>, Get('Cena') and <Cena> of the
+// report's variables, which the inheriting report changes; Set('Znak'),
+// except in BasicScript)
+// and count its rows (COUNT and SUM over MasterData1 at the footer); Get
+// reads the parent template's global G as well.
+struct InheritedCase {
+    const char* language;
+    const char* base;  // the parent template's script
+    const char* child; // the inheriting report's script
+};
+
+const InheritedCase kInheritedCases[] = {
+    {"PascalScript",
+     "var G: Integer;\nfunction F: String;\nbegin\n  G := 4;\n"
+     "  Result := VarToStr(<Page>) + ' ' + VarToStr(Get('Cena')) + ' ' + VarToStr(<Cena>) + ' ' + VarToStr(Get('G'));\n"
+     "end;\n"
+     "function Counted: String;\nbegin\n"
+     "  Result := VarToStr(COUNT(MasterData1)) + ' ' + VarToStr(SUM(<Line>, MasterData1));\nend;\n"
+     "procedure Mark;\nbegin\n  Set('Znak', 9);\nend;\nbegin\nend.",
+     "begin\n  Mark;\nend."},
+    {"C++Script",
+     "int G;\nVariant F()\n{\n  G = 4;\n"
+     "  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Cena\")) + \" \" + VarToStr(<Cena>) + \" \" + "
+     "VarToStr(Get(\"G\"));\n}\n"
+     "Variant Counted()\n{\n"
+     "  return VarToStr(COUNT(MasterData1)) + \" \" + VarToStr(SUM(<Line>, MasterData1));\n}\n"
+     "void Mark()\n{\n  Set(\"Znak\", 9);\n}\n{\n}",
+     "{\n  Mark();\n}"},
+    {"BasicScript",
+     "Dim G\nfunction F()\n  G = 4\n"
+     "  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Cena\")) + \" \" + VarToStr(<Cena>) + \" \" + "
+     "VarToStr(Get(\"G\"))\nend function\n"
+     "function Counted()\n  return VarToStr(COUNT(MasterData1)) + \" \" + VarToStr(SUM(<Line>, MasterData1))\n"
+     "end function\n"
+     // Set is a keyword of the language: no call of the report's Set.
+     "sub Mark\nend sub\n",
+     "Mark\n"},
+    {"JScript",
+     "var G;\nfunction F() {\n  G = 4;\n"
+     "  return VarToStr(<Page>) + \" \" + VarToStr(Get(\"Cena\")) + \" \" + VarToStr(<Cena>) + \" \" + "
+     "VarToStr(Get(\"G\"));\n}\n"
+     "function Counted() {\n"
+     "  return VarToStr(COUNT(MasterData1)) + \" \" + VarToStr(SUM(<Line>, MasterData1));\n}\n"
+     "function Mark() {\n  Set(\"Znak\", 9);\n}\n",
+     "Mark();\n"},
+};
+
+void PrintTo(const InheritedCase& C, std::ostream* Os) { *Os << C.language; }
+
+struct ParentTemplatesScript : Fixture, ::testing::TestWithParam<InheritedCase> {
+    std::string shown(const QString& Name)
+    {
+        QStringList texts;
+        TzdPreviewPages* pages = store();
+        for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+            for (TzdComponent* obj : pages->GetPage(p)->AllObjects())
+                if (auto* m = dynamic_cast<TzdCustomMemoView*>(obj); m && m->Name() == Name)
+                    texts << m->Text().trimmed();
+        return texts.join(u'|').toStdString();
+    }
+};
+
+TEST_P(ParentTemplatesScript, ReadsAndSetsTheRunningReportsNames)
+{
+    const InheritedCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString base = dir.filePath(QStringLiteral("base.zd3"));
+    {
+        Fixture parent;
+        auto* title = parent.band<TzdReportTitle>(QStringLiteral("ReportTitle1"), 0, 60);
+        parent.memo(title, QStringLiteral("Base"), 0, 0, 300, 20, QStringLiteral("[F]"));
+        auto* data = parent.band<TzdMasterData>(QStringLiteral("MasterData1"), 120, 20);
+        data->SetRowCount(3);
+        auto* footer = parent.band<TzdFooter>(QStringLiteral("Footer1"), 200, 60);
+        parent.memo(footer, QStringLiteral("Foot"), 0, 0, 300, 20, QStringLiteral("[Counted]"));
+        parent.memo(footer, QStringLiteral("Marked"), 0, 20, 300, 20, QStringLiteral("[Znak]"));
+        // The footer's own aggregates, which the function's calls read.
+        parent.memo(footer, QStringLiteral("Sums"), 0, 40, 300, 20,
+                    QStringLiteral("[COUNT(MasterData1)] [SUM(<Line>, MasterData1)]"));
+        parent.report.Variables()->SetVariables(QStringLiteral("Cena"), QStringLiteral("12"));
+        parent.report.Variables()->SetVariables(QStringLiteral("Znak"), QStringLiteral("0"));
+        parent.report.SetScriptLanguage(QString::fromLatin1(c.language));
+        parent.report.ScriptText()->SetText(QString::fromLatin1(c.base));
+        parent.report.SaveToFile(base);
+    }
+    report.SetParentReport(base);
+    ASSERT_EQ(report.ErrorList(), QStringList());
+    report.Variables()->SetVariables(QStringLiteral("Cena"), QStringLiteral("77"));
+    report.SetScriptLanguage(QString::fromLatin1(c.language));
+    report.ScriptText()->SetText(QString::fromLatin1(c.child));
+    QStringList errors;
+    ASSERT_TRUE(prepare(&errors)) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(report.ErrorList(), QStringList());
+    EXPECT_EQ(shown(QStringLiteral("Base")), "1 77 77 4");
+    EXPECT_EQ(shown(QStringLiteral("Sums")), "3 6");
+    EXPECT_EQ(shown(QStringLiteral("Foot")), "3 6");
+    EXPECT_EQ(shown(QStringLiteral("Marked")), QLatin1String(c.language) == u"BasicScript" ? "0" : "9");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ParentTemplatesScript, ::testing::ValuesIn(kInheritedCases),
+                         [](const ::testing::TestParamInfo<InheritedCase>& Info) {
+                             return QString::fromLatin1(Info.param.language).remove(u'+').toStdString();
+                         });
+
+} // namespace
