@@ -2835,6 +2835,11 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
 void TCustomForm::SetWindowState(TWindowState Value)
 {
     m_windowState = Value;
+    // A hidden form takes it as it is shown: a window minimized before then
+    // and placed afterwards would be put on the screen early (see
+    // applyWindowState).
+    if (!Widget()->isVisible())
+        return;
     Qt::WindowStates s = Widget()->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (Value == wsMinimized)
         s |= Qt::WindowMinimized;
@@ -2894,14 +2899,21 @@ void TCustomForm::applyPosition()
 
 void TCustomForm::applyWindowState()
 {
-    if (m_windowState == wsNormal)
+    QWidget* w = Widget();
+    const Qt::WindowStates placed = Qt::WindowMinimized | Qt::WindowMaximized;
+    if (m_windowState == wsNormal && !(w->windowState() & placed))
         return;
+    Qt::WindowStates s = w->windowState() & ~(placed | Qt::WindowActive);
+    if (m_windowState == wsMinimized)
+        s |= Qt::WindowMinimized;
+    else if (m_windowState == wsMaximized)
+        s |= Qt::WindowMaximized;
     // Showing a window whose native window stands elsewhere than the form
     // moves it there first, and the move ends a maximized or minimized
     // state: the native window takes the form's bounds before the state.
-    QWidget* w = Widget();
-    Qt::WindowStates s = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowActive);
-    s |= m_windowState == wsMinimized ? Qt::WindowMinimized : Qt::WindowMaximized;
+    // (On X11 ending a minimized state maps the window, hidden or not, and
+    // the window manager shows a minimized window that is mapped again: the
+    // state is set only here, on the window placed already.)
     if (QWindow* native = w->windowHandle()) {
         native->setGeometry(w->geometry());
         native->setWindowStates(s);
