@@ -2838,8 +2838,10 @@ void TCustomForm::SetWindowState(TWindowState Value)
     // A hidden form takes it as it is shown: a window minimized before then
     // and placed afterwards would be put on the screen early (see
     // applyWindowState).
-    if (!Widget()->isVisible())
+    if (!Widget()->isVisible()) {
+        m_windowStatePending = true;
         return;
+    }
     Qt::WindowStates s = Widget()->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (Value == wsMinimized)
         s |= Qt::WindowMinimized;
@@ -2899,10 +2901,13 @@ void TCustomForm::applyPosition()
 
 void TCustomForm::applyWindowState()
 {
+    // A normal window shows as it was last (as the user left it), unless
+    // the form was told so meanwhile.
+    if (m_windowState == wsNormal && !m_windowStatePending)
+        return;
+    m_windowStatePending = false;
     QWidget* w = Widget();
     const Qt::WindowStates placed = Qt::WindowMinimized | Qt::WindowMaximized;
-    if (m_windowState == wsNormal && !(w->windowState() & placed))
-        return;
     Qt::WindowStates s = w->windowState() & ~(placed | Qt::WindowActive);
     if (m_windowState == wsMinimized)
         s |= Qt::WindowMinimized;
