@@ -2949,6 +2949,13 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
 void TCustomForm::SetWindowState(TWindowState Value)
 {
     m_windowState = Value;
+    // A hidden form takes it as it is shown: a window minimized before then
+    // and placed afterwards would be put on the screen early (see
+    // applyWindowState).
+    if (!Widget()->isVisible()) {
+        m_windowStatePending = true;
+        return;
+    }
     Qt::WindowStates s = Widget()->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (Value == wsMinimized)
         s |= Qt::WindowMinimized;
@@ -3008,14 +3015,24 @@ void TCustomForm::applyPosition()
 
 void TCustomForm::applyWindowState()
 {
-    if (m_windowState == wsNormal)
+    // A normal window shows as it was last (as the user left it), unless
+    // the form was told so meanwhile.
+    if (m_windowState == wsNormal && !m_windowStatePending)
         return;
+    m_windowStatePending = false;
+    QWidget* w = Widget();
+    const Qt::WindowStates placed = Qt::WindowMinimized | Qt::WindowMaximized;
+    Qt::WindowStates s = w->windowState() & ~(placed | Qt::WindowActive);
+    if (m_windowState == wsMinimized)
+        s |= Qt::WindowMinimized;
+    else if (m_windowState == wsMaximized)
+        s |= Qt::WindowMaximized;
     // Showing a window whose native window stands elsewhere than the form
     // moves it there first, and the move ends a maximized or minimized
     // state: the native window takes the form's bounds before the state.
-    QWidget* w = Widget();
-    Qt::WindowStates s = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowActive);
-    s |= m_windowState == wsMinimized ? Qt::WindowMinimized : Qt::WindowMaximized;
+    // (On X11 ending a minimized state maps the window, hidden or not, and
+    // the window manager shows a minimized window that is mapped again: the
+    // state is set only here, on the window placed already.)
     if (QWindow* native = w->windowHandle()) {
         native->setGeometry(w->geometry());
         native->setWindowStates(s);

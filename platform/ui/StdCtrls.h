@@ -923,6 +923,7 @@ private:
     TFormBorderStyle m_borderStyle = fbsSizeable;
     TPosition m_position = poDesigned;
     TWindowState m_windowState = wsNormal;
+    bool m_windowStatePending = false; // set while hidden, for the window as it is shown
     TFormStyle m_formStyle = fsNormal;
     bool m_keyPreview = false;
     bool m_modal = false;

@@ -26,6 +26,7 @@
 //   the format chosen for one is saved with it.
 
 #include "../DialogPageTemplate.h"
+#include "../HeldWindowManager.h"
 #include "../designer_code/CodeTestUtil.h"
 #include "CupsSandbox.h"
 #include "Dialogs_fixture.h"
@@ -74,8 +75,6 @@
 #include <QXmlStreamReader>
 
 #include <functional>
-#include <csignal>
-#include <sys/types.h>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -278,33 +277,6 @@ std::function<bool()> heldFor(std::function<bool()> Condition, int Ms)
         return since->hasExpired(Ms);
     };
 }
-
-// Holds the window manager (the test's desktop names its process) for as
-// long as it lives, as a window manager too slow to put a new window on the
-// screen in time.
-class HeldWindowManager {
-public:
-    HeldWindowManager() : m_pid(pid_t(qEnvironmentVariableIntValue("WINDOW_MANAGER_PID"))) {}
-    ~HeldWindowManager() { release(); }
-    HeldWindowManager(const HeldWindowManager&) = delete;
-    HeldWindowManager& operator=(const HeldWindowManager&) = delete;
-    bool known() const { return m_pid > 0; }
-    void hold()
-    {
-        if (m_pid > 0)
-            m_held = ::kill(m_pid, SIGSTOP) == 0;
-    }
-    void release()
-    {
-        if (m_held)
-            ::kill(m_pid, SIGCONT);
-        m_held = false;
-    }
-
-private:
-    pid_t m_pid;
-    bool m_held = false;
-};
 
 using codetest::LanguageScript;
 using codetest::languageScripts;

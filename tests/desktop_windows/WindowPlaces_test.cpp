@@ -8,6 +8,7 @@
 
 #include "DesktopFixture.h"
 #include "DesktopTestUtil.h"
+#include "../HeldWindowManager.h"
 #include "IniFiles.h"
 #include "StdCtrls.h"
 #include "zdDCtrl.h"
@@ -261,21 +262,32 @@ QString xState(const QWidget& Window)
 
 // A dialog page that "Tisk" runs opens in its window state: maximized over
 // the screen's work area rather than at its own size in the middle, and
-// minimized as asked.
+// minimized as asked; also when the window manager is slow, and deals with
+// everything the program asked of the window only after it was shown (a
+// window mapped twice is a minimized one mapped again: shown normal).
 TEST_F(WindowPlaces, ADialogPageOpensInItsWindowState)
 {
+    HeldWindowManager wm;
+    ASSERT_TRUE(wm.known()) << "no WINDOW_MANAGER_PID (tests/tools/desktop-run.sh names it)";
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
         plat::TWindowState state;
         const char* property; // what xprop tells of it
+        bool slowManager;
     };
-    for (const Case& c : {Case{plat::wsMaximized, "_NET_WM_STATE_MAXIMIZED_HORZ"},
-                          Case{plat::wsMinimized, "window state: Iconic"}}) {
+    for (const Case& c : {Case{plat::wsMaximized, "_NET_WM_STATE_MAXIMIZED_HORZ", false},
+                          Case{plat::wsMinimized, "window state: Iconic", false},
+                          Case{plat::wsMaximized, "_NET_WM_STATE_MAXIMIZED_HORZ", true},
+                          Case{plat::wsMinimized, "window state: Iconic", true}}) {
+        SCOPED_TRACE(testing::Message() << int(c.state) << (c.slowManager ? " slow window manager" : ""));
         writeStateTemplate(path("Ses/kody.zd3"), c.state);
         auto d = list();
         QString state;
         std::optional<QRect> outer;
         onModal([&](QDialog& page) {
+            // Shown as far as the program goes: the window manager takes
+            // it from here.
+            wm.release();
             // Read until it says so (or for long enough): checked below.
             (void)QTest::qWaitFor([&] {
                 state = xState(page);
@@ -285,7 +297,10 @@ TEST_F(WindowPlaces, ADialogPageOpensInItsWindowState)
                 outer = settledOuter(page);
             return 2; // mrCancel: nothing prints
         });
+        if (c.slowManager)
+            wm.hold();
         d->Akce_TiskExecute();
+        wm.release();
         EXPECT_TRUE(state.contains(QLatin1String(c.property))) << c.property << "\n" << state.toStdString();
         if (c.state == plat::wsMaximized) {
             EXPECT_TRUE(state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))) << state.toStdString();
