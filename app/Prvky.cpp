@@ -6,10 +6,12 @@
 #include "Services.h"
 #include "SysUtils.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
@@ -59,6 +61,47 @@ TPravidlaKodu::TPravidlaKodu(QLineEdit* edit, int maxLength, bool digitsOnly)
     edit->setMaxLength(kNoLimit);
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = text; });
     edit->setValidator(this);
+    edit->installEventFilter(this);
+}
+
+void TPravidlaKodu::obnovit(void (QLineEdit::*krok)())
+{
+    m_obnova = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_obnova};
+    (m_edit->*krok)();
+}
+
+bool TPravidlaKodu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_edit || m_edit->isReadOnly())
+        return QValidator::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            obnovit(key->matches(QKeySequence::Undo) ? &QLineEdit::undo : &QLineEdit::redo);
+            return true;
+        }
+    } else if (event->type() == QEvent::ContextMenu) {
+        // The edit's own menu, its "Undo" and "Redo" going the same way.
+        QMenu* menu = m_edit->createStandardContextMenu();
+        struct Krok {
+            void (QLineEdit::*krok)();
+            const char* slot;
+        };
+        const Krok kroky[] = {{&QLineEdit::undo, SLOT(undo())}, {&QLineEdit::redo, SLOT(redo())}};
+        for (QAction* action : menu->actions())
+            for (const Krok& k : kroky)
+                if (disconnect(action, SIGNAL(triggered()), m_edit, k.slot) ||
+                    disconnect(action, &QAction::triggered, m_edit, k.krok))
+                    connect(action, &QAction::triggered, this, [this, krok = k.krok] { obnovit(krok); });
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return QValidator::eventFilter(watched, event);
 }
 
 void TPravidlaKodu::NastavitText(const QString& text)
@@ -82,6 +125,8 @@ QString TPravidlaKodu::allowed(const QString& text) const
 
 QValidator::State TPravidlaKodu::validate(QString& input, int& pos) const
 {
+    if (m_obnova)
+        return Acceptable;
     // What the change put in is what lies between the part it kept at the
     // start and the part it kept at the end of the text shown before.
     const qsizetype kept = std::min(input.size(), m_shown.size());

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -197,6 +199,47 @@ TEST_F(RecordDialog, AnEditedCodeOutsideTheRulesIsStored)
     EXPECT_EQ(column("pole1"), (QStringList{"a", "bc"}));
     EXPECT_EQ(table().RecordCount(), 2);
     EXPECT_TRUE(window->Akce_UlozitSoubor->isEnabled());
+}
+
+// Undo and redo bring back what the edit held, also a stored code outside
+// the rules: the rules sort what the user enters, not what the edit gives back.
+TEST_F(RecordDialog, UndoBringsBackAStoredCodeOutsideTheRules)
+{
+    newFile();
+    addRecord("AB12", "a");
+    table().First();
+    openByKey(Qt::ShiftModifier, [&](TNovyEdit& d) {
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        QTest::keyClick(d.Ed_kod, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        EXPECT_EQ(d.Ed_kod->text(), "");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        QTest::keyClick(d.Ed_kod, Qt::Key_End);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        EXPECT_EQ(d.Ed_kod->text(), "A");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "A");
+        // The context menu's "Undo".
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), d.Ed_kod->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(d.Ed_kod, &menuEvent);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "the edit showed no context menu";
+        ASSERT_FALSE(menu->actions().isEmpty());
+        menu->actions().first()->trigger(); // "Undo" comes first
+
+        menu->close();
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        d.Ed_pole1->setText("b");
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(column("kod"), QStringList{"AB12"});
+    EXPECT_EQ(column("pole1"), QStringList{"b"});
 }
 
 TEST_F(RecordDialog, AStoredCodeOutsideTheRulesIsShownAndKeptWhole)
