@@ -411,6 +411,34 @@ TEST_F(RecordDialog, StornoStoresNothing)
     EXPECT_EQ(column("kod"), (QStringList{"111", "222", "333"}));
 }
 
+// Escape closes the dialog as "Storno" does: what was typed since the last
+// store is dropped, in either mode, also a code edited outside the rules.
+TEST_F(RecordDialog, EscapeStoresNothingTypedSinceTheLastStore)
+{
+    threeRecords();
+    addRecord("AB12", "a4");
+    table().First();
+    bool closed = false;
+    openByKey(Qt::ShiftModifier, [&](TNovyEdit& d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClicks(d.Ed_pole1, "x");
+        QTest::keyClick(d.Ed_kod, Qt::Key_End, Qt::ShiftModifier); // stores "a1x", shows AB12
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        d.Ed_kod->setFocus();
+        QTest::keyClick(d.Ed_kod, Qt::Key_End);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Insert); // stores AB1, new mode
+        QTest::keyClicks(d.Ed_kod, "55");
+        QTest::keyClicks(d.Ed_pole1, "nove");
+        QTest::keyClick(d.Ed_pole1, Qt::Key_Escape);
+        closed = !d.isVisible();
+    });
+    EXPECT_TRUE(closed) << "Escape left the dialog open";
+    EXPECT_EQ(column("kod"), (QStringList{"111", "222", "333", "AB1"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"a1x", "a2", "a3", "a4"}));
+}
+
 TEST_F(RecordDialog, ArrowKeysMoveTheFocus)
 {
     newFile();
