@@ -6,6 +6,7 @@
 #include "Services.h"
 #include "SysUtils.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace zd {
 
@@ -74,8 +76,34 @@ void TPravidlaKodu::obnovit(void (QLineEdit::*krok)())
     (m_edit->*krok)();
 }
 
+QString TPravidlaKodu::prijato(const QString& entered) const
+{
+    QString taken = allowed(entered);
+    if (taken.size() != entered.size())
+        plat::Services().Beep();
+    if (m_maxLength > 0) {
+        const qsizetype kept = m_edit->text().size() - m_edit->selectedText().size();
+        taken.truncate(std::max<qsizetype>(0, m_maxLength - kept));
+    }
+    return taken;
+}
+
+void TPravidlaKodu::vlozit()
+{
+    const QString clip = QGuiApplication::clipboard()->text();
+    const QString taken = prijato(clip);
+    if (taken == clip)
+        m_edit->paste();
+    else
+        m_edit->insert(taken);
+}
+
 bool TPravidlaKodu::eventFilter(QObject* watched, QEvent* event)
 {
+    // What is typed and pasted is sorted before it reaches the edit, so that
+    // a refused character changes nothing else and the edit's undo keeps
+    // every step before it (the edit forgets its undo steps when a change
+    // is corrected after the fact).
     if (watched != m_edit || m_edit->isReadOnly())
         return QValidator::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
@@ -84,19 +112,32 @@ bool TPravidlaKodu::eventFilter(QObject* watched, QEvent* event)
             obnovit(key->matches(QKeySequence::Undo) ? &QLineEdit::undo : &QLineEdit::redo);
             return true;
         }
+        if (key->matches(QKeySequence::Paste)) {
+            vlozit();
+            return true;
+        }
+        // Typing, as the edit takes it: Ctrl with or without Shift types nothing.
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool shortcut = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
+        const QString text = key->text();
+        if (!shortcut && !text.isEmpty() && text.at(0) >= u' ' && text.at(0) != QChar(0x7f) && prijato(text) != text)
+            return true;
     } else if (event->type() == QEvent::ContextMenu) {
-        // The edit's own menu, its "Undo" and "Redo" going the same way.
+        // The edit's own menu, its "Undo", "Redo" and "Paste" going the same way.
         QMenu* menu = m_edit->createStandardContextMenu();
         struct Krok {
             void (QLineEdit::*krok)();
             const char* slot;
+            std::function<void()> nahrada;
         };
-        const Krok kroky[] = {{&QLineEdit::undo, SLOT(undo())}, {&QLineEdit::redo, SLOT(redo())}};
+        const Krok kroky[] = {{&QLineEdit::undo, SLOT(undo()), [this] { obnovit(&QLineEdit::undo); }},
+                              {&QLineEdit::redo, SLOT(redo()), [this] { obnovit(&QLineEdit::redo); }},
+                              {&QLineEdit::paste, SLOT(paste()), [this] { vlozit(); }}};
         for (QAction* action : menu->actions())
             for (const Krok& k : kroky)
                 if (disconnect(action, SIGNAL(triggered()), m_edit, k.slot) ||
                     disconnect(action, &QAction::triggered, m_edit, k.krok))
-                    connect(action, &QAction::triggered, this, [this, krok = k.krok] { obnovit(krok); });
+                    connect(action, &QAction::triggered, this, k.nahrada);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;

@@ -47,6 +47,11 @@ protected:
 
 private:
     QString allowed(const QString& text) const;
+    // What an entry puts in of the text entered: its allowed characters
+    // (the beep when some are refused), cut to the room left.
+    QString prijato(const QString& entered) const;
+    // A paste, sorted before it reaches the edit.
+    void vlozit();
     // Undo or redo on the edit, outside the rules.
     void obnovit(void (QLineEdit::*krok)());
     QLineEdit* m_edit;

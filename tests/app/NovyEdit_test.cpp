@@ -242,6 +242,40 @@ TEST_F(RecordDialog, UndoBringsBackAStoredCodeOutsideTheRules)
     EXPECT_EQ(column("pole1"), QStringList{"b"});
 }
 
+// A refused key, a paste that loses characters and a character beyond
+// "Max. délka" change nothing but what they put in: Ctrl+Z still takes back
+// what was typed and pasted before, one step at a time.
+TEST_F(RecordDialog, UndoTakesBackTypingAndPastingPastRefusedCharacters)
+{
+    newFile();
+    addRecord("111", "a");
+    table().First();
+    openByKey(Qt::ShiftModifier, [&](TNovyEdit& d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.Ed_kod->setFocus();
+        QTest::keyClick(d.Ed_kod, Qt::Key_End);
+        QTest::keyClicks(d.Ed_kod, "2A");
+        EXPECT_EQ(d.Ed_kod->text(), "1112");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "111") << "the typed 2 taken back";
+        QTest::keyClicks(d.Ed_kod, "456789");
+        EXPECT_EQ(d.Ed_kod->text(), "11145678") << "cut at Max. délka 8";
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "111") << "the typed 45678 taken back";
+        QGuiApplication::clipboard()->setText(QStringLiteral("x34y"));
+        QTest::keyClick(d.Ed_kod, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "11134");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "111") << "the paste taken back";
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "11134");
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(beeps(), 2) << "the letter typed and the paste";
+    EXPECT_EQ(column("kod"), QStringList{"11134"});
+}
+
 TEST_F(RecordDialog, AStoredCodeOutsideTheRulesIsShownAndKeptWhole)
 {
     newFile();
