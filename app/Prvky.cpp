@@ -6,16 +6,20 @@
 #include "Services.h"
 #include "SysUtils.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace zd {
 
@@ -59,6 +63,86 @@ TPravidlaKodu::TPravidlaKodu(QLineEdit* edit, int maxLength, bool digitsOnly)
     edit->setMaxLength(kNoLimit);
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = text; });
     edit->setValidator(this);
+    edit->installEventFilter(this);
+}
+
+void TPravidlaKodu::obnovit(void (QLineEdit::*krok)())
+{
+    m_obnova = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_obnova};
+    (m_edit->*krok)();
+}
+
+QString TPravidlaKodu::prijato(const QString& entered) const
+{
+    QString taken = allowed(entered);
+    if (taken.size() != entered.size())
+        plat::Services().Beep();
+    if (m_maxLength > 0) {
+        const qsizetype kept = m_edit->text().size() - m_edit->selectedText().size();
+        taken.truncate(std::max<qsizetype>(0, m_maxLength - kept));
+    }
+    return taken;
+}
+
+void TPravidlaKodu::vlozit()
+{
+    const QString clip = QGuiApplication::clipboard()->text();
+    const QString taken = prijato(clip);
+    if (taken == clip)
+        m_edit->paste();
+    else
+        m_edit->insert(taken);
+}
+
+bool TPravidlaKodu::eventFilter(QObject* watched, QEvent* event)
+{
+    // What is typed and pasted is sorted before it reaches the edit, so that
+    // a refused character changes nothing else and the edit's undo keeps
+    // every step before it (the edit forgets its undo steps when a change
+    // is corrected after the fact).
+    if (watched != m_edit || m_edit->isReadOnly())
+        return QValidator::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            obnovit(key->matches(QKeySequence::Undo) ? &QLineEdit::undo : &QLineEdit::redo);
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            vlozit();
+            return true;
+        }
+        // Typing, as the edit takes it: Ctrl with or without Shift types nothing.
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool shortcut = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
+        const QString text = key->text();
+        if (!shortcut && !text.isEmpty() && text.at(0) >= u' ' && text.at(0) != QChar(0x7f) && prijato(text) != text)
+            return true;
+    } else if (event->type() == QEvent::ContextMenu) {
+        // The edit's own menu, its "Undo", "Redo" and "Paste" going the same way.
+        QMenu* menu = m_edit->createStandardContextMenu();
+        struct Krok {
+            void (QLineEdit::*krok)();
+            const char* slot;
+            std::function<void()> nahrada;
+        };
+        const Krok kroky[] = {{&QLineEdit::undo, SLOT(undo()), [this] { obnovit(&QLineEdit::undo); }},
+                              {&QLineEdit::redo, SLOT(redo()), [this] { obnovit(&QLineEdit::redo); }},
+                              {&QLineEdit::paste, SLOT(paste()), [this] { vlozit(); }}};
+        for (QAction* action : menu->actions())
+            for (const Krok& k : kroky)
+                if (disconnect(action, SIGNAL(triggered()), m_edit, k.slot) ||
+                    disconnect(action, &QAction::triggered, m_edit, k.krok))
+                    connect(action, &QAction::triggered, this, k.nahrada);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return QValidator::eventFilter(watched, event);
 }
 
 void TPravidlaKodu::NastavitText(const QString& text)
@@ -82,6 +166,8 @@ QString TPravidlaKodu::allowed(const QString& text) const
 
 QValidator::State TPravidlaKodu::validate(QString& input, int& pos) const
 {
+    if (m_obnova)
+        return Acceptable;
     // What the change put in is what lies between the part it kept at the
     // start and the part it kept at the end of the text shown before.
     const qsizetype kept = std::min(input.size(), m_shown.size());

@@ -29,7 +29,8 @@ void JenCisliceATecka(QLineEdit* edit);
 // characters and, with digitsOnly, only the digits 0 to 9 and the full stop.
 // They hold for whatever the user enters, typed, pasted or dropped: refused
 // characters are dropped with the beep, and what does not fit is cut off.
-// Text that the program shows (a stored record) is shown as it is.
+// Text that the program shows (a stored record) is shown as it is, and undo
+// and redo (keys or the context menu) give back what the edit held.
 class TPravidlaKodu : public QValidator {
 public:
     // Installs itself on the edit, which it leaves without a length limit of
@@ -41,9 +42,20 @@ public:
 
     State validate(QString& input, int& pos) const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString allowed(const QString& text) const;
+    // What an entry puts in of the text entered: its allowed characters
+    // (the beep when some are refused), cut to the room left.
+    QString prijato(const QString& entered) const;
+    // A paste, sorted before it reaches the edit.
+    void vlozit();
+    // Undo or redo on the edit, outside the rules.
+    void obnovit(void (QLineEdit::*krok)());
     QLineEdit* m_edit;
+    bool m_obnova = false; // undo or redo under way
     int m_maxLength;
     bool m_digitsOnly;
     QString m_shown; // the edit's text before the change being validated

@@ -271,6 +271,49 @@ TEST_F(Import, CodePage1250UnlessTheFileStartsWithTheUtf8Mark)
     }
 }
 
+// Files at the edges of the form, each imported as "*.csv" and as "*.txt",
+// saved and opened again: what the records hold comes back unchanged.
+TEST_F(Import, EdgeFilesSaveAndOpenAgainUnchanged)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        QStringList csvCodes, csvPole1, txtCodes;
+    };
+    const Case cases[] = {
+        {"empty file", "prazdny.csv", "", {}, {}, {}},
+        {"only the UTF-8 mark", "znacka.csv", "\xEF\xBB\xBF", {}, {}, {}},
+        {"CR line ends", "cr.csv", "1|a\r2|b\r", {"1", "2"}, {"a", "b"}, {"1|a", "2|b"}},
+        {"no final line end", "konec.csv", "1|a\r\n2|b", {"1", "2"}, {"a", "b"}, {"1|a", "2|b"}},
+        {"euro and the undefined bytes", "euro.csv", "\x80|\x81\x83\x88\x90\x98\r\n",
+         {u8("€")}, {QString::fromUtf16(u"\u0081\u0083\u0088\u0090\u0098")},
+         {QString::fromUtf16(u"€|\u0081\u0083\u0088\u0090\u0098")}},
+        {"a name with diacritics", "Příliš žluťoučký.csv", "K|\x9Eluv\r\n", {"K"}, {u8("žluv")}, {u8("K|žluv")}},
+        {"UTF-8 mark and LF", "bom.csv", "\xEF\xBB\xBF\xC5\xBD|\xE2\x82\xAC\n", {u8("Ž")}, {u8("€")}, {u8("Ž|€")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Akce_ZavritExecute();
+        QFile::remove(path("data.xml"));
+        newFile();
+        const QString file = dir.filePath(u8(c.file));
+        ASSERT_TRUE(writeAll(file, c.bytes));
+        import(file, 1);
+        import(file, 2);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        const QStringList codes = c.csvCodes + c.txtCodes;
+        const QStringList pole1 = c.csvPole1 + QStringList(c.txtCodes.size(), QString());
+        EXPECT_EQ(column("kod"), codes);
+        EXPECT_EQ(column("pole1"), pole1);
+        EXPECT_EQ(table().State(), plat::dsBrowse);
+        window->Akce_ZavritExecute();
+        window->OtevritSoubor(path("data.xml"));
+        EXPECT_EQ(column("kod"), codes) << "opened again";
+        EXPECT_EQ(column("pole1"), pole1) << "opened again";
+    }
+}
+
 TEST_F(Import, ThirtyThousandLinesArriveInOrder)
 {
     QByteArray bytes;

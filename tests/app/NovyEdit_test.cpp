@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -199,6 +201,81 @@ TEST_F(RecordDialog, AnEditedCodeOutsideTheRulesIsStored)
     EXPECT_TRUE(window->Akce_UlozitSoubor->isEnabled());
 }
 
+// Undo and redo bring back what the edit held, also a stored code outside
+// the rules: the rules sort what the user enters, not what the edit gives back.
+TEST_F(RecordDialog, UndoBringsBackAStoredCodeOutsideTheRules)
+{
+    newFile();
+    addRecord("AB12", "a");
+    table().First();
+    openByKey(Qt::ShiftModifier, [&](TNovyEdit& d) {
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        QTest::keyClick(d.Ed_kod, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        EXPECT_EQ(d.Ed_kod->text(), "");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        QTest::keyClick(d.Ed_kod, Qt::Key_End);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        EXPECT_EQ(d.Ed_kod->text(), "A");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "A");
+        // The context menu's "Undo".
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), d.Ed_kod->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(d.Ed_kod, &menuEvent);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "the edit showed no context menu";
+        ASSERT_FALSE(menu->actions().isEmpty());
+        menu->actions().first()->trigger(); // "Undo" comes first
+
+        menu->close();
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        d.Ed_pole1->setText("b");
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(column("kod"), QStringList{"AB12"});
+    EXPECT_EQ(column("pole1"), QStringList{"b"});
+}
+
+// A refused key, a paste that loses characters and a character beyond
+// "Max. délka" change nothing but what they put in: Ctrl+Z still takes back
+// what was typed and pasted before, one step at a time.
+TEST_F(RecordDialog, UndoTakesBackTypingAndPastingPastRefusedCharacters)
+{
+    newFile();
+    addRecord("111", "a");
+    table().First();
+    openByKey(Qt::ShiftModifier, [&](TNovyEdit& d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.Ed_kod->setFocus();
+        QTest::keyClick(d.Ed_kod, Qt::Key_End);
+        QTest::keyClicks(d.Ed_kod, "2A");
+        EXPECT_EQ(d.Ed_kod->text(), "1112");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "111") << "the typed 2 taken back";
+        QTest::keyClicks(d.Ed_kod, "456789");
+        EXPECT_EQ(d.Ed_kod->text(), "11145678") << "cut at Max. délka 8";
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "111") << "the typed 45678 taken back";
+        QGuiApplication::clipboard()->setText(QStringLiteral("x34y"));
+        QTest::keyClick(d.Ed_kod, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "11134");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "111") << "the paste taken back";
+        QTest::keyClick(d.Ed_kod, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(d.Ed_kod->text(), "11134");
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(beeps(), 2) << "the letter typed and the paste";
+    EXPECT_EQ(column("kod"), QStringList{"11134"});
+}
+
 TEST_F(RecordDialog, AStoredCodeOutsideTheRulesIsShownAndKeptWhole)
 {
     newFile();
@@ -366,6 +443,34 @@ TEST_F(RecordDialog, StornoStoresNothing)
     });
     ShowNovyEdit(window.get(), TNovyEdit::EditaceZaznamu());
     EXPECT_EQ(column("kod"), (QStringList{"111", "222", "333"}));
+}
+
+// Escape closes the dialog as "Storno" does: what was typed since the last
+// store is dropped, in either mode, also a code edited outside the rules.
+TEST_F(RecordDialog, EscapeStoresNothingTypedSinceTheLastStore)
+{
+    threeRecords();
+    addRecord("AB12", "a4");
+    table().First();
+    bool closed = false;
+    openByKey(Qt::ShiftModifier, [&](TNovyEdit& d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClicks(d.Ed_pole1, "x");
+        QTest::keyClick(d.Ed_kod, Qt::Key_End, Qt::ShiftModifier); // stores "a1x", shows AB12
+        EXPECT_EQ(d.Ed_kod->text(), "AB12");
+        d.Ed_kod->setFocus();
+        QTest::keyClick(d.Ed_kod, Qt::Key_End);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Backspace);
+        QTest::keyClick(d.Ed_kod, Qt::Key_Insert); // stores AB1, new mode
+        QTest::keyClicks(d.Ed_kod, "55");
+        QTest::keyClicks(d.Ed_pole1, "nove");
+        QTest::keyClick(d.Ed_pole1, Qt::Key_Escape);
+        closed = !d.isVisible();
+    });
+    EXPECT_TRUE(closed) << "Escape left the dialog open";
+    EXPECT_EQ(column("kod"), (QStringList{"111", "222", "333", "AB1"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"a1x", "a2", "a3", "a4"}));
 }
 
 TEST_F(RecordDialog, ArrowKeysMoveTheFocus)

@@ -268,6 +268,40 @@ TEST_F(Paste, ARowWithoutACodeStopsTheTransferThere)
     EXPECT_TRUE(window->Akce_UlozitSoubor->isEnabled());
 }
 
+// The rows a stopped transfer added are in the file after "Uložit soubor",
+// and after closing the file without it (written back on closing).
+TEST_F(Paste, TheRowsBeforeAStopAreInTheFileAfterSavingOrClosing)
+{
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "saved" : "closed");
+        window->Akce_ZavritExecute();
+        QFile::remove(path("data.xml"));
+        newFile();
+        addRecord("old");
+        window->Akce_UlozitSoubor->trigger();
+        const qsizetype before = messages().size();
+        ok();
+        form([&](TVlozeniDatExcel& f) {
+            convert(f, " 1 \ta\n2\tb\n3\tc\n");
+            f.Grid1->SetCells(1, 1, QStringLiteral(" 1 "));
+            f.Grid1->SetCells(1, 3, {});
+            f.Tl_PrenosDat->click();
+        });
+        ASSERT_EQ(messages().size(), before + 1);
+        EXPECT_TRUE(window->Akce_UlozitSoubor->isEnabled());
+        if (save) {
+            window->Akce_UlozitSoubor->trigger();
+            EXPECT_FALSE(window->Akce_UlozitSoubor->isEnabled());
+        }
+        window->Akce_ZavritExecute();
+        ASSERT_FALSE(table().Active());
+        window->OtevritSoubor(path("data.xml"));
+        EXPECT_EQ(column("kod"), (QStringList{"old", " 1 ", "2"}));
+        EXPECT_EQ(column("pole1"), (QStringList{"", "a", "b"}));
+        EXPECT_EQ(column("id"), (QStringList{"1", "2", "3"}));
+    }
+}
+
 TEST_F(Paste, TheCounterAndTheRowButtons)
 {
     QString text;

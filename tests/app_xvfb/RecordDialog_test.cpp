@@ -114,4 +114,26 @@ TEST_F(RecordDialogKeys, MovingInNewModeWithAnEmptyCodeStaysNew)
     EXPECT_EQ(column("pole1"), (QStringList{"a1", "a2", "a3", "a2x"}));
 }
 
+// A stored code with letters, deleted with the keys and brought back by
+// Ctrl+Z, is stored whole; Ctrl+Shift+Z takes the deletion again. A letter
+// refused on the way leaves what was typed before it to undo.
+TEST_F(RecordDialogKeys, UndoBringsBackAStoredCodeOutsideTheRules)
+{
+    addRecord("AB12", "a");
+    table().First();
+    openWith("shift+Insert", [&](TNovyEdit& d) {
+        // A refused letter leaves the step before it to undo.
+        EXPECT_TRUE(keysUntil("End 3 x", [&] { return d.Ed_kod->text() == u"AB123" && beeps() == 1; }));
+        EXPECT_TRUE(keysUntil("ctrl+z", [&] { return d.Ed_kod->text() == u"AB12"; })) << d.Ed_kod->text().toStdString();
+        EXPECT_TRUE(keysUntil("ctrl+a BackSpace", [&] { return d.Ed_kod->text().isEmpty(); }));
+        EXPECT_TRUE(keysUntil("ctrl+z", [&] { return d.Ed_kod->text() == u"AB12"; })) << d.Ed_kod->text().toStdString();
+        EXPECT_TRUE(keysUntil("ctrl+shift+z", [&] { return d.Ed_kod->text().isEmpty(); })) << d.Ed_kod->text().toStdString();
+        EXPECT_TRUE(keysUntil("ctrl+z Down End b Return", [&] { return current("pole1") == u"ab"; }))
+            << "OK stored nothing";
+    });
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(column("kod"), QStringList{"AB12"});
+    EXPECT_EQ(column("pole1"), QStringList{"ab"});
+}
+
 } // namespace
