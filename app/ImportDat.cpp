@@ -98,7 +98,7 @@ std::vector<TZaznam> ZaznamyTxt(const plat::TClientDataSet& table, const QString
 }
 
 void PripojitZaznamy(plat::TClientDataSet& table, const std::vector<TZaznam>& zaznamy,
-                     const std::vector<int>& zaznamRadku)
+                     const std::vector<int>& zaznamRadku, const std::function<void()>& PoZaznamu)
 {
     const std::vector<int> fields = fillableFields(table);
     plat::TControlsSuspended suspended(table);
@@ -125,6 +125,8 @@ void PripojitZaznamy(plat::TClientDataSet& table, const std::vector<TZaznam>& za
                 e.setMessage(e.message() + u8("\r\n(řádek %1)").arg(zaznamRadku[r]));
             throw;
         }
+        if (PoZaznamu)
+            PoZaznamu();
     }
 }
 
@@ -135,7 +137,9 @@ void ImportCsv(plat::TClientDataSet& table, const QString& path)
     plat::THourglass hourglass;
     std::vector<int> lines;
     const std::vector<zd::TZaznam> records = zd::ZaznamyCsv(table, zd::RadkySouboru(path), &lines);
-    zd::PripojitZaznamy(table, records, lines);
+    // The window repaints during a long import; the user's input waits for
+    // its end, so nothing acts on the table while records are added.
+    zd::PripojitZaznamy(table, records, lines, [] { plat::Application().ProcessMessages(false); });
 }
 
 void ImportTxt(plat::TClientDataSet& table, const QString& path)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class THlavni;
@@ -26,8 +27,9 @@ using TZaznam = QStringList;
 // value" for an empty required field) stops the run: the records before it
 // stay, it is not left pending, and the error passes on with the file line
 // (or grid row) that zaznamRadku gives it. The last record becomes current.
+// PoZaznamu, when given, runs after each record posted.
 void PripojitZaznamy(plat::TClientDataSet& table, const std::vector<TZaznam>& zaznamy,
-                     const std::vector<int>& zaznamRadku = {});
+                     const std::vector<int>& zaznamRadku = {}, const std::function<void()>& PoZaznamu = {});
 
 // While records are appended to the main window's table. When it ends,
 // also when a record failed to post: the counter and the actions follow the

@@ -68,7 +68,7 @@ QString TApplication::Title() const
 
 void TApplication::SetTitle(const QString& title) { m_title = title; }
 
-void TApplication::ProcessMessages()
+void TApplication::ProcessMessages(bool UserInput)
 {
     ++m_pumpDepth;
     struct Leave {
@@ -78,7 +78,7 @@ void TApplication::ProcessMessages()
     if (m_hook)
         m_hook();
     else if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(UserInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 TApplication::ProcessMessagesHook TApplication::SetProcessMessagesHook(ProcessMessagesHook hook)

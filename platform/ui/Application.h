@@ -37,8 +37,10 @@ public:
     QString ProgramFolder() const;
 
     // Lets pending events run (the platform's ProcessMessages). Everything
-    // that pumps events goes through here; tests replace the hook.
-    void ProcessMessages();
+    // that pumps events goes through here; tests replace the hook. Without
+    // UserInput the user's keys and clicks wait until the caller is done:
+    // the windows repaint while what they would act on is being changed.
+    void ProcessMessages(bool UserInput = true);
     using ProcessMessagesHook = std::function<void()>;
     // Returns the previous hook; an empty hook restores the default
     // (the Qt event loop's pending events, when there is an application).

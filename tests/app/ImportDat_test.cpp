@@ -314,6 +314,26 @@ TEST_F(Import, EdgeFilesSaveAndOpenAgainUnchanged)
     }
 }
 
+// "Import databáze" of a "|" file lets the window repaint after each record:
+// the program's pump runs once a record, each time with the records up to it
+// in the table; a one-code-per-line file does not pump.
+TEST_F(Import, TheWindowRepaintsAfterEachRecordOfABarSeparatedFile)
+{
+    const QString file = path("pumpa.csv");
+    ASSERT_TRUE(writeAll(file, "1|a\r\n2|b\r\n\r\n3|c\r\n"));
+    QList<int> seen;
+    auto previous = plat::Application().SetProcessMessagesHook([&] { seen << table().RecordCount(); });
+    EXPECT_TRUE(import(file, 1));
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
+    seen.clear();
+    const QString codes = path("pumpa.txt");
+    ASSERT_TRUE(writeAll(codes, "4\r\n5\r\n"));
+    EXPECT_TRUE(import(codes, 2));
+    EXPECT_TRUE(seen.isEmpty());
+    plat::Application().SetProcessMessagesHook(std::move(previous));
+    EXPECT_EQ(column("kod"), (QStringList{"1", "2", "3", "4", "5"}));
+}
+
 TEST_F(Import, ThirtyThousandLinesArriveInOrder)
 {
     QByteArray bytes;
