@@ -2894,12 +2894,23 @@ void TCustomForm::applyPosition()
 
 void TCustomForm::applyWindowState()
 {
+    QWidget* w = Widget();
+    // A window hidden after it was shown maximized or minimized has lost
+    // that state on the desktop, while its native window still holds it
+    // (asking the same state again changes nothing) and a minimized one
+    // still asks to start minimized: it is shown again from a new native
+    // window.
+    if (m_stateShown && !w->isVisible())
+        if (QWindow* native = w->windowHandle(); native && native->handle()) {
+            native->destroy();
+            native->setWindowStates(Qt::WindowNoState);
+        }
+    m_stateShown = m_windowState != wsNormal;
     if (m_windowState == wsNormal)
         return;
     // Showing a window whose native window stands elsewhere than the form
     // moves it there first, and the move ends a maximized or minimized
     // state: the native window takes the form's bounds before the state.
-    QWidget* w = Widget();
     Qt::WindowStates s = w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowActive);
     s |= m_windowState == wsMinimized ? Qt::WindowMinimized : Qt::WindowMaximized;
     if (QWindow* native = w->windowHandle()) {

@@ -923,6 +923,8 @@ private:
     TFormBorderStyle m_borderStyle = fbsSizeable;
     TPosition m_position = poDesigned;
     TWindowState m_windowState = wsNormal;
+    // The window was last shown maximized or minimized.
+    bool m_stateShown = false;
     TFormStyle m_formStyle = fsNormal;
     bool m_keyPreview = false;
     bool m_modal = false;
