@@ -319,8 +319,8 @@ TEST_F(WindowPlaces, ADialogPageShownAgainOpensInItsStateOfThen)
             const auto wanted = [&](const QString& State) {
                 const bool maximized = State.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")) &&
                                        State.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
-                // Minimized as the program asks it (a window with no opener
-                // may still be mapped by the window manager first).
+                // Minimized as the program asks it: the window manager may
+                // still bring it up for a late answer on the keyboard.
                 const bool iconic = State.contains(QLatin1String("Initial state is Iconic"));
                 const bool normal = State.contains(QLatin1String("window state: Normal"));
                 switch (run[i]) {
