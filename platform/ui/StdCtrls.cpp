@@ -3015,12 +3015,23 @@ void TCustomForm::applyPosition()
 
 void TCustomForm::applyWindowState()
 {
+    QWidget* w = Widget();
+    // A window hidden after it was shown maximized or minimized has lost
+    // that state on the desktop, while its native window still holds it
+    // (asking the same state again changes nothing) and a minimized one
+    // still asks to start minimized: it is shown again from a new native
+    // window.
+    if (m_stateShown && !w->isVisible())
+        if (QWindow* native = w->windowHandle(); native && native->handle()) {
+            native->destroy();
+            native->setWindowStates(Qt::WindowNoState);
+        }
+    m_stateShown = m_windowState != wsNormal;
     // A normal window shows as it was last (as the user left it), unless
     // the form was told so meanwhile.
     if (m_windowState == wsNormal && !m_windowStatePending)
         return;
     m_windowStatePending = false;
-    QWidget* w = Widget();
     const Qt::WindowStates placed = Qt::WindowMinimized | Qt::WindowMaximized;
     Qt::WindowStates s = w->windowState() & ~(placed | Qt::WindowActive);
     if (m_windowState == wsMinimized)

@@ -924,6 +924,8 @@ private:
     TPosition m_position = poDesigned;
     TWindowState m_windowState = wsNormal;
     bool m_windowStatePending = false; // set while hidden, for the window as it is shown
+    // The window was last shown maximized or minimized.
+    bool m_stateShown = false;
     TFormStyle m_formStyle = fsNormal;
     bool m_keyPreview = false;
     bool m_modal = false;

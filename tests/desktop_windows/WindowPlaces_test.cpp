@@ -407,3 +407,55 @@ TEST_F(WindowPlaces, ADialogPageHandlerReadsTheBoundsTheUserGaveItsWindow)
     EXPECT_EQ(formBounds.toStdString(), boundsText(*moved).toStdString());
     EXPECT_EQ(read.toStdString(), boundsText(*moved).toStdString()) << "opened at " << boundsText(*opened).toStdString();
 }
+
+// The same dialog page shown again (the designer's preview run twice, a
+// script showing it once more) opens in the window state it has then, also
+// after it was shown maximized or minimized before.
+TEST_F(WindowPlaces, ADialogPageShownAgainOpensInItsStateOfThen)
+{
+    using plat::TWindowState;
+    const std::vector<std::vector<TWindowState>> runs = {
+        {plat::wsMaximized, plat::wsMaximized, plat::wsMaximized},
+        {plat::wsMinimized, plat::wsNormal},
+        {plat::wsMaximized, plat::wsMinimized, plat::wsMaximized, plat::wsNormal}};
+    for (const std::vector<TWindowState>& run : runs) {
+        TzdReport r;
+        auto* page = new TzdDialogPage(&r);
+        page->SetParent(&r);
+        page->SetName(QStringLiteral("DialogPage1"));
+        page->SetWidth(400);
+        page->SetHeight(200);
+        for (size_t i = 0; i < run.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "run of " << run.size() << ", showing " << i + 1);
+            page->WindowState = run[i];
+            // The window manager's word on it, once it has mapped the window.
+            const auto wanted = [&](const QString& State) {
+                const bool maximized = State.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")) &&
+                                       State.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"));
+                // Minimized as the program asks it: the window manager may
+                // still bring it up for a late answer on the keyboard.
+                const bool iconic = State.contains(QLatin1String("Initial state is Iconic"));
+                const bool normal = State.contains(QLatin1String("window state: Normal"));
+                switch (run[i]) {
+                case plat::wsMaximized:
+                    return maximized && normal;
+                case plat::wsMinimized:
+                    return iconic;
+                case plat::wsNormal:
+                    return normal && !maximized && !iconic;
+                }
+                return false;
+            };
+            QString state;
+            onModal([&](QDialog& shown) {
+                (void)QTest::qWaitFor([&] {
+                    state = xState(shown);
+                    return wanted(state);
+                }, test::kStateTimeoutMs);
+                return 2;
+            });
+            page->ShowModal();
+            EXPECT_TRUE(wanted(state)) << state.toStdString();
+        }
+    }
+}
