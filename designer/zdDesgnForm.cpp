@@ -1986,6 +1986,11 @@ std::vector<TzdDockSite*> TzdDesignerForm::dockSites() const
 
 // ---------------------------------------------------------------- showing and closing
 
+namespace {
+// Marks the tool windows and toolbars whose showing the window follows.
+const char* const kFloatingWatched = "floatingWatched";
+} // namespace
+
 bool TzdDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == m_watchedWindow) {
@@ -2001,7 +2006,7 @@ bool TzdDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
         default:
             break;
         }
-    } else if (Event->type() == QEvent::Show && (qobject_cast<QDockWidget*>(Watched) || qobject_cast<QToolBar*>(Watched))) {
+    } else if (Event->type() == QEvent::Show && Watched->property(kFloatingWatched).toBool()) {
         // Floated (again): the window comes with flags of its own.
         applyFloatingOnTop(static_cast<QWidget*>(Watched));
     }
@@ -2052,10 +2057,9 @@ void TzdDesignerForm::watchFloatingWindows()
         m_watchedWindow->installEventFilter(this);
         m_blocked = false;
     }
-    static const char* const kWatched = "floatingWatched";
     const auto watch = [this](QWidget* W) {
-        if (!W->property(kWatched).toBool()) {
-            W->setProperty(kWatched, true);
+        if (!W->property(kFloatingWatched).toBool()) {
+            W->setProperty(kFloatingWatched, true);
             W->installEventFilter(this);
         }
     };
@@ -2067,6 +2071,8 @@ void TzdDesignerForm::watchFloatingWindows()
         m_appStateConnected = true;
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
             if (State == Qt::ApplicationActive) {
+                // Not while a dialog of the designer is open: the tool
+                // windows would cover it and its keys.
                 if (designerEnabled() && !previewOpen())
                     setFloatingOnTop(true);
             } else {

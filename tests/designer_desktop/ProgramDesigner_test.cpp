@@ -1420,12 +1420,23 @@ TEST_F(ProgramDesigner, FloatingToolWindowsStayAboveOnlyWhileTheDesignerIsEnable
     });
     s.then("the floating windows above the others", [&] { return dock->isFloating() && floating->isFloating() && onTop(true); });
     openReportSettings(s);
-    s.then("the report settings above the inspector, with the keyboard, the tool windows no longer above", [&] {
+    const auto settingsOnTop = [&] {
         return reportSettingsActive() && xFocus() == reportSettings()->winId() && aboveTool(reportSettings(), dock) &&
                aboveTool(reportSettings(), floating) && onTop(false);
-    }, [] { key("Escape"); });
+    };
+    s.then("the report settings above the inspector, with the keyboard, the tool windows no longer above",
+           settingsOnTop, [&] { other = std::make_unique<OtherProgram>(); });
+    // The program activated again while the dialog is open: the dialog
+    // keeps the keyboard and stays above the tool windows.
+    s.then("another program active over the report settings", [&] { return other->active() && onTop(false); },
+           [this] { xdotool({QStringLiteral("windowactivate"), QString::number(reportSettings()->winId())}); });
+    s.then("the report settings active again, still above the tool windows", heldFor(settingsOnTop, 700),
+           [] { key("Escape"); });
     s.then("the floating windows above again after the dialog", [&] { return !reportSettings() && designerActive() && onTop(true); },
-           [&] { other = std::make_unique<OtherProgram>(); });
+           [&] {
+               other.reset();
+               other = std::make_unique<OtherProgram>();
+           });
     s.then("another program active, the floating windows no longer above", [&] { return other->active() && onTop(false); },
            [this] { click(form()->statusBar(), QPoint(5, form()->statusBar()->height() / 2)); });
     s.then("the designer active again, the floating windows above", [&] { return designerActive() && onTop(true); },
@@ -1441,5 +1452,45 @@ TEST_F(ProgramDesigner, FloatingToolWindowsStayAboveOnlyWhileTheDesignerIsEnable
     const QString failed = design(s);
     other.reset();
     EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; stacking: " << qPrintable(describeStacking());
+    EXPECT_EQ(form(), nullptr);
+}
+
+// At a stop of a stepped run the designer is enabled beside the run's
+// preview: the floating inspector stays above, until another program is
+// activated; activating the program again leaves it below while the
+// preview is open.
+TEST_F(ProgramDesigner, WhileTheRunsPreviewIsOpenActivatingTheProgramLeavesTheFloatingInspectorNotAbove)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+        GTEST_SKIP() << "Another program's window needs xmessage (x11-utils).";
+    writeTemplate({"PascalScript", codetest::sampleScript(), codetest::kMainLine});
+    QPointer<QDockWidget> dock;
+    std::unique_ptr<OtherProgram> other;
+    const auto previewShown = [this] { return preview() && preview()->window()->isVisible(); };
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [&] {
+        dock = form()->findChild<QDockWidget*>(QStringLiteral("zdObjectInspector"));
+        dock->setFloating(true);
+        key("ctrl+e");
+    });
+    s.then("the code page, the inspector above", [&] { return codeHasKeyboard() && keptAbove(dock); }, [] { key("F7"); });
+    s.then("the first stop beside the preview, the inspector above",
+           [&] { return paused() && codeHasKeyboard() && previewShown() && keptAbove(dock); },
+           [&] { other = std::make_unique<OtherProgram>(); });
+    s.then("another program active during the pause", [&] { return other->active() && dock->isVisible() && !keptAbove(dock); },
+           [this] { xdotool({QStringLiteral("windowactivate"), QString::number(form()->window()->winId())}); });
+    s.then("the paused designer active again, the inspector not above",
+           heldFor([&] { return paused() && codeHasKeyboard() && previewShown() && dock->isVisible() && !keptAbove(dock); }, 700),
+           [&] {
+               other.reset();
+               key("F9");
+           });
+    s.then("the run over in its preview", [this] { return runOverInPreview() && previewActive(); }, [] { key("Escape"); });
+    s.then("the designer back, the inspector above", [&] {
+        return debugger() && !debugger()->Running() && designerActive() && keptAbove(dock);
+    }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    other.reset();
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
     EXPECT_EQ(form(), nullptr);
 }
