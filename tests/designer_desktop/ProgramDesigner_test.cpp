@@ -1341,7 +1341,8 @@ bool keptAbove(const QWidget* Window)
     if (!Window || !Window->isVisible())
         return false;
     QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(xWindow(Window)), QStringLiteral("_NET_WM_STATE")});
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(xWindow(Window)), QStringLiteral("_NET_WM_STATE")});
     p.waitForFinished();
     return p.readAllStandardOutput().contains("_NET_WM_STATE_ABOVE");
 }
@@ -1363,7 +1364,11 @@ public:
     OtherProgram& operator=(const OtherProgram&) = delete;
     // Its window has the keyboard.
     bool active() const { return xFocus() != 0 && QApplication::activeWindow() == nullptr && !ours(xFocus()); }
-    void activate() { xdotool({QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("otherProgram"), QStringLiteral("windowactivate")}); }
+    void activate()
+    {
+        xdotool({QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("otherProgram"),
+                 QStringLiteral("windowactivate")});
+    }
 
 private:
     static bool ours(WId Id)
@@ -1418,7 +1423,8 @@ TEST_F(ProgramDesigner, FloatingToolWindowsStayAboveOnlyWhileTheDesignerIsEnable
         ini.WriteInteger(QStringLiteral("ToolBar5.StandardTB"), QStringLiteral("Top"), at.y());
         zdRestoreToolbarPosition(ini, floating);
     });
-    s.then("the floating windows above the others", [&] { return dock->isFloating() && floating->isFloating() && onTop(true); });
+    s.then("the floating windows above the others",
+           [&] { return dock->isFloating() && floating->isFloating() && onTop(true); });
     openReportSettings(s);
     const auto settingsOnTop = [&] {
         return reportSettingsActive() && xFocus() == reportSettings()->winId() && aboveTool(reportSettings(), dock) &&
@@ -1432,12 +1438,14 @@ TEST_F(ProgramDesigner, FloatingToolWindowsStayAboveOnlyWhileTheDesignerIsEnable
            [this] { xdotool({QStringLiteral("windowactivate"), QString::number(reportSettings()->winId())}); });
     s.then("the report settings active again, still above the tool windows", heldFor(settingsOnTop, 700),
            [] { key("Escape"); });
-    s.then("the floating windows above again after the dialog", [&] { return !reportSettings() && designerActive() && onTop(true); },
+    s.then("the floating windows above again after the dialog",
+           [&] { return !reportSettings() && designerActive() && onTop(true); },
            [&] {
                other.reset();
                other = std::make_unique<OtherProgram>();
            });
-    s.then("another program active, the floating windows no longer above", [&] { return other->active() && onTop(false); },
+    s.then("another program active, the floating windows no longer above",
+           [&] { return other->active() && onTop(false); },
            [this] { click(form()->statusBar(), QPoint(5, form()->statusBar()->height() / 2)); });
     s.then("the designer active again, the floating windows above", [&] { return designerActive() && onTop(true); },
            [] { key("ctrl+p"); });
@@ -1447,11 +1455,13 @@ TEST_F(ProgramDesigner, FloatingToolWindowsStayAboveOnlyWhileTheDesignerIsEnable
            [this] { xdotool({QStringLiteral("windowactivate"), QString::number(preview()->window()->winId())}); });
     s.then("the preview active again, the floating windows still not above",
            heldFor([&] { return previewActive() && onTop(false); }, 700), [] { key("Escape"); });
-    s.then("the designer after the preview, the floating windows above", [&] { return !preview() && designerActive() && onTop(true); },
+    s.then("the designer after the preview, the floating windows above",
+           [&] { return !preview() && designerActive() && onTop(true); },
            [] { key("alt+x"); });
     const QString failed = design(s);
     other.reset();
-    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; stacking: " << qPrintable(describeStacking());
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; stacking: "
+                                  << qPrintable(describeStacking());
     EXPECT_EQ(form(), nullptr);
 }
 
@@ -1473,14 +1483,18 @@ TEST_F(ProgramDesigner, WhileTheRunsPreviewIsOpenActivatingTheProgramLeavesTheFl
         dock->setFloating(true);
         key("ctrl+e");
     });
-    s.then("the code page, the inspector above", [&] { return codeHasKeyboard() && keptAbove(dock); }, [] { key("F7"); });
+    s.then("the code page, the inspector above", [&] { return codeHasKeyboard() && keptAbove(dock); },
+           [] { key("F7"); });
     s.then("the first stop beside the preview, the inspector above",
            [&] { return paused() && codeHasKeyboard() && previewShown() && keptAbove(dock); },
            [&] { other = std::make_unique<OtherProgram>(); });
-    s.then("another program active during the pause", [&] { return other->active() && dock->isVisible() && !keptAbove(dock); },
+    s.then("another program active during the pause",
+           [&] { return other->active() && dock->isVisible() && !keptAbove(dock); },
            [this] { xdotool({QStringLiteral("windowactivate"), QString::number(form()->window()->winId())}); });
     s.then("the paused designer active again, the inspector not above",
-           heldFor([&] { return paused() && codeHasKeyboard() && previewShown() && dock->isVisible() && !keptAbove(dock); }, 700),
+           heldFor([&] {
+               return paused() && codeHasKeyboard() && previewShown() && dock->isVisible() && !keptAbove(dock);
+           }, 700),
            [&] {
                other.reset();
                key("F9");
