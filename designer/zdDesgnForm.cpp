@@ -30,6 +30,7 @@
 #include "zdDsgnIntf_prop.h"
 #include "zdFormatting.h"
 #include "zdInspector.h"
+#include "zdPreviewForm.h"
 #include "zdReportWindows.h"
 #include "zdRes.h"
 #include "zdWorkspaceTools.h"
@@ -44,6 +45,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -1984,8 +1986,30 @@ std::vector<TzdDockSite*> TzdDesignerForm::dockSites() const
 
 // ---------------------------------------------------------------- showing and closing
 
+namespace {
+// Marks the tool windows and toolbars whose showing the window follows.
+const char* const kFloatingWatched = "floatingWatched";
+} // namespace
+
 bool TzdDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == m_watchedWindow) {
+        switch (Event->type()) {
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            m_blocked = Event->type() == QEvent::WindowBlocked;
+            setFloatingOnTop(designerEnabled());
+            break;
+        case QEvent::EnabledChange:
+            setFloatingOnTop(designerEnabled());
+            break;
+        default:
+            break;
+        }
+    } else if (Event->type() == QEvent::Show && Watched->property(kFloatingWatched).toBool()) {
+        // Floated (again): the window comes with flags of its own.
+        applyFloatingOnTop(static_cast<QWidget*>(Watched));
+    }
     if (Watched == m_tabs && tabDragEvent(Event))
         return true;
     // A double click on the units panel switches the units.
@@ -1999,6 +2023,7 @@ bool TzdDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
 void TzdDesignerForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    watchFloatingWindows();
     if (!m_settingsRead) {
         ReadSettings(false);
         if (TzdDesigner* d = TzdDesigner::Current(); d && d->OnShow)
@@ -2010,6 +2035,69 @@ void TzdDesignerForm::showEvent(QShowEvent* event)
                 runCommand([d] { d->OnShowStartupScreen(nullptr); });
         });
     }
+}
+
+bool TzdDesignerForm::designerEnabled() const
+{
+    return m_watchedWindow && m_watchedWindow->isEnabled() && !m_blocked;
+}
+
+bool TzdDesignerForm::previewOpen() const
+{
+    TzdPreviewForm* preview = TzdPreviewForm::FromWindowRef(m_model->report()->PreviewWindow);
+    return preview && preview->window()->isVisible();
+}
+
+void TzdDesignerForm::watchFloatingWindows()
+{
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+        m_blocked = false;
+    }
+    const auto watch = [this](QWidget* W) {
+        if (!W->property(kFloatingWatched).toBool()) {
+            W->setProperty(kFloatingWatched, true);
+            W->installEventFilter(this);
+        }
+    };
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        watch(dock);
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        watch(bar);
+    if (!m_appStateConnected) {
+        m_appStateConnected = true;
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState State) {
+            if (State == Qt::ApplicationActive) {
+                // Not while a dialog of the designer is open: the tool
+                // windows would cover it and its keys.
+                if (designerEnabled() && !previewOpen())
+                    setFloatingOnTop(true);
+            } else {
+                setFloatingOnTop(false);
+            }
+        });
+    }
+    setFloatingOnTop(designerEnabled() && QGuiApplication::applicationState() == Qt::ApplicationActive);
+}
+
+void TzdDesignerForm::setFloatingOnTop(bool OnTop)
+{
+    m_floatingOnTop = OnTop;
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        if (dock->isVisible())
+            applyFloatingOnTop(dock);
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        if (bar->isVisible())
+            applyFloatingOnTop(bar);
+}
+
+void TzdDesignerForm::applyFloatingOnTop(QWidget* W)
+{
+    if (W->isWindow())
+        plat::SetStaysOnTop(*W, m_floatingOnTop);
 }
 
 void TzdDesignerForm::closeEvent(QCloseEvent* event)

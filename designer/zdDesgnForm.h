@@ -15,6 +15,7 @@
 #include "zdClass_services.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -135,6 +136,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Floating tool windows and toolbars stay above the other windows while
+    // the designer is enabled and the program active (and, on activation,
+    // only while the report shows no preview); docked ones are not touched.
+    // Watches the window's enabled state, the modal windows that block it
+    // and the program's activation; a window floated later takes the state.
+    void watchFloatingWindows();
+    void setFloatingOnTop(bool OnTop);
+    void applyFloatingOnTop(QWidget* W);
+    bool designerEnabled() const;
+    bool previewOpen() const;
+    bool m_floatingOnTop = false;
+    bool m_blocked = false; // a modal window blocks the designer
+    bool m_appStateConnected = false;
+    QPointer<QWidget> m_watchedWindow;
+
     struct ActionDef;
     void createActions();
     void createMenus();

@@ -23,7 +23,11 @@
 //   places, and Enter there is OK except in the template folder field,
 //   which takes the folder typed;
 // - the memo editor's format tab lists the expressions typed so far, and
-//   the format chosen for one is saved with it.
+//   the format chosen for one is saved with it;
+// - a floating inspector and a floating toolbar stay above the other
+//   windows while the designer is active and enabled, and not while a
+//   dialog of the designer is open, another program is active or the
+//   report's preview is shown; a docked toolbar is never touched.
 
 #include "../DialogPageTemplate.h"
 #include "../HeldWindowManager.h"
@@ -41,8 +45,10 @@
 #include "zdDesgnForm.h"
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerModel.h"
+#include "zdDock.h"
 #include "zdEditMemo.h"
 #include "zdEditVariables.h"
+#include "IniFiles.h"
 #include "zdInspector.h"
 #include "zdPreviewForm.h"
 #include "zdScriptDebugger.h"
@@ -66,6 +72,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -1286,5 +1294,189 @@ TEST_F(ProgramDesigner, TheFormatTabListsTheExpressionsTypedAndTheFormatChosenIs
     EXPECT_EQ(memo->Formats()->GetItem(0)->Kind, fkText);
     EXPECT_EQ(memo->Formats()->GetItem(1)->Kind, fkDateTime);
     EXPECT_EQ(memo->Formats()->GetItem(1)->FormatStr, QStringLiteral("dd mmm yyyy"));
+    EXPECT_EQ(form(), nullptr);
+}
+
+namespace {
+
+// The X window of a shown window: a tool window floated again has a new
+// one, which the widget's own id may not follow.
+WId xWindow(const QWidget* Window)
+{
+    return Window->windowHandle() ? Window->windowHandle()->winId() : Window->winId();
+}
+
+// The window manager keeps Window in the layer above the others
+// (_NET_WM_STATE_ABOVE).
+bool keptAbove(const QWidget* Window)
+{
+    if (!Window || !Window->isVisible())
+        return false;
+    QProcess p;
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(xWindow(Window)), QStringLiteral("_NET_WM_STATE")});
+    p.waitForFinished();
+    return p.readAllStandardOutput().contains("_NET_WM_STATE_ABOVE");
+}
+
+// Another program's window, which takes the keyboard when it appears.
+class OtherProgram {
+public:
+    OtherProgram()
+    {
+        m_process.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("otherProgram"),
+                                                     QStringLiteral("Jiný program")});
+    }
+    ~OtherProgram()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    // Its window has the keyboard.
+    bool active() const { return xFocus() != 0 && QApplication::activeWindow() == nullptr && !ours(xFocus()); }
+    void activate()
+    {
+        xdotool({QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("otherProgram"),
+                 QStringLiteral("windowactivate")});
+    }
+
+private:
+    static bool ours(WId Id)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->internalWinId() == Id)
+                return true;
+        return false;
+    }
+    QProcess m_process;
+};
+
+// Window Upper stands above the tool window Lower on the desktop.
+bool aboveTool(const QWidget* Upper, const QWidget* Lower)
+{
+    if (!Upper || !Lower || !Upper->isVisible() || !Lower->isVisible())
+        return false;
+    const QList<WId> ids = stacking();
+    const qsizetype upper = ids.indexOf(xWindow(Upper)), lower = ids.indexOf(xWindow(Lower));
+    return upper >= 0 && lower >= 0 && upper > lower;
+}
+
+} // namespace
+
+TEST_F(ProgramDesigner, FloatingToolWindowsStayAboveOnlyWhileTheDesignerIsEnabledAndTheProgramActive)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+        GTEST_SKIP() << "Another program's window needs xmessage (x11-utils).";
+    writeTemplate(languageScripts().front());
+    QPointer<QDockWidget> dock;
+    QPointer<QToolBar> floating, docked;
+    std::unique_ptr<OtherProgram> other;
+    QStringList seen; // what did not hold, for the message
+    // The floating windows are kept above (On) or not, and the docked
+    // toolbar never is.
+    const auto onTop = [&](bool On) {
+        return dock && floating && keptAbove(dock) == On && keptAbove(floating) == On && docked &&
+               !docked->isWindow() && !docked->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [&] {
+        dock = form()->findChild<QDockWidget*>(QStringLiteral("zdObjectInspector"));
+        dock->setFloating(true);
+        dock->move(form()->window()->geometry().center() - QPoint(80, 100));
+        // A toolbar floats as the designer brings it back from its settings.
+        floating = form()->findChild<QToolBar*>(QStringLiteral("StandardTB"));
+        docked = form()->findChild<QToolBar*>(QStringLiteral("ObjectsTB1"));
+        plat::TMemIniFile ini(dir.filePath(QStringLiteral("bars.ini")));
+        ini.WriteBool(QStringLiteral("ToolBar5.StandardTB"), QStringLiteral("Float"), true);
+        const QPoint at = form()->window()->geometry().center();
+        ini.WriteInteger(QStringLiteral("ToolBar5.StandardTB"), QStringLiteral("Left"), at.x());
+        ini.WriteInteger(QStringLiteral("ToolBar5.StandardTB"), QStringLiteral("Top"), at.y());
+        zdRestoreToolbarPosition(ini, floating);
+    });
+    s.then("the floating windows above the others",
+           [&] { return dock->isFloating() && floating->isFloating() && onTop(true); });
+    openReportSettings(s);
+    const auto settingsOnTop = [&] {
+        return reportSettingsActive() && xFocus() == reportSettings()->winId() && aboveTool(reportSettings(), dock) &&
+               aboveTool(reportSettings(), floating) && onTop(false);
+    };
+    s.then("the report settings above the inspector, with the keyboard, the tool windows no longer above",
+           settingsOnTop, [&] { other = std::make_unique<OtherProgram>(); });
+    // The program activated again while the dialog is open: the dialog
+    // keeps the keyboard and stays above the tool windows.
+    s.then("another program active over the report settings", [&] { return other->active() && onTop(false); },
+           [this] { xdotool({QStringLiteral("windowactivate"), QString::number(reportSettings()->winId())}); });
+    s.then("the report settings active again, still above the tool windows", heldFor(settingsOnTop, 700),
+           [] { key("Escape"); });
+    s.then("the floating windows above again after the dialog",
+           [&] { return !reportSettings() && designerActive() && onTop(true); },
+           [&] {
+               other.reset();
+               other = std::make_unique<OtherProgram>();
+           });
+    s.then("another program active, the floating windows no longer above",
+           [&] { return other->active() && onTop(false); },
+           [this] { click(form()->statusBar(), QPoint(5, form()->statusBar()->height() / 2)); });
+    s.then("the designer active again, the floating windows above", [&] { return designerActive() && onTop(true); },
+           [] { key("ctrl+p"); });
+    s.then("the preview, the floating windows not above", [&] { return previewActive() && onTop(false); },
+           [&] { other->activate(); });
+    s.then("the other program active over the preview", [&] { return other->active() && onTop(false); },
+           [this] { xdotool({QStringLiteral("windowactivate"), QString::number(preview()->window()->winId())}); });
+    s.then("the preview active again, the floating windows still not above",
+           heldFor([&] { return previewActive() && onTop(false); }, 700), [] { key("Escape"); });
+    s.then("the designer after the preview, the floating windows above",
+           [&] { return !preview() && designerActive() && onTop(true); },
+           [] { key("alt+x"); });
+    const QString failed = design(s);
+    other.reset();
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; stacking: "
+                                  << qPrintable(describeStacking());
+    EXPECT_EQ(form(), nullptr);
+}
+
+// At a stop of a stepped run the designer is enabled beside the run's
+// preview: the floating inspector stays above, until another program is
+// activated; activating the program again leaves it below while the
+// preview is open.
+TEST_F(ProgramDesigner, WhileTheRunsPreviewIsOpenActivatingTheProgramLeavesTheFloatingInspectorNotAbove)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+        GTEST_SKIP() << "Another program's window needs xmessage (x11-utils).";
+    writeTemplate({"PascalScript", codetest::sampleScript(), codetest::kMainLine});
+    QPointer<QDockWidget> dock;
+    std::unique_ptr<OtherProgram> other;
+    const auto previewShown = [this] { return preview() && preview()->window()->isVisible(); };
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [&] {
+        dock = form()->findChild<QDockWidget*>(QStringLiteral("zdObjectInspector"));
+        dock->setFloating(true);
+        key("ctrl+e");
+    });
+    s.then("the code page, the inspector above", [&] { return codeHasKeyboard() && keptAbove(dock); },
+           [] { key("F7"); });
+    s.then("the first stop beside the preview, the inspector above",
+           [&] { return paused() && codeHasKeyboard() && previewShown() && keptAbove(dock); },
+           [&] { other = std::make_unique<OtherProgram>(); });
+    s.then("another program active during the pause",
+           [&] { return other->active() && dock->isVisible() && !keptAbove(dock); },
+           [this] { xdotool({QStringLiteral("windowactivate"), QString::number(form()->window()->winId())}); });
+    s.then("the paused designer active again, the inspector not above",
+           heldFor([&] {
+               return paused() && codeHasKeyboard() && previewShown() && dock->isVisible() && !keptAbove(dock);
+           }, 700),
+           [&] {
+               other.reset();
+               key("F9");
+           });
+    s.then("the run over in its preview", [this] { return runOverInPreview() && previewActive(); }, [] { key("Escape"); });
+    s.then("the designer back, the inspector above", [&] {
+        return debugger() && !debugger()->Running() && designerActive() && keptAbove(dock);
+    }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    other.reset();
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
     EXPECT_EQ(form(), nullptr);
 }
