@@ -465,14 +465,24 @@ void TzdDialogPage::SetColor(plat::TColor Value)
         m_form->SetColor(Value);
 }
 
+// A window the page has takes the client size at once, and the page its
+// outer size.
 void TzdDialogPage::SetClientWidth(long double Value)
 {
     m_clientWidth = Value;
+    if (!m_form)
+        return;
+    m_form->SetClientWidth(int(std::nearbyint(Value)));
+    setBoundsDirect(Left(), Top(), m_form->Width(), Height());
 }
 
 void TzdDialogPage::SetClientHeight(long double Value)
 {
     m_clientHeight = Value;
+    if (!m_form)
+        return;
+    m_form->SetClientHeight(int(std::nearbyint(Value)));
+    setBoundsDirect(Left(), Top(), Width(), m_form->Height());
 }
 
 // ---------------------------------------------------------------------------

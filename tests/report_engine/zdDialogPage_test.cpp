@@ -875,17 +875,28 @@ TEST(DialogPages, AHandlerWritingThePagesBoundsCaptionAndColourChangesTheWindowA
     DialogFixture f;
     struct Case {
         const char* statement;
-        std::function<QString(plat::TForm&)> read;
+        std::function<QString(plat::TForm&, DialogFixture&)> read;
         const char* expected;
     };
     const Case cases[] = {
-        {"DialogPage1.Left := 37.4", [](plat::TForm& w) { return QString::number(w.Left()); }, "37"},
-        {"DialogPage1.Top := 52.6", [](plat::TForm& w) { return QString::number(w.Top()); }, "53"},
-        {"DialogPage1.Width := 410", [](plat::TForm& w) { return QString::number(w.Width()); }, "410"},
-        {"DialogPage1.Height := 250.5", [](plat::TForm& w) { return QString::number(w.Height()); }, "250"},
-        {"DialogPage1.Caption := 'Nový titulek'", [](plat::TForm& w) { return w.Caption(); }, "Nový titulek"},
+        {"DialogPage1.Left := 37.4", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Left()); }, "37"},
+        {"DialogPage1.Top := 52.6", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Top()); }, "53"},
+        {"DialogPage1.Width := 410", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Width()); }, "410"},
+        {"DialogPage1.Height := 250.5", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Height()); }, "250"},
+        // The page's Width is the window's outer width then.
+        {"DialogPage1.ClientWidth := 350; Edit1.Text := IntToStr(Round(DialogPage1.Width))",
+         [](plat::TForm& w, DialogFixture& f) {
+             const QString width = f.find<TzdEditControl>(QStringLiteral("Edit1"))->Ctl()->Text();
+             return QStringLiteral("%1 %2").arg(w.ClientWidth()).arg(
+                 width == QString::number(w.Width()) ? QStringLiteral("outer") : width);
+         },
+         "350 outer"},
+        {"DialogPage1.ClientHeight := 180",
+         [](plat::TForm& w, DialogFixture&) { return QString::number(w.ClientHeight()); }, "180"},
+        {"DialogPage1.Font.Size := 14", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Font()->Size()); }, "14"},
+        {"DialogPage1.Caption := 'Nový titulek'", [](plat::TForm& w, DialogFixture&) { return w.Caption(); }, "Nový titulek"},
         {"DialogPage1.Color := $00FFFF",
-         [](plat::TForm& w) { return QString::number(int(w.Color()), 16); }, "ffff"},
+         [](plat::TForm& w, DialogFixture&) { return QString::number(int(w.Color()), 16); }, "ffff"},
     };
     auto* set = f.control<TzdButtonControl>(QStringLiteral("SetB"), 190, 100);
     set->OnClick = QStringLiteral("SetClick");
@@ -896,9 +907,9 @@ TEST(DialogPages, AHandlerWritingThePagesBoundsCaptionAndColourChangesTheWindowA
         QString before, after;
         plat::ScopedModalRunner use(runner([&](QDialog&) {
             plat::TForm* form = f.find<TzdDialogPage>(QStringLiteral("DialogPage1"))->Form();
-            before = c.read(*form);
+            before = c.read(*form, f);
             click(f.widget(QStringLiteral("SetB")));
-            after = c.read(*form);
+            after = c.read(*form, f);
             click(f.widget(QStringLiteral("CancelB")));
         }));
         EXPECT_FALSE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
