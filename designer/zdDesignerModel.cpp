@@ -345,7 +345,7 @@ void DesignerModel::SelectPage(TzdComponent* Page)
     if (!isPage(Page))
         m_report->AddErrors({QStringLiteral("Page object is not page")});
     auto* dialogPage = dynamic_cast<TzdDialogPage*>(Page);
-    m_shownColor = dialogPage ? dialogPage->Color : WorkspaceColor;
+    m_shownColor = dialogPage ? dialogPage->Color() : WorkspaceColor;
     applyUnitsToWorkspace();
     m_workspace->Scale = dynamic_cast<TzdReportPage*>(Page) ? m_scale : 1;
     RebuildObjects();
@@ -1560,7 +1560,7 @@ bool formatObject(TzdComponent* Obj, int Tag, const FormatValues& V, WorkspaceEn
         } else if (auto* rp = dynamic_cast<TzdReportPage*>(Obj)) {
             rp->SetColor(V.Color);
         } else if (auto* dp = dynamic_cast<TzdDialogPage*>(Obj)) {
-            dp->Color = V.Color;
+            dp->SetColor(V.Color);
         } else if (auto* control = dynamic_cast<TzdDialogControl*>(Obj)) {
             control->SetColor(V.Color);
         } else {
@@ -1650,7 +1650,7 @@ bool DesignerModel::Format(int Tag, const FormatValues& Values)
     // The workspace shows a dialog page in the page's own colour.
     if (changed && Tag == 26)
         if (auto* dp = dynamic_cast<TzdDialogPage*>(CurrentPage))
-            m_shownColor = dp->Color;
+            m_shownColor = dp->Color();
     if (changed)
         SetModifiedFlag(true);
     return changed;

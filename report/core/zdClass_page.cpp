@@ -1,6 +1,7 @@
 #include "zdClass_page.h"
 
 #include "Graphics.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "zdClass_band.h"
 #include "zdClass_picture.h"
@@ -94,8 +95,8 @@ PLAT_DEFINE_CLASS(TzdDialogPage, c)
 {
     using P = TzdDialogPage;
     c.property("BorderStyle", &P::BorderStyle).defaultValue(plat::fbsSizeable);
-    c.property("Caption", &P::Caption);
-    c.property<plat::ti::TColor>("Color", &P::Color).defaultValue(plat::clBtnFace);
+    c.property("Caption", &P::Caption, &P::SetCaption);
+    c.property<plat::ti::TColor>("Color", &P::Color, &P::SetColor).defaultValue(plat::clBtnFace);
     c.property("Height", &TzdComponent::Height, &TzdComponent::SetHeight);
     c.property("ClientHeight", &P::ClientHeight, &P::SetClientHeight);
     c.property("Left", &TzdComponent::Left, &TzdComponent::SetLeft);
@@ -414,14 +415,74 @@ QString TzdDialogPage::ClassDisplayName() const
     return zdGetResources()->GetText(QStringLiteral("obDlgPage"));
 }
 
+void TzdDialogPage::SetLeft(long double Value)
+{
+    TzdPage::SetLeft(Value);
+    if (m_form)
+        m_form->SetLeft(int(std::nearbyint(Left())));
+}
+
+void TzdDialogPage::SetTop(long double Value)
+{
+    TzdPage::SetTop(Value);
+    if (m_form)
+        m_form->SetTop(int(std::nearbyint(Top())));
+}
+
+// While the page loads, a stored client size is the one the window gets.
+void TzdDialogPage::SetWidth(long double Value)
+{
+    TzdPage::SetWidth(Value);
+    if (m_form && !(IsLoading() && m_clientWidth != 0))
+        m_form->SetWidth(int(std::nearbyint(Width())));
+}
+
+void TzdDialogPage::SetHeight(long double Value)
+{
+    TzdPage::SetHeight(Value);
+    if (m_form && !(IsLoading() && m_clientHeight != 0))
+        m_form->SetHeight(int(std::nearbyint(Height())));
+}
+
+void TzdDialogPage::FontChanged()
+{
+    TzdPage::FontChanged();
+    if (m_form)
+        m_form->Font()->AssignFont(*Font());
+}
+
+void TzdDialogPage::SetCaption(const QString& Value)
+{
+    m_caption = Value;
+    if (m_form)
+        m_form->SetCaption(Value);
+}
+
+void TzdDialogPage::SetColor(plat::TColor Value)
+{
+    m_color = Value;
+    if (m_form)
+        m_form->SetColor(Value);
+}
+
+// A window the page has takes the client size at once, and the page its
+// outer size.
 void TzdDialogPage::SetClientWidth(long double Value)
 {
     m_clientWidth = Value;
+    if (!m_form)
+        return;
+    m_form->SetClientWidth(int(std::nearbyint(Value)));
+    setBoundsDirect(Left(), Top(), m_form->Width(), Height());
 }
 
 void TzdDialogPage::SetClientHeight(long double Value)
 {
     m_clientHeight = Value;
+    if (!m_form)
+        return;
+    m_form->SetClientHeight(int(std::nearbyint(Value)));
+    setBoundsDirect(Left(), Top(), Width(), m_form->Height());
 }
 
 // ---------------------------------------------------------------------------

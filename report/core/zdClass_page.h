@@ -157,6 +157,13 @@ public:
     ~TzdDialogPage() override;
     QString ClassDisplayName() const override;
 
+    // The window, when the page has one, takes the new place or size at
+    // once (rounded).
+    void SetLeft(long double Value) override;
+    void SetTop(long double Value) override;
+    void SetWidth(long double Value) override;
+    void SetHeight(long double Value) override;
+
     // While the page loads, a stored client size wins over the outer size.
     long double ClientWidth() const { return m_clientWidth; }
     void SetClientWidth(long double Value);
@@ -179,16 +186,23 @@ public:
     int ModalResult = 0;
 
     plat::TFormBorderStyle BorderStyle = plat::fbsSizeable;
-    QString Caption;
-    plat::TColor Color = plat::clBtnFace;
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString& Value);
+    plat::TColor Color() const { return m_color; }
+    void SetColor(plat::TColor Value);
     plat::TPosition Position = plat::poScreenCenter;
     plat::TWindowState WindowState = plat::wsNormal;
     QString OnActivate, OnClick, OnCloseQuery, OnDeactivate, OnHide, OnKeyDown, OnKeyPress, OnKeyUp, OnShow,
         OnResize;
 
+protected:
+    void FontChanged() override;
+
 private:
     // The page's Left, Top, Width and Height := the form's, past the setters.
     void StoreFormBounds();
+    QString m_caption;
+    plat::TColor m_color = plat::clBtnFace;
     long double m_clientWidth = 0;
     long double m_clientHeight = 0;
     plat::TForm* m_form = nullptr;

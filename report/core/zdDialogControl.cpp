@@ -358,7 +358,7 @@ plat::TForm* TzdDialogPage::Form()
 {
     if (!m_form) {
         m_form = g_formFactory ? g_formFactory() : new zd::DialogPageForm(nullptr);
-        m_form->SetCaption(Caption);
+        m_form->SetCaption(m_caption);
     }
     return m_form;
 }
@@ -390,8 +390,8 @@ int TzdDialogPage::ShowModal()
     // Shown again while it is up, the window would not block the others.
     if (f->Visible())
         f->Hide();
-    f->SetCaption(Caption);
-    f->SetColor(Color);
+    f->SetCaption(m_caption);
+    f->SetColor(m_color);
     f->SetBorderStyle(BorderStyle);
     f->SetFormStyle(plat::fsNormal);
     f->SetPosition(Position);
@@ -427,6 +427,14 @@ int TzdDialogPage::ShowModal()
     f->OnHide = notify(OnHide);
     f->OnShow = notify(OnShow);
     f->OnResize = notify(OnResize);
+    // The mouse over the bare window: a control's hint shown in the status
+    // is gone.
+    f->OnMouseMove = plat::TMouseMoveEvent(
+        [r](plat::TObject*, plat::TShiftState, int, int) {
+            if (r)
+                r->ShowProgressText(QString(), true);
+        },
+        this, nullptr);
     f->OnCloseQuery = plat::TCloseQueryEvent(
         [this, r](plat::TObject*, bool& CanClose) {
             if (!r || OnCloseQuery.isEmpty())
@@ -476,6 +484,7 @@ int TzdDialogPage::ShowModal()
             f->OnHide = nullptr;
             f->OnShow = nullptr;
             f->OnResize = nullptr;
+            f->OnMouseMove = nullptr;
             f->OnKeyDown = nullptr;
             f->OnKeyUp = nullptr;
             f->OnKeyPress = nullptr;

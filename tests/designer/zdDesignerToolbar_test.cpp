@@ -179,7 +179,7 @@ TEST_F(Toolbar, FillColourOnADialogPagePaintsTheWorkspace)
     zd::FormatValues v;
     v.Color = 0x00FF00;
     EXPECT_TRUE(d->Format(26, v));
-    EXPECT_EQ(page->Color, plat::TColor(0x00FF00));
+    EXPECT_EQ(page->Color(), plat::TColor(0x00FF00));
     EXPECT_EQ(d->ShownWorkspaceColor(), plat::TColor(0x00FF00));
     d->SelectTab(2);
     EXPECT_EQ(d->ShownWorkspaceColor(), d->WorkspaceColor);

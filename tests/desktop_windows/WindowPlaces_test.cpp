@@ -459,3 +459,79 @@ TEST_F(WindowPlaces, ADialogPageShownAgainOpensInItsStateOfThen)
         }
     }
 }
+
+namespace {
+
+// The label template with one dialog page of 400 x 200 whose button SetB
+// moves the page to 60, 70, makes it 520 wide and gives it another caption,
+// and an OK button.
+void writeSettingTemplate(const QString& Path)
+{
+    writeLabelTemplate(Path, u8("Okno podle skriptu"), false, {}, [](TzdReport& r) {
+        auto* page = new TzdDialogPage(&r);
+        page->SetParent(&r);
+        page->SetName(QStringLiteral("DialogPage1"));
+        page->SetCaption(QStringLiteral("Zadání"));
+        page->SetWidth(400);
+        page->SetHeight(200);
+        auto* set = new TzdButtonControl(&r);
+        set->SetParent(page);
+        set->SetName(QStringLiteral("SetB"));
+        set->SetLeft(100);
+        set->SetTop(10);
+        set->OnClick = QStringLiteral("SetClick");
+        auto* ok = new TzdButtonControl(&r);
+        ok->SetParent(page);
+        ok->SetName(QStringLiteral("OkB"));
+        ok->SetLeft(10);
+        ok->SetTop(10);
+        ok->Ctl()->SetModalResult(1);
+        r.ScriptText()->SetText(QString::fromUtf8("procedure SetClick(Sender: TObject);\n"
+                                                  "begin\n"
+                                                  "  DialogPage1.Left := 60;\n"
+                                                  "  DialogPage1.Top := 70;\n"
+                                                  "  DialogPage1.Width := 520;\n"
+                                                  "  DialogPage1.Caption := 'Nový titulek';\n"
+                                                  "end;\n"
+                                                  "begin\nend."));
+    });
+}
+
+} // namespace
+
+// A handler of a dialog page that "Tisk" runs moves, widens and retitles
+// the page while its window is up: the window on the desktop follows at
+// once, frame included.
+TEST_F(WindowPlaces, ADialogPageHandlerMovesResizesAndRetitlesItsWindow)
+{
+    writeSettingTemplate(path("Ses/kody.zd3"));
+    auto d = list();
+    const QRect wanted(60, 70, 520, 200);
+    std::optional<QRect> opened, after;
+    QString titleBefore, titleAfter;
+    onModal([&](QDialog& page) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        opened = settledOuter(page);
+        const auto title = [&] {
+            return run(QStringLiteral("xprop"), xWindow(page) + QStringList{QStringLiteral("_NET_WM_NAME")});
+        };
+        titleBefore = title();
+        auto* button = dynamic_cast<TzdDialogControl*>(d->zdReport1->FindObject(QStringLiteral("SetB")));
+        if (!button || !opened)
+            return 2;
+        QTest::mouseClick(button->Control()->Widget(), Qt::LeftButton);
+        after = settledOuter(page, wanted);
+        (void)QTest::qWaitFor([&] {
+            titleAfter = title();
+            return titleAfter.contains(QString::fromUtf8("Nový titulek"));
+        }, test::kStateTimeoutMs);
+        return 2; // mrCancel: nothing prints
+    });
+    d->Akce_TiskExecute();
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_NE(*opened, wanted);
+    EXPECT_TRUE(titleBefore.contains(QString::fromUtf8("Zadání"))) << titleBefore.toStdString();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(boundsText(*after).toStdString(), boundsText(wanted).toStdString());
+    EXPECT_TRUE(titleAfter.contains(QString::fromUtf8("Nový titulek"))) << titleAfter.toStdString();
+}

@@ -866,3 +866,114 @@ TEST(DialogPages, ThePageStopsFollowingItsWindowWhenTheRunEnds)
     EXPECT_EQ(page().toStdString(), ended.toStdString());
     form->Hide();
 }
+
+// A handler run while the page's window is up writes the page's Left, Top,
+// Width, Height, Caption and Colour: each reaches the window at once, not
+// only the next time the page is shown.
+TEST(DialogPages, AHandlerWritingThePagesBoundsCaptionAndColourChangesTheWindowAtOnce)
+{
+    DialogFixture f;
+    struct Case {
+        const char* statement;
+        std::function<QString(plat::TForm&, DialogFixture&)> read;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DialogPage1.Left := 37.4", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Left()); }, "37"},
+        {"DialogPage1.Top := 52.6", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Top()); }, "53"},
+        {"DialogPage1.Width := 410", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Width()); }, "410"},
+        {"DialogPage1.Height := 250.5", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Height()); }, "250"},
+        // The page's Width is the window's outer width then.
+        {"DialogPage1.ClientWidth := 350; Edit1.Text := IntToStr(Round(DialogPage1.Width))",
+         [](plat::TForm& w, DialogFixture& f) {
+             const QString width = f.find<TzdEditControl>(QStringLiteral("Edit1"))->Ctl()->Text();
+             return QStringLiteral("%1 %2").arg(w.ClientWidth()).arg(
+                 width == QString::number(w.Width()) ? QStringLiteral("outer") : width);
+         },
+         "350 outer"},
+        {"DialogPage1.ClientHeight := 180",
+         [](plat::TForm& w, DialogFixture&) { return QString::number(w.ClientHeight()); }, "180"},
+        {"DialogPage1.Font.Size := 14", [](plat::TForm& w, DialogFixture&) { return QString::number(w.Font()->Size()); }, "14"},
+        {"DialogPage1.Caption := 'Nový titulek'", [](plat::TForm& w, DialogFixture&) { return w.Caption(); }, "Nový titulek"},
+        {"DialogPage1.Color := $00FFFF",
+         [](plat::TForm& w, DialogFixture&) { return QString::number(int(w.Color()), 16); }, "ffff"},
+    };
+    auto* set = f.control<TzdButtonControl>(QStringLiteral("SetB"), 190, 100);
+    set->OnClick = QStringLiteral("SetClick");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        f.script(QStringLiteral("procedure SetClick(Sender: TObject);\nbegin\n  %1;\nend;\nbegin\nend.")
+                     .arg(QString::fromUtf8(c.statement)));
+        QString before, after;
+        plat::ScopedModalRunner use(runner([&](QDialog&) {
+            plat::TForm* form = f.find<TzdDialogPage>(QStringLiteral("DialogPage1"))->Form();
+            before = c.read(*form, f);
+            click(f.widget(QStringLiteral("SetB")));
+            after = c.read(*form, f);
+            click(f.widget(QStringLiteral("CancelB")));
+        }));
+        EXPECT_FALSE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+        EXPECT_NE(before.toStdString(), c.expected);
+        EXPECT_EQ(after.toStdString(), c.expected);
+    }
+}
+
+namespace {
+
+// The status texts the report gives its preview window.
+class StatusWindows : public TzdReportWindows {
+public:
+    void OpenProgress(zd::ReportDocument*) override {}
+    void SetProgressMessage(const QString&) override {}
+    bool ProgressCancelled() override { return false; }
+    void CloseProgress() override {}
+    plat::TComponent* CreatePreviewWindow(zd::ReportDocument*, TzdCustomPreviewPages*, TzdCustomPreview*&) override
+    {
+        return nullptr;
+    }
+    void ShowPreviewWindow(plat::TComponent*, bool, bool, bool) override {}
+    void ClosePreviewWindow(plat::TComponent*) override {}
+    void SetPreviewMessage(plat::TComponent*, const QString& Text, bool SecondPanel) override
+    {
+        texts << QStringLiteral("%1:%2").arg(SecondPanel ? 2 : 1).arg(Text);
+    }
+    void ShowDesigner(TzdCustomDesigner*, bool, bool) override {}
+    int AskInheritDuplicates() override { return 0; }
+    QStringList texts;
+};
+
+} // namespace
+
+// The mouse over a control with a hint puts the hint's long part in the
+// second panel of the preview's status; moving on over the page's window
+// empties it again.
+TEST(DialogPages, TheMouseOverThePageEmptiesTheStatusTextAControlsHintPutThere)
+{
+    DialogFixture f;
+    StatusWindows windows;
+    TzdReportWindows* previous = zdSetReportWindows(&windows);
+    plat::TComponent preview(nullptr);
+    f.report.PreviewWindow = &preview;
+    f.edit->SetHint(QStringLiteral("Jméno|Jméno odběratele"));
+    f.edit->SetShowHint(true);
+    QStringList overControl, overPage;
+    plat::ScopedModalRunner use(runner([&](QDialog& d) {
+        QWindow* window = d.windowHandle();
+        QWidget* edit = f.widget(QStringLiteral("Edit1"));
+        QTest::mouseMove(window, edit->mapTo(&d, QPoint(5, 5)));
+        QApplication::processEvents();
+        overControl = windows.texts;
+        windows.texts.clear();
+        QTest::mouseMove(window, QPoint(d.width() - 5, d.height() - 5));
+        QApplication::processEvents();
+        overPage = windows.texts;
+        click(f.widget(QStringLiteral("CancelB")));
+    }));
+    EXPECT_EQ(f.dialog->ShowModal(), 2);
+    f.report.PreviewWindow = nullptr;
+    zdSetReportWindows(previous);
+    ASSERT_FALSE(overControl.isEmpty());
+    EXPECT_EQ(overControl.last().toStdString(), "2:Jméno odběratele");
+    ASSERT_FALSE(overPage.isEmpty());
+    EXPECT_EQ(overPage.last().toStdString(), "2:");
+}
