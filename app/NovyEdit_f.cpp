@@ -142,7 +142,10 @@ TNovyEdit::TNovyEdit(THlavni* hlavni, const QString& caption) : QDialog(hlavni),
     setTabOrder(Tl_OK, Tl_Storno);
 
     for (QLineEdit* e : {Ed_kod, Ed_pole1, Ed_pole2, Ed_pole3, Ed_pole4})
-        connect(e, &QLineEdit::textChanged, this, [this] { Tl_OK->setEnabled(!Ed_kod->text().isEmpty()); });
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            m_zadano = true;
+            Tl_OK->setEnabled(!Ed_kod->text().isEmpty());
+        });
     // The dialog sees the keys before its controls.
     for (QWidget* w : {static_cast<QWidget*>(Ed_kod), static_cast<QWidget*>(Ed_pole1), static_cast<QWidget*>(Ed_pole2),
                        static_cast<QWidget*>(Ed_pole3), static_cast<QWidget*>(Ed_pole4), static_cast<QWidget*>(ToolBar1),
@@ -197,6 +200,7 @@ void TNovyEdit::NacistZaznam()
     TB_NasledujiciZaznam->setEnabled(m_hlavni->Akce_NasledujiciZaznam->isEnabled());
     TB_PosledniZaznam->setEnabled(m_hlavni->Akce_PosledniZaznam->isEnabled());
     Tl_OK->setEnabled(false);
+    m_zadano = false;
 }
 
 void TNovyEdit::UlozitZaznam()
@@ -245,12 +249,22 @@ void TNovyEdit::UlozitZaznam()
 
 void TNovyEdit::Tl_OKClick() { UlozitZaznam(); }
 
+void TNovyEdit::ulozitPredOdchodem()
+{
+    // A new record is stored on the way only when the user typed it: a
+    // record a move merely showed stays where it is, and only "OK" adds its
+    // content as another new record.
+    if (NovyRezim() && !m_zadano)
+        return;
+    UlozitZaznam();
+}
+
 void TNovyEdit::navigate(QAction* action)
 {
     // The mode changes only through storing: in new mode with an empty code
-    // nothing is stored, so the record moved to is shown as the content of
-    // a further new record.
-    UlozitZaznam();
+    // (or with a record only shown) nothing is stored, so the record moved
+    // to is shown as the content of a further new record.
+    ulozitPredOdchodem();
     if (action->isEnabled())
         action->trigger();
     NacistZaznam();
@@ -263,7 +277,7 @@ void TNovyEdit::TB_PosledniZaznamClick() { navigate(m_hlavni->Akce_PosledniZazna
 
 void TNovyEdit::TB_NovyZaznamClick()
 {
-    UlozitZaznam();
+    ulozitPredOdchodem();
     zacitNovy();
 }
 
@@ -275,6 +289,7 @@ void TNovyEdit::zacitNovy()
     Ed_kod->clear();
     Ed_pole1->clear();
     Tl_OK->setEnabled(false);
+    m_zadano = false;
     Ed_kod->setFocus();
 }
 

@@ -72,8 +72,13 @@ private:
     void navigate(QAction* action);
     // New-record mode with an empty code and field 1.
     void zacitNovy();
+    // UlozitZaznam before a move or a new record; in new mode only what the
+    // user typed since the mode began or a move showed a record.
+    void ulozitPredOdchodem();
     THlavni* m_hlavni;
     bool m_shown = false;
+    // An edit changed since the new mode began or a record was shown.
+    bool m_zadano = false;
 };
 
 // Akce_NovyZaznam / Akce_EditZaznamu: the dialog with that caption, modal.

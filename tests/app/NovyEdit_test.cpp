@@ -353,6 +353,79 @@ TEST_F(RecordDialog, MovingInNewModeWithAnEmptyCodeStaysNew)
     EXPECT_EQ(column("pole3"), (QStringList{"", "", "", "kopie"}));
 }
 
+// "Nový záznam" showing a record it moved to: the record is only shown, not
+// typed, so a further move or Insert stores nothing; whatever the user edits
+// after a move makes the content typed, and the next move or "OK" adds it
+// once as a new record.
+TEST_F(RecordDialog, ARecordOnlyShownInNewModeIsNotStoredByTheNextStep)
+{
+    struct Case {
+        const char* name;
+        // After Insert and Shift+Right (222 shown, still new mode).
+        std::function<void(TNovyEdit&)> step;
+        QStringList codes;
+        QString caption;
+        QString shown; // the code the dialog shows at the end
+    };
+    const QString novy = TNovyEdit::NovyZaznam();
+    const QString editace = TNovyEdit::EditaceZaznamu();
+    const Case cases[] = {
+        {"a second move",
+         [](TNovyEdit& d) { QTest::keyClick(d.Ed_pole1, Qt::Key_Right, Qt::ShiftModifier); },
+         {"111", "222", "333"}, novy, "333"},
+        {"every move in turn",
+         [](TNovyEdit& d) {
+             QTest::keyClick(d.Ed_pole1, Qt::Key_Left, Qt::ShiftModifier);
+             QTest::mouseClick(d.TB_PosledniZaznam, Qt::LeftButton);
+             QTest::keyClick(d.Ed_pole1, Qt::Key_Home, Qt::ShiftModifier);
+             QTest::mouseClick(d.TB_NasledujiciZaznam, Qt::LeftButton);
+         },
+         {"111", "222", "333"}, novy, "222"},
+        {"Insert", [](TNovyEdit& d) { QTest::keyClick(d.Ed_kod, Qt::Key_Insert); }, {"111", "222", "333"}, novy, ""},
+        {"a field edited, then a move",
+         [](TNovyEdit& d) {
+             QTest::keyClicks(d.Ed_pole3, "kopie");
+             QTest::keyClick(d.Ed_pole3, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(d.Ed_pole3, Qt::Key_Right, Qt::ShiftModifier);
+         },
+         {"111", "222", "333", "222"}, editace, "222"},
+        {"the code edited, then Insert",
+         [](TNovyEdit& d) {
+             QTest::keyClicks(d.Ed_kod, "5");
+             QTest::keyClick(d.Ed_kod, Qt::Key_Insert);
+             QTest::keyClick(d.Ed_kod, Qt::Key_Insert);
+         },
+         {"111", "222", "333", "2225"}, novy, ""},
+        {"moved again, a field edited, OK",
+         [](TNovyEdit& d) {
+             QTest::keyClick(d.Ed_pole1, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClicks(d.Ed_pole3, "kopie");
+             QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+         },
+         {"111", "222", "333", "333"}, editace, "333"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (table().Active())
+            window->Akce_ZavritExecute();
+        QFile::remove(path("data.xml"));
+        threeRecords();
+        openByKey(Qt::NoModifier, [&](TNovyEdit& d) {
+            // The dialog has the keyboard, so that Insert is its own.
+            QApplication::setActiveWindow(&d);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            QTest::keyClick(d.Ed_kod, Qt::Key_Right, Qt::ShiftModifier);
+            ASSERT_EQ(d.Ed_kod->text(), "222");
+            ASSERT_EQ(d.windowTitle(), TNovyEdit::NovyZaznam());
+            c.step(d);
+            EXPECT_EQ(d.windowTitle(), c.caption);
+            EXPECT_EQ(d.Ed_kod->text(), c.shown);
+        });
+        EXPECT_EQ(column("kod"), c.codes);
+        EXPECT_TRUE(messages().isEmpty());
+    }
+}
+
 // Every move, by its key and by its button, in new and in edit mode, with
 // the code empty and typed: the move stores the record shown only when its
 // code is not empty (new mode: a new record, and the dialog turns to edit

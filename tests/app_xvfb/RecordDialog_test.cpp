@@ -114,6 +114,26 @@ TEST_F(RecordDialogKeys, MovingInNewModeWithAnEmptyCodeStaysNew)
     EXPECT_EQ(column("pole1"), (QStringList{"a1", "a2", "a3", "a2x"}));
 }
 
+// Insert, the code left empty, Shift+Right twice, Escape: the records moved
+// past were only shown, so nothing is stored.
+TEST_F(RecordDialogKeys, BrowsingInNewModeStoresNothing)
+{
+    addRecord("111", "a1");
+    addRecord("222", "a2");
+    addRecord("333", "a3");
+    table().First();
+    bool closed = false;
+    openWith("Insert", [&](TNovyEdit& d) {
+        EXPECT_TRUE(keysUntil("shift+Right", [&] { return d.Ed_kod->text() == u"222"; }));
+        EXPECT_TRUE(keysUntil("shift+Right", [&] { return d.Ed_kod->text() == u"333"; }));
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::NovyZaznam());
+        closed = keysUntil("Escape", [&] { return !d.isVisible(); });
+    });
+    EXPECT_TRUE(closed) << "Escape left the dialog open";
+    EXPECT_EQ(column("kod"), (QStringList{"111", "222", "333"}));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+}
+
 // A stored code with letters, deleted with the keys and brought back by
 // Ctrl+Z, is stored whole; Ctrl+Shift+Z takes the deletion again. A letter
 // refused on the way leaves what was typed before it to undo.
