@@ -58,6 +58,50 @@ std::vector<QRect> inkLines(const QImage& img, const TzdMemoView& m)
     return lines;
 }
 
+// The memos written on one page of File, and that page as poppler draws it
+// at 96 dpi (null when the file or the drawing failed, which is reported).
+QImage exportedPage(const QString& File, TzdReportPage& Page, const std::vector<const TzdMemoView*>& Memos)
+{
+    {
+        TzdPDFExport pdf(nullptr);
+        pdf.FileName = File;
+        pdf.PreparedPageCount = 1;
+        EXPECT_TRUE(pdf.StartExport());
+        pdf.OpenPage(&Page, 0);
+        for (const TzdMemoView* m : Memos)
+            pdf.WriteObject(const_cast<TzdMemoView*>(m));
+        pdf.ClosePage(&Page, 0);
+        pdf.FinishExport();
+    }
+    pdftest::checkPdf(File);
+    const QString png = File + QStringLiteral(".page");
+    const int exit = pdftest::runTool(QStringLiteral("/usr/bin/pdftoppm"),
+                                      {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                       QStringLiteral("-singlefile"), File, png})
+                         .exitCode;
+    EXPECT_EQ(exit, 0);
+    return exit == 0 ? QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+std::vector<const TzdMemoView*> memosOf(const std::vector<Placed>& Placed)
+{
+    std::vector<const TzdMemoView*> memos;
+    for (const auto& p : Placed)
+        memos.push_back(p.memo.get());
+    return memos;
+}
+
+// The memos as the preview draws them on a white page of Size.
+QImage previewedPage(QSize Size, const std::vector<Placed>& Placed)
+{
+    QImage ours(Size, QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    plat::TCanvas canvas(&ours);
+    for (const auto& p : Placed)
+        p.memo->Draw(&canvas, 1, 1, 0, 0);
+    return ours;
+}
+
 } // namespace
 
 // The first line of a justified right-to-left paragraph that leaves room
@@ -107,32 +151,9 @@ TEST(PdfPlacement, EveryAlignmentAndDirectionStandsWhereThePreviewDrawsIt)
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("place.pdf"));
-    {
-        TzdPDFExport pdf(nullptr);
-        pdf.FileName = file;
-        pdf.PreparedPageCount = 1;
-        ASSERT_TRUE(pdf.StartExport());
-        pdf.OpenPage(page.get(), 0);
-        for (const Placed& p : placed)
-            pdf.WriteObject(p.memo.get());
-        pdf.ClosePage(page.get(), 0);
-        pdf.FinishExport();
-    }
-    pdftest::checkPdf(file);
-    const QString png = dir.filePath(QStringLiteral("page"));
-    ASSERT_EQ(pdftest::runTool(QStringLiteral("/usr/bin/pdftoppm"),
-                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                QStringLiteral("-singlefile"), file, png})
-                  .exitCode,
-              0);
-    const QImage theirs = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-    QImage ours(theirs.size(), QImage::Format_RGB32);
-    ours.fill(Qt::white);
-    {
-        plat::TCanvas canvas(&ours);
-        for (const Placed& p : placed)
-            p.memo->Draw(&canvas, 1, 1, 0, 0);
-    }
+    const QImage theirs = exportedPage(file, *page, memosOf(placed));
+    ASSERT_FALSE(theirs.isNull());
+    const QImage ours = previewedPage(theirs.size(), placed);
 
     // The glyphs' boxes as poppler reads them (points, from the top left).
     const QString boxes = QString::fromUtf8(
@@ -192,6 +213,23 @@ QRect inkBox(const QImage& img, const QRect& box)
     return ink;
 }
 
+// Each memo's ink starts and ends on our page where it does on poppler's,
+// within what two rasterisers differ by.
+void expectInkEndsAlike(const QImage& Ours, const QImage& Theirs, const std::vector<Placed>& Placed)
+{
+    constexpr int kTolerance = 3; // pixels: two rasterisers
+    for (const auto& p : Placed) {
+        SCOPED_TRACE(p.name.toStdString());
+        const TzdMemoView& m = *p.memo;
+        const QRect box(int(m.Left()), int(m.Top()), int(m.Width()), int(m.Height()));
+        const QRect mine = inkBox(Ours, box), poppler = inkBox(Theirs, box);
+        ASSERT_FALSE(mine.isEmpty());
+        ASSERT_FALSE(poppler.isEmpty());
+        EXPECT_LE(std::abs(mine.left() - poppler.left()), kTolerance) << mine.left() << " " << poppler.left();
+        EXPECT_LE(std::abs(mine.right() - poppler.right()), kTolerance) << mine.right() << " " << poppler.right();
+    }
+}
+
 } // namespace
 
 // An underlined or struck-out line with spacing between its characters: the
@@ -241,44 +279,11 @@ TEST(PdfPlacement, UnderlineAndStrikeOutSpanTheSpacedLineAsInThePreview)
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lines.pdf"));
-    {
-        TzdPDFExport pdf(nullptr);
-        pdf.FileName = file;
-        pdf.PreparedPageCount = 1;
-        ASSERT_TRUE(pdf.StartExport());
-        pdf.OpenPage(page.get(), 0);
-        for (const Placed& p : placed)
-            pdf.WriteObject(p.memo.get());
-        pdf.ClosePage(page.get(), 0);
-        pdf.FinishExport();
-    }
-    pdftest::checkPdf(file);
-    const QString png = dir.filePath(QStringLiteral("page"));
-    ASSERT_EQ(pdftest::runTool(QStringLiteral("/usr/bin/pdftoppm"),
-                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                QStringLiteral("-singlefile"), file, png})
-                  .exitCode,
-              0);
-    const QImage theirs = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-    QImage ours(theirs.size(), QImage::Format_RGB32);
-    ours.fill(Qt::white);
-    {
-        plat::TCanvas canvas(&ours);
-        for (const Placed& p : placed)
-            p.memo->Draw(&canvas, 1, 1, 0, 0);
-    }
+    const QImage theirs = exportedPage(file, *page, memosOf(placed));
+    ASSERT_FALSE(theirs.isNull());
+    const QImage ours = previewedPage(theirs.size(), placed);
 
-    constexpr int kTolerance = 3; // pixels: two rasterisers
-    for (const Placed& p : placed) {
-        SCOPED_TRACE(p.name.toStdString());
-        const TzdMemoView& m = *p.memo;
-        const QRect box(int(m.Left()), int(m.Top()), int(m.Width()), int(m.Height()));
-        const QRect mine = inkBox(ours, box), poppler = inkBox(theirs, box);
-        ASSERT_FALSE(mine.isEmpty());
-        ASSERT_FALSE(poppler.isEmpty());
-        EXPECT_LE(std::abs(mine.left() - poppler.left()), kTolerance) << mine.left() << " " << poppler.left();
-        EXPECT_LE(std::abs(mine.right() - poppler.right()), kTolerance) << mine.right() << " " << poppler.right();
-    }
+    expectInkEndsAlike(ours, theirs, placed);
 }
 
 // Spacing between characters follows each glyph the file shows: a
@@ -339,27 +344,13 @@ TEST(PdfPlacement, SpacingCountsTheGlyphsShownNotTheCodeUnits)
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("spacing.pdf"));
-    {
-        TzdPDFExport pdf(nullptr);
-        pdf.FileName = file;
-        pdf.PreparedPageCount = 1;
-        ASSERT_TRUE(pdf.StartExport());
-        pdf.OpenPage(page.get(), 0);
-        for (const Pair& p : pairs) {
-            pdf.WriteObject(p.plain.get());
-            pdf.WriteObject(p.spaced.get());
-        }
-        pdf.ClosePage(page.get(), 0);
-        pdf.FinishExport();
+    std::vector<const TzdMemoView*> memos;
+    for (const Pair& p : pairs) {
+        memos.push_back(p.plain.get());
+        memos.push_back(p.spaced.get());
     }
-    pdftest::checkPdf(file);
-    const QString png = dir.filePath(QStringLiteral("page"));
-    ASSERT_EQ(pdftest::runTool(QStringLiteral("/usr/bin/pdftoppm"),
-                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                QStringLiteral("-singlefile"), file, png})
-                  .exitCode,
-              0);
-    const QImage theirs = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    const QImage theirs = exportedPage(file, *page, memos);
+    ASSERT_FALSE(theirs.isNull());
 
     constexpr int kTolerance = 3; // pixels
     for (const Pair& p : pairs) {
@@ -452,42 +443,9 @@ TEST(PdfPlacement, ThePreviewSpacesEachGlyphShownAsTheFileDoes)
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("glyphs.pdf"));
-    {
-        TzdPDFExport pdf(nullptr);
-        pdf.FileName = file;
-        pdf.PreparedPageCount = 1;
-        ASSERT_TRUE(pdf.StartExport());
-        pdf.OpenPage(page.get(), 0);
-        for (const Placed& p : placed)
-            pdf.WriteObject(p.memo.get());
-        pdf.ClosePage(page.get(), 0);
-        pdf.FinishExport();
-    }
-    pdftest::checkPdf(file);
-    const QString png = dir.filePath(QStringLiteral("page"));
-    ASSERT_EQ(pdftest::runTool(QStringLiteral("/usr/bin/pdftoppm"),
-                               {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                QStringLiteral("-singlefile"), file, png})
-                  .exitCode,
-              0);
-    const QImage theirs = QImage(png + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-    QImage ours(theirs.size(), QImage::Format_RGB32);
-    ours.fill(Qt::white);
-    {
-        plat::TCanvas canvas(&ours);
-        for (const Placed& p : placed)
-            p.memo->Draw(&canvas, 1, 1, 0, 0);
-    }
+    const QImage theirs = exportedPage(file, *page, memosOf(placed));
+    ASSERT_FALSE(theirs.isNull());
+    const QImage ours = previewedPage(theirs.size(), placed);
 
-    constexpr int kTolerance = 3; // pixels: two rasterisers
-    for (const Placed& p : placed) {
-        SCOPED_TRACE(p.name.toStdString());
-        const TzdMemoView& m = *p.memo;
-        const QRect box(int(m.Left()), int(m.Top()), int(m.Width()), int(m.Height()));
-        const QRect mine = inkBox(ours, box), poppler = inkBox(theirs, box);
-        ASSERT_FALSE(mine.isEmpty());
-        ASSERT_FALSE(poppler.isEmpty());
-        EXPECT_LE(std::abs(mine.left() - poppler.left()), kTolerance) << mine.left() << " " << poppler.left();
-        EXPECT_LE(std::abs(mine.right() - poppler.right()), kTolerance) << mine.right() << " " << poppler.right();
-    }
+    expectInkEndsAlike(ours, theirs, placed);
 }
