@@ -492,6 +492,103 @@ TEST(ScriptTypedKeys, ComposedCharactersReachOnKeyPressInEveryLanguage)
 
 namespace {
 
+// A combo box that picks from its list, whose items begin with d, ď and
+// ó: it prints the characters it hears ("kp:CHAR"), its drop-down
+// ("dropdown") and the user's pick ("click INDEX"); F12 ends the form.
+const char kPickForm[] = R"(var f: TForm; c: TComboBox;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+procedure KP(Sender: TObject; var Key: Char);
+begin
+  Print('kp:' + Key);
+end;
+
+procedure KU(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+  if Key = VK_F12 then f.ModalResult := mrOk;
+end;
+
+procedure Dropped(Sender: TObject);
+begin
+  Print('dropdown');
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Print('click ' + IntToStr(c.ItemIndex));
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Pick';
+  f.SetBounds(0, 0, 300, 200);
+  f.Position := poScreenCenter;
+  f.OnActivate := 'Activated';
+  c := TComboBox.Create(f);
+  c.Parent := f;
+  c.SetBounds(10, 10, 150, 21);
+  c.Style := csDropDownList;
+  c.Items.Add('abc');
+  c.Items.Add('dog');
+  c.Items.Add('ďáb');
+  c.Items.Add('óda');
+  c.ItemIndex := 0;
+  c.OnKeyPress := 'KP';
+  c.OnKeyUp := 'KU';
+  c.OnDropDown := 'Dropped';
+  c.OnClick := 'Clicked';
+  Print(f.ShowModal);
+  f.Free;
+end.
+)";
+
+} // namespace
+
+// A character typed on a Czech keyboard into a combo box's dropped-down
+// list, composed or not: the combo box's OnKeyPress hears it, and the
+// list goes to the item it begins, which Return picks.
+TEST(ScriptTypedKeys, ACharacterTypedIntoADroppedDownListGoesThroughOnKeyPress)
+{
+    const struct {
+        QStringList keys;
+        const char* character;
+        int item;
+    } typed[] = {{{QStringLiteral("40")}, "d", 1},
+                 {{QStringLiteral("shift+21"), QStringLiteral("40")}, "ď", 2},
+                 {{QStringLiteral("21"), QStringLiteral("32")}, "ó", 3}};
+    // A form each: the list would search for the characters typed into it
+    // a moment before as well.
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.character);
+        layout("us");
+        ScriptRun s(kPickForm);
+        const QString id = s.activeForm(QStringLiteral("Pick"));
+        ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+        s.out.clear();
+        // The form has seen the layout change once it drops the list down.
+        layout("cz");
+        pressKeys({QStringLiteral("alt+Down")});
+        ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("dropdown\n")))) << s.out.toStdString();
+        pressKeys(t.keys + QStringList{QStringLiteral("Return")});
+        layout("us");
+        // The pick, and Return's own character, in whichever order.
+        EXPECT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("(?s)(?=.*click \\d+\n)(?=.*kp:\r\n)"))))
+            << s.out.toStdString();
+        s.out.remove(QStringLiteral("dropdown\n")).remove(QStringLiteral("kp:\r\n"));
+        EXPECT_EQ(s.out.toStdString(),
+                  (QStringLiteral("kp:") + QString::fromUtf8(t.character) + QStringLiteral("\nclick %1\n").arg(t.item))
+                      .toStdString());
+        pressKeys({QStringLiteral("F12")});
+        ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+    }
+}
+
+namespace {
+
 // The form "Other keys": an edit, a memo, a combo box, a list box and a
 // button captioned "&Tlac" that prints "click" when clicked; the controls
 // print the keys they hear, F12 ends the form.
