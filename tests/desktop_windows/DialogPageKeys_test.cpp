@@ -12,6 +12,8 @@
 #include "StdCtrls.h"
 #include "zdClass_page.h"
 #include "zdDCtrl.h"
+#include "PlainEdit.h"
+#include "zdSyntaxMemo.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -563,4 +565,36 @@ TEST_F(DialogPageTypedKeys, TheMenuKeyIsHeardOnTheEditsAndTheMemo)
         EXPECT_TRUE(menu[n]);
         EXPECT_EQ(got[n].toStdString(), QStringLiteral("kd:D:93;kd:%1:93;ku:D:93;ku:%1:93;").arg(n).toStdString());
     }
+}
+
+// Czech composed characters typed into the text editor control and the
+// script code editor, once the program hears the keys its input method
+// keeps (as both do): each arrives once, in its place.
+TEST(ComposedIntoEditors, EachCharacterArrivesOnce)
+{
+    TPlainMemo memo;
+    TzdSyntaxMemo code;
+    const struct {
+        QWidget* widget;
+        std::function<QString()> text;
+    } editors[] = {{&memo, [&] { return memo.Text(); }}, {&code, [&] { return code.Lines().join(u'\n'); }}};
+    layout("cz");
+    for (const auto& e : editors) {
+        e.widget->resize(300, 200);
+        e.widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(e.widget));
+        settledOuter(*e.widget);
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(e.widget->winId())});
+        e.widget->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == e.widget; }, test::kStateTimeoutMs));
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("2"),
+                                        QStringLiteral("shift+21"), QStringLiteral("40"), QStringLiteral("21"),
+                                        QStringLiteral("32"), QStringLiteral("shift+49"), QStringLiteral("30"),
+                                        QStringLiteral("38")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e.text().trimmed().endsWith(u'a'); }, test::kStateTimeoutMs));
+        EXPECT_EQ(e.text().trimmed().toStdString(), "ďóůa");
+        e.widget->hide();
+    }
+    layout("us");
 }
