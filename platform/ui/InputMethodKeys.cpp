@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +19,7 @@ extern "C" int XkbSetDetectableAutoRepeat(Display* display, int detectable, int*
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace plat {
 
@@ -161,10 +163,23 @@ public:
         // ShortcutOverride comes first with a press's own data.
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
+        // A press handed on from here matches nothing it should let go:
+        // a later press of that key in the same millisecond is no older.
+        if (event == m_handing)
+            return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
         const bool press = type != QEvent::KeyRelease;
+        // One key event comes again: a press as ShortcutOverride and then
+        // as KeyPress, and each on its way to the widgets around. Seen
+        // again it is the same key, not the next press or release of that
+        // key in the same millisecond (a key is let go before it is
+        // pressed again, and pressed before it is let go).
+        const Seen seen{press, key->nativeScanCode(), key->timestamp()};
+        if (m_lastSeen && *m_lastSeen == seen)
+            return false;
         for (auto it = m_noted.begin(); it != m_noted.end(); ++it)
             if (it->press == press && it->keycode == key->nativeScanCode() && it->time == key->timestamp()) {
+                m_lastSeen = seen;
                 std::deque<Noted> kept;
                 for (auto before = m_noted.begin(); before != it; ++before)
                     if (before->press)
@@ -177,6 +192,13 @@ public:
     }
 
 private:
+    struct Seen {
+        bool press;
+        quint32 keycode;
+        quint64 time;
+        bool operator==(const Seen&) const = default;
+    };
+
     struct Noted {
         bool press;
         quint32 keycode;
@@ -225,7 +247,7 @@ private:
             const int key = qtKeyOf(c, quint8(p.keycode), p.state);
             QKeyEvent press(QEvent::KeyPress, key, modifiersOf(p.state), p.keycode, 0, p.state, p.composed);
             press.setTimestamp(p.time);
-            // Matches nothing noted any more: it hands nothing on itself.
+            const QScopedValueRollback<const QEvent*> handing(m_handing, &press);
             QCoreApplication::sendEvent(window, &press);
         }
     }
@@ -233,6 +255,8 @@ private:
     static constexpr std::size_t kMostWaiting = 4096;
     std::deque<Noted> m_noted;
     bool m_committing = false; // a character goes to its widget as composed
+    const QEvent* m_handing = nullptr; // the press being handed on
+    std::optional<Seen> m_lastSeen; // the last key event that let presses go
 };
 
 } // namespace

@@ -2217,6 +2217,9 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner, QWidget* widget) : TWinCont
     c->resize(initialSize::ComboBox);
     c->setCurrentIndex(-1);
     m_listKeys = new ListKeys(this, c->view());
+    // The list takes the characters typed while it is down, those composed
+    // too, which thus reach the box's key handlers as the others do.
+    TypeComposedCharactersAsKeys(c->view());
     QObject::connect(c, &QComboBox::currentTextChanged, c, [this] {
         if (!m_settingText)
             guarded([this] { OnChange(this); });

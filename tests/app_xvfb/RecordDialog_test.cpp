@@ -5,6 +5,7 @@
 #include "Dialogs_fixture.h"
 #include "Modal.h"
 #include "NovyEdit_f.h"
+#include "Controls.h"
 #include "../EventWait.h"
 
 #include <QApplication>
@@ -154,6 +155,39 @@ TEST_F(RecordDialogKeys, UndoBringsBackAStoredCodeOutsideTheRules)
     EXPECT_EQ(beeps(), 1);
     EXPECT_EQ(column("kod"), QStringList{"AB12"});
     EXPECT_EQ(column("pole1"), QStringList{"ab"});
+}
+
+// A Czech user types ˇd, ´o and ů into a field of the record dialog: each
+// character arrives once, and Return stores them. So too once the program
+// hears the keys its input method keeps, as it does for good once it has
+// shown a report's dialog page or a script's form.
+TEST_F(RecordDialogKeys, ComposedCzechCharactersArriveOnceInAField)
+{
+    addRecord("111", "a");
+    table().First();
+    for (const bool heard : {false, true}) {
+        SCOPED_TRACE(heard ? "the kept keys heard" : "as the platform gives them");
+        if (heard)
+            plat::HearKeysTheInputMethodKeeps();
+        // The layout is the program's by the time the dialog is up.
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("cz")});
+        openWith("shift+Insert", [&](TNovyEdit& d) {
+            EXPECT_TRUE(keysUntil("Down End", [&] { return QApplication::focusWidget() == d.Ed_pole1; }));
+            // ˇ is Shift with the key right of the 0, ´ that key, ° Shift
+            // with the key left of the 1; then d, o and u.
+            press("shift+21 40 21 32 shift+49 30 38");
+            const QString typed = QStringLiteral("a") + QString::fromUtf8("ďóůa");
+            // The plain a typed last comes after whatever the others typed.
+            EXPECT_TRUE(test::eventsUntil([&] { return d.Ed_pole1->text().size() > 1 && d.Ed_pole1->text().endsWith(u'a'); }));
+            EXPECT_EQ(d.Ed_pole1->text().toStdString(), typed.toStdString());
+            EXPECT_TRUE(keysUntil("Return", [&] { return !d.Tl_OK->isEnabled(); })) << "OK stored nothing";
+        });
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
+        EXPECT_EQ(column("pole1"), QStringList{QStringLiteral("a") + QString::fromUtf8("ďóůa")});
+        table().Edit();
+        table().FieldByName(QStringLiteral("pole1")).SetAsString(QStringLiteral("a"));
+        table().Post();
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "StdCtrls.h"
 #include "zdClass_page.h"
 #include "zdDCtrl.h"
+#include "PlainEdit.h"
+#include "zdSyntaxMemo.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -533,23 +535,66 @@ TEST_F(DialogPageTypedKeys, ComposedCharactersGoThroughTheKeyHandlers)
     }
 }
 
-// The Menu key on the page's edit: the page and then the edit hear it
-// (93) going down and up, and then the edit's context menu opens.
-TEST_F(DialogPageTypedKeys, TheMenuKeyIsHeardOnAnEdit)
+// The Menu key on the page's edits and memo: the page and then the
+// control hear it (93) going down and up, and then its context menu opens.
+TEST_F(DialogPageTypedKeys, TheMenuKeyIsHeardOnTheEditsAndTheMemo)
 {
-    bool menu = false;
-    QString got;
+    std::map<QString, bool> menu;
+    std::map<QString, QString> got;
+    const char* const controls[] = {"Edit1", "Memo1", "MaskEdit1"};
     throughTisk([&](QDialog&) {
         layout("us");
-        // The edit focused.
-        typedInto("Edit1", {});
-        log()->clear();
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Menu")});
-        menu = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
-        got = log()->text();
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
+        for (const char* c : controls) {
+            const QString n = QString::fromLatin1(c);
+            // The control focused; the pointer comes from elsewhere
+            // (xdotool's wait for it to move would last when it is there).
+            run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+            typedInto(c, {});
+            log()->clear();
+            run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Menu")});
+            menu[n] = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+            got[n] = log()->text();
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
+        }
     });
-    EXPECT_TRUE(menu);
-    EXPECT_EQ(got.toStdString(), "kd:D:93;kd:Edit1:93;ku:D:93;ku:Edit1:93;");
+    for (const char* c : controls) {
+        SCOPED_TRACE(c);
+        const QString n = QString::fromLatin1(c);
+        EXPECT_TRUE(menu[n]);
+        EXPECT_EQ(got[n].toStdString(), QStringLiteral("kd:D:93;kd:%1:93;ku:D:93;ku:%1:93;").arg(n).toStdString());
+    }
+}
+
+// Czech composed characters typed into the text editor control and the
+// script code editor, once the program hears the keys its input method
+// keeps (as both do): each arrives once, in its place.
+TEST(ComposedIntoEditors, EachCharacterArrivesOnce)
+{
+    TPlainMemo memo;
+    TzdSyntaxMemo code;
+    const struct {
+        QWidget* widget;
+        std::function<QString()> text;
+    } editors[] = {{&memo, [&] { return memo.Text(); }}, {&code, [&] { return code.Lines().join(u'\n'); }}};
+    layout("cz");
+    for (const auto& e : editors) {
+        e.widget->resize(300, 200);
+        e.widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(e.widget));
+        settledOuter(*e.widget);
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(e.widget->winId())});
+        e.widget->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == e.widget; }, test::kStateTimeoutMs));
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("2"),
+                                        QStringLiteral("shift+21"), QStringLiteral("40"), QStringLiteral("21"),
+                                        QStringLiteral("32"), QStringLiteral("shift+49"), QStringLiteral("30"),
+                                        QStringLiteral("38")});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e.text().trimmed().endsWith(u'a'); }, test::kStateTimeoutMs));
+        EXPECT_EQ(e.text().trimmed().toStdString(), "ďóůa");
+        e.widget->hide();
+    }
+    layout("us");
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using namespace desktoptest;
 
 namespace {
@@ -153,10 +155,18 @@ const Typed kTyped[] = {
     {49, true, 192, 30, 'U', "ů"},  {51, false, 220, 38, 'A', "ä"}, {0, false, 0, 32, 'O', "o"},
 };
 
-QStringList typedKeys()
+// Each character twice or more, so that a key comes again within the
+// same millisecond when they are typed at once.
+const Typed kTypedAgain[] = {
+    {0, false, 0, 32, 'O', "o"},    {21, false, 191, 32, 'O', "ó"}, {21, false, 191, 32, 'O', "ó"},
+    {21, true, 191, 40, 'D', "ď"},  {21, true, 191, 40, 'D', "ď"},  {0, false, 0, 32, 'O', "o"},
+    {21, false, 191, 32, 'O', "ó"}, {51, false, 220, 38, 'A', "ä"}, {51, false, 220, 38, 'A', "ä"},
+};
+
+QStringList typedKeys(std::span<const Typed> Chars = kTyped)
 {
     QStringList keys;
-    for (const Typed& t : kTyped) {
+    for (const Typed& t : Chars) {
         if (t.deadKeycode)
             keys << (t.deadShifted ? QStringLiteral("shift+%1") : QStringLiteral("%1")).arg(t.deadKeycode);
         keys << QString::number(t.letterKeycode);
@@ -179,11 +189,11 @@ bool holdsText(const QString& Name)
 
 // What the form and the control hear of the typed characters, and what
 // the control then holds.
-QString expectedFor(const QString& Name, bool Preview, Handling H)
+QString expectedFor(const QString& Name, bool Preview, Handling H, std::span<const Typed> Chars = kTyped)
 {
     const QString f = QStringLiteral("f");
     QString out, text;
-    for (const Typed& t : kTyped) {
+    for (const Typed& t : Chars) {
         if (t.deadKeycode && t.deadShifted)
             out += heard("kd", f, Name, Preview, 16, 1) + heard("kd", f, Name, Preview, t.deadCode, 1) +
                    heard("ku", f, Name, Preview, 16, 0) + heard("ku", f, Name, Preview, t.deadCode, 0);
@@ -215,10 +225,12 @@ void layout(const char* Name)
     run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QString::fromLatin1(Name)});
 }
 
-void pressKeys(const QStringList& Keys)
+// With no delay, the keys come as a burst, several in one millisecond.
+void pressKeys(const QStringList& Keys, int DelayMs = 2)
 {
     // No --clearmodifiers: it would take Num Lock off meanwhile.
-    run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("2")} + Keys);
+    run(QStringLiteral("xdotool"),
+        QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(DelayMs)} + Keys);
 }
 
 // The lines of the keys and the text only.
@@ -234,13 +246,14 @@ QString heardLines(const QString& Out)
 
 // The control clicked, then the keys typed into it with F2 after them:
 // what the form and the control heard, and what it holds.
-QString typedInto(ScriptRun& Script, const QString& Id, const FormControl& C, const QStringList& Keys)
+QString typedInto(ScriptRun& Script, const QString& Id, const FormControl& C, const QStringList& Keys,
+                  int DelayMs = 2)
 {
     const QString n = QString::fromLatin1(C.name);
     clickOn(Id, QPoint(30, C.top + 12));
     Script.waitFor(QRegularExpression(QStringLiteral("up:%1\\n").arg(n)));
     Script.out.clear();
-    pressKeys(Keys + QStringList{QString::number(kF2Keycode)});
+    pressKeys(Keys + QStringList{QString::number(kF2Keycode)}, DelayMs);
     // The F2's release is the last heard; a control that holds text
     // prints it after that.
     const QString last = holdsText(n) ? QStringLiteral("text:%1:[^\\n]*\\n$").arg(n)
@@ -282,6 +295,28 @@ TEST(ScriptTypedKeys, EveryComposedCharacterGoesThroughOnKeyPress)
             ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
             EXPECT_EQ(s.zsrun.exitCode(), 0) << s.zsrun.readAllStandardError().toStdString();
         }
+}
+
+// The same characters typed again and again at once, as a fast typist's
+// keys come on a busy machine, the same key several times in one
+// millisecond: each character arrives once, in its place, and every key
+// is heard in the order it was typed.
+TEST(ScriptTypedKeys, ComposedCharactersTypedAtOnceArriveEachOnceInTheirOrder)
+{
+    layout("us");
+    ScriptRun s(typedForm(true, PrintsOnly).constData());
+    const QString id = s.activeForm(QStringLiteral("Typed"));
+    ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+    layout("cz");
+    for (const FormControl& c : {kFormControls[0], kFormControls[1], kFormControls[3]}) {
+        SCOPED_TRACE(c.name);
+        const QString n = QString::fromLatin1(c.name);
+        EXPECT_EQ(typedInto(s, id, c, typedKeys(kTypedAgain), 0).toStdString(),
+                  expectedFor(n, true, PrintsOnly, kTypedAgain).toStdString());
+    }
+    layout("us");
+    pressKeys({QStringLiteral("F12")});
+    ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
 }
 
 namespace {
@@ -450,6 +485,103 @@ TEST(ScriptTypedKeys, ComposedCharactersReachOnKeyPressInEveryLanguage)
         EXPECT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("text:[^\n]*\n"))));
         EXPECT_EQ(heardLines(s.out).toStdString(), "kp:ó\nkp:x\nkp:ď\ntext:óď\n");
         layout("us");
+        pressKeys({QStringLiteral("F12")});
+        ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
+    }
+}
+
+namespace {
+
+// A combo box that picks from its list, whose items begin with d, ď and
+// ó: it prints the characters it hears ("kp:CHAR"), its drop-down
+// ("dropdown") and the user's pick ("click INDEX"); F12 ends the form.
+const char kPickForm[] = R"(var f: TForm; c: TComboBox;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+procedure KP(Sender: TObject; var Key: Char);
+begin
+  Print('kp:' + Key);
+end;
+
+procedure KU(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+  if Key = VK_F12 then f.ModalResult := mrOk;
+end;
+
+procedure Dropped(Sender: TObject);
+begin
+  Print('dropdown');
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Print('click ' + IntToStr(c.ItemIndex));
+end;
+
+begin
+  f := TForm.Create(nil);
+  f.Caption := 'Pick';
+  f.SetBounds(0, 0, 300, 200);
+  f.Position := poScreenCenter;
+  f.OnActivate := 'Activated';
+  c := TComboBox.Create(f);
+  c.Parent := f;
+  c.SetBounds(10, 10, 150, 21);
+  c.Style := csDropDownList;
+  c.Items.Add('abc');
+  c.Items.Add('dog');
+  c.Items.Add('ďáb');
+  c.Items.Add('óda');
+  c.ItemIndex := 0;
+  c.OnKeyPress := 'KP';
+  c.OnKeyUp := 'KU';
+  c.OnDropDown := 'Dropped';
+  c.OnClick := 'Clicked';
+  Print(f.ShowModal);
+  f.Free;
+end.
+)";
+
+} // namespace
+
+// A character typed on a Czech keyboard into a combo box's dropped-down
+// list, composed or not: the combo box's OnKeyPress hears it, and the
+// list goes to the item it begins, which Return picks.
+TEST(ScriptTypedKeys, ACharacterTypedIntoADroppedDownListGoesThroughOnKeyPress)
+{
+    const struct {
+        QStringList keys;
+        const char* character;
+        int item;
+    } typed[] = {{{QStringLiteral("40")}, "d", 1},
+                 {{QStringLiteral("shift+21"), QStringLiteral("40")}, "ď", 2},
+                 {{QStringLiteral("21"), QStringLiteral("32")}, "ó", 3}};
+    // A form each: the list would search for the characters typed into it
+    // a moment before as well.
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.character);
+        layout("us");
+        ScriptRun s(kPickForm);
+        const QString id = s.activeForm(QStringLiteral("Pick"));
+        ASSERT_FALSE(id.isEmpty()) << s.out.toStdString() << s.zsrun.readAllStandardError().toStdString();
+        s.out.clear();
+        // The form has seen the layout change once it drops the list down.
+        layout("cz");
+        pressKeys({QStringLiteral("alt+Down")});
+        ASSERT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("dropdown\n")))) << s.out.toStdString();
+        pressKeys(t.keys + QStringList{QStringLiteral("Return")});
+        layout("us");
+        // The pick, and Return's own character, in whichever order.
+        EXPECT_TRUE(s.waitFor(QRegularExpression(QStringLiteral("(?s)(?=.*click \\d+\n)(?=.*kp:\r\n)"))))
+            << s.out.toStdString();
+        s.out.remove(QStringLiteral("dropdown\n")).remove(QStringLiteral("kp:\r\n"));
+        EXPECT_EQ(s.out.toStdString(),
+                  (QStringLiteral("kp:") + QString::fromUtf8(t.character) + QStringLiteral("\nclick %1\n").arg(t.item))
+                      .toStdString());
         pressKeys({QStringLiteral("F12")});
         ASSERT_TRUE(s.zsrun.waitForFinished(test::kStateTimeoutMs)) << s.out.toStdString();
     }
