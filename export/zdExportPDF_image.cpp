@@ -65,6 +65,9 @@ struct TzdPDFImageJob {
     // null; a null image or another size is painted as above).
     std::function<QImage()> pixels;
     bool ownPixels = false; // image holds them, no bitmap of the encoder's
+    // The format the encoder's bitmap was painted in, which its painter
+    // keeps; Format_Invalid: the image is none of the encoder's bitmaps.
+    QImage::Format paintedFormat = QImage::Format_Invalid;
     QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     bool transparentStart = false; // the bitmap starts transparent, else in fillColor
     QColor fillColor;
@@ -121,11 +124,15 @@ public:
     }
     // Drops the queued jobs and waits for the running ones.
     void stop();
-    // An encoded image's pixels of that size to paint the next one into, or
-    // a null image. Reusing them spares the allocator a large block that is
-    // allocated on one thread and freed on another, which costs more than
-    // the encoding itself.
-    QImage takeSpare(int width, int height);
+    // An encoded image's pixels of that size, painted in that format, to
+    // paint the next one into, or a null image. Reusing them spares the
+    // allocator a large block that is allocated on one thread and freed on
+    // another, which costs more than the encoding itself. An image keeps
+    // the painter it was first painted with, and that painter blends as
+    // its format was then: a bitmap painted in one format and reused in
+    // another would blend the edges of a picture a few levels apart from a
+    // fresh one, as the order the workers finish in decides.
+    QImage takeSpare(int width, int height, QImage::Format format);
 
 private:
     void wakeWorker(); // under the lock
@@ -140,7 +147,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_finished;
     std::deque<std::shared_ptr<TzdPDFImageJob>> m_queue;
-    std::vector<QImage> m_spare;
+    struct Spare {
+        QImage image;
+        QImage::Format paintedFormat;
+    };
+    std::vector<Spare> m_spare;
     qint64 m_spareBytes = 0;
     qint64 m_waitingBytes = 0;
 };
@@ -372,6 +383,7 @@ void fitJpeg(TzdPDFImageJob& j)
     if (fitted.format() != QImage::Format_ARGB32)
         fitted.convertTo(QImage::Format_ARGB32);
     j.image = std::move(fitted);
+    j.paintedFormat = QImage::Format_Invalid; // made by the scaling, in a format of its own
     j.width = size.width();
     j.height = size.height();
 }
@@ -671,12 +683,13 @@ bool isOpaque(const QImage& image)
 // that size or a new one, started as the exporting thread would have.
 void startBitmap(TzdPDFImageJob& j, TzdPDFImageWorkers* workers)
 {
-    QImage image = workers ? workers->takeSpare(j.width, j.height) : QImage();
-    // A spare image holds plain ARGB32; the fill below sets every pixel.
+    QImage image = workers ? workers->takeSpare(j.width, j.height, j.format) : QImage();
+    // A spare image holds plain ARGB32 now; the fill below sets every pixel.
     if (image.isNull() || !image.reinterpretAsFormat(j.format))
         image = QImage(j.width, j.height, j.format);
     if (image.isNull())
         throw std::bad_alloc();
+    j.paintedFormat = j.format;
     if (j.transparentStart)
         image.fill(Qt::transparent);
     else
@@ -906,9 +919,10 @@ void TzdPDFImageWorkers::work()
 void TzdPDFImageWorkers::finish(TzdPDFImageJob& job)
 {
     // A picture's own pixels are no spare: the next picture brings its own.
-    if (!job.image.isNull() && !job.ownPixels && m_spareBytes + job.image.sizeInBytes() <= kMaxSpareBytes) {
+    if (!job.image.isNull() && !job.ownPixels && job.paintedFormat != QImage::Format_Invalid
+        && m_spareBytes + job.image.sizeInBytes() <= kMaxSpareBytes) {
         m_spareBytes += job.image.sizeInBytes();
-        m_spare.push_back(std::move(job.image));
+        m_spare.push_back({std::move(job.image), job.paintedFormat});
     }
     job.image = QImage();
     job.done = true;
@@ -936,12 +950,12 @@ void TzdPDFImageWorkers::waitFor(const TzdPDFImageJob& job)
     }
 }
 
-QImage TzdPDFImageWorkers::takeSpare(int width, int height)
+QImage TzdPDFImageWorkers::takeSpare(int width, int height, QImage::Format format)
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_spare.begin(); it != m_spare.end(); ++it)
-        if (it->width() == width && it->height() == height) {
-            QImage image = std::move(*it);
+        if (it->image.width() == width && it->image.height() == height && it->paintedFormat == format) {
+            QImage image = std::move(it->image);
             m_spare.erase(it);
             m_spareBytes -= image.sizeInBytes();
             return image;

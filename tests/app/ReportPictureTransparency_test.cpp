@@ -86,9 +86,9 @@ std::string quartersShown(const QImage& Image, const QRectF& Box)
     return s;
 }
 
-// How two pictures of one size differ by more than Tolerance levels: the
-// pixels that do and by how much at most; empty when none does.
-std::string differences(const QImage& A, const QImage& B, int Tolerance)
+// How two pictures of one size differ: the pixels that do and by how much
+// at most; empty when none does.
+std::string differences(const QImage& A, const QImage& B)
 {
     int pixels = 0, most = 0;
     for (int y = 0; y < A.height(); ++y)
@@ -96,21 +96,13 @@ std::string differences(const QImage& A, const QImage& B, int Tolerance)
             const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
             const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                     std::abs(qBlue(a) - qBlue(b))});
-            if (d > Tolerance) {
+            if (d > 0) {
                 ++pixels;
                 most = std::max(most, d);
             }
         }
     return pixels == 0 ? std::string()
                        : std::to_string(pixels) + " pixels differ, by up to " + std::to_string(most);
-}
-
-// The PDF's image workers paint a picture keyed by a colour within a few
-// levels of each other from one export to the next (the same on one core),
-// whatever was drawn before; every other output is the same to the level.
-int tolerance(Output O)
-{
-    return O == Output::Pdf || O == Output::PdfWithTransparency ? 4 : 0;
 }
 
 // One picture object of the template.
@@ -316,7 +308,7 @@ protected:
                     expected += expectedQuarter(p.quarters[q], p.mode, road.output);
                 EXPECT_EQ(quartersShown(road.page, p.box), expected);
                 const QRect box = p.box.toAlignedRect();
-                EXPECT_EQ(differences(road.page.copy(box), same->page.copy(box), tolerance(road.output)), "")
+                EXPECT_EQ(differences(road.page.copy(box), same->page.copy(box)), "")
                     << "against " << same->name;
             }
         }

@@ -502,3 +502,56 @@ TEST(PdfImageThreads, AnExportGivenUpMidPageDropsItsImages)
 }
 
 } // namespace pdf_threads_test
+
+namespace pdf_threads_test {
+namespace {
+
+// A picture of four quarters (red, white, black, blue) kept as a PNG, on
+// an object see-through by its white or, without a colour, by its alpha.
+std::unique_ptr<TzdPictureView> quartersPicture(int left, int top, bool keyed, bool centred)
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 0, 255)};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.setPixel(x, y, colours[(y / 16) * 2 + x / 16]);
+    auto png = std::make_unique<plat::TPngImage>();
+    png->EncodeFrom(image);
+    auto v = std::make_unique<TzdPictureView>(nullptr);
+    v->Picture()->SetGraphic(std::move(png));
+    v->SetBounds(left, top, 48, 48);
+    v->SetTransparent(true);
+    v->TransparentColor = keyed ? plat::clWhite : plat::clNone;
+    v->Center = centred;
+    return v;
+}
+
+} // namespace
+} // namespace pdf_threads_test
+
+// Pictures see-through by their white among pictures of the same size
+// transparent without a colour, whose bitmaps start transparent: a worker
+// paints each into the bitmap another one left, and the file is the one the
+// exporting thread writes alone, every time.
+TEST(PdfImageThreads, PicturesKeyedByAColourAreTheSameWhateverBitmapTheyArePaintedInto)
+{
+    using namespace pdf_threads_test;
+    startUnits();
+    QTemporaryDir dir;
+    MixedPages m(0);
+    for (int page = 0; page < 3; ++page) {
+        m.pages.emplace_back();
+        for (int i = 0; i < 40; ++i) {
+            auto v = quartersPicture(20 + (i % 8) * 56, 20 + (i / 8) * 56, (i + page) % 2 == 1, i % 4 >= 2);
+            m.pages.back().push_back(v.get());
+            m.owned.push_back(std::move(v));
+        }
+    }
+    const QByteArray alone = exportMixed(m, 0, dir.filePath(QStringLiteral("alone.pdf")));
+    ASSERT_GT(alone.count("/SMask"), 0);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray shared = exportMixed(m, 3, dir.filePath(QStringLiteral("shared.pdf")));
+        EXPECT_TRUE(shared == alone) << "sizes " << shared.size() << " and " << alone.size();
+    }
+}
