@@ -154,7 +154,7 @@ TEST_F(Paste, TabShiftTabAndCtrlTabLeaveTheGrid)
         {"Ctrl+Tab", [&](TVlozeniDatExcel&) { key(Qt::Key_Tab, Qt::ControlModifier); },
          [](TVlozeniDatExcel& f) { return f.PageControl1->currentIndex() == 0; }},
         {"Tab while editing",
-         [&](TVlozeniDatExcel& f) {
+         [&](TVlozeniDatExcel&) {
              key(Qt::Key_F2);
              key(Qt::Key_End);
              QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
