@@ -439,6 +439,40 @@ TEST(DotMatrixPrint, TheBottomLineTakesItsRowBehindAPlainMemoOfTheSameBottom)
               QByteArray(" abc  def\r\n      ---\r\n abc  def\r\n      ---\r\n\x0c"));
 }
 
+// The prepared report printed from the preview window's print button
+// through the dot-matrix dialog with the "None" commands into File: the
+// bytes written (empty when a step failed, which is reported).
+QByteArray printedFromThePreview(TzdReport& report, ScriptedServices& ui, const QString& File)
+{
+    TzdDotMatrixExport exp(nullptr);
+    ui.AnswerFile({File});
+    bool asked = false;
+    ScopedModalRunner runner([&](QDialog& d) {
+        asked = true;
+        auto* commands = d.findChild<QComboBox*>(QStringLiteral("EscCB"));
+        auto* toFile = d.findChild<QCheckBox*>(QStringLiteral("SaveToFileCB"));
+        EXPECT_TRUE(commands && toFile);
+        if (!commands || !toFile)
+            return 2;
+        commands->setCurrentIndex(0);
+        toFile->setChecked(true);
+        return 1;
+    });
+    TzdPreviewForm form;
+    form.Init(&report, report.ActivePreviewPages());
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QToolButton* print = form.Button(QStringLiteral("PrintB"));
+    EXPECT_NE(print, nullptr);
+    if (!print)
+        return {};
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    QFile f(File);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << File.toStdString();
+    return f.readAll();
+}
+
 // A stretched data band that may split, on a page of ten rows: a memo of
 // six wrapped rows with its bottom line, three records. A part of the band
 // that ends a page keeps the row of its line on the page, and the part on
@@ -480,32 +514,7 @@ TEST_F(SandboxTest, ASplitBandKeepsTheRowOfItsMemosBottomLineInEachPart)
     m->Frame()->Typ = TzdFrameTypes{ftBottom};
     ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
     // Printed from the preview window with the "None" commands into a file.
-    TzdDotMatrixExport exp(nullptr);
-    const QString file = dir.filePath(QStringLiteral("zaznamy.prn"));
-    ui.AnswerFile({file});
-    bool asked = false;
-    ScopedModalRunner runner([&](QDialog& d) {
-        asked = true;
-        auto* commands = d.findChild<QComboBox*>(QStringLiteral("EscCB"));
-        auto* toFile = d.findChild<QCheckBox*>(QStringLiteral("SaveToFileCB"));
-        EXPECT_TRUE(commands && toFile);
-        if (!commands || !toFile)
-            return 2;
-        commands->setCurrentIndex(0);
-        toFile->setChecked(true);
-        return 1;
-    });
-    TzdPreviewForm form;
-    form.Init(&report, report.ActivePreviewPages());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QToolButton* print = form.Button(QStringLiteral("PrintB"));
-    ASSERT_NE(print, nullptr);
-    QTest::mouseClick(print, Qt::LeftButton);
-    EXPECT_TRUE(asked);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray out = f.readAll();
+    const QByteArray out = printedFromThePreview(report, ui, dir.filePath(QStringLiteral("zaznamy.prn")));
     // The first record whole; the second's first two rows and its line end
     // the page, the rest starts the next; the third likewise.
     const QList<QByteArray> pages = out.split('\x0c');
@@ -554,32 +563,8 @@ TEST_F(SandboxTest, APrintedRowEndsWithItsTextUnderTheNonePrinter)
     memo(QStringLiteral("Memo1"), 0, QStringLiteral("abc"));
     memo(QStringLiteral("Memo2"), 20, QStringLiteral("Bold"))->SetFontStyle({fsxBold});
     ASSERT_TRUE(report.Prepare()) << report.ErrorList().join(u'\n').toStdString();
-    TzdDotMatrixExport exp(nullptr);
-    const QString out = dir.filePath(QStringLiteral("radek.prn"));
-    ui.AnswerFile({out});
-    bool asked = false;
-    ScopedModalRunner runner([&](QDialog& d) {
-        asked = true;
-        auto* commands = d.findChild<QComboBox*>(QStringLiteral("EscCB"));
-        auto* toFile = d.findChild<QCheckBox*>(QStringLiteral("SaveToFileCB"));
-        EXPECT_TRUE(commands && toFile);
-        if (!commands || !toFile)
-            return 2;
-        commands->setCurrentIndex(0);
-        toFile->setChecked(true);
-        return 1;
-    });
-    TzdPreviewForm form;
-    form.Init(&report, report.ActivePreviewPages());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QToolButton* print = form.Button(QStringLiteral("PrintB"));
-    ASSERT_NE(print, nullptr);
-    QTest::mouseClick(print, Qt::LeftButton);
-    EXPECT_TRUE(asked);
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "abc" + QByteArray(17, ' ') + "Bold\r\n\x0c");
+    EXPECT_EQ(printedFromThePreview(report, ui, dir.filePath(QStringLiteral("radek.prn"))),
+              "abc" + QByteArray(17, ' ') + "Bold\r\n\x0c");
 }
 
 } // namespace
