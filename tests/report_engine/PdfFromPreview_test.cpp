@@ -53,6 +53,24 @@ QStringList errorBoxes(const plat::ScriptedServices& ui)
     return texts;
 }
 
+// F's prepared report shown in the preview window and exported by its PDF
+// button into File, the settings dialog confirmed as it stands: whether the
+// file was written.
+bool exportedFromThePreview(Fixture& F, plat::ScriptedServices& Ui, const QString& File)
+{
+    F.report.PreviewOptions()->Maximized = false;
+    TzdPreviewForm form;
+    form.resize(800, 600);
+    form.Init(&F.report, F.store());
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    plat::ScopedModalRunner settings([](QDialog&) { return 1; });
+    Ui.AnswerFile({File});
+    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
+    return QFile::exists(File);
+}
+
 } // namespace
 
 TEST(PdfFromPreview, ABadPageLinkIsLeftOutTheFileWrittenAndTheUserTold)
@@ -201,19 +219,9 @@ TEST(PdfFromPreview, SharedGlyphsReadBackAsEachMemoSays)
     f.memo(band, QStringLiteral("Kun"), 10, 40, 400, 20, czech);
     ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
     f.report.EngineOptions()->NewSilentMode = simMessageBoxes;
-    f.report.PreviewOptions()->Maximized = false;
-    TzdPreviewForm form;
-    form.resize(800, 600);
-    form.Init(&f.report, f.store());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kruh.pdf"));
-    plat::ScopedModalRunner settings([&](QDialog&) { return 1; });
-    ui.AnswerFile({file});
-    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
-    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(exportedFromThePreview(f, ui, file));
     EXPECT_FALSE(pdf.PdfA);
     EXPECT_TRUE(errorBoxes(ui).isEmpty()) << errorBoxes(ui).join(u'\n').toStdString();
 
@@ -263,19 +271,9 @@ TEST(PdfFromPreview, JustifiedRightToLeftAndSpacedCentredTextStayInTheirBoxes)
         m->Font()->SetSize(14);
     }
     ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
-    f.report.PreviewOptions()->Maximized = false;
-    TzdPreviewForm form;
-    form.resize(800, 600);
-    form.Init(&f.report, f.store());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("texty.pdf"));
-    plat::ScopedModalRunner settings([](QDialog&) { return 1; });
-    ui.AnswerFile({file});
-    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
-    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(exportedFromThePreview(f, ui, file));
 
     QProcess text;
     text.start(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
@@ -337,19 +335,9 @@ TEST(PdfFromPreview, TheUnderlineOfASpacedLineRunsUnderEveryLetter)
     m->Font()->SetSize(14);
     m->Font()->SetStyle(plat::TFontStyles{plat::fsUnderline});
     ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
-    f.report.PreviewOptions()->Maximized = false;
-    TzdPreviewForm form;
-    form.resize(800, 600);
-    form.Init(&f.report, f.store());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("podtrzeni.pdf"));
-    plat::ScopedModalRunner settings([](QDialog&) { return 1; });
-    ui.AnswerFile({file});
-    QTest::mouseClick(form.Button(QStringLiteral("PdfB")), Qt::LeftButton);
-    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(exportedFromThePreview(f, ui, file));
 
     // The last word's box, in pixels of the page.
     QProcess text;
