@@ -853,6 +853,21 @@ TEST_F(ScriptKeyboard, ControlsActOnTheKeysTheirHandlersGive)
         type(Qt::Key_A);
         EXPECT_EQ(index(), 1) << "a was typed as b, which finds beta";
     }
+    // The keys typed into a combo box's dropped-down list are the box's:
+    // Down goes down there as End too.
+    for (const char* name : {"Combo", "DropList"}) {
+        SCOPED_TRACE(name);
+        auto* box = control<plat::TCustomComboBox>(name);
+        box->SetItemIndex(0);
+        box->SetFocus();
+        ASSERT_TRUE(box->Focused());
+        type(Qt::Key_F4);
+        ASSERT_TRUE(box->DroppedDown());
+        type(Qt::Key_Down);
+        type(Qt::Key_Return);
+        EXPECT_FALSE(box->DroppedDown());
+        EXPECT_EQ(box->ItemIndex(), 2) << "Down went down as End in the list";
+    }
     // C typed twice: a check box is checked and unchecked again, a radio
     // button checked and kept so, a button clicked each time.
     const struct {
