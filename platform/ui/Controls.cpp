@@ -248,6 +248,61 @@ int VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers)
 
 namespace {
 
+// The keys whose code is no character of theirs, with the Qt key each
+// stands for (the punctuation as on a US keyboard).
+struct QtKeyOfCode {
+    int vk;
+    int qtKey;
+};
+constexpr std::array<QtKeyOfCode, 40> kQtKeysOfCodes = {{
+    {VK_CANCEL, Qt::Key_Cancel},       {VK_BACK, Qt::Key_Backspace},         {VK_TAB, Qt::Key_Tab},
+    {VK_CLEAR, Qt::Key_Clear},         {VK_RETURN, Qt::Key_Return},          {VK_SHIFT, Qt::Key_Shift},
+    {VK_CONTROL, Qt::Key_Control},     {VK_MENU, Qt::Key_Alt},               {VK_PAUSE, Qt::Key_Pause},
+    {VK_CAPITAL, Qt::Key_CapsLock},    {VK_ESCAPE, Qt::Key_Escape},          {VK_SPACE, Qt::Key_Space},
+    {VK_PRIOR, Qt::Key_PageUp},        {VK_NEXT, Qt::Key_PageDown},          {VK_END, Qt::Key_End},
+    {VK_HOME, Qt::Key_Home},           {VK_LEFT, Qt::Key_Left},              {VK_UP, Qt::Key_Up},
+    {VK_RIGHT, Qt::Key_Right},         {VK_DOWN, Qt::Key_Down},              {VK_INSERT, Qt::Key_Insert},
+    {VK_DELETE, Qt::Key_Delete},       {VK_HELP, Qt::Key_Help},              {VK_LWIN, Qt::Key_Meta},
+    {VK_RWIN, Qt::Key_Meta},           {VK_APPS, Qt::Key_Menu},              {VK_NUMLOCK, Qt::Key_NumLock},
+    {VK_SCROLL, Qt::Key_ScrollLock},   {VK_OEM_1, Qt::Key_Semicolon},        {VK_OEM_PLUS, Qt::Key_Equal},
+    {VK_OEM_COMMA, Qt::Key_Comma},     {VK_OEM_MINUS, Qt::Key_Minus},        {VK_OEM_PERIOD, Qt::Key_Period},
+    {VK_OEM_2, Qt::Key_Slash},         {VK_OEM_3, Qt::Key_QuoteLeft},        {VK_OEM_4, Qt::Key_BracketLeft},
+    {VK_OEM_5, Qt::Key_Backslash},     {VK_OEM_6, Qt::Key_BracketRight},     {VK_OEM_7, Qt::Key_Apostrophe},
+    {VK_OEM_102, Qt::Key_Less},
+}};
+
+// The numeric pad's operators, keys of the pad.
+constexpr std::array<QtKeyOfCode, 6> kQtPadKeysOfCodes = {{
+    {VK_MULTIPLY, Qt::Key_Asterisk}, {VK_ADD, Qt::Key_Plus}, {VK_SUBTRACT, Qt::Key_Minus},
+    {VK_DECIMAL, Qt::Key_Period},    {VK_DIVIDE, Qt::Key_Slash},     {VK_SEPARATOR, Qt::Key_Comma},
+}};
+
+} // namespace
+
+int QtKeyFromVirtualKey(int key, bool& keypad)
+{
+    keypad = false;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        return key; // same codes as the characters
+    if (key >= VK_F1 && key < VK_F1 + 24)
+        return Qt::Key_F1 + (key - VK_F1);
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) {
+        keypad = true;
+        return Qt::Key_0 + (key - VK_NUMPAD0);
+    }
+    for (const QtKeyOfCode& k : kQtPadKeysOfCodes)
+        if (k.vk == key) {
+            keypad = true;
+            return k.qtKey;
+        }
+    for (const QtKeyOfCode& k : kQtKeysOfCodes)
+        if (k.vk == key)
+            return k.qtKey;
+    return Qt::Key_unknown;
+}
+
+namespace {
+
 // The main block of a PC keyboard by XKB key code, from the key 1 (10) to
 // the key / (61), as the platform numbers it on a US keyboard; 0 where a
 // key of its own (Backspace, Tab, Enter, Ctrl, Shift) sits in between.

@@ -146,6 +146,10 @@ const std::vector<TKeyIdent>& VirtualKeyIdents();
 // The platform's key code of a Qt key ('A'..'Z' and '0'..'9' are their
 // upper-case characters); 0 for keys without one.
 int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers = {});
+// The Qt key that acts as the platform's key code, for a key a handler
+// gave in place of the one pressed; Keypad says whether it is a key of the
+// numeric pad. Qt::Key_unknown for a code no key of a US keyboard gives.
+int QtKeyFromVirtualKey(int key, bool& keypad);
 // The key code of a key of the main block by its place on the keyboard,
 // given as an XKB key code (the evdev code + 8, what X11 and Wayland
 // report); 0 for other keys.

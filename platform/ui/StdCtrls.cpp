@@ -39,6 +39,7 @@
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -1242,23 +1243,54 @@ void TWinControl::focusEvent(QFocusEvent* event)
     guarded([this] { OnEnter(this); });
 }
 
+namespace {
+
+// The event of a key that a handler changed: the key it gave (its Qt key,
+// a key of the pad when the code is one), with the character typed.
+QKeyEvent changedKey(const QKeyEvent& e, quint16 Key, Qt::KeyboardModifiers Modifiers, const QString& Text)
+{
+    bool keypad = false;
+    const int qtKey = QtKeyFromVirtualKey(Key, keypad);
+    Modifiers.setFlag(Qt::KeypadModifier, keypad);
+    return QKeyEvent(e.type(), qtKey, Modifiers, Text, e.isAutoRepeat());
+}
+
+} // namespace
+
+void TWinControl::resendKey(QWidget* receiver, QKeyEvent& changed)
+{
+    m_resending = true;
+    QCoreApplication::sendEvent(receiver, &changed);
+    m_resending = false;
+}
+
 bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
 {
+    // The changed key on its way to the widget.
+    if (m_resending)
+        return false;
     if (e->type() == QEvent::KeyRelease) {
         // A key held down repeats its press only: the window system's
         // release between two repeats is no release of the user's.
         if (e->isAutoRepeat())
             return false;
-        quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
-        if (key == 0)
+        const quint16 released = static_cast<quint16>(VirtualKeyOf(*e));
+        if (released == 0)
             return false;
+        quint16 key = released;
         DoKeyUp(key, ShiftStateFromQt(e->modifiers()));
-        return key == 0;
+        if (key == 0)
+            return true;
+        if (key == released)
+            return false;
+        // The control lets go of the key the handler gave.
+        QKeyEvent changed = changedKey(*e, key, e->modifiers(), e->text());
+        resendKey(receiver, changed);
+        return true;
     }
-    if (m_resending)
-        return false;
     const TShiftState shift = ShiftStateFromQt(e->modifiers());
-    quint16 key = static_cast<quint16>(VirtualKeyOf(*e));
+    const quint16 pressed = static_cast<quint16>(VirtualKeyOf(*e));
+    quint16 key = pressed;
     // Ctrl with a letter types the letter's control character (Ctrl+A #1
     // ... Ctrl+Z #26), whatever text the window system gave it.
     const bool ctrlLetter = key >= 'A' && key <= 'Z' && e->modifiers().testFlag(Qt::ControlModifier) &&
@@ -1269,24 +1301,33 @@ bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
         if (key == 0)
             return true;
     }
-    if (text.size() == 1 && (text[0].isPrint() || text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\b') ||
-                             text[0] == QChar(27) || (text[0] == QLatin1Char('\t') && TypesTab()) || ctrlLetter)) {
-        QChar ch = text[0];
+    const bool types = text.size() == 1 && (text[0].isPrint() || text[0] == QLatin1Char('\r') ||
+                                            text[0] == QLatin1Char('\b') || text[0] == QChar(27) ||
+                                            (text[0] == QLatin1Char('\t') && TypesTab()) || ctrlLetter);
+    QChar ch = types ? text[0] : QChar();
+    if (types) {
         DoKeyPress(ch);
         if (ch.isNull())
             return true;
-        if (ch != text[0]) {
-            // The handler gave another character: the widget gets that one,
-            // typed (without the Ctrl that made a control character).
-            QKeyEvent changed(QEvent::KeyPress, ch.isLetter() ? int(ch.toUpper().unicode()) : Qt::Key_unknown,
-                              ctrlLetter ? e->modifiers() & ~Qt::ControlModifier : e->modifiers(), QString(ch));
-            m_resending = true;
-            QCoreApplication::sendEvent(receiver, &changed);
-            m_resending = false;
-            return true;
-        }
     }
-    return false;
+    const bool charChanged = types && ch != text[0];
+    if (key == pressed && !charChanged)
+        return false;
+    // The handler gave another character: it is typed (without the Ctrl
+    // that made a control character).
+    const Qt::KeyboardModifiers modifiers =
+        charChanged && ctrlLetter ? e->modifiers() & ~Qt::ControlModifier : e->modifiers();
+    const QString typed = charChanged ? QString(ch) : e->text();
+    if (key != pressed) {
+        // The handler gave another key: the control acts on that one.
+        QKeyEvent changed = changedKey(*e, key, modifiers, typed);
+        resendKey(receiver, changed);
+        return true;
+    }
+    QKeyEvent changed(QEvent::KeyPress, ch.isLetter() ? int(ch.toUpper().unicode()) : Qt::Key_unknown, modifiers,
+                      typed);
+    resendKey(receiver, changed);
+    return true;
 }
 
 bool TWinControl::widgetEvent(QEvent* event)
@@ -1797,6 +1838,32 @@ void TMemo::SelectAll() { memoOf(this)->selectAll(); }
 namespace {
 QAbstractButton* buttonOf(const TControl* c) { return static_cast<QAbstractButton*>(c->Widget()); }
 
+// What a click makes of a check: checked, then grey where grey is
+// allowed, then unchecked again. Check boxes and the boxes of a check
+// list's items cycle alike.
+TCheckBoxState nextCheckState(TCheckBoxState State, bool AllowGrayed)
+{
+    switch (State) {
+    case cbUnchecked:
+        return cbChecked;
+    case cbChecked:
+        return AllowGrayed ? cbGrayed : cbUnchecked;
+    case cbGrayed:
+        return cbUnchecked;
+    }
+    return cbUnchecked;
+}
+
+Qt::CheckState qtCheckState(TCheckBoxState State)
+{
+    return State == cbChecked ? Qt::Checked : State == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+TCheckBoxState checkStateOf(Qt::CheckState State)
+{
+    return State == Qt::Checked ? cbChecked : State == Qt::PartiallyChecked ? cbGrayed : cbUnchecked;
+}
+
 // A check box whose click cycles as the platform's does.
 class PlatCheckBox : public QCheckBox {
 public:
@@ -1805,8 +1872,7 @@ public:
 protected:
     void nextCheckState() override
     {
-        const TCheckBoxState next = owner->NextState();
-        setCheckState(next == cbChecked ? Qt::Checked : next == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+        setCheckState(qtCheckState(owner->NextState()));
     }
 };
 
@@ -1929,17 +1995,7 @@ void TCheckBox::SetState(TCheckBoxState Value)
     Click();
 }
 
-TCheckBoxState TCheckBox::NextState() const
-{
-    switch (State()) {
-    case cbUnchecked:
-        return cbChecked;
-    case cbChecked:
-        return m_allowGrayed ? cbGrayed : cbUnchecked;
-    default:
-        return cbUnchecked;
-    }
-}
+TCheckBoxState TCheckBox::NextState() const { return nextCheckState(State(), m_allowGrayed); }
 
 void TCheckBox::SetAlignment(TAlignment Value)
 {
@@ -1991,6 +2047,59 @@ void TRadioButton::SetAlignment(TAlignment Value)
 
 namespace {
 QListWidget* listOf(const TControl* c) { return static_cast<QListWidget*>(c->Widget()); }
+
+// The box of a check list's item is clicked, or Space pressed on the
+// item: the item's check moves on as a check box's does (grey only when
+// the list allows it). A press or double press on the box waits for the
+// button's release, which moves it on.
+class ItemChecks : public QStyledItemDelegate {
+public:
+    ItemChecks(TCheckListBox* Box, QObject* Parent) : QStyledItemDelegate(Parent), m_box(Box) {}
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        const QVariant state = index.data(Qt::CheckStateRole);
+        if (!state.isValid() || !model->flags(index).testFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled) ||
+            !option.state.testFlag(QStyle::State_Enabled))
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return onBox(static_cast<QMouseEvent*>(event), option, index);
+        case QEvent::MouseButtonRelease:
+            if (!onBox(static_cast<QMouseEvent*>(event), option, index))
+                return false;
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+        const TCheckBoxState next =
+            nextCheckState(checkStateOf(state.value<Qt::CheckState>()), m_box->AllowGrayed());
+        return model->setData(index, qtCheckState(next), Qt::CheckStateRole);
+    }
+
+private:
+    bool onBox(const QMouseEvent* e, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        if (e->button() != Qt::LeftButton)
+            return false;
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QWidget* view = item.widget;
+        const QStyle* style = view ? view->style() : QApplication::style();
+        return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, view)
+            .contains(e->position().toPoint());
+    }
+
+    TCheckListBox* m_box;
+};
 } // namespace
 
 TCustomListBox::TCustomListBox(TComponent* AOwner, QWidget* widget) : TWinControl(AOwner, widget)
@@ -2105,33 +2214,19 @@ TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner, newWindow<QL
     QObject::connect(listOf(this), &QListWidget::itemChanged, Widget(), [this](QListWidgetItem*) {
         guarded([this] { OnClickCheck(this); });
     });
-    // A click on the box cycles through the three states when AllowGrayed.
-    QObject::connect(listOf(this), &QListWidget::itemClicked, Widget(), [this](QListWidgetItem* item) {
-        if (!m_allowGrayed)
-            return;
-        item->setFlags(item->flags() | Qt::ItemIsUserTristate);
-    });
+    listOf(this)->setItemDelegate(new ItemChecks(this, Widget()));
 }
 
 TCheckBoxState TCheckListBox::State(int Index) const
 {
     checkIndex(Index);
-    switch (listOf(this)->item(Index)->checkState()) {
-    case Qt::Checked:
-        return cbChecked;
-    case Qt::PartiallyChecked:
-        return cbGrayed;
-    default:
-        return cbUnchecked;
-    }
+    return checkStateOf(listOf(this)->item(Index)->checkState());
 }
 
 void TCheckListBox::SetState(int Index, TCheckBoxState Value)
 {
     checkIndex(Index);
-    listOf(this)->item(Index)->setCheckState(Value == cbChecked  ? Qt::Checked
-                                             : Value == cbGrayed ? Qt::PartiallyChecked
-                                                                  : Qt::Unchecked);
+    listOf(this)->item(Index)->setCheckState(qtCheckState(Value));
 }
 
 namespace {

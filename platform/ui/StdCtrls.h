@@ -278,8 +278,9 @@ public:
     virtual void DoKeyPress(QChar& Key);
     // A key typed into the control or into a part of it that takes the
     // keys for it (a combo box's dropped-down list): runs the key
-    // handlers; true when they swallowed it. A character the handlers
-    // changed goes to the receiver instead.
+    // handlers; true when they swallowed it. A key or a character the
+    // handlers changed goes to the receiver instead, for the control to
+    // act on.
     bool keyEvent(QKeyEvent* e, QWidget* receiver);
 
 protected:
@@ -294,6 +295,7 @@ protected:
 private:
     friend class TControl;
     void focusEvent(QFocusEvent* event);
+    void resendKey(QWidget* receiver, QKeyEvent& changed);
 
     std::vector<TControl*> m_controls;
     bool m_tabStop = true;

@@ -17,14 +17,21 @@
 #include "zdProgress.h"
 #include "zdRes.h"
 #include "zdReportWindows.h"
+#include "StdCtrls.h"
+#include "zdDCtrl.h"
+#include "../DialogPageTemplate.h"
 #include "../EventWait.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTableView>
 #include <QToolButton>
@@ -1060,5 +1067,348 @@ TEST_F(ProgramPreview, ATemplateKeepsItsNameAndSettingsAfterAPreparedReportWasOp
     preview([&](TzdPreviewForm& form, QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), u8("Štítky Code 128"));
         EXPECT_EQ(shownPages(form), QStringLiteral("A1|A2"));
+    });
+}
+
+namespace {
+
+// The script of the dialog pages below: key handlers that hand the control
+// another key (Home goes down as End, Delete as Backspace, Down as End, Up
+// is cancelled; C goes down and up as Space, K down as Space with its
+// release cancelled) and another character ("a" is typed as "b", "q" and
+// " " are cancelled); the page's own OnKeyDown, which hears every key
+// first, turns F2 into End. Clicks are written into the edit Log.
+const char kChangedKeysScript[] = R"(procedure Say(What: String);
+begin
+  Log.Text := Log.Text + What + ';';
+end;
+
+procedure PageKD(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+  if Key = VK_F2 then Key := VK_END;
+end;
+
+procedure KD(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+  if Key = VK_HOME then Key := VK_END
+  else if Key = VK_DELETE then Key := VK_BACK
+  else if Key = VK_DOWN then Key := VK_END
+  else if Key = VK_UP then Key := 0
+  else if (Key = 67) or (Key = 75) then Key := VK_SPACE;
+end;
+
+procedure KU(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+  if Key = 67 then Key := VK_SPACE
+  else if Key = 75 then Key := 0;
+end;
+
+procedure KP(Sender: TObject; var Key: Char);
+begin
+  if Key = 'a' then Key := 'b'
+  else if (Key = 'q') or (Key = ' ') then Key := '';
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Say('click:' + TComponent(Sender).Name);
+end;
+
+begin
+end.)";
+
+// A report whose dialog page the report list's "Tisk" runs first: the
+// user works the page, then cancels it, so that nothing prints.
+class ReportListDialogPage : public ReportList {
+protected:
+    void SetUp() override
+    {
+        dialogtemplate::startDialogControls();
+        ReportList::SetUp();
+        newFile();
+        addRecord(QStringLiteral("A1"));
+    }
+
+    // The page D holding the controls that Add puts on it, with the
+    // script's key handlers, and the edit Log.
+    void writePage(const std::function<void(TzdReport&, TzdDialogPage&)>& Add)
+    {
+        writeTemplate(QStringLiteral("dialog.zd3"), u8("Dialog"), false, {}, [&](TzdReport& r) {
+            auto* page = new TzdDialogPage(&r);
+            page->SetParent(&r);
+            page->SetName(QStringLiteral("D"));
+            page->SetBounds(0, 0, 420, 460);
+            page->OnKeyDown = QStringLiteral("PageKD");
+            auto* log = new TzdEditControl(&r);
+            log->SetParent(page);
+            log->SetName(QStringLiteral("Log"));
+            log->SetBounds(250, 10, 150, 21);
+            log->Ctl()->SetText(QString());
+            Add(r, *page);
+            r.ScriptText()->SetText(QString::fromLatin1(kChangedKeysScript));
+        });
+    }
+
+    template <class C>
+    static C* put(TzdReport& Report, TzdDialogPage& Page, const char* Name, int Top, bool Keys = true)
+    {
+        auto* c = new C(&Report);
+        c->SetParent(&Page);
+        c->SetName(QString::fromLatin1(Name));
+        c->SetBounds(10, Top, 150, 25);
+        if (Keys) {
+            c->OnKeyDown = QStringLiteral("KD");
+            c->OnKeyUp = QStringLiteral("KU");
+            c->OnKeyPress = QStringLiteral("KP");
+        }
+        return c;
+    }
+
+    // "Tisk" clicked; Steps run while the page is up and active.
+    void throughTisk(const std::function<void()>& Steps)
+    {
+        d = list();
+        d->show();
+        bool ran = false;
+        onModal([&](QDialog& page) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+            page.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&page));
+            m_page = &page;
+            Steps();
+            m_page = nullptr;
+            ran = true;
+            return 2; // mrCancel
+        });
+        QTest::mouseClick(d->Tl_Tisk, Qt::LeftButton);
+        EXPECT_TRUE(ran) << "the dialog page was not shown";
+        EXPECT_EQ(CountingPages::Printed, 0);
+    }
+
+    template <class C = TzdDialogControl>
+    C* object(const char* Name) const
+    {
+        return dynamic_cast<C*>(d->zdReport1->FindObject(QString::fromLatin1(Name)));
+    }
+    plat::TWinControl* control(const char* Name) const
+    {
+        auto* o = object(Name);
+        return o ? dynamic_cast<plat::TWinControl*>(o->Control()) : nullptr;
+    }
+    QString logText() const { return object<TzdEditControl>("Log")->Ctl()->Text(); }
+
+    // A key as the user types it into the page's window.
+    void type(Qt::Key Key) const { QTest::keyClick(m_page->windowHandle(), Key); }
+    void type(std::initializer_list<Qt::Key> Keys) const
+    {
+        for (Qt::Key k : Keys)
+            type(k);
+    }
+    void clickAt(QWidget* W, QPoint At) const
+    {
+        QTest::mouseClick(m_page->windowHandle(), Qt::LeftButton, {}, W->mapTo(m_page, At));
+    }
+    // The box of a check list's item, clicked.
+    void clickItemBox(plat::TCheckListBox* List, int Item) const
+    {
+        auto* view = static_cast<QListWidget*>(List->Widget());
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.widget = view;
+        option.rect = view->visualItemRect(view->item(Item));
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = view->item(Item)->text();
+        option.font = view->font();
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        ASSERT_FALSE(box.isEmpty());
+        clickAt(view->viewport(), box.center());
+    }
+
+    std::unique_ptr<TSestavyZazaDuzudi> d;
+    QDialog* m_page = nullptr;
+};
+
+} // namespace
+
+// The user's keys on an edit of a dialog page whose OnKeyDown turns Home
+// into End and Delete into Backspace: the edit acts on End and Backspace.
+TEST_F(ReportListDialogPage, AnEditActsOnTheKeyItsOnKeyDownGives)
+{
+    writePage([](TzdReport& r, TzdDialogPage& p) { put<TzdEditControl>(r, p, "Edit1", 10); });
+    QString typed, erased;
+    throughTisk([&] {
+        auto* edit = control("Edit1");
+        edit->SetFocus();
+        ASSERT_TRUE(edit->Focused());
+        edit->SetCaption(QStringLiteral("abcd"));
+        type({Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Home, Qt::Key_X});
+        typed = edit->Caption();
+        type({Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Delete});
+        erased = edit->Caption();
+    });
+    EXPECT_EQ(typed, QStringLiteral("abcdx"));
+    EXPECT_EQ(erased, QStringLiteral("abdx"));
+}
+
+// A table: every control of a dialog page that hears keys x what the key
+// handlers hand back, the page's and the control's: the control acts on
+// the key and the character they gave, and on none they cancelled.
+TEST_F(ReportListDialogPage, EveryControlActsOnTheKeysItsHandlersGive)
+{
+    writePage([](TzdReport& r, TzdDialogPage& p) {
+        put<TzdEditControl>(r, p, "Edit1", 10);
+        put<TzdMemoControl>(r, p, "Memo1", 40);
+        put<TzdMaskEditControl>(r, p, "MaskEdit1", 70);
+        put<TzdComboBoxControl>(r, p, "ComboBox1", 100)->Ctl()->Items()->SetText(QStringLiteral("alfa\r\nbeta\r\ngama"));
+        auto* pick = put<TzdComboBoxControl>(r, p, "ComboBox2", 130);
+        pick->Ctl()->SetStyle(plat::csDropDownList);
+        pick->Ctl()->Items()->SetText(QStringLiteral("alfa\r\nbeta\r\ngama"));
+        put<TzdListBoxControl>(r, p, "ListBox1", 160)->Ctl()->Items()->SetText(QStringLiteral("alfa\r\nbeta\r\ngama"));
+        put<TzdCheckListBoxControl>(r, p, "CheckListBox1", 190)
+            ->Ctl()
+            ->Items()
+            ->SetText(QStringLiteral("alfa\r\nbeta\r\ngama"));
+        put<TzdCheckBoxControl>(r, p, "CheckBox1", 260);
+        put<TzdRadioButtonControl>(r, p, "RadioButton1", 290);
+        put<TzdButtonControl>(r, p, "Button1", 320)->OnClick = QStringLiteral("Clicked");
+        put<TzdBitBtnControl>(r, p, "BitBtn1", 350)->OnClick = QStringLiteral("Clicked");
+        put<TzdDateEditControl>(r, p, "DateEdit1", 380);
+    });
+    throughTisk([&] {
+        for (const char* name : {"Edit1", "Memo1", "MaskEdit1", "ComboBox1"}) {
+            SCOPED_TRACE(name);
+            auto* box = control(name);
+            box->SetFocus();
+            ASSERT_TRUE(box->Focused());
+            box->SetCaption(QStringLiteral("abcd"));
+            const auto text = [box] {
+                const QString t = box->Caption();
+                return t.endsWith(QLatin1String("\r\n")) ? t.chopped(2) : t;
+            };
+            type({Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Home, Qt::Key_X});
+            EXPECT_EQ(text(), QStringLiteral("abcdx")) << "Home went down as End";
+            type({Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Delete});
+            EXPECT_EQ(text(), QStringLiteral("abdx")) << "Delete went down as Backspace";
+            type({Qt::Key_Home, Qt::Key_A, Qt::Key_Q, Qt::Key_Up});
+            EXPECT_EQ(text(), QStringLiteral("abdxb")) << "a typed as b, q cancelled";
+            type({Qt::Key_Left, Qt::Key_Left, Qt::Key_F2, Qt::Key_Y});
+            EXPECT_EQ(text(), QStringLiteral("abdxby")) << "the page turned F2 into End";
+        }
+        for (const char* name : {"ComboBox2", "ListBox1", "CheckListBox1"}) {
+            SCOPED_TRACE(name);
+            auto* list = control(name);
+            const auto index = [list] {
+                if (auto* l = dynamic_cast<plat::TCustomListBox*>(list))
+                    return l->ItemIndex();
+                return static_cast<plat::TCustomComboBox*>(list)->ItemIndex();
+            };
+            if (auto* l = dynamic_cast<plat::TCustomListBox*>(list))
+                l->SetItemIndex(0);
+            else
+                static_cast<plat::TCustomComboBox*>(list)->SetItemIndex(0);
+            list->SetFocus();
+            ASSERT_TRUE(list->Focused());
+            type(Qt::Key_Down);
+            EXPECT_EQ(index(), 2) << "Down went down as End";
+            type(Qt::Key_Up);
+            EXPECT_EQ(index(), 2) << "Up was cancelled";
+            type(Qt::Key_A);
+            EXPECT_EQ(index(), 1) << "a was typed as b, which finds beta";
+        }
+        // C typed twice: a check box is checked and unchecked again, a
+        // radio button checked and kept so, a button clicked each time, a
+        // check list's item checked and unchecked. Then the cancelled Space
+        // character and K, whose release was cancelled: a button goes down
+        // and is not let go, a check list's item is checked as Space goes
+        // down.
+        const struct {
+            const char* name;
+            bool first;
+            bool second;
+            bool third;
+            bool clicks;
+        } buttons[] = {{"CheckBox1", true, false, false, false}, {"RadioButton1", true, true, true, false},
+                       {"Button1", false, false, false, true}, {"BitBtn1", false, false, false, true},
+                       {"CheckListBox1", true, false, true, false}};
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(b.name);
+            auto* button = control(b.name);
+            button->SetFocus();
+            ASSERT_TRUE(button->Focused());
+            const auto checked = [button] {
+                if (auto* l = dynamic_cast<plat::TCheckListBox*>(button))
+                    return l->Checked(1);
+                return static_cast<QAbstractButton*>(button->Widget())->isChecked();
+            };
+            const QString clickLine = QStringLiteral("click:") + QString::fromLatin1(b.name) + u';';
+            const bool clicks = b.clicks;
+            object<TzdEditControl>("Log")->Ctl()->SetText(QString());
+            type(Qt::Key_C);
+            EXPECT_EQ(checked(), b.first);
+            EXPECT_EQ(logText().count(clickLine), clicks ? 1 : 0) << logText().toStdString();
+            type(Qt::Key_C);
+            EXPECT_EQ(checked(), b.second);
+            EXPECT_EQ(logText().count(clickLine), clicks ? 2 : 0) << logText().toStdString();
+            type(Qt::Key_Space);
+            type(Qt::Key_K);
+            EXPECT_EQ(checked(), b.third);
+            EXPECT_EQ(logText().count(clickLine), clicks ? 2 : 0) << logText().toStdString();
+        }
+        // The date picker: Page Up steps the date, Down went down as End
+        // and steps nothing, Up was cancelled.
+        auto* picker = object<TzdDateEditControl>("DateEdit1")->Ctl();
+        picker->SetFocus();
+        ASSERT_TRUE(picker->Focused());
+        const double start = picker->Date();
+        type(Qt::Key_PageUp);
+        const double stepped = picker->Date();
+        EXPECT_NE(stepped, start) << "the picker acts on the keys";
+        type({Qt::Key_Down, Qt::Key_Up});
+        EXPECT_EQ(picker->Date(), stepped);
+    });
+}
+
+// A check box and a check list box that allow grey, each clicked and then
+// given Space: unchecked, checked, grey, unchecked again.
+TEST_F(ReportListDialogPage, ACheckListBoxThatAllowsGreyTurnsGreyAsACheckBoxDoes)
+{
+    writePage([](TzdReport& r, TzdDialogPage& p) {
+        put<TzdCheckBoxControl>(r, p, "CheckBox1", 10, false)->Ctl()->SetAllowGrayed(true);
+        auto* list = put<TzdCheckListBoxControl>(r, p, "CheckListBox1", 40, false);
+        list->Ctl()->SetAllowGrayed(true);
+        list->Ctl()->Items()->SetText(QStringLiteral("jedna\r\ndva"));
+        put<TzdCheckListBoxControl>(r, p, "CheckListBox2", 140, false)
+            ->Ctl()
+            ->Items()
+            ->SetText(QStringLiteral("jedna\r\ndva"));
+    });
+    const std::vector<plat::TCheckBoxState> cycle = {plat::cbChecked, plat::cbGrayed, plat::cbUnchecked,
+                                                     plat::cbChecked};
+    throughTisk([&] {
+        auto* check = object<TzdCheckBoxControl>("CheckBox1")->Ctl();
+        auto* list = object<TzdCheckListBoxControl>("CheckListBox1")->Ctl();
+        auto* two = object<TzdCheckListBoxControl>("CheckListBox2")->Ctl();
+        ASSERT_TRUE(list->AllowGrayed()) << "AllowGrayed came back from the file";
+        for (size_t i = 0; i < cycle.size(); ++i) {
+            SCOPED_TRACE(i);
+            clickAt(check->Widget(), QPoint(6, 8));
+            EXPECT_EQ(check->State(), cycle[i]);
+            clickItemBox(list, 0);
+            EXPECT_EQ(list->State(0), cycle[i]);
+            EXPECT_EQ(list->State(1), plat::cbUnchecked);
+        }
+        // Space on the current item.
+        list->SetFocus();
+        list->SetItemIndex(1);
+        for (size_t i = 0; i < cycle.size(); ++i) {
+            SCOPED_TRACE(i);
+            type(Qt::Key_Space);
+            EXPECT_EQ(list->State(1), cycle[i]);
+        }
+        // Without AllowGrayed a click only checks and unchecks.
+        for (plat::TCheckBoxState s : {plat::cbChecked, plat::cbUnchecked, plat::cbChecked}) {
+            clickItemBox(two, 1);
+            EXPECT_EQ(two->State(1), s);
+        }
     });
 }

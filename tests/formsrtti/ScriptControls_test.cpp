@@ -715,6 +715,191 @@ TEST_F(ScriptKeyboard, AComboBoxKeepsTheFocusAndTheKeysWhileItsListIsDown)
     }
 }
 
+// Key handlers that hand the control another key: Home becomes End,
+// Delete Backspace, Down End, and Up is cancelled; the letters C and K go
+// down as Space, C also goes up as Space and K's release is cancelled.
+// Typed characters: "a" becomes "b", "q" and " " are cancelled.
+const char kChangedKeys[] = R"(var f: TForm;
+
+procedure Say(Sender: TObject; What: String);
+begin
+  Print(TComponent(Sender).Name + ' ' + What);
+end;
+
+procedure Down(Sender: TObject; var Key: Word; Shift: TShiftState);
+begin
+  Say(Sender, 'KeyDown ' + IntToStr(Key));
+  if Key = VK_HOME then Key := VK_END
+  else if Key = VK_DELETE then Key := VK_BACK
+  else if Key = VK_DOWN then Key := VK_END
+  else if Key = VK_UP then Key := 0
+  else if (Key = 67) or (Key = 75) then Key := VK_SPACE;
+end;
+
+procedure Up(Sender: TObject; var Key: Word; Shift: TShiftState);
+begin
+  if Key = 67 then Key := VK_SPACE
+  else if Key = 75 then Key := 0;
+end;
+
+procedure Pressed(Sender: TObject; var Key: Char);
+begin
+  if Key = 'a' then Key := 'b'
+  else if (Key = 'q') or (Key = ' ') then Key := #0;
+end;
+
+procedure Clicked(Sender: TObject);
+begin
+  Say(Sender, 'Click');
+end;
+
+procedure Put(c: TWinControl; AName: String; ATop: Integer);
+begin
+  c.Name := AName;
+  c.Parent := f;
+  c.SetBounds(10, ATop, 150, 22);
+  c.OnKeyDown := 'Down';
+  c.OnKeyUp := 'Up';
+  c.OnKeyPress := 'Pressed';
+end;
+
+procedure Fill(c: TComboBox);
+begin
+  c.Items.Add('alfa');
+  c.Items.Add('beta');
+  c.Items.Add('gama');
+end;
+
+var l: TListBox; c: TComboBox; b: TButton;
+begin
+  f := TForm.Create(nil);
+  f.Name := 'Form';
+  f.Caption := 'Changed keys';
+  f.SetBounds(0, 0, 400, 400);
+  Put(TEdit.Create(f), 'Edit', 10);
+  Put(TMemo.Create(f), 'Memo', 40);
+  c := TComboBox.Create(f);
+  Put(c, 'Combo', 70);
+  Fill(c);
+  l := TListBox.Create(f);
+  Put(l, 'List', 100);
+  l.Items.Add('alfa');
+  l.Items.Add('beta');
+  l.Items.Add('gama');
+  c := TComboBox.Create(f);
+  Put(c, 'DropList', 130);
+  c.Style := csDropDownList;
+  Fill(c);
+  Put(TCheckBox.Create(f), 'Check', 160);
+  Put(TRadioButton.Create(f), 'Radio', 190);
+  b := TButton.Create(f);
+  Put(b, 'Button', 220);
+  b.OnClick := 'Clicked';
+  f.Show;
+end.
+)";
+
+// A table: every class of control that the user types into x what its key
+// handlers hand back (another key, a cancelled key, going down and going
+// up; another character, a cancelled one). The control acts on what the
+// handlers gave: an edit's Home turned into End types at the end, its
+// Delete turned into Backspace erases backwards, a list's Down turned into
+// End goes to the last item, a letter turned into Space clicks a button,
+// and a cancelled key does nothing.
+TEST_F(ScriptKeyboard, ControlsActOnTheKeysTheirHandlersGive)
+{
+    start(QStringLiteral("PascalScript"), QString::fromLatin1(kChangedKeys), QStringLiteral("Changed keys"));
+    const auto keys = [this](std::initializer_list<Qt::Key> Keys) {
+        for (Qt::Key k : Keys)
+            type(k);
+    };
+    for (const char* name : {"Edit", "Memo", "Combo"}) {
+        SCOPED_TRACE(name);
+        auto* box = control(name);
+        click(box);
+        ASSERT_TRUE(box->Focused());
+        box->SetCaption(QStringLiteral("abcd"));
+        const auto text = [box] {
+            QString t = box->Caption();
+            return t.endsWith(QLatin1String("\r\n")) ? t.chopped(2) : t;
+        };
+        output.clear();
+        keys({Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Home, Qt::Key_X});
+        EXPECT_EQ(text(), QStringLiteral("abcdx")) << "Home went down as End";
+        EXPECT_TRUE(output.contains(QString::fromLatin1(name) + QStringLiteral(" KeyDown 36\n"))) << output.toStdString();
+        keys({Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Delete});
+        EXPECT_EQ(text(), QStringLiteral("abdx")) << "Delete went down as Backspace";
+        keys({Qt::Key_Home, Qt::Key_A, Qt::Key_Q});
+        EXPECT_EQ(text(), QStringLiteral("abdxb")) << "a typed as b, q cancelled";
+    }
+    for (const char* name : {"List", "DropList"}) {
+        SCOPED_TRACE(name);
+        auto* list = control(name);
+        list->SetFocus(); // a click would drop the combo box's list down
+        ASSERT_TRUE(list->Focused());
+        const auto index = [list] {
+            if (auto* l = dynamic_cast<plat::TCustomListBox*>(list))
+                return l->ItemIndex();
+            return dynamic_cast<plat::TCustomComboBox*>(list)->ItemIndex();
+        };
+        if (auto* l = dynamic_cast<plat::TCustomListBox*>(list))
+            l->SetItemIndex(0);
+        else
+            dynamic_cast<plat::TCustomComboBox*>(list)->SetItemIndex(0);
+        type(Qt::Key_Down);
+        EXPECT_EQ(index(), 2) << "Down went down as End";
+        type(Qt::Key_Up);
+        EXPECT_EQ(index(), 2) << "Up was cancelled";
+        type(Qt::Key_A);
+        EXPECT_EQ(index(), 1) << "a was typed as b, which finds beta";
+    }
+    // The keys typed into a combo box's dropped-down list are the box's:
+    // Down goes down there as End too.
+    for (const char* name : {"Combo", "DropList"}) {
+        SCOPED_TRACE(name);
+        auto* box = control<plat::TCustomComboBox>(name);
+        box->SetItemIndex(0);
+        box->SetFocus();
+        ASSERT_TRUE(box->Focused());
+        type(Qt::Key_F4);
+        ASSERT_TRUE(box->DroppedDown());
+        type(Qt::Key_Down);
+        type(Qt::Key_Return);
+        EXPECT_FALSE(box->DroppedDown());
+        EXPECT_EQ(box->ItemIndex(), 2) << "Down went down as End in the list";
+    }
+    // C typed twice: a check box is checked and unchecked again, a radio
+    // button checked and kept so, a button clicked each time.
+    const struct {
+        const char* name;
+        bool first;
+        bool second;
+    } buttons[] = {{"Check", true, false}, {"Radio", true, true}, {"Button", false, false}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        auto* button = control(b.name);
+        button->SetFocus(); // a click would check it
+        ASSERT_TRUE(button->Focused());
+        const auto checked = [button] { return static_cast<QAbstractButton*>(button->Widget())->isChecked(); };
+        const QString clickLine = QString::fromLatin1(b.name) + QStringLiteral(" Click\n");
+        const bool clicks = QString::fromLatin1(b.name) == QLatin1String("Button");
+        output.clear();
+        type(Qt::Key_C);
+        EXPECT_EQ(checked(), b.first);
+        EXPECT_EQ(output.count(clickLine), clicks ? 1 : 0) << output.toStdString();
+        type(Qt::Key_C);
+        EXPECT_EQ(checked(), b.second);
+        EXPECT_EQ(output.count(clickLine), clicks ? 2 : 0) << output.toStdString();
+        // The cancelled Space character and the cancelled release of K
+        // click nothing.
+        output.clear();
+        type(Qt::Key_Space);
+        type(Qt::Key_K);
+        EXPECT_EQ(checked(), b.second);
+        EXPECT_FALSE(output.contains(QStringLiteral("Click"))) << output.toStdString();
+    }
+}
+
 // Another window taking the input leaves the form's focused control where
 // it is: it is not exited, nor entered again as the form comes back. The
 // focus that the program moves meanwhile leaves it once.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace plat;
 
 TEST(Application, ProcessMessagesGoesThroughTheOneHook)
@@ -160,6 +162,46 @@ TEST(Controls, VirtualKeyTableAndMapping)
                           {Qt::Key_Clear, Qt::KeypadModifier, 12}};
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyFromQt(c.qt, c.mods), c.vk) << c.qt;
+}
+
+// A key code a handler gives in place of the key pressed is acted on as
+// the Qt key of that code: every code of the table but the mouse buttons,
+// the letters and digits, and the punctuation of a US keyboard.
+TEST(Controls, EveryKeyCodeAHandlerGivesHasItsQtKey)
+{
+    // Codes that Qt knows by another: both Windows keys are Meta, the
+    // pad's separator is its decimal key.
+    const std::map<int, int> sameAs = {{VK_RWIN, VK_LWIN}, {VK_SEPARATOR, VK_DECIMAL}};
+    std::vector<int> codes;
+    for (const auto& e : VirtualKeyIdents())
+        if (e.value != VK_RBUTTON && e.value != VK_MBUTTON)
+            codes.push_back(e.value);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        codes.push_back(c);
+    for (int c = '0'; c <= '9'; ++c)
+        codes.push_back(c);
+    for (int vk : codes) {
+        SCOPED_TRACE(vk);
+        bool keypad = true;
+        const int qt = QtKeyFromVirtualKey(vk, keypad);
+        EXPECT_NE(qt, int(Qt::Key_unknown));
+        const auto back = sameAs.find(vk);
+        EXPECT_EQ(VirtualKeyFromQt(qt, keypad ? Qt::KeypadModifier : Qt::NoModifier),
+                  back == sameAs.end() ? vk : back->second);
+    }
+    const std::pair<int, int> punctuation[] = {
+        {VK_OEM_1, Qt::Key_Semicolon},  {VK_OEM_PLUS, Qt::Key_Equal},      {VK_OEM_COMMA, Qt::Key_Comma},
+        {VK_OEM_MINUS, Qt::Key_Minus},  {VK_OEM_PERIOD, Qt::Key_Period},   {VK_OEM_2, Qt::Key_Slash},
+        {VK_OEM_3, Qt::Key_QuoteLeft},  {VK_OEM_4, Qt::Key_BracketLeft},   {VK_OEM_5, Qt::Key_Backslash},
+        {VK_OEM_6, Qt::Key_BracketRight}, {VK_OEM_7, Qt::Key_Apostrophe}, {VK_OEM_102, Qt::Key_Less}};
+    for (const auto& [vk, qt] : punctuation) {
+        bool keypad = true;
+        EXPECT_EQ(QtKeyFromVirtualKey(vk, keypad), qt) << vk;
+        EXPECT_FALSE(keypad);
+    }
+    bool keypad = true;
+    for (int none : {0, 1, 255, 1000})
+        EXPECT_EQ(QtKeyFromVirtualKey(none, keypad), int(Qt::Key_unknown)) << none;
 }
 
 TEST(Controls, MainBlockKeysByTheirPlace)
