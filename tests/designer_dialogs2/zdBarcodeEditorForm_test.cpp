@@ -188,10 +188,14 @@ TEST_F(BarcodeDialog, EverySampleIsACodeOrTheEncodersMessage)
 {
     TzdBarcodeEditorForm form;
     form.SetBarcode(barcode);
+    // Without its check digit an EAN or UPC code of "12345678" is not a
+    // valid code, and no reader reads it.
     const QStringList readable = {
         QStringLiteral("2_5_interleaved"), QStringLiteral("2_5_interleaved+"), QStringLiteral("Code128"),
         QStringLiteral("Code128+"),        QStringLiteral("Code128C"),         QStringLiteral("Code128C+"),
-        QStringLiteral("EAN8+"),           QStringLiteral("UPC_E0"),           QStringLiteral("UPC_E0+"),
+        QStringLiteral("Code93"),          QStringLiteral("Code93+"),          QStringLiteral("EAN8+"),
+        QStringLiteral("EAN13+"),          QStringLiteral("UPC_A+"),           QStringLiteral("UPC_E0"),
+        QStringLiteral("UPC_E0+"),         QStringLiteral("UPC_E1"),           QStringLiteral("UPC_E1+"),
         QStringLiteral("EAN128"),          QStringLiteral("EAN128+"),          QStringLiteral("EAN128C"),
     };
     QStringList files, labels;
@@ -216,7 +220,7 @@ TEST_F(BarcodeDialog, EverySampleIsACodeOrTheEncodersMessage)
                 continue;
             files << dir.filePath(QStringLiteral("sample%1.png").arg(files.size()));
             labels << label;
-            ASSERT_TRUE(sample.scaled(sample.size() * 3).save(files.back()));
+            ASSERT_TRUE(sample.save(files.back()));
         }
     EXPECT_TRUE(failed.contains(QStringLiteral("EAN128C+"))) << qPrintable(failed.join(u' '));
     EXPECT_EQ(labels.size(), readable.size());
