@@ -141,18 +141,26 @@ void TzdBarcodeEditorForm::drawSample()
         return;
     m_sample = QImage(kSampleWidth, kSampleHeight, QImage::Format_RGB32);
     m_sample.fill(Qt::white);
+    m_sampleError.clear();
     if (TypeCB->currentIndex() >= 0) {
-        // A symbology that cannot encode the sample text just shows none.
+        const plat::TRect box(40, 20, kSampleWidth - 40, 200);
+        plat::TCanvas canvas(&m_sample);
         try {
-            plat::TCanvas canvas(&m_sample);
             TzdBarcode encoder;
             encoder.SetTyp(static_cast<TzdBarcodeType>(TypeCB->currentIndex()));
             encoder.SetText(kSampleText);
             encoder.SetAngle(rotation());
             encoder.SetChecksum(CalcCheckSumCB->isChecked());
-            encoder.DrawBarcode(canvas, plat::TRect(40, 20, kSampleWidth - 40, 200), ViewTextCB->isChecked(), 1, 1);
-        } catch (const plat::Exception&) {
-            m_sample.fill(Qt::white);
+            encoder.DrawBarcode(canvas, box, ViewTextCB->isChecked(), 1, 1);
+        } catch (const plat::Exception& e) {
+            // The settings cannot encode the sample: its box tells why, as a
+            // barcode object does in its own box. A message box would come
+            // back with every repaint.
+            m_sampleError = e.message();
+            canvas.Brush().SetStyle(plat::bsSolid);
+            canvas.Brush().SetColor(plat::clWhite);
+            canvas.FillRect(plat::TRect(0, 0, kSampleWidth, kSampleHeight));
+            zd::drawBarcodeError(canvas, m_sampleError, box.Left, box.Top, box.Right, box.Bottom, 1);
         }
     }
     ExamplePB->setPixmap(QPixmap::fromImage(m_sample));

@@ -30,6 +30,9 @@ public:
     void SetBarcode(TzdBarCodeView* Barcode);
     // The sample as last drawn.
     const QImage& SampleImage() const { return m_sample; }
+    // The encoder's message the sample shows instead of a code; empty when
+    // it shows a code.
+    const QString& SampleError() const { return m_sampleError; }
 
     QLabel *CodeLbl, *TypeLbl, *ZoomLbl;
     QLineEdit* CodeE;
@@ -56,5 +59,6 @@ private:
 
     TzdBarCodeView* m_barcode = nullptr;
     QImage m_sample;
+    QString m_sampleError;
     bool m_filling = false;
 };

@@ -3,6 +3,7 @@
 #include "Modal.h"
 #include "Services.h"
 #include "SysUtils.h"
+#include "UpDown.h"
 #include "zdClass_band.h"
 #include "zdClass_report.h"
 #include "zdClass_services.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,9 +68,8 @@ TzdDataBandEditorForm::TzdDataBandEditorForm(QWidget* parent) : QDialog(parent)
     auto* records = new QHBoxLayout;
     RecordsL = named(new QLabel(res(3101), DatasetGB), "RecordsL");
     RecordsE = named(new QLineEdit(DatasetGB), "RecordsE");
-    RecordsUD = named(new QSpinBox(DatasetGB), "RecordsUD");
-    RecordsUD->setRange(0, zd::databand::kMaxRecords);
-    RecordsUD->setFixedWidth(18 + RecordsUD->sizeHint().height());
+    // The arrows are the field's own: they step the number it shows.
+    RecordsUD = named(new plat::TUpDown(RecordsE, 0, zd::databand::kMaxRecords, 0, DatasetGB), "RecordsUD");
     records->addWidget(RecordsL);
     records->addWidget(RecordsE, 1);
     records->addWidget(RecordsUD);
@@ -92,10 +91,6 @@ TzdDataBandEditorForm::TzdDataBandEditorForm(QWidget* parent) : QDialog(parent)
             RecordsE->setText(QStringLiteral("0"));
     });
     connect(DatasetsLB, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-    connect(RecordsUD, &QSpinBox::valueChanged, this, [this](int v) {
-        if (!m_filling)
-            RecordsE->setText(QString::number(v));
-    });
     connect(FilterB, &QToolButton::clicked, this, [this] {
         TzdReport* report = m_band ? m_band->GetReport() : nullptr;
         if (TzdCustomDesigner* designer = report ? report->Designer() : nullptr)
@@ -125,8 +120,9 @@ void TzdDataBandEditorForm::SetBand(TzdDataBand* Band)
         row = found > 0 ? found : 0;
     }
     DatasetsLB->setCurrentRow(row);
+    RecordsUD->SetPosition(Band->RowCount());
+    // A count out of range shows as it is; OK tells what is wrong with it.
     RecordsE->setText(QString::number(Band->RowCount()));
-    RecordsUD->setValue(std::clamp(Band->RowCount(), 0, zd::databand::kMaxRecords));
     FilterE->setText(Band->Filter);
     m_filling = false;
 }

@@ -10,10 +10,13 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 class TzdDataBand;
 class TzdReport;
+
+namespace plat {
+class TUpDown;
+}
 
 namespace zd::databand {
 
@@ -39,7 +42,7 @@ public:
     QListWidget* DatasetsLB;
     QLabel* RecordsL;
     QLineEdit* RecordsE;
-    QSpinBox* RecordsUD;
+    plat::TUpDown* RecordsUD;
     QLineEdit* FilterE;
     QToolButton* FilterB;
     QPushButton *OkB, *CancelB;

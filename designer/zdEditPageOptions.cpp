@@ -6,6 +6,7 @@
 #include "Papers.h"
 #include "StringList.h"
 #include "TextBox.h"
+#include "UpDown.h"
 #include "zdClass.h"
 #include "zdClass_band.h"
 #include "zdClass_page.h"
@@ -17,11 +18,11 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -99,7 +100,9 @@ PageValues checkFields(const PageOptionsFields& F, TzdRulerUnits Units, TzdCusto
     QString error;
     if (!dlg::parseInteger(F.Columns, columns, &error))
         throw plat::EConvertError(error);
-    v.columns = columns;
+    // The count's arrows keep it within 0 and kMaxColumns; a typed count
+    // is kept there too.
+    v.columns = std::clamp(columns, 0, zd::kMaxColumns);
     v.columnWidth = typed(F.ColumnWidth, Units, false);
     for (const QString& line : F.ColumnPositions)
         if (!line.trimmed().isEmpty())
@@ -292,15 +295,19 @@ TzdPageEditorForm::TzdPageEditorForm(TzdReportPage* Page, TzdRulerUnits Units, T
     auto* xl = new QVBoxLayout(other);
     auto* colGB = new QGroupBox(res(2717, "Sloupce"), other);
     auto* cl = new QFormLayout(colGB);
-    m_columns = new QSpinBox(colGB);
-    m_columns->setObjectName(QStringLiteral("ColumnsNumberE"));
-    m_columns->setRange(0, kMaxColumns);
+    m_columns = edit(colGB, "ColumnsNumberE");
+    // The arrows are the count's own: they step the number it shows.
+    m_columnsUD = new plat::TUpDown(m_columns, 0, kMaxColumns, 0, colGB);
+    m_columnsUD->setObjectName(QStringLiteral("UpDown1"));
+    auto* count = new QHBoxLayout;
+    count->addWidget(m_columns, 1);
+    count->addWidget(m_columnsUD);
     m_columnWidth = edit(colGB, "ColumnWidthE");
     m_positions = new plat::PlainTextBox(colGB);
     m_positions->setObjectName(QStringLiteral("ColumnPositionsM"));
     // A position per column: a paste of more than that fills it and stops.
     m_positions->SetMaxLength(kMaxColumns * kPositionLineLength);
-    cl->addRow(res(2718, "Počet"), m_columns);
+    cl->addRow(res(2718, "Počet"), count);
     cl->addRow(res(2719, "Šířka") + u' ' + unit, m_columnWidth);
     cl->addRow(res(2720, "Pozice"), m_positions);
     xl->addWidget(colGB);
@@ -335,15 +342,15 @@ TzdPageEditorForm::TzdPageEditorForm(TzdReportPage* Page, TzdRulerUnits Units, T
             if (!m_filling && m_size->count() > 0)
                 m_size->setCurrentIndex(0);
         });
-    connect(m_columns, &QSpinBox::valueChanged, this, [this] {
-        if (m_filling)
-            return;
+    // A click on the arrows spreads the columns over the page; a typed
+    // count alone does not.
+    m_columnsUD->OnClick = [this] {
         zd::dlg::guard([this] {
             zd::PageOptionsFields f = Fields();
             zd::spreadColumns(f, m_units);
             SetFields(f);
         });
-    });
+    };
 }
 
 TzdPageEditorForm::~TzdPageEditorForm() = default;
@@ -361,7 +368,7 @@ zd::PageOptionsFields TzdPageEditorForm::Fields() const
     f.MarginBottom = m_bottom->text();
     f.Tray1 = m_tray1->currentText();
     f.Tray2 = m_tray2->currentText();
-    f.Columns = QString::number(m_columns->value());
+    f.Columns = m_columns->text();
     f.ColumnWidth = m_columnWidth->text();
     f.ColumnPositions = m_positions->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     f.PrintOnPreviousPage = m_printOnPrev->isChecked();
@@ -386,7 +393,8 @@ void TzdPageEditorForm::SetFields(const zd::PageOptionsFields& F)
     m_bottom->setText(F.MarginBottom);
     m_tray1->setCurrentText(F.Tray1);
     m_tray2->setCurrentText(F.Tray2);
-    m_columns->setValue(F.Columns.toInt());
+    m_columnsUD->SetPosition(F.Columns.toInt());
+    m_columns->setText(F.Columns);
     m_columnWidth->setText(F.ColumnWidth);
     m_positions->setPlainText(F.ColumnPositions.join(u'\n'));
     m_printOnPrev->setChecked(F.PrintOnPreviousPage);

@@ -14,11 +14,11 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
-class QSpinBox;
 class TzdCustomPrinter;
 class TzdReportPage;
 namespace plat {
 class PlainTextBox;
+class TUpDown;
 } // namespace plat
 
 namespace zd {
@@ -73,7 +73,8 @@ private:
     QRadioButton *m_portrait, *m_landscape;
     QLineEdit *m_left, *m_top, *m_right, *m_bottom;
     QComboBox *m_tray1, *m_tray2;
-    QSpinBox* m_columns;
+    QLineEdit* m_columns;
+    plat::TUpDown* m_columnsUD;
     QLineEdit* m_columnWidth;
     plat::PlainTextBox* m_positions;
     QCheckBox *m_printOnPrev, *m_mirror, *m_largeHeight, *m_endlessWidth, *m_endlessHeight;

@@ -14,7 +14,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
+#include <QToolButton>
 
 namespace {
 
@@ -124,7 +124,9 @@ TEST_F(PageDialog, CancelLeavesTheTemplateByteIdentical)
         [](QDialog& d) {
             child<QLineEdit>(d, "MarginLeftE")->setText(QStringLiteral("7"));
             child<QRadioButton>(d, "LandscapeRB")->setChecked(true);
-            child<QSpinBox>(d, "ColumnsNumberE")->setValue(3);
+            child<QLineEdit>(d, "ColumnsNumberE")->setText(QStringLiteral("3"));
+            QTest::mouseClick(child<QWidget>(d, "UpDown1")->findChild<QToolButton*>(QStringLiteral("Up")),
+                              Qt::LeftButton);
         },
         QStringLiteral("CancelB"));
     EXPECT_FALSE(dialogs.EditPage(page));

@@ -2,6 +2,8 @@
 // values with a readable sample, stores every field on OK, and a bad zoom
 // keeps the dialog open with the object untouched.
 
+#include "../Decoders.h"
+#include "Canvas.h"
 #include "Dialogs2TestUtil.h"
 #include "zdBarcodeEditorForm.h"
 #include "zdDialogsSecondHalf.h"
@@ -17,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+
 
 using namespace dlg2;
 
@@ -136,4 +139,103 @@ TEST_F(BarcodeDialog, CancelLeavesTheTemplateByteIdentical)
     EXPECT_EQ(saved(), before);
 }
 
+bool hasRed(const QImage& Image)
+{
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QColor c = Image.pixelColor(x, y);
+            if (c.red() > 160 && c.green() < 100 && c.blue() < 100)
+                return true;
+        }
+    return false;
+}
+
+// The columns of the picture that hold a dark pixel: bars.
+int darkColumns(const QImage& Image)
+{
+    int columns = 0;
+    for (int x = 0; x < Image.width(); ++x)
+        for (int y = 0; y < Image.height(); ++y)
+            if (qGray(Image.pixel(x, y)) < 80) {
+                ++columns;
+                break;
+            }
+    return columns;
+}
+
+// The barcode object's own drawing of the sample's failure: its box where
+// the editor draws its sample, on white, at scale 1.
+QImage objectsFailureDrawing(TzdBarcodeType Type, bool CheckSum, QSize Size)
+{
+    TzdBarCodeView view(nullptr);
+    view.BarType = Type;
+    view.CalcCheckSum = CheckSum;
+    view.SetBounds(40, 20, Size.width() - 80, 180);
+    QImage image(Size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        plat::TCanvas canvas(&image);
+        view.Draw(&canvas, 1, 1, 0, 0);
+    }
+    return image;
+}
+
+// Every symbology with and without its check digit: a sample the settings
+// cannot encode shows the encoder's message as the object shows its own
+// failure; every other sample shows bars, read back where the readers read
+// the symbology at the sample's size.
+TEST_F(BarcodeDialog, EverySampleIsACodeOrTheEncodersMessage)
+{
+    TzdBarcodeEditorForm form;
+    form.SetBarcode(barcode);
+    // Without its check digit an EAN or UPC code of "12345678" is not a
+    // valid code, and no reader reads it.
+    const QStringList readable = {
+        QStringLiteral("2_5_interleaved"), QStringLiteral("2_5_interleaved+"), QStringLiteral("Code128"),
+        QStringLiteral("Code128+"),        QStringLiteral("Code128C"),         QStringLiteral("Code128C+"),
+        QStringLiteral("Code93"),          QStringLiteral("Code93+"),          QStringLiteral("EAN8+"),
+        QStringLiteral("EAN13+"),          QStringLiteral("UPC_A+"),           QStringLiteral("UPC_E0"),
+        QStringLiteral("UPC_E0+"),         QStringLiteral("UPC_E1"),           QStringLiteral("UPC_E1+"),
+        QStringLiteral("EAN128"),          QStringLiteral("EAN128+"),          QStringLiteral("EAN128C"),
+    };
+    QStringList files, labels;
+    QStringList failed;
+    for (int type = 0; type < form.TypeCB->count(); ++type)
+        for (const bool check : {false, true}) {
+            form.TypeCB->setCurrentIndex(type);
+            form.CalcCheckSumCB->setChecked(check);
+            const QString label = QString::fromLatin1(TBCdata[std::size_t(type)].Name) + (check ? QStringLiteral("+") : QString());
+            const QImage sample = form.ExamplePB->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(sample, form.SampleImage().convertToFormat(QImage::Format_RGB32)) << qPrintable(label);
+            if (!form.SampleError().isEmpty()) {
+                failed << label;
+                EXPECT_TRUE(hasRed(sample)) << qPrintable(label);
+                EXPECT_EQ(sample, objectsFailureDrawing(TzdBarcodeType(type), check, sample.size()))
+                    << qPrintable(label + QStringLiteral(": ") + form.SampleError());
+                continue;
+            }
+            EXPECT_FALSE(hasRed(sample)) << qPrintable(label);
+            EXPECT_GT(darkColumns(sample), 20) << qPrintable(label);
+            if (!readable.contains(label))
+                continue;
+            files << dir.filePath(QStringLiteral("sample%1.png").arg(files.size()));
+            labels << label;
+            ASSERT_TRUE(sample.save(files.back()));
+        }
+    EXPECT_TRUE(failed.contains(QStringLiteral("EAN128C+"))) << qPrintable(failed.join(u' '));
+    EXPECT_EQ(labels.size(), readable.size());
+    if (QStandardPaths::findExecutable(QStringLiteral("ZXingReader")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        GTEST_SKIP() << "ZXingReader or zbarimg is not installed";
+    const std::vector<zdtest::ReadSymbols> zxing = zdtest::zxingRead(files);
+    const std::vector<zdtest::ReadSymbols> zbar = zdtest::zbarRead(files);
+    for (int i = 0; i < files.size(); ++i) {
+        QStringList read;
+        for (const auto* symbols : {&zxing[std::size_t(i)], &zbar[std::size_t(i)]})
+            for (const zdtest::ReadSymbol& s : *symbols)
+                read << s.text;
+        EXPECT_TRUE(read.join(u'|').contains(QStringLiteral("2345")))
+            << qPrintable(labels[i] + QStringLiteral(": ") + read.join(u'|'));
+    }
+}
 } // namespace
