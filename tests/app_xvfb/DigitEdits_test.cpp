@@ -104,7 +104,7 @@ const Typing typings[] = {
 // stop are taken. A paste of digits still arrives, without a beep.
 TEST_F(DigitEdits, OnlyDigitsAndTheFullStopHoweverACharacterIsTyped)
 {
-    const auto focused = [](QDialog& d, const char* name) {
+    const auto editOf = [](QDialog& d, const char* name) {
         QLineEdit* edit = d.findChild<QLineEdit*>(QString::fromLatin1(name));
         EXPECT_NE(edit, nullptr) << name;
         return edit;
@@ -127,7 +127,7 @@ TEST_F(DigitEdits, OnlyDigitsAndTheFullStopHoweverACharacterIsTyped)
             ran = true;
             if (e.shown)
                 e.shown(d);
-            QLineEdit* edit = focused(d, e.name);
+            QLineEdit* edit = editOf(d, e.name);
             if (!edit)
                 return int(QDialog::Rejected);
             plat::ActivateWindow(&d);
