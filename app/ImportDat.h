@@ -56,8 +56,8 @@ std::vector<TZaznam> ZaznamyCsv(const plat::TClientDataSet& table, const QString
 std::vector<TZaznam> ZaznamyTxt(const plat::TClientDataSet& table, const QStringList& lines,
                                 std::vector<int>* radky = nullptr);
 
-// The file's lines: code page 1250, or UTF-8 when the file starts with the
-// UTF-8 mark (raises EFOpenError or EReadError).
+// The file's lines: code page 1250, or UTF-8 or UTF-16 when the file starts
+// with the mark of one (raises EFOpenError or EReadError).
 QStringList RadkySouboru(const QString& path);
 
 } // namespace zd

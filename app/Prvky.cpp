@@ -1,6 +1,7 @@
 #include "Prvky.h"
 
 #include "ClientDataSet.h"
+#include "Controls.h"
 #include "Exceptions.h"
 #include "Hlavni_f.h"
 #include "Services.h"
@@ -27,7 +28,8 @@ namespace {
 
 bool isDigitKey(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u'\b'; }
 
-// The platform's key filter: it sees the characters a key types.
+// The platform's key filter: it sees the characters a key types, those
+// composed from a dead key or a Compose sequence too.
 class DigitFilter : public QObject {
 public:
     using QObject::QObject;
@@ -49,7 +51,15 @@ protected:
 
 } // namespace
 
-void JenCisliceATecka(QLineEdit* edit) { edit->installEventFilter(new DigitFilter(edit)); }
+void JenCisliceATecka(QLineEdit* edit)
+{
+    // A composed character comes from the input method, past the key
+    // events: it is to come as the text of a key's press, as the platform
+    // types it, so that the filter hears it as any other typed character.
+    plat::HearKeysTheInputMethodKeeps();
+    plat::TypeComposedCharactersAsKeys(edit);
+    edit->installEventFilter(new DigitFilter(edit));
+}
 
 // ------------------------------------------------------------ TPravidlaKodu
 

@@ -21,7 +21,8 @@ class QToolButton;
 namespace zd {
 
 // The edit takes only backspace, the full stop and the digits 0 to 9 of the
-// characters typed; any other character sounds the beep and is dropped.
+// characters typed, composed ones (a dead key's, a Compose sequence's) too;
+// any other character sounds the beep and is dropped.
 // Keys that type nothing (arrows, Delete, shortcuts) pass.
 void JenCisliceATecka(QLineEdit* edit);
 

@@ -322,10 +322,34 @@ TextFileEncoding detectTextEncoding(QByteArrayView bytes)
     return TextFileEncoding::Cp1250;
 }
 
+namespace {
+
+constexpr QByteArrayView kUtf16LeMark("\xFF\xFE");
+constexpr QByteArrayView kUtf16BeMark("\xFE\xFF");
+
+// The units of UTF-16 bytes after the mark, in the order the mark gave.
+QString fromUtf16Bytes(QByteArrayView bytes, bool bigEndian)
+{
+    // An odd last byte (a file cut inside its last unit) is dropped, as the
+    // report library's wide string lists drop it.
+    QString result(bytes.size() / 2, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        *out++ = bigEndian ? char16_t(in[i] << 8 | in[i + 1]) : char16_t(in[i + 1] << 8 | in[i]);
+    return result;
+}
+
+} // namespace
+
 QString decodeTextBytes(QByteArrayView bytes)
 {
     if (bytes.startsWith(kUtf8Mark))
         return QString::fromUtf8(bytes.sliced(kUtf8Mark.size()));
+    if (bytes.startsWith(kUtf16LeMark))
+        return fromUtf16Bytes(bytes.sliced(kUtf16LeMark.size()), false);
+    if (bytes.startsWith(kUtf16BeMark))
+        return fromUtf16Bytes(bytes.sliced(kUtf16BeMark.size()), true);
     return cp1250ToUnicode(bytes);
 }
 

@@ -24,9 +24,11 @@ bool isCp1250Representable(QStringView text);
 // The text of one of our 8-bit text files (import files, settings files,
 // string lists): code page 1250, as the program writes them. A file that
 // starts with the UTF-8 byte-order mark was saved as UTF-8 by a text editor
-// and is read so, without the mark. Bytes that merely happen to form valid
-// UTF-8 are code page 1250 all the same: "VÝŠKA" holds the bytes DD 8A, a
-// valid UTF-8 sequence of one Syriac letter.
+// and is read so, without the mark; one that starts with the UTF-16 mark
+// (FF FE little-endian, FE FF big-endian) is read as UTF-16 in that order,
+// without an odd last byte. Bytes that merely happen to form valid UTF-8
+// are code page 1250 all the same: "VÝŠKA" holds the bytes DD 8A, a valid
+// UTF-8 sequence of one Syriac letter.
 QString decodeTextBytes(QByteArrayView bytes);
 // The text editor keeps a file in the encoding it came in, to write it back
 // the same way: UTF-8 with the mark, UTF-8 when the bytes are valid UTF-8

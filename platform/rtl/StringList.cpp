@@ -425,8 +425,8 @@ int TStrings::CompareStrings(const QString& a, const QString& b) const
     return AnsiCompareText(a, b);
 }
 
-// Text files are code page 1250, as SaveToFile writes them, or UTF-8 when
-// they carry its mark.
+// Text files are code page 1250, as SaveToFile writes them, or UTF-8 or
+// UTF-16 when they carry the mark of one.
 void TStrings::LoadFromStream(TStream& stream)
 {
     SetText(decodeTextBytes(stream.readAll()));

@@ -6,6 +6,8 @@
 #include "Exceptions.h"
 
 #include <QDir>
+#include <QMap>
+#include <QRegularExpression>
 #include <QProcess>
 
 using namespace dialogtest;
@@ -269,6 +271,81 @@ TEST_F(Import, CodePage1250UnlessTheFileStartsWithTheUtf8Mark)
         EXPECT_EQ(column("pole4"), QStringList{lines[0].section(u'|', 4, 4)} + QStringList(lines.size() * 2 - 1, QString()));
         EXPECT_TRUE(messages().isEmpty());
     }
+}
+
+// The bytes of a text in UTF-16 with its mark, in either order.
+QByteArray utf16WithMark(const QString& text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+    }
+    return bytes;
+}
+
+// "Import databáze" of one text saved by a text editor as UTF-16 with its
+// mark (little- and big-endian), as UTF-8 with its mark and as code page
+// 1250, each imported as "*.csv" and as "*.txt" and saved: the table holds
+// the text as written, and the data file is the same whichever way the text
+// came. Characters code page 1250 lacks (Ω, and one outside the basic plane)
+// are kept as the UTF-8 mark's file keeps them.
+TEST_F(Import, AFileWithTheUtf16MarkIsReadInItsOrder)
+{
+    const QString czech = u8("123|Praha\r\nŽ01|Příliš|žluťoučký\r\n\r\n");
+    const QString wide = czech + u8("Ω€|") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"UTF-16 LE", utf16WithMark(wide, false), wide},
+        {"UTF-16 BE", utf16WithMark(wide, true), wide},
+        {"UTF-8 with the mark", "\xEF\xBB\xBF" + wide.toUtf8(), wide},
+        {"code page 1250", plat::unicodeToCp1250(czech), czech},
+    };
+    QMap<QString, QByteArray> savedOf;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Akce_ZavritExecute();
+        QFile::remove(path("data.xml"));
+        newFile();
+        const QString file = path("import.dat");
+        ASSERT_TRUE(writeAll(file, c.bytes));
+        ui.AnswerFile({file}, 1);
+        window->Akce_ImportDat->trigger();
+        ui.AnswerFile({file}, 2);
+        window->Akce_ImportDat->trigger();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        QStringList lines = c.text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+        QStringList codes, pole1, pole2;
+        for (const QString& line : lines) {
+            codes << line.section(u'|', 0, 0);
+            pole1 << line.section(u'|', 1, 1);
+            pole2 << line.section(u'|', 2, 2);
+        }
+        const QStringList none(lines.size(), QString());
+        EXPECT_EQ(column("kod"), codes + lines);
+        EXPECT_EQ(column("pole1"), pole1 + none);
+        EXPECT_EQ(column("pole2"), pole2 + none);
+        window->Akce_UlozitSoubor->trigger();
+        const QByteArray saved = readAll(path("data.xml"));
+        EXPECT_FALSE(saved.contains('\0'));
+        EXPECT_TRUE(saved.contains("kod=\"123\" pole1=\"Praha\"")) << saved.constData();
+        EXPECT_TRUE(saved.contains(plat::unicodeToCp1250(u8("kod=\"Ž01\" pole1=\"Příliš\" pole2=\"žluťoučký\""))))
+            << saved.constData();
+        savedOf[QString::fromLatin1(c.name)] = saved;
+        if (c.text == wide) {
+            window->Akce_ZavritExecute();
+            window->OtevritSoubor(path("data.xml"));
+            EXPECT_EQ(column("kod"), codes + lines) << "opened again";
+            EXPECT_EQ(column("pole1"), pole1 + none) << "opened again";
+        }
+    }
+    // The UTF-16 files saved as the UTF-8 one did.
+    EXPECT_EQ(savedOf.value("UTF-16 LE"), savedOf.value("UTF-8 with the mark"));
+    EXPECT_EQ(savedOf.value("UTF-16 BE"), savedOf.value("UTF-8 with the mark"));
 }
 
 // Files at the edges of the form, each imported as "*.csv" and as "*.txt",

@@ -207,6 +207,31 @@ TEST(CodePage, TextFilesAreCodePage1250UnlessTheyStartWithTheUtf8Mark)
         EXPECT_EQ(decodeTextBytes(c.bytes), c.text) << c.bytes.toHex().toStdString();
 }
 
+// A text file that starts with the UTF-16 mark, as a text editor saves
+// "Unicode": read in the order the mark gives, without the mark; the odd
+// last byte of a file cut inside its last unit is dropped.
+TEST(CodePage, TextFilesThatStartWithTheUtf16MarkAreUtf16InTheirOrder)
+{
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {QByteArray("\xFF\xFE", 2), ""},
+        {QByteArray("\xFE\xFF", 2), ""},
+        {QByteArray("\xFF\xFE" "1\0" "2\0|\0" "}\x01\r\0\n\0", 14), QString::fromUtf8("12|Ž\r\n")},
+        {QByteArray("\xFE\xFF" "\0" "1\0" "2\0|\x01}\0\r\0\n", 14), QString::fromUtf8("12|Ž\r\n")},
+        // Ω and a character outside the basic plane (a surrogate pair).
+        {QByteArray("\xFF\xFE\xA9\x03=\xD8\0\xDE", 8), QString::fromUtf8("Ω😀")},
+        {QByteArray("\xFE\xFF\x03\xA9\xD8=\xDE\0", 8), QString::fromUtf8("Ω😀")},
+        {QByteArray("\xFF\xFE" "a\0" "b", 5), QStringLiteral("a")},
+        // A mark further in is no mark.
+        {QByteArray("a\xFF\xFE", 3), QString::fromUtf8("a˙ţ")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeTextBytes(c.bytes), c.text) << c.bytes.toHex().toStdString();
+}
+
 TEST(CodePage, AHighByteAnywhereMakesATextFileNotPlainAscii)
 {
     // The editor's detection: plain ASCII reads as cp1250; a valid UTF-8

@@ -287,6 +287,13 @@ TEST(IniFiles, CodePage1250UnlessTheFileStartsWithTheUtf8Mark)
     const QString bom = dir.filePath("b.ini");
     putFile(bom, "\xEF\xBB\xBF[S]\nK=\xC5\xBE\n");
     EXPECT_EQ(TIniFile(bom).ReadString("S", "K", ""), "ž");
+    // A file saved as UTF-16 with its mark, in either order.
+    const QString le = dir.filePath("le.ini");
+    putFile(le, QByteArray("\xFF\xFE[\0S\0]\0\n\0K\0=\0~\x01", 16));
+    EXPECT_EQ(TIniFile(le).ReadString("S", "K", ""), "ž");
+    const QString be = dir.filePath("be.ini");
+    putFile(be, QByteArray("\xFE\xFF\0[\0S\0]\0\n\0K\0=\x01~", 16));
+    EXPECT_EQ(TIniFile(be).ReadString("S", "K", ""), "ž");
     const QString cp = dir.filePath("c.ini");
     putFile(cp, "[S]\nK=\x9E\xE1\n");
     EXPECT_EQ(TIniFile(cp).ReadString("S", "K", ""), "žá");

@@ -316,6 +316,8 @@ TEST(StringList, LoadingReadsCodePage1250UnlessTheFileStartsWithTheUtf8Mark)
         {"mark", QByteArray("\xEF\xBB\xBFP\xC5\x99\xC3\xADli\xC5\xA1\r\nk\xC5\xAF\xC5\x88"), {"Příliš", "kůň"}},
         {"mark, ASCII", QByteArray("\xEF\xBB\xBF" "abc"), {"abc"}},
         {"mark only", QByteArray("\xEF\xBB\xBF"), {}},
+        {"UTF-16 LE", QByteArray("\xFF\xFE" "P\0Y\x01\r\0\n\0k\0o\x01", 14), {"Př", "ků"}},
+        {"UTF-16 BE", QByteArray("\xFE\xFF" "\0P\x01Y\0\n\0k\x01o", 12), {"Př", "ků"}},
         {"code page 1250", QByteArray("\x8Elu\x9Do" "u\xE8k\xFD\r\nk\xF9\xF2"), {"Žluťoučký", "kůň"}},
         // Code page 1250 whose bytes happen to be valid UTF-8.
         {"looks like UTF-8", QByteArray("V\xDD\x8A" "KA\n\xC8\x8A"), {"VÝŠKA", "ČŠ"}},
