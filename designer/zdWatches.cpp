@@ -185,10 +185,16 @@ void TzdWatchForm::closeEvent(QCloseEvent* event)
 
 bool TzdWatchForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_C && (key->modifiers() & Qt::ControlModifier)) {
-            CopyWatch();
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (watched == m_list && key) {
+        auto* press = static_cast<QKeyEvent*>(event);
+        if (press->key() == Qt::Key_C && (press->modifiers() & Qt::ControlModifier)) {
+            // Ctrl+C in the list is the list's own: the window this one is
+            // docked in (or floats from) must not take it for its Copy.
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                CopyWatch();
             return true;
         }
     }

@@ -16,13 +16,16 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRubberBand>
 #include <QScreen>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,9 @@ constexpr int kMaxExtent = 32767;
 // A window counts as on a screen when this much of it (or all of it, when
 // smaller) shows there.
 constexpr int kMinVisible = 40;
+
+// How far beyond its edges a site takes a tool window let go over it.
+constexpr int kDropReach = 10;
 
 const char* const kOwnerProperty = "zdDockOwner";
 const char* const kClassNameProperty = "className";
@@ -212,6 +218,50 @@ QWidget* placedWindow(QWidget* form)
     if (form->isWindow() || qobject_cast<QDockWidget*>(form) || isMdiChild(form))
         return form;
     return form->window();
+}
+
+// Every dock site alive, in the order they were made.
+std::vector<TzdDockSite*>& liveSites()
+{
+    static std::vector<TzdDockSite*> sites;
+    return sites;
+}
+
+// The outline of where a dragged tool window would dock, over the window
+// of the site that would take it.
+QPointer<QRubberBand>& dropOutline()
+{
+    static QPointer<QRubberBand> outline;
+    return outline;
+}
+
+void hideDropOutline()
+{
+    if (QRubberBand* outline = dropOutline())
+        outline->deleteLater();
+    dropOutline().clear();
+}
+
+// The site's rectangle on the screen.
+QRect globalRect(const QWidget* site)
+{
+    return QRect(site->mapToGlobal(QPoint(0, 0)), site->size());
+}
+
+// How far a point lies outside a rectangle, its edges included (an empty
+// site is 0 wide or high).
+int distanceTo(const QRect& r, const QPoint& p)
+{
+    const int dx = std::max({0, r.x() - p.x(), p.x() - (r.x() + r.width())});
+    const int dy = std::max({0, r.y() - p.y(), p.y() - (r.y() + r.height())});
+    return std::max(dx, dy);
+}
+
+// A tool window being dragged by its title: the platform has taken it out
+// of its site and moves it with the mouse it holds.
+bool beingDragged(const QDockWidget* control)
+{
+    return control->isFloating() && QWidget::mouseGrabber() == control;
 }
 
 } // namespace
@@ -450,10 +500,12 @@ TzdDockSite::TzdDockSite(QWidget* parent, plat::TAlign align)
     resize(10, 10);
     m_splitter = new TDockSplitter(this);
     SetAlign(align);
+    liveSites().push_back(this);
 }
 
 TzdDockSite::~TzdDockSite()
 {
+    std::erase(liveSites(), this);
     // The tool windows go after the site's own members: they no longer
     // report to it.
     for (QObject* control : std::as_const(m_watched)) {
@@ -535,11 +587,42 @@ bool TzdDockSite::DockDrop(QDockWidget* control)
 {
     if (!control || (m_hostForm && zd::DockOwner(control) != m_hostForm))
         return false;
+    const int room = roomToGrow();
     ManualDock(control);
     if (m_draggedPanelSize > Thickness())
         SetThickness(m_draggedPanelSize);
+    // A tool window as wide as a bottom site dropped into a side site (or
+    // the other way round) does not take the window's whole width.
+    if (Thickness() > room)
+        SetThickness(room);
     m_splitter->show();
     return true;
+}
+
+QSize TzdDockSite::minimumSizeHint() const
+{
+    QSize least = QMainWindow::minimumSizeHint();
+    if (isVerticalAlign(m_align))
+        least.setHeight(0);
+    else
+        least.setWidth(0);
+    return least;
+}
+
+int TzdDockSite::roomToGrow() const
+{
+    QWidget* parent = parentWidget();
+    if (!parent || !parent->layout() || parent->layout()->indexOf(const_cast<TzdDockSite*>(this)) < 0)
+        return m_maxThickness;
+    const bool vertical = isVerticalAlign(m_align);
+    const QSize least = parent->layout()->minimumSize();
+    const int others = (vertical ? least.width() : least.height()) - Thickness();
+    const int extent = vertical ? parent->width() : parent->height();
+    // What is beside the site keeps its least room, and the site takes at
+    // most a quarter of its parent: with the other sites grown as far, the
+    // workspace keeps its room.
+    const int room = std::min(extent - others, extent / 4);
+    return std::max(room, Thickness());
 }
 
 bool TzdDockSite::Undock(QDockWidget* control, QWidget* newTarget)
@@ -571,7 +654,14 @@ void TzdDockSite::ManualDock(QDockWidget* control)
     const int controlThickness = isVerticalAlign(m_align) ? control->width() : control->height();
     if (control->parentWidget() != this) {
         if (auto* from = dynamic_cast<TzdDockSite*>(control->parentWidget())) {
+            // The platform keeps a place under the tool window's name in
+            // the site it leaves, to dock it back there; the place is left
+            // without the name, or that site's kept layout would take the
+            // tool window back from here when it is read.
+            const QString name = control->objectName();
+            control->setObjectName(QString());
             from->removeDockWidget(control);
+            control->setObjectName(name);
             if (from->DockClientCount() == 0) {
                 from->Splitter()->hide();
                 from->fitToClients();
@@ -629,8 +719,108 @@ bool TzdDockSite::eventFilter(QObject* watched, QEvent* event)
             clientCame(control);
         else if (event->type() == QEvent::HideToParent && control->parentWidget() == this)
             clientLeft();
+        // Only the site a tool window belongs to follows its drag.
+        if (control->parentWidget() == this) {
+            if (event->type() == QEvent::MouseMove) {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->buttons() & Qt::LeftButton)
+                    clientDragged(control, mouse->globalPosition().toPoint());
+                else
+                    hideDropOutline();
+            } else if (event->type() == QEvent::MouseButtonRelease &&
+                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                clientDropped(control, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            } else if (event->type() == QEvent::Hide) {
+                hideDropOutline();
+            }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+TzdDockSite* TzdDockSite::DropTargetAt(QDockWidget* control, const QPoint& Global)
+{
+    if (!control)
+        return nullptr;
+    TzdDockSite* best = nullptr;
+    bool bestEmpty = false;
+    int bestDistance = 0;
+    for (TzdDockSite* site : liveSites()) {
+        if (!site->isVisible() || control->isAncestorOf(site))
+            continue;
+        const int distance = distanceTo(globalRect(site), Global);
+        if (distance > kDropReach || !site->DockOver(control))
+            continue;
+        const bool empty = site->DockClientCount() == 0;
+        if (!best || (empty && !bestEmpty) || (empty == bestEmpty && distance <= bestDistance)) {
+            best = site;
+            bestEmpty = empty;
+            bestDistance = distance;
+        }
+    }
+    // Asked again, so that the site chosen remembers this tool window's size.
+    if (best)
+        best->DockOver(control);
+    return best;
+}
+
+void TzdDockSite::clientDragged(QDockWidget* control, const QPoint& global)
+{
+    if (!beingDragged(control)) {
+        hideDropOutline();
+        return;
+    }
+    TzdDockSite* target = DropTargetAt(control, global);
+    // Over the site it came from the platform shows where it would go.
+    if (!target || (target == this && globalRect(this).contains(global))) {
+        hideDropOutline();
+        return;
+    }
+    QRect place = globalRect(target);
+    if (target->DockClientCount() == 0) {
+        const int t = std::clamp(target->DraggedPanelSize(), 1, target->MaxThickness());
+        switch (target->Align()) {
+        case plat::alTop: place.setHeight(t); break;
+        case plat::alBottom: place.setTop(place.top() - t); break;
+        case plat::alRight: place.setLeft(place.left() - t); break;
+        default: place.setWidth(t); break;
+        }
+    }
+    QWidget* window = target->window();
+    QPointer<QRubberBand>& outline = dropOutline();
+    if (outline && outline->parentWidget() != window)
+        hideDropOutline();
+    if (!outline)
+        outline = new QRubberBand(QRubberBand::Rectangle, window);
+    outline->setGeometry(QRect(window->mapFromGlobal(place.topLeft()), place.size()));
+    outline->show();
+    outline->raise();
+}
+
+void TzdDockSite::clientDropped(QDockWidget* control, const QPoint& global)
+{
+    hideDropOutline();
+    if (!beingDragged(control))
+        return;
+    QPointer<TzdDockSite> target = DropTargetAt(control, global);
+    if (!target)
+        return;
+    // The platform ends its drag first: it docks the tool window back when
+    // it was let go over its own site, and leaves it floating elsewhere.
+    QPointer<QDockWidget> dropped = control;
+    QTimer::singleShot(0, target, [dropped, target] {
+        if (!dropped || !target)
+            return;
+        auto* from = dynamic_cast<TzdDockSite*>(dropped->parentWidget());
+        if (from == target && !dropped->isFloating())
+            return;
+        if (!target->DockOver(dropped))
+            return;
+        const bool docked = from && from != target ? from->Undock(dropped, target) : target->DockDrop(dropped);
+        // The window it went into takes the keyboard, as before the drag.
+        if (docked)
+            dropped->window()->activateWindow();
+    });
 }
 
 QWidget* TzdDockSite::FindDockedControl(const QString& name) const

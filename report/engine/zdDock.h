@@ -103,6 +103,18 @@ public:
     // Collapses the site (remembering its thickness in Size) or restores it.
     void ToggleCollapsed();
 
+    // The site that takes a tool window let go at the screen point Global
+    // (nullptr: none, it floats): of the shown sites that accept it, one
+    // whose rectangle, grown by a few pixels on every side, holds the
+    // point. An empty site, which has no room of its own to aim at, comes
+    // first; then the nearest; equally near, the one made last.
+    static TzdDockSite* DropTargetAt(QDockWidget* control, const QPoint& Global);
+
+    // Along its edge the site asks for no room of its own: the tool windows
+    // it holds share the length its window gives it, so that however many
+    // it holds, they never make the window larger than the screen.
+    QSize minimumSizeHint() const override;
+
 protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -111,6 +123,9 @@ protected:
 private:
     void placeSplitter();
     void fitToClients();
+    // The thickest a drop makes the site: its parent (and its window) do
+    // not grow, and the site takes at most a quarter of the parent.
+    int roomToGrow() const;
     Qt::DockWidgetArea innerArea() const;
     // Follows a tool window of the site that the user floats or docks back
     // with its own title bar, as the undock and dock-drop steps would, and
@@ -118,6 +133,11 @@ private:
     void watchClient(QDockWidget* control);
     void clientLeft();
     void clientCame(QDockWidget* control);
+    // A tool window of the site dragged by its title: the platform's drag
+    // docks it back only into the site it came from; let go over another
+    // site, it is docked there as a drop there docks it.
+    void clientDragged(QDockWidget* control, const QPoint& global);
+    void clientDropped(QDockWidget* control, const QPoint& global);
 
     plat::TAlign m_align = plat::alLeft;
     int m_draggedPanelSize = 0;

@@ -49,17 +49,20 @@
 #include "zdEditMemo.h"
 #include "zdEditVariables.h"
 #include "IniFiles.h"
+#include "QtServices.h"
 #include "zdInspector.h"
 #include "zdPreviewForm.h"
 #include "zdScriptDebugger.h"
 #include "zdSyntaxMemo.h"
 #include "zdUnicodeCtrls.h"
 #include "zdVariables.h"
+#include "zdWatches.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -78,6 +81,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
@@ -1478,5 +1482,337 @@ TEST_F(ProgramDesigner, WhileTheRunsPreviewIsOpenActivatingTheProgramLeavesTheFl
     const QString failed = design(s);
     other.reset();
     EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(form(), nullptr);
+}
+
+// ---------------------------------------------------------------- docking
+
+namespace {
+
+const char* const kToolWindowNames[] = {"zdObjectInspector", "zdDataTreeForm", "zdReportTreeForm", "zdWatchForm"};
+const char* const kDockSiteNames[] = {"LeftDockSite1", "LeftDockSite2", "RightDockSite", "CodeDockSite"};
+
+QStringList pointArgs(QPoint P)
+{
+    return {QString::number(P.x()), QString::number(P.y())};
+}
+
+} // namespace
+
+namespace {
+
+// Tool windows dragged by their titles with the real mouse from one dock
+// site of the designer to another.
+class DesignerDocking : public ProgramDesigner {
+protected:
+    QDockWidget* toolWindow(const char* Name) const
+    {
+        return form() ? form()->findChild<QDockWidget*>(QString::fromLatin1(Name)) : nullptr;
+    }
+    TzdDockSite* site(const char* Name) const
+    {
+        return form() ? dynamic_cast<TzdDockSite*>(form()->findChild<QWidget*>(QString::fromLatin1(Name))) : nullptr;
+    }
+    // Docked in the site, shown, the site holding its room and showing
+    // its splitter.
+    bool dockedIn(const char* Tool, const char* Site) const
+    {
+        QDockWidget* dock = toolWindow(Tool);
+        TzdDockSite* s = site(Site);
+        return dock && s && dock->parentWidget() == s && !dock->isFloating() && !dock->isHidden() &&
+               s->Thickness() > 0 && !s->Splitter()->isHidden();
+    }
+    // The four tool windows in Site, each other site empty, without room
+    // and without its splitter.
+    bool allIn(const char* Site) const
+    {
+        for (const char* tool : kToolWindowNames)
+            if (!dockedIn(tool, Site))
+                return false;
+        for (const char* other : kDockSiteNames) {
+            TzdDockSite* s = site(other);
+            if (qstrcmp(other, Site) != 0 &&
+                (!s || s->DockClientCount() != 0 || s->Thickness() != 0 || !s->Splitter()->isHidden()))
+                return false;
+        }
+        return true;
+    }
+    // Where each tool window is, for messages.
+    QString places() const
+    {
+        QStringList out;
+        for (const char* tool : kToolWindowNames) {
+            QDockWidget* dock = toolWindow(tool);
+            if (!dock) {
+                out << QString::fromLatin1(tool) + QStringLiteral(" missing");
+                continue;
+            }
+            QString place = dock->parentWidget() ? dock->parentWidget()->objectName() : QStringLiteral("none");
+            if (dock->isFloating())
+                place += QStringLiteral(", floating");
+            if (dock->isHidden())
+                place += QStringLiteral(", hidden");
+            out << QString::fromLatin1(tool) + QStringLiteral(" in ") + place;
+        }
+        for (const char* name : kDockSiteNames)
+            if (TzdDockSite* s = site(name))
+                out << QStringLiteral("%1 %2 thick").arg(QString::fromLatin1(name)).arg(s->Thickness());
+        return out.join(QStringLiteral("; "));
+    }
+    // Where a tool window is let go to dock into the site: inside a site
+    // that holds tool windows, beside the edge of an empty one.
+    QPoint dropPoint(const char* Site) const
+    {
+        TzdDockSite* s = site(Site);
+        const QRect r(s->mapToGlobal(QPoint(0, 0)), s->size());
+        if (s->DockClientCount() > 0)
+            return r.center();
+        switch (s->Align()) {
+        case plat::alRight: return QPoint(r.left() - 3, r.center().y());
+        case plat::alBottom: return QPoint(r.center().x(), r.top() - 3);
+        case plat::alTop: return QPoint(r.center().x(), r.top() + 3);
+        default: return QPoint(r.left() + 3, r.center().y());
+        }
+    }
+    // Steps that drag Tool by its title bar over Site and let it go there;
+    // the last waits for it docked there.
+    void dragInto(Steps& S, const char* Tool, const char* Site)
+    {
+        auto target = std::make_shared<QPoint>();
+        S.then("a tool window to drag, the designer active", [this, Tool] {
+            QDockWidget* dock = toolWindow(Tool);
+            return designerActive() && dock && dock->isVisible() && !dock->isFloating();
+        }, [this, Tool] {
+            QDockWidget* dock = toolWindow(Tool);
+            const QPoint title = dock->mapToGlobal(QPoint(dock->width() / 2, 6));
+            xdotool(QStringList{QStringLiteral("mousemove")} + pointArgs(title) +
+                    QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+            xdotool(QStringList{QStringLiteral("mousemove")} + pointArgs(title + QPoint(0, 30)));
+        });
+        // Taken out of its site, which gives its room to the others.
+        S.then("the tool window floating with the mouse", heldFor([this, Tool] {
+            QDockWidget* dock = toolWindow(Tool);
+            return dock && dock->isFloating() && QWidget::mouseGrabber() == dock;
+        }, 300), [this, Site, target] {
+            *target = dropPoint(Site);
+            const QPoint from = QCursor::pos();
+            for (int step = 1; step <= 4; ++step)
+                xdotool(QStringList{QStringLiteral("mousemove")} + pointArgs(from + (*target - from) * step / 4));
+        });
+        S.then("the tool window over the site", heldFor([this, Tool, target] {
+            QDockWidget* dock = toolWindow(Tool);
+            return dock && dock->isFloating() && QWidget::mouseGrabber() == dock && QCursor::pos() == *target;
+        }, 300), [] { xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); });
+        S.then("the tool window docked in the site", [this, Tool, Site] { return dockedIn(Tool, Site); });
+    }
+};
+
+} // namespace
+
+// "Strom dat" dragged by its title from the right site over the left one,
+// where the report tree docks back with the same drag, and let go there:
+// it docks there, and the site shows its splitter.
+TEST_F(DesignerDocking, TheDataTreeDraggedOverTheLeftSiteDocksThere)
+{
+    writeTemplate(languageScripts().front());
+    QString seen;
+    Steps s;
+    dragInto(s, "zdDataTreeForm", "LeftDockSite2");
+    s.then("the designer active, the data tree kept in the left site", [&] {
+        seen = places();
+        return designerActive() && dockedIn("zdDataTreeForm", "LeftDockSite2") &&
+               dockedIn("zdReportTreeForm", "LeftDockSite2") && site("RightDockSite")->Thickness() == 0;
+    }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; " << qPrintable(seen);
+    EXPECT_EQ(form(), nullptr);
+}
+
+// Each round drags the four tool windows, one after the other, into one
+// of the four sites, the first into a site emptied before (or never
+// used); the designer is closed, which keeps the layout in its settings,
+// and opened again for the next round, which finds them all there.
+TEST_F(DesignerDocking, EveryToolWindowDocksIntoEverySiteAlsoAnEmptiedOneAndStaysThereOverARestart)
+{
+    writeTemplate(languageScripts().front());
+    const char* const rounds[] = {"LeftDockSite1", "LeftDockSite2", "RightDockSite", "CodeDockSite"};
+    const char* kept = nullptr;
+    for (int round = 0; round <= 4; ++round) {
+        const char* into = round < 4 ? rounds[round] : nullptr;
+        QString seen;
+        Steps s;
+        s.then("the designer", [this] { return designerActive(); }, [] { key("ctrl+e"); });
+        s.then("the code page", [this] { return codeHasKeyboard(); });
+        if (kept)
+            s.then("the tool windows where they were left", [&, kept] {
+                seen = places();
+                return allIn(kept);
+            });
+        if (into) {
+            for (const char* tool : kToolWindowNames)
+                dragInto(s, tool, into);
+            s.then("all four in the site, the designer active", [&, into] {
+                seen = places();
+                return allIn(into) && designerActive();
+            });
+        }
+        s.then("closing", [] { return true; }, [] { key("alt+x"); });
+        const QString failed = design(s);
+        ASSERT_TRUE(failed.isEmpty()) << "round " << round << ": waited in vain for " << qPrintable(failed)
+                                      << "; " << qPrintable(seen);
+        ASSERT_EQ(form(), nullptr);
+        kept = into;
+    }
+}
+
+// ---------------------------------------------------------------- copying
+
+// Every copy command of the designer's windows, each given with the real
+// keys and clicks, on the system's own clipboard: on the page, Ctrl+C,
+// Ctrl+Insert, the Copy button, the Edit menu and the page's popup copy
+// the chosen object as designer data; in the inspector's edit box Ctrl+C
+// and Ctrl+Insert copy its text; on the code page the same commands copy
+// the editor's selection; in the watch window the Copy button and Ctrl+C
+// in the list copy the chosen watch's value text.
+namespace {
+class DesignerCopy : public ProgramDesigner {};
+} // namespace
+
+TEST_F(DesignerCopy, EveryCopyCommandOfTheDesignersWindowsCopiesWhatItShows)
+{
+    plat::QtServices services;
+    plat::ScopedServices useServices{services};
+    writeTemplate(languageScripts().front());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString unchanged = QStringLiteral("(nothing copied)");
+    QString last; // what the clipboard held at the last look, for the message
+    const auto holds = [&](std::function<bool(const QString&)> Copied) {
+        return [&, Copied] {
+            last = clipboard->text();
+            return Copied(last);
+        };
+    };
+    const auto designerData = [](const QString& Text) {
+        return Text.startsWith(QStringLiteral("#ZD3 clipboard#")) && Text.contains(QStringLiteral("Name=\"Memo1\""));
+    };
+    const auto codeSelection = [this](const QString& Text) {
+        const QString selected = codePage()->CodeWindow()->Model().SelText();
+        return !selected.isEmpty() && Text == selected;
+    };
+    const auto watchValue = [](const QString& Text) { return Text == u"not accessible"; };
+    const auto inspectorText = [](const QString& Text) { return Text == u"Memo1"; };
+    // A copy command: the clipboard emptied of what was copied before,
+    // then the keys or clicks.
+    const auto copyBy = [&](std::function<void()> Input) {
+        return [&, Input] {
+            clipboard->setText(unchanged);
+            Input();
+        };
+    };
+    const auto keys = [](const char* Keys) { return [Keys] { key(Keys); }; };
+    const auto button = [this](const char* Bar, const char* Name) {
+        return [this, Bar, Name] {
+            auto* b = form()->findChild<QWidget*>(QString::fromLatin1(Bar))->findChild<QToolButton*>(QString::fromLatin1(Name));
+            click(b, b->rect().center());
+        };
+    };
+    const auto editMenu = [this] {
+        QMenuBar* bar = form()->menuBar();
+        auto* menu = form()->findChild<QMenu*>(QStringLiteral("EditMenu"));
+        click(bar, bar->actionGeometry(menu->menuAction()).center());
+    };
+    const auto menuShown = [this](const char* Name) {
+        return [this, Name] {
+            auto* menu = form() ? form()->findChild<QMenu*>(QString::fromLatin1(Name)) : nullptr;
+            return menu && menu->isVisible();
+        };
+    };
+    const auto menuCopy = [this](const char* Name) {
+        return [this, Name] {
+            auto* menu = form()->findChild<QMenu*>(QString::fromLatin1(Name));
+            click(menu, menu->actionGeometry(form()->findChild<QAction*>(QStringLiteral("CopyCmd"))).center());
+        };
+    };
+    const auto memoPoint = [this] {
+        TzdComponent* memo = report()->FindObject(QStringLiteral("Memo1"));
+        const long double sc = form()->Model().Scale();
+        return QPoint(int((memo->GetAbsLeft() + 5) * sc), int((memo->GetAbsTop() + 5) * sc));
+    };
+    const auto memoChosen = [this] {
+        return designerActive() && form()->Model().Selection.size() == 1 &&
+               form()->Model().Selection.front()->Name() == u"Memo1" && inspector()->RowCount() > 0;
+    };
+    TzdWatchForm* watches = nullptr;
+
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [this] {
+        QTabBar* tabs = form()->PageTabs();
+        click(tabs, tabs->tabRect(2).center());
+    });
+    s.then("the page", [this] { return form()->Model().CurrentTab() == 2; },
+           [&] { click(form()->Workspace(), memoPoint()); });
+    s.then("Memo1 chosen", memoChosen, copyBy(keys("ctrl+c")));
+    s.then("Ctrl+C on the page", holds(designerData), copyBy(keys("ctrl+Insert")));
+    s.then("Ctrl+Insert on the page", holds(designerData), copyBy(button("StandardTB", "CopyB")));
+    s.then("the Copy button on the page", holds(designerData), copyBy(editMenu));
+    s.then("the Edit menu", menuShown("EditMenu"), menuCopy("EditMenu"));
+    s.then("the Edit menu's Copy on the page", holds(designerData), copyBy([&] {
+        const QPoint p = memoPoint();
+        xdotool(QStringList{QStringLiteral("mousemove")} + pointArgs(form()->Workspace()->mapToGlobal(p)) +
+                QStringList{QStringLiteral("click"), QStringLiteral("3")});
+    }));
+    s.then("the page popup", menuShown("PagePopup"), menuCopy("PagePopup"));
+    s.then("the page popup's Copy", holds(designerData), [this] {
+        TzdObjectInspector* insp = inspector();
+        const int row = insp->FindRow(QStringLiteral("Name"));
+        auto* grid = insp->findChild<QWidget*>(QStringLiteral("PB"));
+        const QPoint p(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2);
+        insp->findChild<QScrollArea*>(QStringLiteral("Box"))->ensureVisible(p.x(), p.y(), 0, insp->RowHeight());
+        click(grid, p);
+    });
+    s.then("the inspector's edit box on the name", [this] {
+        QWidget* focus = QApplication::focusWidget();
+        return designerActive() && focus && focus->objectName() == u"Edit1" && inspector()->isAncestorOf(focus);
+    }, [] { xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("shift+Home")}); });
+    s.then("the name selected in the edit box", [] {
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return edit && edit->selectedText() == u"Memo1";
+    }, copyBy(keys("ctrl+c")));
+    s.then("Ctrl+C in the inspector's edit box", holds(inspectorText), copyBy(keys("ctrl+Insert")));
+    s.then("Ctrl+Insert in the inspector's edit box", holds(inspectorText), [] { key("ctrl+e"); });
+    s.then("the code page", [this] { return codeHasKeyboard(); }, [] { xdotool({QStringLiteral("key"), QStringLiteral("ctrl+Home"), QStringLiteral("shift+End")}); });
+    s.then("the first line of the code selected",
+           [this] { return codeHasKeyboard() && !codePage()->CodeWindow()->Model().SelText().isEmpty(); },
+           copyBy(keys("ctrl+c")));
+    s.then("Ctrl+C in the code", holds(codeSelection), copyBy(keys("ctrl+Insert")));
+    s.then("Ctrl+Insert in the code", holds(codeSelection), copyBy(button("StandardTB", "CopyB")));
+    s.then("the Copy button on the code page", holds(codeSelection), copyBy(editMenu));
+    s.then("the Edit menu on the code page", menuShown("EditMenu"), menuCopy("EditMenu"));
+    s.then("the Edit menu's Copy on the code page", holds(codeSelection), [&] {
+        watches = codePage()->WatchForm();
+        auto* add = watches->findChild<QToolButton*>(QStringLiteral("AddB"));
+        click(add, add->rect().center());
+    });
+    s.then("the watch dialog", [] {
+        QWidget* w = QApplication::activeWindow();
+        return w && w->objectName() == u"zdEvaluateForm";
+    }, [] { xdotool({QStringLiteral("type"), QStringLiteral("1+1")}); });
+    s.then("the expression typed", [] {
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return edit && edit->text() == u"1+1";
+    }, [] { key("Return"); });
+    s.then("the watch listed", [&] {
+        return designerActive() && watches->WatchLB()->count() == 1 &&
+               watches->WatchLB()->item(0)->text() == u"1+1: not accessible";
+    }, [&] { clickRow(watches->WatchLB(), 0); });
+    s.then("the watch chosen, the list with the keyboard", [&] {
+        return designerActive() && watches->WatchLB()->currentRow() == 0 &&
+               QApplication::focusWidget() == watches->WatchLB();
+    }, copyBy(keys("ctrl+c")));
+    s.then("Ctrl+C in the watch list", holds(watchValue), copyBy(button("zdWatchForm", "CopyB")));
+    s.then("the watch window's Copy button", holds(watchValue), [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; the clipboard held "
+                                  << qPrintable(last);
     EXPECT_EQ(form(), nullptr);
 }

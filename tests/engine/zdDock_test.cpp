@@ -4,6 +4,7 @@
 #include "WindowFrame.h"
 
 #include <QAbstractButton>
+#include <QDataStream>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -463,6 +464,88 @@ TEST(DockSite, AHostFormAcceptsOnlyItsOwnToolWindows)
 
     EXPECT_EQ(host.left->FindDockedControl("DataTree"), host.tools[2]);
     EXPECT_EQ(host.left->FindDockedControl("nothing"), nullptr);
+}
+
+// Where a tool window let go is taken: a site holding tool windows over its
+// rectangle and a few pixels around it; an empty site (no room to aim at)
+// beside its edge, before a fuller one that holds the point; no site
+// farther away, none that is hidden, none that takes only another window's
+// tool windows.
+TEST(DockSite, AToolWindowLetGoGoesToASiteWithinReachAnEmptyOneFirst)
+{
+    DockHost host;
+    auto* row = qobject_cast<QHBoxLayout*>(host.window.centralWidget()->layout());
+    auto* outer = new TzdDockSite(host.window.centralWidget(), plat::alLeft);
+    outer->setObjectName("LeftDockSite1");
+    row->insertWidget(0, outer);
+    // Empty sites without room, as the designer keeps them.
+    for (TzdDockSite* empty : {outer, host.right})
+        empty->SetAutoSize(true);
+    host.show();
+    host.left->ManualDock(host.tools[0]);
+    host.left->SetThickness(160);
+    QDockWidget* dragged = host.tools[2];
+    dragged->setFloating(true);
+    row->activate();
+    const auto rectOf = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const QRect left = rectOf(host.left), right = rectOf(host.right), outerRect = rectOf(outer);
+    ASSERT_EQ(outerRect.width(), 0);
+    ASSERT_EQ(right.width(), 0);
+    ASSERT_EQ(left.width(), 160);
+    const int middle = left.center().y();
+    const struct {
+        const char* where;
+        QPoint point;
+        TzdDockSite* site;
+    } cases[] = {
+        {"inside the site holding a tool window", left.center(), host.left},
+        {"just beyond its far edge", QPoint(left.x() + left.width() + 9, middle), host.left},
+        {"too far beyond it", QPoint(left.x() + left.width() + 11, middle), nullptr},
+        {"beside the edge of the empty outer site, inside the fuller one", QPoint(outerRect.x() + 3, middle), outer},
+        {"beside the edge of the empty right site", QPoint(right.x() - 10, middle), host.right},
+        {"in the middle of the window", QPoint((left.right() + right.left()) / 2, middle), nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TzdDockSite::DropTargetAt(dragged, c.point), c.site) << c.where;
+    // The site chosen remembers the size of what is dropped.
+    dragged->resize(210, 200);
+    ASSERT_EQ(TzdDockSite::DropTargetAt(dragged, QPoint(right.x() - 3, middle)), host.right);
+    EXPECT_EQ(host.right->DraggedPanelSize(), 210);
+
+    QMainWindow other;
+    host.right->SetHostForm(&other);
+    EXPECT_EQ(TzdDockSite::DropTargetAt(dragged, QPoint(right.x() - 3, middle)), nullptr) << "another window's site";
+    host.right->SetHostForm(nullptr);
+    host.right->hide();
+    EXPECT_EQ(TzdDockSite::DropTargetAt(dragged, QPoint(right.x() - 3, middle)), nullptr) << "a hidden site";
+}
+
+// A tool window that goes from one site to another, docked or floating
+// from the first, leaves no place in the first site's kept layout: read
+// back, that layout would take it away from the site it went to.
+TEST(DockSite, AToolWindowMovedToAnotherSiteLeavesNothingInTheLayoutOfTheFirst)
+{
+    DockHost host;
+    host.show();
+    const auto named = [](const QByteArray& Layout, const QDockWidget* Tool) {
+        QByteArray name;
+        QDataStream stream(&name, QIODevice::WriteOnly);
+        stream << Tool->objectName();
+        return Layout.contains(name);
+    };
+    for (const bool floating : {false, true}) {
+        host.left->ManualDock(host.tools[0]);
+        host.left->ManualDock(host.tools[1]);
+        ASSERT_TRUE(named(host.left->saveState(), host.tools[0]));
+        if (floating)
+            host.tools[0]->setFloating(true);
+        host.right->ManualDock(host.tools[0]);
+        EXPECT_FALSE(named(host.left->saveState(), host.tools[0])) << (floating ? "floating" : "docked");
+        EXPECT_TRUE(named(host.left->saveState(), host.tools[1]));
+        EXPECT_TRUE(named(host.right->saveState(), host.tools[0]));
+        EXPECT_EQ(host.tools[0]->parentWidget(), host.right);
+        EXPECT_FALSE(host.tools[0]->isFloating());
+    }
 }
 
 // A tool window floated by its own title bar, or closed, leaves its site as
