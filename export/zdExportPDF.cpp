@@ -428,14 +428,19 @@ void TzdPDFExport::OpenPageInfo(const TzdPDFPageInfo& Page, int Index)
 
     // The page's own drawing goes to the content stream, not the file.
     std::swap(s.out, s.content);
+    // An even page of a book (odd index) has its margins exchanged: its
+    // colour and frame stand where its objects do.
+    long double leftMargin = Page.LeftMargin, rightMargin = Page.RightMargin;
+    if (Page.MirrorMargins && Index % 2 == 1)
+        std::swap(leftMargin, rightMargin);
     if (Page.Color != plat::clNone) {
         const plat::TColor rgb = plat::ColorToRGB(Page.Color);
         const QByteArray c = zd::pdfPageColorComponent(rgb & 0xFF) + ' ' +
                              zd::pdfPageColorComponent((rgb >> 8) & 0xFF) + ' ' +
                              zd::pdfPageColorComponent((rgb >> 16) & 0xFF);
-        const QByteArray L = zd::pdfNum(Page.LeftMargin * kPointsPerMm);
+        const QByteArray L = zd::pdfNum(leftMargin * kPointsPerMm);
         const QByteArray B = zd::pdfNum(Page.BottomMargin * kPointsPerMm);
-        const QByteArray Rt = zd::pdfNum(s.pageWidthPt - Page.RightMargin * kPointsPerMm);
+        const QByteArray Rt = zd::pdfNum(s.pageWidthPt - rightMargin * kPointsPerMm);
         const QByteArray T = zd::pdfNum(s.pageHeightPt - Page.TopMargin * kPointsPerMm);
         s.line(zd::pdfNum(0) + " w");
         s.line(c + " RG");
@@ -448,12 +453,9 @@ void TzdPDFExport::OpenPageInfo(const TzdPDFPageInfo& Page, int Index)
     }
     TzdFrame* frame = Page.Frame;
     if (frame && !frame->Typ.empty() && frame->Color() != plat::clNone) {
-        long double left = Page.LeftMargin, right = Page.RightMargin;
-        if (Page.MirrorMargins && Index % 2 == 1)
-            std::swap(left, right);
         FrameSideGeometry g;
-        g.xl = left * kPixelsPerMm * 0.75L;
-        g.xr = (Page.Width - right * kPixelsPerMm) * 0.75L;
+        g.xl = leftMargin * kPixelsPerMm * 0.75L;
+        g.xr = (Page.Width - rightMargin * kPixelsPerMm) * 0.75L;
         g.yt = (Page.Height - Page.TopMargin * kPixelsPerMm) * 0.75L;
         g.yb = Page.BottomMargin * kPixelsPerMm * 0.75L;
         g.lw = frame->LeftLine()->Width * 0.75L;

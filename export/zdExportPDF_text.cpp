@@ -318,6 +318,12 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         s.put(s.colorText(background) + " rg\r\n" + pdfNum(s.X(L)) + ' ' + pdfNum(s.Y(T + boxH)) + ' ' +
               pdfNum(boxW * 0.75L) + ' ' + pdfNum(boxH * 0.75L) + " re\r\nf\r\n");
     zdPDFDrawFrameLines(s, v);
+    // The fill and the frame keep to the box; the text only when the memo
+    // asks for it, as on the screen and the printout.
+    if (!P.Clipped) {
+        s.line("Q");
+        s.line("q");
+    }
 
     const long double z = P.Font->Size();
     const int rot = ((P.Rotation % 360) + 360) % 360;
@@ -368,7 +374,11 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             continue;
         const int flags = wholeParagraphs ? (kzdFirstLine | kzdLastLine) : layout.LineFlags(i);
         const bool lastOfParagraph = flags & kzdLastLine;
-        const long double e = (flags & kzdFirstLine) ? P.ParagraphGap : 0;
+        // Only a line that starts at its reading edge is indented, as on
+        // the screen: a centred or right-aligned first line stands where
+        // any other line of its alignment does.
+        const bool indented = (flags & kzdFirstLine) && (P.HAlign == haLeft || P.HAlign == haBlock);
+        const long double e = indented ? P.ParagraphGap : 0;
         const TzdPDFShapedLine shaped = shapeLine(font, text, P.RTLReading, v);
         long double wpx = z * shaped.Total / 0.75L / 1000;
         // The spacing between characters follows each glyph written (Tc)

@@ -1209,10 +1209,14 @@ std::vector<PlacedGlyph> placeCharacters(const QString& text, const std::vector<
 // characters: it starts where the advances before it (in visual order)
 // end, so the line is as wide as they add up to, and a blank that
 // justifying widens pushes what follows. Only letters that a cursive
-// script joins follow each other at the widths they were shaped with,
-// the difference carried to the next place where nothing is joined.
+// script joins follow each other at the widths they were shaped with and
+// the spacing between characters (Spacing, of each character), the
+// difference carried to the next place where nothing is joined: spaced
+// letters stand apart by the spacing, as every other script's and as in
+// the PDF, and the line ends where its advances do.
 std::vector<PlacedGlyph> placeShaped(const QString& text, const std::vector<ShapedGlyph>& glyphs,
-                                     const std::vector<int>& adv, double em, double ox, double baseline)
+                                     const std::vector<int>& adv, const std::vector<int>& Spacing, double em,
+                                     double ox, double baseline)
 {
     std::vector<PlacedGlyph> out;
     out.reserve(glyphs.size());
@@ -1229,8 +1233,12 @@ std::vector<PlacedGlyph> placeShaped(const QString& text, const std::vector<Shap
             ++j;
         const int first = glyphs[i].cluster;
         const int end = std::min<int>(glyphs[i].clusterEnd, int(text.size()));
-        for (int u = first; u < end; ++u)
+        qint64 spaced = 0;
+        for (int u = first; u < end; ++u) {
             boxes += adv[size_t(u)];
+            if (size_t(u) < Spacing.size())
+                spaced += Spacing[size_t(u)];
+        }
         const char32_t ch = codePoint(first);
         double x = pen;
         for (size_t k = i; k < j; ++k) {
@@ -1244,7 +1252,7 @@ std::vector<PlacedGlyph> placeShaped(const QString& text, const std::vector<Shap
         }
         const bool joined = j < glyphs.size() && glyphs[j].piece == glyphs[i].piece &&
                             MayJoin(ch, codePoint(glyphs[j].cluster));
-        pen = joined ? x : ox + double(boxes);
+        pen = joined ? x + double(spaced) : ox + double(boxes);
         i = j;
     }
     return out;
@@ -1501,16 +1509,20 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
     const int ascent = face.Ascent(em), descent = face.Descent(em);
 
     // Advances: given ones where present, otherwise the font's plus the
-    // extra spacing after each glyph shown.
-    std::vector<int> adv, counts;
+    // extra spacing after each glyph shown. That spacing also parts the
+    // letters a cursive script joins, where given advances carry it.
+    std::vector<int> adv, counts, spacing;
     GetCharWidths(text, adv);
-    if (m_charExtra != 0 && (!dx || dxCount < int(adv.size())))
+    if (m_charExtra != 0)
         GetSpacingCounts(text, counts, (options & ETO_RTLREADING) != 0);
+    spacing.resize(counts.size());
     for (size_t i = 0; i < adv.size(); ++i) {
+        if (i < counts.size())
+            spacing[i] = SaturatedInt(qint64(m_charExtra) * counts[i]);
         if (dx && int(i) < dxCount)
             adv[i] = dx[i];
         else if (i < counts.size())
-            adv[i] = SaturatedInt(qint64(adv[i]) + qint64(m_charExtra) * counts[i]);
+            adv[i] = SaturatedInt(qint64(adv[i]) + spacing[i]);
     }
     // Absurd spacings add up past 32 bits.
     double total = 0;
@@ -1571,7 +1583,7 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
         rightToLeft || NeedsShaping(text)
             ? placeShaped(text,
                           ShapeText(face, m_font.HasStyle(fsBold), m_font.HasStyle(fsItalic), text, rightToLeft),
-                          adv, em, ox, baseline)
+                          adv, spacing, em, ox, baseline)
             : placeCharacters(text, faceRuns(text), adv, ox, baseline);
     if (m_glyphText && drawGlyphRun(p, placed, em, color)) {
         drawTextLines(p, face, k, ox, baseline, total);

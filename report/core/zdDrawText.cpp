@@ -772,8 +772,10 @@ void TzdDrawText::DrawText(plat::TCanvas& canvas, TzdHAlign hAlign, TzdVAlign vA
     spreadCorrection(advances, correction);
 
     canvas.SetBkMode(plat::TRANSPARENT);
-    if (!d->options.Wysiwyg)
-        canvas.SetTextCharacterExtra(t.charSpacing);
+    // Without Wysiwyg the canvas spaces the characters itself; with it the
+    // widths given carry the spacing, and the canvas still needs it to part
+    // the letters a cursive script joins.
+    canvas.SetTextCharacterExtra(t.charSpacing);
     const int indentPixels = roundTextInt(d->paragraphGap * d->scaleX);
     for (int i = 0; i < n; ++i) {
         const int flags = d->lines[size_t(i)].flags;

@@ -128,6 +128,31 @@ TEST(PdfReportPage, MirrorMarginsSwapOnOddPagesOnly)
     EXPECT_FALSE(odd.bytes.contains(narrow + zd::pdfNum((page->Height() - 15 * 3.77953L) * 0.75L)));
 }
 
+// The page colour stands inside the margins the frame and the objects take
+// on that page: exchanged on an odd index, as they are.
+TEST(PdfReportPage, MirroredPageColourTakesTheExchangedMargins)
+{
+    auto page = reportA4();
+    page->MirrorMargins = true;
+    page->SetColor(plat::clRed);
+    const QByteArray B = zd::pdfNum(5 * 72.0L / 25.4L);
+    const auto colourLeft = [&](long double left) { return "1 0 0 rg\r\n" + zd::pdfNum(left * 72.0L / 25.4L) + ' ' + B + " m"; };
+    const auto colourRight = [&](long double right) {
+        return " m\r\n" + zd::pdfNum(page->Width() * 0.75L - right * 72.0L / 25.4L) + ' ' + B + " l";
+    };
+    for (const int index : {0, 1, 2, 3}) {
+        SCOPED_TRACE(index);
+        const bool mirrored = index % 2 == 1;
+        const PageExport e = exportReportPage(page.get(), {}, {}, index);
+        EXPECT_TRUE(e.bytes.contains(colourLeft(mirrored ? 20 : 10))) << e.bytes.toStdString();
+        EXPECT_TRUE(e.bytes.contains(colourRight(mirrored ? 10 : 20))) << e.bytes.toStdString();
+    }
+    // Without mirrored margins every page keeps them.
+    page->MirrorMargins = false;
+    const PageExport odd = exportReportPage(page.get(), {}, {}, 1);
+    EXPECT_TRUE(odd.bytes.contains(colourLeft(10))) << odd.bytes.toStdString();
+}
+
 TEST(PdfReportPage, NoPageIsAClearError)
 {
     QTemporaryDir dir;
@@ -210,6 +235,49 @@ TEST(PdfMemo, RuledLinesGoWithUnrotatedTextOnly)
         const PageExport e = exportReportPage(page.get(), {m.get()});
         EXPECT_EQ(e.bytes.contains(" l\r\nS\r\n"), angle == 0) << angle;
     }
+}
+
+// The clip to the box ends before the text of a memo that is not clipped:
+// its fill and frame keep to the box, its text runs on.
+TEST(PdfMemo, OnlyAClippedMemosTextIsCutAtTheBox)
+{
+    auto page = reportA4();
+    for (const bool clipped : {true, false}) {
+        SCOPED_TRACE(clipped);
+        auto m = makeMemo(QStringLiteral("Dlouhý text přes okraj"), 20, 20, 100, 24);
+        m->WordWrap = false;
+        m->Clipped = clipped;
+        m->SetColor(plat::clYellow);
+        const PageExport e = exportReportPage(page.get(), {m.get()});
+        const qsizetype clip = e.bytes.indexOf(" re\r\nW\r\nn\r\n"), fill = e.bytes.indexOf(" re\r\nf\r\n");
+        const qsizetype text = e.bytes.indexOf("BT\r\n");
+        ASSERT_TRUE(clip >= 0 && fill > clip && text > fill) << e.bytes.toStdString();
+        EXPECT_EQ(e.bytes.mid(fill, text - fill).contains("Q\r\nq\r\n"), !clipped) << e.bytes.toStdString();
+        EXPECT_EQ(e.bytes.count("q\r\n"), e.bytes.count("Q\r\n"));
+    }
+}
+
+// A paragraph's first line is indented where it starts at its reading
+// edge (left or justified); centred and right-aligned lines stand where
+// they stand without a gap.
+TEST(PdfMemo, OnlyLeftAndJustifiedFirstLinesAreIndented)
+{
+    auto page = reportA4();
+    const auto firstPlace = [&](TzdHAlign align, bool rtl, long double gap) {
+        auto m = makeMemo(QStringLiteral("Nadpis na střed"), 20, 20, 300, 30);
+        m->HAlign = align;
+        m->RTLReading = rtl;
+        m->ParagraphGap = gap;
+        const PageExport e = exportReportPage(page.get(), {m.get()});
+        const qsizetype bt = e.bytes.indexOf("BT\r\n");
+        return e.bytes.mid(bt, e.bytes.indexOf(" Td", bt) - bt);
+    };
+    for (const bool rtl : {false, true})
+        for (const TzdHAlign align : {haLeft, haRight, haCenter, haBlock}) {
+            SCOPED_TRACE(std::to_string(int(align)) + (rtl ? " right to left" : ""));
+            const bool indented = align == haLeft || (align == haBlock && !rtl);
+            EXPECT_EQ(firstPlace(align, rtl, 40) == firstPlace(align, rtl, 0), !indented);
+        }
 }
 
 TEST(PdfMemo, JustifiedLinesStretchAllButTheParagraphsLast)
