@@ -9,6 +9,7 @@
 #include "Hlavni_f.h"
 #include "Services.h"
 #include "StringList.h"
+#include "TextBox.h"
 
 #include <QAction>
 
@@ -89,7 +90,7 @@ std::vector<TZaznam> ZaznamyTxt(const plat::TClientDataSet& table, const QString
             continue;
         TZaznam record(table.FieldCount());
         if (kod >= 0)
-            record[kod] = lines[n].left(kFieldSize);
+            record[kod] = plat::LeftWhole(lines[n], kFieldSize);
         records.push_back(std::move(record));
         if (radky)
             radky->push_back(int(n) + 1);

@@ -5,6 +5,7 @@
 #include "Hlavni_f.h"
 #include "Modal.h"
 #include "Prvky.h"
+#include "TextBox.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -53,7 +54,7 @@ TNovyEdit::TNovyEdit(THlavni* hlavni, const QString& caption) : QDialog(hlavni),
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(x, y, w, 23);
-        e->setMaxLength(maxLength);
+        plat::SetLineMaxLength(*e, maxLength);
         return e;
     };
 

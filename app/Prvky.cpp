@@ -6,6 +6,7 @@
 #include "Hlavni_f.h"
 #include "Services.h"
 #include "SysUtils.h"
+#include "TextBox.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -93,7 +94,7 @@ QString TPravidlaKodu::prijato(const QString& entered) const
         plat::Services().Beep();
     if (m_maxLength > 0) {
         const qsizetype kept = m_edit->text().size() - m_edit->selectedText().size();
-        taken.truncate(std::max<qsizetype>(0, m_maxLength - kept));
+        taken = plat::LeftWhole(taken, m_maxLength - kept);
     }
     return taken;
 }
@@ -187,12 +188,18 @@ QValidator::State TPravidlaKodu::validate(QString& input, int& pos) const
     qsizetype tail = 0;
     while (tail < kept - head && input[input.size() - 1 - tail] == m_shown[m_shown.size() - 1 - tail])
         ++tail;
+    // Both parts end between characters: a pair the change touched is
+    // what was put in, whole.
+    if (head > 0 && input[head - 1].isHighSurrogate())
+        --head;
+    if (tail > 0 && input[input.size() - tail].isLowSurrogate())
+        --tail;
     const QString entered = input.mid(head, input.size() - head - tail);
     QString taken = allowed(entered);
     if (taken.size() != entered.size())
         plat::Services().Beep();
     if (m_maxLength > 0)
-        taken.truncate(std::max<qsizetype>(0, m_maxLength - head - tail));
+        taken = plat::LeftWhole(taken, m_maxLength - head - tail);
     if (taken.size() != entered.size()) {
         input = input.left(head) + taken + input.right(tail);
         pos = int(head + taken.size());

@@ -1,6 +1,8 @@
 #include "zdCodePage.h"
 
+#include "CodePage.h"
 #include "ErrorText.h"
+#include "Files.h"
 #include "Modal.h"
 #include "Services.h"
 #include "StringList.h"
@@ -293,7 +295,13 @@ void TzdCodePage::SaveScript()
     plat::TStringList lines;
     for (const QString& line : m_memo->Lines())
         lines.Add(line);
-    lines.SaveToFile(result.FileName());
+    // Code page 1250 as script files have always been, unless the script
+    // holds characters that code page has not: then UTF-8 with its mark,
+    // which opening the file reads back, so that no character is lost.
+    const QString text = lines.Text();
+    const auto encoding =
+        plat::isCp1250Representable(text) ? plat::TextFileEncoding::Cp1250 : plat::TextFileEncoding::Utf8Bom;
+    plat::writeFileAtomic(result.FileName(), plat::encodeTextBytes(text, encoding));
 }
 
 QString TzdCodePage::WatchListText() const

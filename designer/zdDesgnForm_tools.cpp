@@ -342,7 +342,10 @@ void TzdDesignerForm::showCodeAt(int Line, int Column, bool Focus)
             script << text->Strings(i);
         if (m_codePage->CodeWindow()->Lines() != script)
             m_codePage->LoadFromReport();
-        m_codePage->CodeWindow()->Model().SetCaretPos(Column, Line);
+        // Positions count UTF-16 units (the script engine's); the editor
+        // counts characters.
+        zd::SyntaxMemoModel& editor = m_codePage->CodeWindow()->Model();
+        editor.SetCaretPos(editor.ColumnOfUnit(Line, Column), Line);
         if (Focus)
             m_codePage->CodeWindow()->setFocus();
     });

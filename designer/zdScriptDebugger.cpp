@@ -402,7 +402,8 @@ void ScriptDebugger::runLine(TzsScript* Sender, const QString& UnitName, const Q
     if (OnShowCodePage)
         OnShowCodePage();
     m_editor.SetActiveLine(line);
-    m_editor.SetCaretPos(column, line);
+    // The engine counts UTF-16 units; the editor counts characters.
+    m_editor.SetCaretPos(m_editor.ColumnOfUnit(line, column), line);
     m_pausedScript = Sender;
     m_pausedLine = line;
     m_paused = true;
@@ -461,7 +462,7 @@ void ScriptDebugger::defaultPreview()
         splitDebugPosition(script->ErrorPosition, line, column);
         if (OnShowCodePage)
             OnShowCodePage();
-        m_editor.SetCaretPos(column, std::max(line, 1));
+        m_editor.SetCaretPos(m_editor.ColumnOfUnit(line, column), std::max(line, 1));
         m_editor.SetMessageText(script->ErrorMessage);
         return;
     }

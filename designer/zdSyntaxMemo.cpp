@@ -278,6 +278,20 @@ void TzdSyntaxMemo::paintLine(QPainter& p, int lineIndex, int y)
     const QPalette pal = palette();
     const QString line = m.Line(lineIndex + 1);
     const std::vector<zd::SyntaxColour> colours = m.LineColours(lineIndex);
+    // Where each column's character starts in the text: a character beyond
+    // the Basic Multilingual Plane is two UTF-16 units in one cell.
+    std::vector<qsizetype> starts;
+    starts.reserve(colours.size() + 1);
+    for (qsizetype i = 0; i < line.size();) {
+        starts.push_back(i);
+        i += i + 1 < line.size() && line.at(i).isHighSurrogate() && line.at(i + 1).isLowSurrogate() ? 2 : 1;
+    }
+    starts.push_back(line.size());
+    const int length = int(starts.size()) - 1;
+    // The characters of the columns From .. To − 1.
+    const auto text = [&](int From, int To) {
+        return line.mid(starts[size_t(From - 1)], starts[size_t(To - 1)] - starts[size_t(From - 1)]);
+    };
     const bool active = m.ActiveLine() == lineIndex + 1;
     const zd::MemoPos selFrom = m.SelStart();
     const zd::MemoPos selTo = m.SelEnd();
@@ -314,11 +328,11 @@ void TzdSyntaxMemo::paintLine(QPainter& p, int lineIndex, int y)
     const int firstColumn = m.LeftColumn + 1;
     const int lastColumn = m.LeftColumn + m.VisibleColumns + 1;
     int column = firstColumn;
-    while (column <= std::min(int(line.size()), lastColumn)) {
+    while (column <= std::min(length, lastColumn)) {
         const zd::SyntaxColour code = colours[size_t(column - 1)];
         const bool sel = selected(column) || active;
         int end = column + 1;
-        while (end <= std::min(int(line.size()), lastColumn) && colours[size_t(end - 1)] == code &&
+        while (end <= std::min(length, lastColumn) && colours[size_t(end - 1)] == code &&
                (selected(end) || active) == sel)
             ++end;
         QColor colour;
@@ -330,17 +344,22 @@ void TzdSyntaxMemo::paintLine(QPainter& p, int lineIndex, int y)
         p.setPen(sel ? pal.color(QPalette::HighlightedText) : colour);
         const int baseline = y + QFontMetrics(f).ascent();
         // Any font keeps the grid: a character per cell unless the font is
-        // the monospaced one the cells were measured for.
-        if (m_courier) {
-            p.drawText(x, baseline, line.mid(column - 1, end - column));
-        } else {
-            for (int c = column; c < end; ++c)
-                p.drawText(x + (c - column) * m_cellWidth, baseline, QString(line.at(c - 1)));
+        // the monospaced one the cells were measured for. That font has no
+        // character beyond the Basic Multilingual Plane: another font draws
+        // it, with an advance of its own, so it goes into its cell alone.
+        int c = column;
+        while (c < end) {
+            int next = c + 1;
+            if (m_courier && starts[size_t(c)] - starts[size_t(c - 1)] == 1)
+                while (next < end && starts[size_t(next)] - starts[size_t(next - 1)] == 1)
+                    ++next;
+            p.drawText(x + (c - column) * m_cellWidth, baseline, text(c, next));
+            c = next;
         }
         column = end;
     }
-    if (active || selected(1) || (m.HasSelection() && selected(int(line.size()) + 1))) {
-        const int from = std::max(int(line.size()) + 1, firstColumn);
+    if (active || selected(1) || (m.HasSelection() && selected(length + 1))) {
+        const int from = std::max(length + 1, firstColumn);
         const int x = m_gutter + (from - firstColumn) * m_cellWidth;
         p.fillRect(QRect(x, y, viewport()->width() - x, m_cellHeight), pal.color(QPalette::Highlight));
     }
@@ -400,8 +419,7 @@ void TzdSyntaxMemo::keyPressEvent(QKeyEvent* event)
     if (!event->text().isEmpty()) {
         // A character key is the editor's even when it types nothing (Ctrl+;).
         const bool rightAlt = mods & Qt::GroupSwitchModifier;
-        for (QChar c : plat::TypedText(*event))
-            m_model->KeyPress(c, ctrl, rightAlt);
+        m_model->TypeText(plat::TypedText(*event), ctrl, rightAlt);
         event->accept();
         return;
     }
@@ -523,12 +541,11 @@ void TzdSyntaxMemo::inputMethodEvent(QInputMethodEvent* event)
         m_composeLength = 0;
     }
     if (!event->commitString().isEmpty()) {
-        for (QChar c : event->commitString())
-            m.KeyPress(c);
+        m.TypeText(event->commitString());
     } else if (!event->preeditString().isEmpty()) {
         m_composeStart = m.CaretPos().column;
         m.ReplaceSelection(event->preeditString());
-        m_composeLength = int(event->preeditString().size());
+        m_composeLength = zd::memoColumnCount(event->preeditString());
     }
     event->accept();
 }

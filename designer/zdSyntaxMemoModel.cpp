@@ -62,7 +62,48 @@ QStringList splitAtLineEnds(const QString& Text)
     return pieces;
 }
 
+// UTF-16 units of the character starting at Index.
+qsizetype unitsAt(QStringView Text, qsizetype Index)
+{
+    return Index + 1 < Text.size() && Text.at(Index).isHighSurrogate() && Text.at(Index + 1).isLowSurrogate() ? 2 : 1;
+}
+
+QString blanks(int Count) { return QString(std::max(Count, 0), u' '); }
+
 } // namespace
+
+int memoColumnCount(QStringView Text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < Text.size(); i += unitsAt(Text, i))
+        ++count;
+    return count;
+}
+
+qsizetype memoUnitOf(QStringView Text, int Column)
+{
+    qsizetype i = 0;
+    int column = 1;
+    while (column < Column && i < Text.size()) {
+        i += unitsAt(Text, i);
+        ++column;
+    }
+    return i + std::max(Column - column, 0);
+}
+
+int memoColumnOf(QStringView Text, qsizetype Unit)
+{
+    qsizetype i = 0;
+    int column = 1;
+    while (i < Text.size()) {
+        const qsizetype next = i + unitsAt(Text, i);
+        if (Unit < next)
+            return column;
+        i = next;
+        ++column;
+    }
+    return column + int(std::max<qsizetype>(Unit - i, 0));
+}
 
 SyntaxMemoModel::SyntaxMemoModel() : m_parser(std::make_unique<TzsParser>())
 {
@@ -102,6 +143,22 @@ QString SyntaxMemoModel::Line(int Line) const
     return Line >= 1 && Line <= LineCount() ? m_lines.at(Line - 1) : QString();
 }
 
+int SyntaxMemoModel::ColumnOfUnit(int Line, int UnitColumn) const
+{
+    return memoColumnOf(this->Line(Line), qsizetype(std::max(UnitColumn, 1)) - 1);
+}
+
+char32_t SyntaxMemoModel::charAt(int Line, int Column) const
+{
+    const QString s = this->Line(Line);
+    const qsizetype i = memoUnitOf(s, Column);
+    if (Column < 1 || i >= s.size())
+        return 0;
+    if (unitsAt(s, i) == 2)
+        return QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
+    return s.at(i).unicode();
+}
+
 void SyntaxMemoModel::resetAfterWrite()
 {
     if (m_lines.isEmpty())
@@ -133,7 +190,7 @@ void SyntaxMemoModel::measureLines()
 {
     m_longest = 0;
     for (const QString& line : m_lines)
-        m_longest = std::max(m_longest, int(line.size()));
+        m_longest = std::max(m_longest, memoColumnCount(line));
 }
 
 void SyntaxMemoModel::changed(int Top)
@@ -156,7 +213,7 @@ void SyntaxMemoModel::repaint()
         OnRepaint();
 }
 
-int SyntaxMemoModel::trimmedLength(int Line) const { return int(rtrim(this->Line(Line)).size()); }
+int SyntaxMemoModel::trimmedLength(int Line) const { return memoColumnCount(rtrim(this->Line(Line))); }
 
 int SyntaxMemoModel::firstNonBlank(int Line) const
 {
@@ -218,7 +275,8 @@ int SyntaxMemoModel::CaretOffset() const
         offset += int(m_lines.at(i - 1).size()) + 2;
     // A caret past its line's end stands at that end in the text: the
     // columns beyond it are no characters.
-    return offset + std::min(m_caret.column, int(Line(m_caret.line).size()) + 1);
+    const QString line = Line(m_caret.line);
+    return offset + int(std::min(memoUnitOf(line, m_caret.column), line.size())) + 1;
 }
 
 MemoPos SyntaxMemoModel::SelStart() const
@@ -265,12 +323,14 @@ QString SyntaxMemoModel::SelText() const
         from = {1, from.line + 1};
     if (lessPos(to, from) || from == to)
         return {};
+    const QString first = Line(from.line);
+    const QString last = Line(to.line);
     if (from.line == to.line)
-        return Line(from.line).mid(from.column - 1, to.column - from.column);
-    QString s = Line(from.line).mid(from.column - 1);
+        return first.mid(memoUnitOf(first, from.column), memoUnitOf(first, to.column) - memoUnitOf(first, from.column));
+    QString s = first.mid(memoUnitOf(first, from.column));
     for (int l = from.line + 1; l < to.line; ++l)
         s += kCRLF + Line(l);
-    s += kCRLF + Line(to.line).left(to.column - 1);
+    s += kCRLF + last.left(memoUnitOf(last, to.column));
     return s;
 }
 
@@ -283,13 +343,13 @@ void SyntaxMemoModel::removeRange(MemoPos From, MemoPos To)
 {
     QStringList lines = m_lines;
     QString& first = lines[From.line - 1];
-    if (first.size() < From.column - 1)
-        first += QString(From.column - 1 - first.size(), u' ');
-    int endColumn = std::min(To.column, int(Line(To.line).size()) + 1);
+    first += blanks(From.column - 1 - memoColumnCount(first));
+    const QString last = lines.at(To.line - 1);
+    int endColumn = std::min(To.column, memoColumnCount(last) + 1);
     if (To.line == From.line)
         endColumn = std::max(endColumn, From.column);
-    const QString tail = lines.at(To.line - 1).mid(endColumn - 1);
-    first = first.left(From.column - 1) + tail;
+    const QString tail = last.mid(memoUnitOf(last, endColumn));
+    first = first.left(memoUnitOf(first, From.column)) + tail;
     for (int l = To.line; l > From.line; --l)
         lines.removeAt(From.line);
     writeLines(lines);
@@ -306,13 +366,14 @@ void SyntaxMemoModel::ReplaceSelection(const QString& S)
     const QStringList pieces = splitAtLineEnds(S);
     QStringList lines = m_lines;
     const QString line = lines.at(from.line - 1);
-    const QString head = line.left(from.column - 1);
-    const QString tail = line.mid(from.column - 1);
+    const qsizetype split = memoUnitOf(line, from.column);
+    const QString head = line.left(split);
+    const QString tail = line.mid(split);
     lines[from.line - 1] = head + pieces.first();
     for (int i = 1; i < pieces.size(); ++i)
         lines.insert(from.line - 1 + i, pieces.at(i));
     const int lastLine = from.line + int(pieces.size()) - 1;
-    const int caretColumn = int(lines.at(lastLine - 1).size()) + 1;
+    const int caretColumn = memoColumnCount(lines.at(lastLine - 1)) + 1;
     lines[lastLine - 1] += tail;
     writeLines(lines);
     m_anchor = {0, 0};
@@ -333,21 +394,19 @@ void SyntaxMemoModel::SelectAll()
     repaint();
 }
 
-bool SyntaxMemoModel::isWordChar(QChar C) const
+bool SyntaxMemoModel::isWordChar(char32_t C) const
 {
-    const char16_t u = C.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' ||
-           (u >= 192 && u <= 255) || C.isLetter();
+    return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' ||
+           (C >= 192 && C <= 255) || QChar::isLetter(C);
 }
 
 void SyntaxMemoModel::wordLeft()
 {
     int line = m_caret.line;
     int column = std::min(m_caret.column, trimmedLength(line) + 1);
-    const QString s = Line(line);
-    while (column > 1 && !isWordChar(s.at(column - 2)))
+    while (column > 1 && !isWordChar(charAt(line, column - 1)))
         --column;
-    while (column > 1 && isWordChar(s.at(column - 2)))
+    while (column > 1 && isWordChar(charAt(line, column - 1)))
         --column;
     moveCaret(column, line);
 }
@@ -360,11 +419,10 @@ void SyntaxMemoModel::wordRight()
         ++line;
         column = 1;
     }
-    const QString s = Line(line);
-    const int end = int(s.size());
-    while (column <= end && isWordChar(s.at(column - 1)))
+    const int end = LineLength(line);
+    while (column <= end && isWordChar(charAt(line, column)))
         ++column;
-    while (column <= end && !isWordChar(s.at(column - 1)))
+    while (column <= end && !isWordChar(charAt(line, column)))
         ++column;
     if (column > end)
         column = trimmedLength(line) + 1;
@@ -373,12 +431,12 @@ void SyntaxMemoModel::wordRight()
 
 void SyntaxMemoModel::SelectWordAtCaret()
 {
-    const QString s = Line(m_caret.line);
+    const int line = m_caret.line;
     int column = m_caret.column;
-    while (column > 1 && column - 2 < s.size() && isWordChar(s.at(column - 2)))
+    while (column > 1 && isWordChar(charAt(line, column - 1)))
         --column;
     int end = column;
-    while (end <= s.size() && isWordChar(s.at(end - 1)))
+    while (isWordChar(charAt(line, end)))
         ++end;
     m_anchor = {column, m_caret.line};
     SetCaretPos(end, m_caret.line);
@@ -387,14 +445,16 @@ void SyntaxMemoModel::SelectWordAtCaret()
 
 QString SyntaxMemoModel::WordAtCaret() const
 {
-    const QString s = Line(m_caret.line);
-    int column = std::min(m_caret.column, int(s.size()) + 1);
-    while (column > 1 && isWordChar(s.at(column - 2)))
+    const int line = m_caret.line;
+    const QString s = Line(line);
+    int column = std::min(m_caret.column, memoColumnCount(s) + 1);
+    while (column > 1 && isWordChar(charAt(line, column - 1)))
         --column;
     int end = column;
-    while (end <= s.size() && isWordChar(s.at(end - 1)))
+    while (isWordChar(charAt(line, end)))
         ++end;
-    return s.mid(column - 1, end - column);
+    const qsizetype from = memoUnitOf(s, column);
+    return s.mid(from, memoUnitOf(s, end) - from);
 }
 
 // ---------------------------------------------------------------- clipboard and undo
@@ -465,9 +525,10 @@ bool SyntaxMemoModel::FindText(const QString& Text, bool MatchCase, int& Positio
         lineStart += len + 2;
         ++line;
     }
-    const int column = int(hit - lineStart) + 1;
+    const QString found = m_lines.at(line - 1);
+    const int column = memoColumnOf(found, hit - lineStart);
     m_anchor = {column, line};
-    SetCaretPos(column + int(what.size()), line);
+    SetCaretPos(column + memoColumnCount(what), line);
     // The caret sits at the hit's start, the selection's end after it.
     const MemoPos end = m_caret;
     m_caret = {column, line};
@@ -487,8 +548,8 @@ void SyntaxMemoModel::splitLine()
     QStringList lines = m_lines;
     const QString s = lines.at(line - 1);
     // The whole tail moves to the new line, however long the line is.
-    const QString head = s.left(column - 1);
-    const QString tail = s.mid(column - 1);
+    const QString head = s.left(memoUnitOf(s, column));
+    const QString tail = s.mid(memoUnitOf(s, column));
     lines[line - 1] = head;
     lines.insert(line, tail);
     writeLines(lines);
@@ -545,7 +606,7 @@ void SyntaxMemoModel::backspace(bool Ctrl)
     // The joined line's marks go with its text to the line above.
     collapseMarks(line - 1, line);
     m_anchor = {0, 0};
-    SetCaretPos(int(prev.size()) + 1, line - 1);
+    SetCaretPos(memoColumnCount(prev) + 1, line - 1);
     changed(line - 1);
     repaint();
 }
@@ -562,15 +623,16 @@ void SyntaxMemoModel::deleteKey(bool Ctrl)
     const int column = m_caret.column;
     QStringList lines = m_lines;
     QString s = lines.at(line - 1);
-    if (column <= s.size()) {
+    if (column <= memoColumnCount(s)) {
         saveUndo();
-        s.remove(column - 1, 1);
+        const qsizetype at = memoUnitOf(s, column);
+        s.remove(at, unitsAt(s, at));
         lines[line - 1] = s;
     } else {
         if (line >= LineCount())
             return;
         saveUndo();
-        s += QString(column - 1 - s.size(), u' ');
+        s += blanks(column - 1 - memoColumnCount(s));
         lines[line - 1] = s + rtrim(lines.at(line));
         lines.removeAt(line);
         collapseMarks(line, line + 1);
@@ -806,26 +868,42 @@ bool SyntaxMemoModel::KeyDown(int Key, bool Shift, bool Ctrl, bool Alt)
     }
 }
 
-void SyntaxMemoModel::KeyPress(QChar Ch, bool Ctrl, bool RightAlt)
+void SyntaxMemoModel::KeyPress(char32_t Ch, bool Ctrl, bool RightAlt)
 {
     const bool ctrlOnly = Ctrl && !RightAlt;
-    if (Ch.unicode() > ' ') {
-        if (Ch.unicode() == 127 && ctrlOnly)
+    if (Ch > ' ') {
+        if (Ch == 127 && ctrlOnly)
             return;
-    } else if (Ch.unicode() == ' ') {
+        // Half a character is none: inserted alone it would stand between
+        // the halves of its neighbour or be saved as nothing readable.
+        if (QChar::isSurrogate(Ch) || Ch > QChar::LastValidCodePoint)
+            return;
+    } else if (Ch == ' ') {
         if (ctrlOnly)
             return;
     } else {
         return;
     }
-    ReplaceSelection(QString(Ch));
+    const char32_t one[] = {Ch};
+    ReplaceSelection(QString::fromUcs4(one, 1));
     // A run of typing shares one snapshot.
     UndoPending = false;
 }
 
+void SyntaxMemoModel::TypeText(QStringView Text, bool Ctrl, bool RightAlt)
+{
+    for (qsizetype i = 0; i < Text.size();) {
+        const qsizetype n = unitsAt(Text, i);
+        KeyPress(n == 2 ? QChar::surrogateToUcs4(Text.at(i), Text.at(i + 1)) : char32_t(Text.at(i).unicode()), Ctrl,
+                 RightAlt);
+        i += n;
+    }
+}
+
 QString SyntaxMemoModel::CompletionPrefix() const
 {
-    const QString s = Line(m_caret.line).left(m_caret.column - 1).trimmed();
+    const QString line = Line(m_caret.line);
+    const QString s = line.left(memoUnitOf(line, m_caret.column)).trimmed();
     int i = int(s.size());
     int depth = 0;
     QChar quote;
@@ -848,7 +926,7 @@ QString SyntaxMemoModel::CompletionPrefix() const
             if (depth == 0)
                 break;
             --depth;
-        } else if (depth == 0 && !(isWordChar(c) || c == u'.')) {
+        } else if (depth == 0 && !(isWordChar(c.unicode()) || c == u'.')) {
             break;
         }
         --i;
@@ -861,7 +939,7 @@ void SyntaxMemoModel::InsertCompletion(const QString& ItemText)
     int n = 0;
     if (!ItemText.isEmpty()) {
         n = 1;
-        while (n < ItemText.size() && isWordChar(ItemText.at(n)))
+        while (n < ItemText.size() && isWordChar(ItemText.at(n).unicode()))
             ++n;
     }
     const QString name = ItemText.left(n);
@@ -1162,16 +1240,15 @@ void SyntaxMemoModel::colourText(QString& Map, const QString& Text, int Start)
 
 std::vector<SyntaxColour> SyntaxMemoModel::LineColours(int LineIndex)
 {
+    // The map holds a code per UTF-16 unit; a character takes its first one.
     std::vector<SyntaxColour> colours;
     const QString line = Line(LineIndex + 1);
-    colours.assign(size_t(line.size()), scText);
-    if (LineIndex >= m_map.size())
-        return colours;
-    const QString& map = m_map.at(LineIndex);
-    for (int i = 0; i < line.size() && i < map.size(); ++i) {
-        const char16_t c = map.at(i).unicode();
-        if (c == scComment || c == scKeyword || c == scString || c == scNumber)
-            colours[size_t(i)] = SyntaxColour(c);
+    colours.reserve(size_t(line.size()));
+    const QString map = LineIndex < m_map.size() ? m_map.at(LineIndex) : QString();
+    for (qsizetype i = 0; i < line.size(); i += unitsAt(line, i)) {
+        const char16_t c = i < map.size() ? map.at(i).unicode() : char16_t(scText);
+        const bool coded = c == scComment || c == scKeyword || c == scString || c == scNumber;
+        colours.push_back(coded ? SyntaxColour(c) : scText);
     }
     return colours;
 }

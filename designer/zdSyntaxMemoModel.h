@@ -5,12 +5,18 @@
 // character. TzdSyntaxMemo draws this model and forwards keys and clicks to
 // it; tests drive it directly.
 //
-// Columns and lines are 1-based. The view's part (first visible line and
+// Columns and lines are 1-based. A column is a character: a character
+// beyond the Basic Multilingual Plane (two UTF-16 units, a surrogate pair)
+// takes one column, so that no key ever stands between its halves. The
+// helpers below turn columns into positions in a line's UTF-16 text.
+//
+// The view's part (first visible line and
 // column, and how many fit) is kept here too, so that caret moves, paging
 // and scrolling follow one rule whether a window shows the text or not.
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +36,15 @@ enum SyntaxColour : char16_t {
     scString = 5,
     scNumber = 6,
 };
+
+// The characters of a line; a surrogate without its partner counts as one.
+int memoColumnCount(QStringView Text);
+// The UTF-16 index where the character of Column (1-based) starts; a column
+// past the end lies as many units past it as it lies columns past it.
+qsizetype memoUnitOf(QStringView Text, int Column);
+// The column of the character holding UTF-16 index Unit (0-based); an index
+// past the end maps as memoUnitOf maps back.
+int memoColumnOf(QStringView Text, qsizetype Unit);
 
 struct MemoPos {
     int column = 1;
@@ -61,6 +76,11 @@ public:
     // after the longest line.
     int MaxColumn() const { return std::max(kMaxColumns, m_longest + 1); }
     QString Line(int Line) const;
+    // The characters of a line (columns, not UTF-16 units).
+    int LineLength(int Line) const { return memoColumnCount(this->Line(Line)); }
+    // The column of a position that counts UTF-16 units from the line's
+    // start (1-based), as the script engine reports positions.
+    int ColumnOfUnit(int Line, int UnitColumn) const;
 
     // --- caret and selection
     MemoPos CaretPos() const { return m_caret; }
@@ -91,8 +111,10 @@ public:
     // Key-down with Qt key codes; true when handled. A Ctrl+Space request
     // is passed on through OnCompletionKey.
     bool KeyDown(int Key, bool Shift, bool Ctrl, bool Alt = false);
-    // A typed character.
-    void KeyPress(QChar Ch, bool Ctrl = false, bool RightAlt = false);
+    // A typed character (a whole one: half of a surrogate pair is ignored).
+    void KeyPress(char32_t Ch, bool Ctrl = false, bool RightAlt = false);
+    // Typed text, character by character.
+    void TypeText(QStringView Text, bool Ctrl = false, bool RightAlt = false);
     // The dotted name left of the caret, for completion.
     QString CompletionPrefix() const;
     // Inserts a chosen completion item (its leading name; "()" with the
@@ -177,7 +199,9 @@ private:
     // Marks on the lines after First up to Last go to First; those below
     // Last move up by the lines removed.
     void collapseMarks(int First, int Last);
-    bool isWordChar(QChar C) const;
+    bool isWordChar(char32_t C) const;
+    // The character of a line's column (0 past the end).
+    char32_t charAt(int Line, int Column) const;
     void colourText(QString& Map, const QString& Text, int Start);
 
     QStringList m_lines;

@@ -378,8 +378,16 @@ void TPlainMemo::keyPressEvent(QKeyEvent* ev)
             text = QStringLiteral("\t");
         if (ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter)
             text = QStringLiteral("\r");
-        for (QChar ch : text) {
-            QChar c = ch;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            // A character beyond the Basic Multilingual Plane is two units
+            // that only go in together: it goes in as an input method
+            // commits a text, where a key takes one unit at a time.
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                m_edit->ImeComposition(text.mid(i, 2));
+                ++i;
+                continue;
+            }
+            QChar c = text.at(i);
             m_edit->KeyPress(c);
         }
     });

@@ -37,8 +37,11 @@ void TField::SetAsString(const QString& value)
     if (ReadOnly() || DataType() == ftAutoInc)
         databaseError(QStringLiteral("Field '%1' cannot be modified").arg(FieldName()));
     QString v = PacketTextOf(DataType(), value);
-    if ((DataType() == ftString || DataType() == ftWideString) && Size() > 0 && v.size() > Size())
-        v.truncate(Size());
+    if ((DataType() == ftString || DataType() == ftWideString) && Size() > 0 && v.size() > Size()) {
+        // Never inside a surrogate pair: half a character is none.
+        const bool splitsPair = v.at(Size() - 1).isHighSurrogate() && v.at(Size()).isLowSurrogate();
+        v.truncate(splitsPair ? Size() - 1 : Size());
+    }
     ds.m_buffer[m_index] = v;
 }
 

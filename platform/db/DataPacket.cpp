@@ -1073,7 +1073,9 @@ QString EscapePacketText(QStringView text)
             appendReference(out, QChar::surrogateToUcs4(c, text[i + 1]));
             ++i;
         } else if (c.isSurrogate()) {
-            out += u'?'; // a lone half of a pair is no character at all
+            // A lone half of a pair is no character at all: the replacement
+            // character says so, where a '?' would read back as typed.
+            appendReference(out, QChar::ReplacementCharacter);
         } else if (isCp1250Representable(QStringView(&c, 1))) {
             out += c;
         } else {

@@ -353,13 +353,34 @@ QString decodeTextBytes(QByteArrayView bytes)
     return cp1250ToUnicode(bytes);
 }
 
+QByteArray unicodeToUtf8(QStringView text)
+{
+    // Qt's encoder writes '?' for a lone surrogate.
+    const auto lone = [&text](qsizetype i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate())
+            return !(i + 1 < text.size() && text.at(i + 1).isLowSurrogate());
+        return c.isLowSurrogate() && !(i > 0 && text.at(i - 1).isHighSurrogate());
+    };
+    qsizetype i = 0;
+    while (i < text.size() && !lone(i))
+        ++i;
+    if (i == text.size())
+        return text.toUtf8();
+    QString whole = text.toString();
+    for (; i < whole.size(); ++i)
+        if (lone(i))
+            whole[i] = QChar::ReplacementCharacter;
+    return whole.toUtf8();
+}
+
 QByteArray encodeTextBytes(QStringView text, TextFileEncoding encoding)
 {
     switch (encoding) {
     case TextFileEncoding::Utf8Bom:
-        return kUtf8Mark.toByteArray() + text.toUtf8();
+        return kUtf8Mark.toByteArray() + unicodeToUtf8(text);
     case TextFileEncoding::Utf8:
-        return text.toUtf8();
+        return unicodeToUtf8(text);
     case TextFileEncoding::Cp1250:
         break;
     }
@@ -429,7 +450,7 @@ QByteArray unicodeToCodePage(int codePage, QStringView text)
     if (codePage == kCodePage1250)
         return unicodeToCp1250(text);
     if (codePage == kCodePageUtf8)
-        return text.toUtf8();
+        return unicodeToUtf8(text);
     QByteArray name = requireName(codePage);
     QByteArrayView input(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     // UTF-16 targets take the replacement as a UTF-16 unit.

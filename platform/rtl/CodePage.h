@@ -38,6 +38,12 @@ TextFileEncoding detectTextEncoding(QByteArrayView bytes);
 // The bytes of text in an encoding (with the mark for Utf8Bom).
 QByteArray encodeTextBytes(QStringView text, TextFileEncoding encoding);
 
+// The UTF-8 bytes of text, for the files that keep text as UTF-8. Half of a
+// surrogate pair without its partner is no character: it is written as
+// U+FFFD, the replacement character, and never as a '?' that would read
+// back as one the user typed.
+QByteArray unicodeToUtf8(QStringView text);
+
 // Windows code page numbers (1250..1258, 874, 932, 936, 949, 950, 1361, the
 // OEM pages 437..869, Macintosh 10000/10007/10029, 20127 US-ASCII, 20866 and
 // 21866 KOI8, 28591..28606 ISO 8859-x, 65001 UTF-8, 1200/1201 UTF-16).

@@ -1,6 +1,7 @@
 #include "TextBox.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 
 #include <algorithm>
@@ -20,6 +21,38 @@ bool insertsText(const QKeyEvent* Event)
     return text.front().isPrint() || text.front() == u'\t';
 }
 } // namespace
+
+QValidator::State WholeCharacters::validate(QString& Input, int& Pos) const
+{
+    for (qsizetype i = 0; i < Input.size();) {
+        if (Input.at(i).isHighSurrogate() && i + 1 < Input.size() && Input.at(i + 1).isLowSurrogate()) {
+            i += 2;
+        } else if (Input.at(i).isSurrogate()) {
+            Input.remove(i, 1);
+            if (Pos > i)
+                --Pos;
+        } else {
+            ++i;
+        }
+    }
+    return Acceptable;
+}
+
+void SetLineMaxLength(QLineEdit& Edit, int MaxLength)
+{
+    Edit.setMaxLength(MaxLength);
+    Edit.setValidator(new WholeCharacters(&Edit));
+}
+
+QString LeftWhole(const QString& Text, qsizetype MaxLength)
+{
+    if (Text.size() <= MaxLength)
+        return Text;
+    qsizetype n = std::max<qsizetype>(MaxLength, 0);
+    if (n > 0 && Text.at(n - 1).isHighSurrogate() && Text.at(n).isLowSurrogate())
+        --n;
+    return Text.left(n);
+}
 
 bool OffersAnyFormat(const QMimeData* Source)
 {
@@ -54,10 +87,7 @@ void PlainTextBox::insertFromMimeData(const QMimeData* Source)
         QString text = Source->text();
         const qsizetype room = Room();
         if (text.size() > room) {
-            text.truncate(room);
-            // Never half a character.
-            if (!text.isEmpty() && text.back().isHighSurrogate())
-                text.chop(1);
+            text = LeftWhole(text, room);
             QMimeData fitting;
             fitting.setText(text);
             QPlainTextEdit::insertFromMimeData(&fitting);

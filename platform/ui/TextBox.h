@@ -1,8 +1,11 @@
 #pragma once
-// The multi-line text box of the program's windows and dialogs.
+// The multi-line text box of the program's windows and dialogs, and the
+// length limit of their one-line boxes.
 
 #include <QPlainTextEdit>
+#include <QValidator>
 
+class QLineEdit;
 class QMimeData;
 
 namespace plat {
@@ -22,6 +25,22 @@ bool OffersAnyFormat(const QMimeData* Source);
 // for no limit): a paste or drop then takes only the part of the text that
 // fits, and a key typed into a full box is refused, so that megabytes on
 // the clipboard never reach the box's layout.
+// Qt's one-line edit cuts what goes past its length limit after any UTF-16
+// unit: a character beyond the Basic Multilingual Plane typed or pasted into
+// the last free place left half of itself behind, which is no character and
+// reaches no file as one. This validator takes such a half out again, so a
+// character goes in whole or not at all.
+class WholeCharacters : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& Input, int& Pos) const override;
+};
+
+// Limits a one-line box to MaxLength UTF-16 units, never half a character.
+void SetLineMaxLength(QLineEdit& Edit, int MaxLength);
+// Text cut to at most MaxLength UTF-16 units, never inside a surrogate pair.
+QString LeftWhole(const QString& Text, qsizetype MaxLength);
+
 class PlainTextBox : public QPlainTextEdit {
 public:
     explicit PlainTextBox(QWidget* Parent = nullptr);

@@ -1,5 +1,6 @@
 #include "zdClass.h"
 
+#include "CodePage.h"
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "Streams.h"
@@ -81,7 +82,7 @@ QString diffBool(bool Value)
 
 QString diffEscaped(const QString& Text)
 {
-    return QString::fromUtf8(zdXMLEscape(Text.toUtf8()));
+    return QString::fromUtf8(zdXMLEscape(plat::unicodeToUtf8(Text)));
 }
 
 } // namespace zd
@@ -680,7 +681,7 @@ QByteArray TzdComponent::DiffFullText(TzdComponent* Reference)
         zd::appendDiffItem(rest, QStringLiteral("t"), zd::floatText(m_top));
     }
     if (!rest.isEmpty())
-        out += rest.toUtf8();
+        out += plat::unicodeToUtf8(rest);
     return out;
 }
 

@@ -221,7 +221,7 @@ void TzdStyles::ReadXMLItem(TzdXMLItem* Item, bool OldFormat)
 void TzdStyles::WriteXMLItem(TzdXMLItem* Item)
 {
     Item->Name = kStyleElement;
-    Item->SetAttr(QByteArrayLiteral("Name"), Name.toUtf8());
+    Item->SetAttr(QByteArrayLiteral("Name"), plat::unicodeToUtf8(Name));
     TzdXMLSerializer serializer(nullptr);
     for (int i = 0; i < Count(); ++i) {
         TzdXMLItem* child = Item->Add();

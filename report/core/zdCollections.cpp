@@ -171,7 +171,7 @@ void zdWriteCollectionXML(plat::TCollection* Collection, const QByteArray& Name,
                 const QString inheritedName = zdItem->GetInheritedName();
                 if (TzdCollectionItem* found = zdAncestors->FindByName(inheritedName)) {
                     ancestor = found;
-                    text = " InheritedName=\"" + zdXMLEscape(inheritedName.toUtf8()) + '"';
+                    text = " InheritedName=\"" + zdXMLEscape(plat::unicodeToUtf8(inheritedName)) + '"';
                 }
             }
         }

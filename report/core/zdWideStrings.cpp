@@ -323,7 +323,7 @@ QList<QByteArray> TzdWideStrings::WriteUTF8() const
     QList<QByteArray> lines;
     lines.reserve(Count());
     for (const TWString& item : m_items)
-        lines.append(item.text.toUtf8());
+        lines.append(plat::unicodeToUtf8(item.text));
     return lines;
 }
 

@@ -346,7 +346,7 @@ QByteArray zdValueToXML(const plat::Variant& value)
         return plat::DateToStr(value.toDate()).toUtf8();
     case plat::varString:
     case plat::varOleStr:
-        return zdXMLEscape(value.toString().toUtf8());
+        return zdXMLEscape(plat::unicodeToUtf8(value.toString()));
     case plat::varBoolean:
         return value.toBoolean() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
     default:

@@ -77,7 +77,7 @@ private:
 
 QByteArray escaped(const QString& text)
 {
-    return zdXMLEscape(text.toUtf8());
+    return zdXMLEscape(plat::unicodeToUtf8(text));
 }
 
 // A property name in UTF-8; names are nearly always ASCII, copied as they are.
@@ -85,7 +85,7 @@ void appendName(QByteArray& out, const QString& name)
 {
     for (QChar ch : name)
         if (ch.unicode() >= 0x80) {
-            out += name.toUtf8();
+            out += plat::unicodeToUtf8(name);
             return;
         }
     for (QChar ch : name)

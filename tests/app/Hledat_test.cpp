@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -188,3 +189,37 @@ TEST_F(Search, AnEmptyViewFindsNothing)
 }
 
 } // namespace
+
+// The search text with the keys of every editor on "a", clef, "b": Left,
+// Backspace, a face typed, Shift+Left and Ctrl+X, Ctrl+V twice, Home, Right
+// and Delete take each symbol whole, and the search finds the code typed.
+TEST_F(Search, TheSearchTextTakesSymbolsBeyondTheBasicPlaneWhole)
+{
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString edited = QStringLiteral("ab") + face;
+    addRecord(edited);
+    table().First();
+    search([&](THledat& d) {
+        d.VybranePole->SetItemIndex(1);
+        QLineEdit* e = d.Hledany;
+        e->setFocus();
+        e->setText(QStringLiteral("a") + clef + QStringLiteral("b"));
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Left);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, face);
+        QApplication::sendEvent(e, &typed);
+        QTest::keyClick(e, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Right);
+        QTest::keyClick(e, Qt::Key_Delete);
+        EXPECT_EQ(e->text(), edited);
+        d.Tl_HledatVyraz->click();
+        EXPECT_EQ(current("kod"), edited);
+    });
+}

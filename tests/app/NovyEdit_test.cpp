@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -585,3 +586,84 @@ TEST_F(RecordDialog, TabWalksTheFieldsAndTheButtons)
 }
 
 } // namespace
+
+namespace {
+
+// U+1D11E MUSICAL SYMBOL G CLEF and U+1F600 GRINNING FACE: two UTF-16 units each.
+const QString kClef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+const QString kFace = QString::fromUtf8("\xF0\x9F\x98\x80");
+
+// A character typed as a keyboard or an input method sends it: one key
+// event whose text is the whole character.
+void typeInto(QWidget* W, const QString& Text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Text);
+    QApplication::sendEvent(W, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, Text);
+    QApplication::sendEvent(W, &release);
+}
+
+} // namespace
+
+// Both kinds of box of the record dialog (the code with its rules, a free
+// field with its length) on "a", clef, "b": Left, Backspace, a face typed,
+// selected and cut with Ctrl+X, Ctrl+V twice, Home, Right and Delete take
+// each symbol whole. A symbol typed or pasted where only one unit of the limit is
+// left goes in whole or not at all, and the data file keeps what was typed.
+TEST_F(RecordDialog, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
+{
+    window->PouzeCisla = false;
+    window->MaxDelka = 6;
+    newFile();
+    const QString edited = QStringLiteral("ab") + kFace;
+    const QString full = QString(49, u'x'); // a free field holds 50
+    show(TNovyEdit::NovyZaznam(), [&](TNovyEdit& d) {
+        for (QLineEdit* e : {d.Ed_kod, d.Ed_pole1}) {
+            e->setFocus();
+            e->setText(QStringLiteral("a") + kClef + QStringLiteral("b"));
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClick(e, Qt::Key_Left);
+            QTest::keyClick(e, Qt::Key_Backspace);
+            typeInto(e, kFace);
+            // Shift and an arrow go to another record here: the face is
+            // selected as a drag over it selects it, by one character.
+            e->cursorBackward(true, 1);
+            ASSERT_EQ(e->selectedText(), kFace);
+            QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_Home);
+            QTest::keyClick(e, Qt::Key_Right);
+            QTest::keyClick(e, Qt::Key_Delete);
+            EXPECT_EQ(e->text(), edited) << qPrintable(e->objectName());
+        }
+        // The code's limit leaves one unit: neither typed nor pasted.
+        QTest::keyClick(d.Ed_kod, Qt::Key_End);
+        QTest::keyClicks(d.Ed_kod, QStringLiteral("c"));
+        typeInto(d.Ed_kod, kClef);
+        QGuiApplication::clipboard()->setText(kClef);
+        QTest::keyClick(d.Ed_kod, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), edited + QStringLiteral("c"));
+        // So does a free field's: a paste takes the part that fits whole.
+        d.Ed_pole2->setFocus();
+        d.Ed_pole2->setText(full);
+        QTest::keyClick(d.Ed_pole2, Qt::Key_End);
+        typeInto(d.Ed_pole2, kClef);
+        QTest::keyClick(d.Ed_pole2, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_pole2->text(), full);
+        QGuiApplication::clipboard()->setText(QStringLiteral("y") + kClef);
+        QTest::keyClick(d.Ed_pole2, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_pole2->text(), full + QStringLiteral("y"));
+        d.Tl_OK->click();
+    });
+    window->Akce_UlozitSoubor->trigger();
+    ui.AnswerFile({path("data.xml")});
+    window->Akce_Otevrit->trigger();
+    EXPECT_EQ(column("kod"), QStringList{edited + QStringLiteral("c")});
+    EXPECT_EQ(column("pole1"), QStringList{edited});
+    EXPECT_EQ(column("pole2"), QStringList{full + QStringLiteral("y")});
+    const QByteArray file = readAll(path("data.xml"));
+    EXPECT_TRUE(file.contains("ab&#128512;")) << file.toStdString();
+    EXPECT_FALSE(file.contains("&#65533;")) << "no half of a character";
+}

@@ -718,3 +718,50 @@ TEST_F(Paste, CzechLettersStayInsideTheirWords)
         EXPECT_EQ(e.SelectedText(), u8("žluťoučký"));
     });
 }
+
+// The form's editor with the keys of every editor on "a", clef, "b": Left,
+// Backspace, a face typed, Shift+Left and Ctrl+X, Ctrl+V twice, Home, Right
+// and Delete take each symbol whole. A cell longer than its field is cut
+// between characters, and the data file keeps what was typed.
+TEST_F(Paste, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
+{
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString edited = QStringLiteral("ab") + face;
+    const QString x49(49, u'x'); // a field holds 50 units: the clef after these does not fit
+    ok();
+    form([&](TVlozeniDatExcel& f) {
+        ui.SetClipboardText(QStringLiteral("a") + clef + QStringLiteral("b\r\nK2\t") + x49 + clef + QStringLiteral("\r\n"));
+        f.Tl_Vlozit->click();
+        TPlainMemo* m = f.Memo1;
+        m->setFocus();
+        QTest::keyClick(m, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(m, Qt::Key_End);
+        QTest::keyClick(m, Qt::Key_Left);
+        QTest::keyClick(m, Qt::Key_Backspace);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, face);
+        QApplication::sendEvent(m, &typed);
+        QTest::keyClick(m, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(m, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(ui.ClipboardText(), face);
+        QTest::keyClick(m, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(m, Qt::Key_End);
+        QTest::keyClick(m, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(m, Qt::Key_Home);
+        QTest::keyClick(m, Qt::Key_Right);
+        QTest::keyClick(m, Qt::Key_Delete);
+        EXPECT_EQ(m->Lines().Strings(0), edited);
+        f.Tl_Konverze->click();
+        f.Tl_PrenosDat->click();
+    });
+    EXPECT_EQ(column("kod"), (QStringList{edited, "K2"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"", x49}));
+    window->Akce_UlozitSoubor->trigger();
+    ui.AnswerFile({path("data.xml")});
+    window->Akce_Otevrit->trigger();
+    EXPECT_EQ(column("kod"), (QStringList{edited, "K2"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"", x49}));
+    const QByteArray file = readAll(path("data.xml"));
+    EXPECT_TRUE(file.contains("ab&#128512;")) << file.toStdString();
+    EXPECT_FALSE(file.contains("&#65533;")) << "no half of a character";
+}

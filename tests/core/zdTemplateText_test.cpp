@@ -186,3 +186,44 @@ TEST(TemplateText, TrailingEmptyLinesOfAMemoOutlastManySaves)
         bytes = out.bytes();
     }
 }
+
+// A character beyond the Basic Multilingual Plane is kept whole by every
+// kind of text of a template (a memo's text, a string property, the script);
+// half of one without its partner is no character and is saved as U+FFFD,
+// never as a '?' that reads back as one typed.
+TEST(TemplateText, SymbolsBeyondTheBasicPlaneAreSavedWholeAndHalvesAsTheReplacementCharacter)
+{
+    zdtest::startReportLibrary();
+    const QString clef = u("\xF0\x9D\x84\x9E");
+    const QString half(QChar(0xD834));
+    const QString replacement(QChar::ReplacementCharacter);
+    const std::vector<std::pair<QString, QString>> cases = {
+        {u("a") + clef + u("b"), u("a") + clef + u("b")},
+        {u("a") + half + u("b"), u("a") + replacement + u("b")},
+    };
+    for (const auto& [text, kept] : cases) {
+        QByteArray bytes;
+        {
+            TzdReport report;
+            auto* page = new TzdReportPage(&report);
+            page->SetName(QStringLiteral("Page1"));
+            auto* memo = new TzdMemoView(page);
+            memo->SetName(QStringLiteral("Memo1"));
+            memo->SetText(text);
+            memo->SetTagStr(text);
+            report.ScriptText()->SetText(text);
+            plat::TMemoryStream stream;
+            report.SaveToStream(stream);
+            bytes = stream.bytes();
+        }
+        EXPECT_FALSE(bytes.contains("a?b")) << bytes.toStdString();
+        TzdReport report;
+        plat::TMemoryStream in(bytes);
+        report.LoadFromStream(in);
+        auto* memo = dynamic_cast<TzdMemoView*>(report.FindObject(QStringLiteral("Memo1")));
+        ASSERT_TRUE(memo);
+        EXPECT_EQ(memo->Text(), kept + u("\r\n"));
+        EXPECT_EQ(memo->TagStr(), kept);
+        EXPECT_EQ(report.ScriptText()->Text(), kept + u("\r\n"));
+    }
+}

@@ -166,6 +166,24 @@ TEST_F(CodePage, AScriptThatDoesNotCompileStopsTheRunWithTheEditorAtTheError)
     EXPECT_EQ(editor().CaretPos().line, 2);
 }
 
+// The engine counts a symbol beyond the Basic Multilingual Plane as two
+// units: the caret still stands on the character the error is at, where it
+// stands when a letter takes the symbol's place.
+TEST_F(CodePage, AnErrorAfterASymbolBeyondTheBasicPlaneHasTheCaretOnItsCharacter)
+{
+    zd::MemoPos at[2];
+    const QString symbols[] = {QStringLiteral("x"), QString::fromUtf8("\xF0\x9D\x84\x9E")};
+    for (int i = 0; i < 2; ++i) {
+        memo()->SetLines({QStringLiteral("begin"), QStringLiteral("  X := '") + symbols[i] + QStringLiteral("' + ;"),
+                          QStringLiteral("end.")});
+        page->Debugger().Run();
+        ASSERT_FALSE(editor().MessageText().isEmpty());
+        at[i] = editor().CaretPos();
+    }
+    EXPECT_EQ(at[1], at[0]);
+    EXPECT_GT(at[0].column, 10);
+}
+
 TEST_F(CodePage, AKeyWithCtrlTypesNothingAndCtrlDigitsMoveTheCaretToBookmarks)
 {
     showPage();

@@ -22,11 +22,7 @@ std::string colourString(SyntaxMemoModel& m, int lineIndex)
     return s;
 }
 
-void typeText(SyntaxMemoModel& m, const QString& text)
-{
-    for (QChar c : text)
-        m.KeyPress(c);
-}
+void typeText(SyntaxMemoModel& m, const QString& text) { m.TypeText(text); }
 
 } // namespace
 
@@ -92,7 +88,7 @@ TEST(SyntaxMemoModel, TheUndoListKeepsTheLast32Snapshots)
     SyntaxMemoModel m;
     for (int i = 0; i < 33; ++i) {
         m.UndoPending = true;
-        m.KeyPress(QChar(u'a' + i % 26));
+        m.KeyPress(char32_t(u'a' + i % 26));
     }
     EXPECT_EQ(m.UndoCount(), 32);
     for (int i = 0; i < 32; ++i)

@@ -7,6 +7,12 @@
 #include "zdCodePage.h"
 #include "zdSyntaxMemo.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QToolButton>
+#include <QKeyEvent>
+
 #include <functional>
 
 namespace {
@@ -38,6 +44,15 @@ struct CodeEdits : windowtest::Window {
     {
         for (int i = 0; i < Times; ++i)
             QTest::keyClick(memo(), Key, Mods);
+    }
+    // A character typed as a keyboard or an input method sends it: one key
+    // event whose text is the whole character (QTest knows no key for it).
+    void type(const QString& Text)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Text);
+        QApplication::sendEvent(memo(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, Text);
+        QApplication::sendEvent(memo(), &release);
     }
     // The caret to (1, Line) with the keys.
     void toLine(int Line)
@@ -263,4 +278,211 @@ TEST_F(CodeEdits, LinesPastedInsideAMarkedLineLeaveItsMarksOnIt)
         EXPECT_EQ(editor().Bookmark(2), 2);
         EXPECT_EQ(editor().Bookmark(1), 5);
     }
+}
+
+namespace {
+// U+1D11E MUSICAL SYMBOL G CLEF and U+1F600 GRINNING FACE: two UTF-16 units each.
+const QString kClef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+const QString kFace = QString::fromUtf8("\xF0\x9F\x98\x80");
+} // namespace
+
+// Backspace before "b" takes the whole symbol, Right steps over it whole, and
+// what is saved is what was typed: no half of it, no "?".
+TEST_F(CodeEdits, ASymbolBeyondTheBasicPlaneIsOneCharacterToBackspaceAndRight)
+{
+    openWithScript({QStringLiteral("s := 'a") + kClef + QStringLiteral("b';"),
+                    QStringLiteral("t := 'c") + kClef + QStringLiteral("d';")});
+    key(Qt::Key_End);
+    key(Qt::Key_Left, {}, 3);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Down);
+    key(Qt::Key_Home);
+    key(Qt::Key_Right, {}, 7); // before the symbol
+    key(Qt::Key_Right);
+    QTest::keyClicks(memo(), QStringLiteral("x"));
+    const QStringList expected = {QStringLiteral("s := 'ab';"), QStringLiteral("t := 'c") + kClef + QStringLiteral("xd';")};
+    EXPECT_EQ(editor().Lines(), expected);
+    EXPECT_EQ(savedAndLoaded(), expected);
+    QFile file(path("edits.zd3"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains(kClef.toUtf8())) << "the symbol is saved as UTF-8";
+    EXPECT_FALSE(bytes.contains("c?")) << "no half of it is saved as a question mark";
+}
+
+// Every key that moves, selects or deletes takes the symbol whole, and the
+// clipboard gets it whole; the caret's column counts it as one.
+TEST_F(CodeEdits, EveryKeyTakesASymbolBeyondTheBasicPlaneWhole)
+{
+    const QString a = QStringLiteral("a") + kClef + QStringLiteral("b"); // a, the clef, b
+    const QString bold = QString::fromUtf8("\xF0\x9D\x90\x80\xF0\x9D\x90\x81"); // two letters: bold A and B
+    struct Case {
+        const char* what;
+        QStringList lines;
+        std::function<void(CodeEdits&)> keys;
+        QStringList expected;
+        zd::MemoPos caret;
+        QString clipboard; // what Ctrl+C or a cut left there, when the case copies
+    };
+    const std::vector<Case> cases = {
+        {"Left from the end stops before b, then before the symbol", {a},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_End);
+             t.key(Qt::Key_Left, {}, 2);
+             QTest::keyClicks(t.memo(), QStringLiteral("x"));
+         },
+         {QStringLiteral("ax") + kClef + QStringLiteral("b")}, {3, 1}, {}},
+        {"Right steps over the symbol", {a},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Right, {}, 2);
+             QTest::keyClicks(t.memo(), QStringLiteral("x"));
+         },
+         {QStringLiteral("a") + kClef + QStringLiteral("xb")}, {4, 1}, {}},
+        {"Backspace after the symbol", {a},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_End);
+             t.key(Qt::Key_Left);
+             t.key(Qt::Key_Backspace);
+         },
+         {QStringLiteral("ab")}, {2, 1}, {}},
+        {"Delete before the symbol", {a},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Right);
+             t.key(Qt::Key_Delete);
+         },
+         {QStringLiteral("ab")}, {2, 1}, {}},
+        {"Shift+Right selects it, Ctrl+C copies it, Delete takes it", {a},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Right);
+             t.key(Qt::Key_Right, Qt::ShiftModifier);
+             t.key(Qt::Key_C, Qt::ControlModifier);
+             t.key(Qt::Key_Delete);
+         },
+         {QStringLiteral("ab")}, {2, 1}, kClef},
+        {"Shift+Left selects it, Ctrl+X cuts it", {a},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_End);
+             t.key(Qt::Key_Left);
+             t.key(Qt::Key_Left, Qt::ShiftModifier);
+             t.key(Qt::Key_X, Qt::ControlModifier);
+         },
+         {QStringLiteral("ab")}, {2, 1}, kClef},
+        {"Shift+Delete cuts a selection of it and b", {a},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Right);
+             t.key(Qt::Key_End, Qt::ShiftModifier);
+             t.key(Qt::Key_Delete, Qt::ShiftModifier);
+         },
+         {QStringLiteral("a")}, {2, 1}, kClef + QStringLiteral("b")},
+        {"Ctrl+V pastes it as one column", {QStringLiteral("ab")},
+         [](CodeEdits& t) {
+             t.ui.SetClipboardText(kFace);
+             t.key(Qt::Key_Right);
+             t.key(Qt::Key_V, Qt::ControlModifier);
+             t.key(Qt::Key_Right);
+             QTest::keyClicks(t.memo(), QStringLiteral("x"));
+         },
+         {QStringLiteral("a") + kFace + QStringLiteral("bx")}, {5, 1}, kFace},
+        {"typed as one key, then Backspace", {QStringLiteral("ab")},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Right);
+             t.type(kFace);
+             t.type(kFace);
+             t.key(Qt::Key_Backspace);
+         },
+         {QStringLiteral("a") + kFace + QStringLiteral("b")}, {3, 1}, {}},
+        {"Up keeps the column", {a, QStringLiteral("xyz")},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Down);
+             t.key(Qt::Key_Right, {}, 2);
+             t.key(Qt::Key_Up);
+             QTest::keyClicks(t.memo(), QStringLiteral("x"));
+         },
+         {QStringLiteral("a") + kClef + QStringLiteral("xb"), QStringLiteral("xyz")}, {4, 1}, {}},
+        {"Enter after it", {a},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Right, {}, 2);
+             t.key(Qt::Key_Return);
+         },
+         {QStringLiteral("a") + kClef, QStringLiteral("b")}, {1, 2}, {}},
+        {"Tab after it counts it as one column", {kClef},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_End);
+             t.key(Qt::Key_Tab);
+             QTest::keyClicks(t.memo(), QStringLiteral("x"));
+         },
+         {kClef + QString(6, u' ') + QStringLiteral("x")}, {9, 1}, {}},
+        {"Ctrl+Right goes over a word of letters beyond the plane", {bold + QStringLiteral(" x")},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Right, Qt::ControlModifier);
+             QTest::keyClicks(t.memo(), QStringLiteral("y"));
+         },
+         {bold + QStringLiteral(" yx")}, {5, 1}, {}},
+        {"Ctrl+Backspace deletes that word", {bold + QStringLiteral(" x")},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Right, {}, 2);
+             t.key(Qt::Key_Backspace, Qt::ControlModifier);
+         },
+         {QStringLiteral(" x")}, {1, 1}, {}},
+        {"Backspace at column 1 joins after it", {a, QStringLiteral("c")},
+         [](CodeEdits& t) {
+             t.key(Qt::Key_Down);
+             t.key(Qt::Key_Backspace);
+             QTest::keyClicks(t.memo(), QStringLiteral("x"));
+         },
+         {a + QStringLiteral("xc")}, {5, 1}, {}},
+    };
+    openWithScript({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart(c.lines);
+        ui.SetClipboardText(QString());
+        c.keys(*this);
+        EXPECT_EQ(editor().Lines(), c.expected);
+        EXPECT_EQ(editor().CaretPos(), c.caret);
+        if (!c.clipboard.isEmpty())
+            EXPECT_EQ(ui.ClipboardText(), c.clipboard);
+        EXPECT_EQ(savedAndLoaded(), c.expected);
+    }
+}
+
+// The symbol is drawn in one cell: what follows it lies in the cells it
+// lies in when a blank stands there instead; and a click in a cell after it
+// puts the caret in that cell's column.
+TEST_F(CodeEdits, ASymbolBeyondTheBasicPlaneTakesOneCellOnTheScreen)
+{
+    openWithScript({});
+    for (const char* family : {"Courier New", "Arial"}) {
+        SCOPED_TRACE(family);
+        QFont font{QString::fromLatin1(family)};
+        font.setPointSize(10);
+        memo()->SetEditorFont(font);
+        restart({QStringLiteral("a") + kClef + QStringLiteral("bcdef"), QStringLiteral("a bcdef")});
+        memo()->clearFocus(); // no caret in the picture
+        const QImage shot = memo()->viewport()->grab().toImage();
+        const int w = memo()->CellWidth();
+        const int h = memo()->CellHeight();
+        // The cells of "cdef" on both lines.
+        const QPoint first = memo()->CellOrigin(4, 1);
+        const QPoint second = memo()->CellOrigin(4, 2);
+        EXPECT_EQ(shot.copy(first.x(), first.y(), 4 * w, h), shot.copy(second.x(), second.y(), 4 * w, h));
+        QTest::mouseClick(memo()->viewport(), Qt::LeftButton, {}, first + QPoint(1, 2));
+        QTest::keyClicks(memo(), QStringLiteral("x"));
+        EXPECT_EQ(editor().Lines().value(0), QStringLiteral("a") + kClef + QStringLiteral("bxcdef"));
+    }
+}
+
+// The script saved to a file and opened again keeps the symbol: a script
+// that code page 1250 cannot hold goes to the file as UTF-8.
+TEST_F(CodeEdits, AScriptFileKeepsASymbolBeyondTheBasicPlane)
+{
+    const QStringList script = {QStringLiteral("begin"), QStringLiteral("  s := '") + kClef + QStringLiteral("';"),
+                                QStringLiteral("end.")};
+    openWithScript(script);
+    ui.AnswerFile({path("script.pas")});
+    QTest::mouseClick(child<QToolButton>("SaveScriptB"), Qt::LeftButton);
+    restart({QStringLiteral("x")});
+    ui.AnswerFile({path("script.pas")});
+    QTest::mouseClick(child<QToolButton>("OpenScriptB"), Qt::LeftButton);
+    EXPECT_EQ(editor().Lines(), script);
 }

@@ -21,8 +21,10 @@
 #include "zdUnicodeCtrls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
@@ -716,3 +718,110 @@ TEST_F(EventEditor, TheStringListsOfDialogControlsOpenTheStringsEditor)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- characters beyond the plane
+
+namespace {
+
+// U+1D11E MUSICAL SYMBOL G CLEF and U+1F600 GRINNING FACE: two UTF-16 units each.
+const QString kClef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+const QString kFace = QString::fromUtf8("\xF0\x9F\x98\x80");
+
+// A character typed as a keyboard or an input method sends it: one key
+// event whose text is the whole character.
+void typeInto(QWidget* W, const QString& Text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Text);
+    QApplication::sendEvent(W, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, Text);
+    QApplication::sendEvent(W, &release);
+}
+
+// On the one-line text "a", clef, "b": Left, Backspace, a face typed,
+// Shift+Left and Ctrl+X, Ctrl+V twice, Home, Right and Delete. Each step
+// takes a symbol whole: "a", "b" and the face are left.
+void editAroundSymbols(QWidget* W)
+{
+    QTest::keyClick(W, Qt::Key_End);
+    QTest::keyClick(W, Qt::Key_Left);
+    QTest::keyClick(W, Qt::Key_Backspace); // "ab"
+    typeInto(W, kFace);                    // "a", face, "b"
+    QTest::keyClick(W, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(W, Qt::Key_X, Qt::ControlModifier); // "ab", the face cut
+    QTest::keyClick(W, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(W, Qt::Key_End);
+    QTest::keyClick(W, Qt::Key_V, Qt::ControlModifier); // "a", face, "b", face
+    QTest::keyClick(W, Qt::Key_Home);
+    QTest::keyClick(W, Qt::Key_Right);
+    QTest::keyClick(W, Qt::Key_Delete);
+}
+
+const QString kEdited = QStringLiteral("ab") + kFace;
+
+} // namespace
+
+// The designer's editors that Qt's text boxes make (the memo editor, the
+// inspector's line, the search dialog's text) with the same keys: each
+// symbol whole, and the template saved with Ctrl+S and loaded again keeps it.
+TEST_F(Editors, TheDesignersTextBoxesTakeSymbolsBeyondTheBasicPlaneWhole)
+{
+    report.FileName = path("wide.zd3");
+    openWithBandAndMemo();
+    const QString start = QStringLiteral("a") + kClef + QStringLiteral("b");
+    memo->SetText(start);
+    memo->SetTagStr(start);
+
+    QString inDialog;
+    {
+        plat::ScopedModalRunner runner([&](QDialog& d) {
+            auto* editor = dynamic_cast<TzdMemoEditorForm*>(&d);
+            if (!editor)
+                return int(QDialog::Rejected);
+            d.show();
+            editor->Memo()->setFocus();
+            editAroundSymbols(editor->Memo());
+            inDialog = editor->Memo()->WideText();
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseDClick(form->Workspace(), Qt::LeftButton, {}, middleOf(memo));
+    }
+    EXPECT_EQ(inDialog.trimmed(), kEdited) << "memo editor"; // a memo's text ends with a line break
+
+    clickPage(memo->GetAbsLeft() + 5, memo->GetAbsTop() + 5);
+    QLineEdit* line = clickInspectorValue(QStringLiteral("TagStr"));
+    ASSERT_EQ(line->text(), start);
+    editAroundSymbols(line);
+    EXPECT_EQ(line->text(), kEdited) << "inspector";
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(memo->TagStr(), kEdited);
+
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    TzdReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(path("wide.zd3")));
+    auto* again = dynamic_cast<TzdMemoView*>(saved.FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Text().trimmed(), kEdited);
+    EXPECT_EQ(again->TagStr(), kEdited);
+
+    // The search dialog's text, typed the same way, finds the memo.
+    model().SetSelection({band});
+    QString searched;
+    {
+        plat::ScopedModalRunner runner([&](QDialog& d) {
+            auto* search = d.findChild<QLineEdit*>(QStringLiteral("TextE"));
+            if (!search)
+                return int(QDialog::Rejected);
+            d.show();
+            search->setFocus();
+            search->setText(start);
+            editAroundSymbols(search);
+            searched = search->text();
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    }
+    EXPECT_EQ(searched, kEdited) << "search text";
+    EXPECT_EQ(model().Selection, std::vector<TzdComponent*>{memo});
+}

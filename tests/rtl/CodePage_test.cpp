@@ -83,6 +83,34 @@ TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks)
     EXPECT_TRUE(isCp1250Representable(u"Žluť €"));
 }
 
+// UTF-8 for files: whole characters as they are, and a half of a surrogate
+// pair without its partner as U+FFFD, never as a '?' that reads back as typed.
+TEST(CodePage, Utf8KeepsPairsAndWritesALoneHalfAsTheReplacementCharacter)
+{
+    const QByteArray clef("\xF0\x9D\x84\x9E");
+    const QByteArray replacement("\xEF\xBF\xBD");
+    struct Case { const char* what; QString text; QByteArray bytes; };
+    const QChar high(0xD834), low(0xDD1E);
+    const Case cases[] = {
+        {"a pair", QStringLiteral("a") + high + low + QStringLiteral("b"), "a" + clef + "b"},
+        {"a lone high half", QStringLiteral("a") + high + QStringLiteral("b"), "a" + replacement + "b"},
+        {"a lone low half", QStringLiteral("a") + low, "a" + replacement},
+        {"the halves the wrong way round", QString(low) + high, replacement + replacement},
+        {"a high half at the end", QStringLiteral("ab") + high, "ab" + replacement},
+        {"plain text", QStringLiteral("Žluť"), QStringLiteral("Žluť").toUtf8()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(unicodeToUtf8(c.text), c.bytes) << c.what;
+        EXPECT_EQ(unicodeToCodePage(kCodePageUtf8, c.text), c.bytes) << c.what;
+        EXPECT_EQ(encodeTextBytes(c.text, TextFileEncoding::Utf8), c.bytes) << c.what;
+        // An outside reader takes the bytes as valid UTF-8.
+        if (haveIconv()) {
+            QByteArray theirs;
+            EXPECT_TRUE(runIconv({"-f", "UTF-8", "-t", "UTF-16LE"}, c.bytes, theirs)) << c.what;
+        }
+    }
+}
+
 TEST(CodePage, OtherCodePagesGoThroughIconv)
 {
     struct Case { int codePage; QByteArray bytes; QString text; };
