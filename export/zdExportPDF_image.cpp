@@ -225,6 +225,25 @@ long double mostScale(long double W, long double H)
     return std::sqrt(kMaxImagePixels / 4.0L / std::max(1.0L, W * H));
 }
 
+// Bitmap pixels per report pixel, across and down, for the part of a
+// picture of Pw x Ph pixels shown FullW x FullH that lies from (X0, Y0) to
+// (X1, Y1) (report pixels from its top left): its own resolution, reduced
+// alike in both directions only as far as the whole bitmap pixels over the
+// part need to stay within what an image holds.
+std::pair<long double, long double> pictureBitmapScale(long double Pw, long double Ph, long double FullW,
+                                                       long double FullH, long double X0, long double Y0,
+                                                       long double X1, long double Y1)
+{
+    const long double ax = Pw / FullW, ay = Ph / FullH;
+    long double k = std::min(1.0L, std::sqrt(kMaxImagePixels / ((X1 - X0) * ax * (Y1 - Y0) * ay)));
+    const auto pixels = [](long double f, long double from, long double to) {
+        return std::ceil(to * f) - std::floor(from * f);
+    };
+    while (k > 0 && pixels(ax * k, X0, X1) * pixels(ay * k, Y0, Y1) > kMaxImagePixels)
+        k *= 0.9999L;
+    return {ax * k, ay * k};
+}
+
 // The bitmap scale of a linear code: each module takes a whole number of
 // pixels, two at the least, so that its bars keep their widths (a code
 // drawn at another zoom than 1 would get bars a pixel wider or narrower
@@ -1219,8 +1238,9 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
         }
     }
     // A picture of more pixels than a bitmap may hold (a vector picture of
-    // any size, a huge bitmap) is drawn as the page shows it at the export's
-    // resolution: scaled to its place, and only the part on the page.
+    // any size, a huge bitmap) is drawn as the page shows it, only the part
+    // on the page, at the most of its own pixels the bitmap holds: a larger
+    // picture never comes out coarser than a smaller one written whole.
     std::optional<plat::TRect> scaledTo;
     if (picture && !ownScale) {
         const int pw = graphic->Width(), ph = graphic->Height();
@@ -1234,19 +1254,22 @@ void TzdPDFExport::paintImage(TzdView* View, long double rw, long double rh, lon
             const long double visRight = std::min(left + w, pageRight), visBottom = std::min(top + h, pageBottom);
             if (!(visRight > visLeft && visBottom > visTop))
                 return; // nothing of it is on the page
-            // Whole bitmap pixels over the visible part; the picture drawn
-            // at the size it shows (a picture not stretched at its own,
-            // cut by its box), shifted so that the part lands at (0, 0).
-            const long double x0 = std::floor((visLeft - left) * r.f), y0 = std::floor((visTop - top) * r.f);
-            const long double x1 = std::ceil((visRight - left) * r.f), y1 = std::ceil((visBottom - top) * r.f);
+            // The picture's pixels per report pixel where it shows (a
+            // picture not stretched shows at its own size, cut by its box).
             const long double fullW = picture->Stretched ? w : pw, fullH = picture->Stretched ? h : ph;
+            const auto [fx, fy] = pictureBitmapScale(pw, ph, fullW, fullH, visLeft - left, visTop - top,
+                                                     visRight - left, visBottom - top);
+            // Whole bitmap pixels over the visible part; the picture drawn
+            // at the size it shows, shifted so that the part lands at (0, 0).
+            const long double x0 = std::floor((visLeft - left) * fx), y0 = std::floor((visTop - top) * fy);
+            const long double x1 = std::ceil((visRight - left) * fx), y1 = std::ceil((visBottom - top) * fy);
             r.width = int(x1 - x0);
             r.height = int(y1 - y0);
-            scaledTo = plat::TRect(int(-x0), int(-y0), I(fullW * r.f - x0), I(fullH * r.f - y0));
-            left += x0 / r.f;
-            top += y0 / r.f;
-            w = r.width / (long double)r.f;
-            h = r.height / (long double)r.f;
+            scaledTo = plat::TRect(int(-x0), int(-y0), I(fullW * fx - x0), I(fullH * fy - y0));
+            left += x0 / fx;
+            top += y0 / fy;
+            w = r.width / fx;
+            h = r.height / fy;
         }
     } else if (onDots) {
         r.width = onDots->dots.Width() * onDots->times;

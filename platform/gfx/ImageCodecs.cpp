@@ -808,6 +808,18 @@ void runLengthRows(const QByteArray& b, qsizetype at, const Dib& d, BlockAverage
         throw EInvalidGraphic(invalid);
 }
 
+// Whether codes of that many bytes can fill every pixel the header claims,
+// each two-byte code at most a run of 255. Codes may leave pixels unfilled
+// (a row or the picture ended early, a move), and within the limit any
+// such picture is read at its size; beyond it, a size its codes could
+// never fill is a damaged header, and reading it reduced would cost the
+// time and scratch rows of that size, not of the file.
+bool codesCanFill(const Dib& d, quint64 codeBytes)
+{
+    constexpr quint64 kMostPixelsOfACode = 255;
+    return quint64(d.width) * d.rows <= codeBytes / 2 * kMostPixelsOfACode;
+}
+
 // The pixels of a bitmap whose colour rows start at Pixels, read at a whole
 // fraction of its size when it is beyond the limit and Reduce allows it.
 QImage dibPixels(const QByteArray& b, const Dib& d, qsizetype pixels, bool reduce, const QString& invalid)
@@ -823,7 +835,7 @@ QImage dibPixels(const QByteArray& b, const Dib& d, qsizetype pixels, bool reduc
     constexpr quint64 kSumBytes = 2 * 4 * sizeof(quint32);
     unsigned factor = 1;
     if (!fitsLimit(d.width, d.rows)) {
-        if (!reduce)
+        if (!reduce || (coded && !codesCanFill(d, quint64(b.size() - pixels))))
             throw EInvalidGraphic(invalid);
         factor = reductionFor(d.width, d.rows, coded ? kSumBytes : 4);
     }

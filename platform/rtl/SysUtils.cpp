@@ -766,6 +766,10 @@ bool parseFloat(QStringView s, QChar decimalSeparator, long double& out)
     }
     if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size())
         return false;
+    // Every float a value reaches (a Variant, a field, a property) is a
+    // Double: a number beyond its range would turn into infinity there.
+    if (std::isinf(static_cast<double>(value)))
+        return false;
     out = value;
     return true;
 }
@@ -1002,7 +1006,7 @@ bool TryStrToFloat(const QString& text, double& value)
 bool TryStrToFloat(const QString& text, double& value, const TFormatSettings& settings)
 {
     long double v = 0;
-    if (!parseFloat(text, settings.DecimalSeparator, v) || std::fabs(v) > std::numeric_limits<double>::max())
+    if (!parseFloat(text, settings.DecimalSeparator, v))
         return false;
     value = static_cast<double>(v);
     return true;

@@ -767,7 +767,6 @@ void TzdEngine::newPageOutput()
         const bool isTitle = dynamic_cast<TzdReportTitle*>(band) != nullptr;
         if (isTitle)
             item->Band = nullptr;
-        const long double before = CurY;
         const int pages = m_pagesOpened;
         const bool overflow = band->Overflow;
         band->Overflow = true;
@@ -784,8 +783,10 @@ void TzdEngine::newPageOutput()
         m_headersShowing.pop_back();
         band->Overflow = overflow;
         const bool brokePage = m_pagesOpened != pages;
+        // Columns start below the page header and its child bands, on every
+        // page as on the first, which sets it below them as well.
         if (pageHeader)
-            ColumnTop = brokePage ? CurY : before + pageHeader->StretchedHeight;
+            ColumnTop = CurY;
         if (isTitle && PageStartClean && band->Visible())
             TitlePrinted = true;
         PrintingHeaders = printingHeaders;

@@ -743,9 +743,11 @@ TEST(PdfImages, AnOversizedObjectFailsWithAMessageAndTheExportGoesOn)
 
 // A picture of far more pixels than a bitmap may hold (here a drawing of
 // 16000 x 16000 pixels: red, its right half blue, a green square in its
-// top-left corner) is drawn as the page shows it at the export's resolution:
-// scaled into its box, or at its own size cut by the page.
-TEST(PdfImages, AHugePictureIsDrawnAtTheExportsResolution)
+// top-left corner) is drawn as the page shows it, with as many of its own
+// pixels as an image holds (never fewer than a smaller picture written
+// whole, printer-optimised or not): scaled into its box, or at its own size
+// cut by the page.
+TEST(PdfImages, AHugePictureIsDrawnAtTheMostPixelsAnImageHolds)
 {
     if (!haveTools())
         GTEST_SKIP() << "poppler-utils and qpdf are needed";
@@ -776,9 +778,9 @@ TEST(PdfImages, AHugePictureIsDrawnAtTheExportsResolution)
         QSize image;          // the image the file holds
         std::vector<Probe> probes; // page pixels at 96 dpi
     } cases[] = {
-        {"stretched into its box", true, false, 100, 100, 200, {200, 200},
+        {"stretched into its box", true, false, 100, 100, 200, {5000, 5000},
          {{150, 200, Qt::red}, {250, 200, Qt::blue}}},
-        {"print-optimised: three times the pixels", true, true, 100, 100, 200, {600, 600},
+        {"print-optimised", true, true, 100, 100, 200, {5000, 5000},
          {{150, 200, Qt::red}, {250, 200, Qt::blue}}},
         {"its own size, cut by the page", false, false, 0, 0, kSide, {794, 1123},
          {{100, 100, QColor(Qt::green)}, {600, 600, Qt::red}, {700, 1000, Qt::red}}},

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "FormatSettings.h"
 #include "RtlTestUtil.h"
+#include "DateUtils.h"
 #include "SysUtils.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -382,7 +384,7 @@ TEST(StrToFloat, GoodAndBadText)
     struct Good { const char* en; const char* cs; long double value; };
     const std::vector<Good> good = {
         {"1.5", "1,5", 1.5L}, {" 1.5 ", " 1,5 ", 1.5L}, {"-1.5e3", "-1,5e3", -1500.0L}, {"1E-2", "1E-2", 0.01L},
-        {".5", ",5", 0.5L}, {"5.", "5,", 5.0L}, {"+7", "+7", 7.0L}, {"1e400", "1e400", 1e400L},
+        {".5", ",5", 0.5L}, {"5.", "5,", 5.0L}, {"+7", "+7", 7.0L}, {"1e-400", "1e-400", 1e-400L},
         {"1e-5000", "1e-5000", 0.0L}, {"0.000", "0,000", 0.0L}, {"123456789012345678", "123456789012345678", 123456789012345678.0L},
     };
     for (const Good& g : good) {
@@ -393,7 +395,7 @@ TEST(StrToFloat, GoodAndBadText)
     const std::vector<Bad> bad = {
         {"", &kEn}, {"  ", &kEn}, {"abc", &kEn}, {"1,5", &kEn}, {"1.5", &kCs}, {"1.5.3", &kEn}, {"1e", &kEn},
         {"e5", &kEn}, {"1 000", &kEn}, {"1e5000", &kEn}, {".", &kEn}, {"-", &kEn}, {"0x10", &kEn}, {"INF", &kEn},
-        {"1e+", &kEn}, {"1.5x", &kEn},
+        {"1e+", &kEn}, {"1.5x", &kEn}, {"1e400", &kEn}, {"-1e400", &kCs},
     };
     for (const Bad& b : bad) {
         long double v = 3;
@@ -409,6 +411,61 @@ TEST(StrToFloat, DoubleOverloadRejectsWhatDoesNotFit)
     EXPECT_TRUE(TryStrToFloat(u"1.5"_qs, d, kEn));
     EXPECT_EQ(d, 1.5);
     EXPECT_FALSE(TryStrToFloat(u"1e400"_qs, d, kEn));
+}
+
+// Every conversion of text to a number or a date refuses a text whose value
+// its type cannot hold, with the conversion error of any text that is no
+// such value; a number too small for a float is zero, as on the platform.
+TEST(TextConversions, AValueTheTypeCannotHoldIsRefused)
+{
+    const struct {
+        const char* conversion;
+        const char* text;
+        std::function<void(const QString&)> convert;
+        const char* message; // %1 is the text
+    } cases[] = {
+        {"StrToInt", "2147483648", [](const QString& t) { StrToInt(t); }, "'%1' is not a valid integer value"},
+        {"StrToInt", "-2147483649", [](const QString& t) { StrToInt(t); }, "'%1' is not a valid integer value"},
+        {"StrToInt64", "9223372036854775808", [](const QString& t) { StrToInt64(t); },
+         "'%1' is not a valid integer value"},
+        {"StrToInt64", "-99999999999999999999", [](const QString& t) { StrToInt64(t); },
+         "'%1' is not a valid integer value"},
+        {"StrToFloat", "1e400", [](const QString& t) { StrToFloat(t, kEn); }, "'%1' is not a valid floating point value"},
+        {"StrToFloat", "-1e400", [](const QString& t) { StrToFloat(t, kEn); },
+         "'%1' is not a valid floating point value"},
+        {"StrToFloat", "1.7976931348623159e308", [](const QString& t) { StrToFloat(t, kEn); },
+         "'%1' is not a valid floating point value"},
+        {"StrToFloat", "1e5000", [](const QString& t) { StrToFloat(t, kEn); },
+         "'%1' is not a valid floating point value"},
+        {"StrToDate", "1.1.10000", [](const QString& t) { StrToDate(t, kCs); }, "'%1' is not a valid date"},
+        {"StrToDate", "99999999999.1.2024", [](const QString& t) { StrToDate(t, kCs); }, "'%1' is not a valid date"},
+        {"StrToTime", "99999999999:00", [](const QString& t) { StrToTime(t, kCs); }, "'%1' is not a valid time"},
+        {"StrToTime", "24:00", [](const QString& t) { StrToTime(t, kCs); }, "'%1' is not a valid time"},
+        {"StrToDateTime", "31.12.99999 10:00", [](const QString& t) { StrToDateTime(t, kCs); },
+         "'%1' is not a valid date and time"},
+        {"StrToDateTime", "1.1.2024 4294967296:00", [](const QString& t) { StrToDateTime(t, kCs); },
+         "'%1' is not a valid date and time"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(errorOf([&] { c.convert(text); }), QString::fromLatin1(c.message).arg(text))
+            << c.conversion << "('" << c.text << "')";
+    }
+    // The Try forms say false and leave the target alone.
+    long double e = 3;
+    double d = 3;
+    EXPECT_FALSE(TryStrToFloat(u"1e400"_qs, e, kEn));
+    EXPECT_FALSE(TryStrToFloat(u"-1e400"_qs, d, kEn));
+    EXPECT_EQ(e, 3);
+    EXPECT_EQ(d, 3);
+    // The largest Double, and what rounds to it, still are numbers; what is
+    // too small for a float is zero.
+    EXPECT_EQ(static_cast<double>(StrToFloat(u"1.7976931348623157e308"_qs, kEn)), std::numeric_limits<double>::max());
+    EXPECT_TRUE(TryStrToFloat(u"1.79769313486231580e308"_qs, d, kEn));
+    EXPECT_EQ(d, std::numeric_limits<double>::max());
+    EXPECT_EQ(static_cast<double>(StrToFloat(u"1e-400"_qs, kEn)), 0.0);
+    EXPECT_EQ(StrToFloat(u"-1e-5000"_qs, kEn), 0.0L);
+    EXPECT_EQ(StrToFloat(u"4.9e-324"_qs, kEn), 4.9e-324L);
 }
 
 TEST(StrToFloat, RoundTripsFloatToStr)

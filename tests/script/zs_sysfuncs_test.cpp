@@ -145,6 +145,19 @@ constexpr Case kCases[] = {
     {"Ln(0)", "!EZeroDivide: Floating point division by zero"},
     {"Ln(-1)", "!EInvalidOp: Invalid floating point operation"},
     {"Pi", "3.14159265358979"},
+    // a text whose value the conversion's type cannot hold
+    {"FloatToStr(StrToFloat('1e400'))", "!EConvertError: '1e400' is not a valid floating point value"},
+    {"FloatToStr(StrToFloat('-1e400'))", "!EConvertError: '-1e400' is not a valid floating point value"},
+    {"FloatToStr(StrToFloat('1e-400'))", "0"},
+    {"StrToInt('2147483648')", "!EConvertError: '2147483648' is not a valid integer value"},
+    {"StrToInt64('-9223372036854775809')", "!EConvertError: '-9223372036854775809' is not a valid integer value"},
+    {"StrToDate('1/1/10000')", "!EConvertError: '1/1/10000' is not a valid date"},
+    {"StrToTime('4294967296:00')", "!EConvertError: '4294967296:00' is not a valid time"},
+    {"StrToDateTime('12/31/99999 10:00')", "!EConvertError: '12/31/99999 10:00' is not a valid date and time"},
+    {"ValidFloat('1e400')", "False"},
+    {"ValidFloat('-1e400')", "False"},
+    {"ValidInt('-2147483649')", "False"},
+    {"ValidDate('12/31/99999')", "False"},
     // other
     {"ValidInt('12')", "True"},
     {"ValidInt('1x')", "False"},
@@ -268,6 +281,34 @@ TEST(SysFunctions, ResultsHaveTheDocumentedKinds)
 }
 
 // ---------------------------------------------------------------- procedures with var parameters
+
+// A Variant holding the text of a number no float holds is no number: the
+// variant conversion refuses it as any other text that is none.
+TEST(SysFunctions, AVariantTextNoFloatHoldsIsNoNumber)
+{
+    ScopedFormatSettings english(plat::TFormatSettings::english());
+    const QString program = QStringLiteral(R"(
+var v: Variant;
+begin
+  v := '1e400';
+  try
+    Print(v * 1.0);
+  except
+    Print(ExceptionClassName + ': ' + ExceptionMessage);
+  end;
+  v := '-1e400';
+  try
+    Print(Round(v));
+  except
+    Print(ExceptionClassName);
+  end;
+  v := '1e-400';
+  Print(v * 1.0);
+end.)");
+    EXPECT_EQ(zstest::runProgram(QStringLiteral("PascalScript"), program),
+              QStringLiteral("EVariantTypeCastError: Could not convert variant of type (String) into type (Double)\n"
+                             "EVariantTypeCastError\n0\n"));
+}
 
 TEST(SysFunctions, VarParametersAreWrittenBack)
 {
