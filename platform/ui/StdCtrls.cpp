@@ -750,10 +750,37 @@ int TControl::Top() const { return bounds().y(); }
 int TControl::Width() const { return bounds().width(); }
 int TControl::Height() const { return bounds().height(); }
 QRect TControl::bounds() const { return framedWindow(this) ? OuterGeometry(m_widget) : m_widget->geometry(); }
-void TControl::SetLeft(int Value) { SetBounds(Value, Top(), Width(), Height()); }
-void TControl::SetTop(int Value) { SetBounds(Left(), Value, Width(), Height()); }
-void TControl::SetWidth(int Value) { SetBounds(Left(), Top(), Value, Height()); }
-void TControl::SetHeight(int Value) { SetBounds(Left(), Top(), Width(), Value); }
+// A window moved keeps the kind of size it was given (see SetWidth).
+void TControl::SetLeft(int Value)
+{
+    if (framedWindow(this))
+        SetOuterPosition(m_widget, QPoint(Value, Top()));
+    else
+        SetBounds(Value, Top(), Width(), Height());
+}
+void TControl::SetTop(int Value)
+{
+    if (framedWindow(this))
+        SetOuterPosition(m_widget, QPoint(Left(), Value));
+    else
+        SetBounds(Left(), Value, Width(), Height());
+}
+// A window's other side keeps the kind of size it was given (an inside size
+// still waiting for the frame stays one).
+void TControl::SetWidth(int Value)
+{
+    if (framedWindow(this) && !OnCanResize)
+        SetOuterSize(m_widget, QSize(std::max(0, Value), 0), Qt::Horizontal);
+    else
+        SetBounds(Left(), Top(), Value, Height());
+}
+void TControl::SetHeight(int Value)
+{
+    if (framedWindow(this) && !OnCanResize)
+        SetOuterSize(m_widget, QSize(0, std::max(0, Value)), Qt::Vertical);
+    else
+        SetBounds(Left(), Top(), Width(), Value);
+}
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
@@ -3040,6 +3067,9 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
         flags |= Qt::WindowMinMaxButtonsHint;
     const bool visible = Widget()->isVisible();
     Widget()->setWindowFlags(flags);
+    // Only the sizeable styles have edges the user drags; a window without a
+    // frame has none either.
+    SetUserResizable(Widget(), Value == fbsSizeable || Value == fbsSizeToolWin);
     if (visible)
         Widget()->show();
 }
@@ -3254,6 +3284,9 @@ bool TCustomForm::widgetEvent(QEvent* event)
         break;
     case QEvent::Paint:
         guarded([this] { OnPaint(this); });
+        break;
+    case QEvent::WindowStateChange:
+        HoldFixedSize(Widget());
         break;
     case QEvent::Resize:
         if (event->spontaneous() && Widget()->isWindow() && Widget()->isVisible())

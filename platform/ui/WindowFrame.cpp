@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kFrameProperty = "platFrameMargins"; // the frame last seen on this window
 constexpr const char* kWatchName = "platFrameWatch";
+// The inside size a window the user may not resize keeps (in its normal state).
+constexpr const char* kFixedProperty = "platFixedSize";
 constexpr int kFramePollMs = 20;
 // How long a window on the screen waits for its frame: a desktop whose
 // windows have none shows them unframed.
@@ -104,10 +106,32 @@ struct Placement {
     QRect Outer(const QMargins& m) const { return Inner(m).marginsAdded(m); }
 };
 
+// Maximized or full screen: the window manager gives the size.
+bool sizedByManager(const QWidget* w) { return w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen); }
+
+bool fixedSize(const QWidget* w) { return w->property(kFixedProperty).isValid(); }
+
+// A window of fixed size takes the size the program gives it as its least
+// and largest (Qt would hold a new size within the old ones).
+void holdSize(QWidget* w, const QSize& size)
+{
+    if (fixedSize(w) && !sizedByManager(w)) {
+        w->setProperty(kFixedProperty, size);
+        w->setMinimumSize(size);
+        w->setMaximumSize(size);
+    } else {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
 void place(QWidget* w, const Placement& p, const QMargins& m)
 {
     const QRect inner = p.Inner(m);
-    w->setGeometry(inner.x(), inner.y(), std::max(1, inner.width()), std::max(1, inner.height()));
+    const QSize size(std::max(1, inner.width()), std::max(1, inner.height()));
+    if (fixedSize(w))
+        holdSize(w, size);
+    w->setGeometry(inner.x(), inner.y(), size.width(), size.height());
 }
 
 // Whether the window manager has put the window on the screen. On X11 a
@@ -307,6 +331,50 @@ void SetInsideSize(QWidget* window, const QSize& size, Qt::Orientations which)
         placement.insideHeight = true;
     }
     placeWindow(window, placement);
+}
+
+void SetOuterSize(QWidget* window, const QSize& size, Qt::Orientations which)
+{
+    if (!window->isWindow()) {
+        window->resize(which & Qt::Horizontal ? size.width() : window->width(),
+                       which & Qt::Vertical ? size.height() : window->height());
+        return;
+    }
+    Placement placement{OuterGeometry(window).topLeft(), OuterGeometry(window).size(), false, false};
+    if (const FrameWatch* watch = watchOf(window))
+        placement = watch->GetPlacement();
+    if (which & Qt::Horizontal) {
+        placement.size.setWidth(size.width());
+        placement.insideWidth = false;
+    }
+    if (which & Qt::Vertical) {
+        placement.size.setHeight(size.height());
+        placement.insideHeight = false;
+    }
+    placeWindow(window, placement);
+}
+
+void SetUserResizable(QWidget* window, bool resizable)
+{
+    if (!window->isWindow())
+        return;
+    if (!resizable) {
+        window->setProperty(kFixedProperty, window->size());
+        holdSize(window, window->size());
+    } else if (fixedSize(window)) {
+        window->setProperty(kFixedProperty, QVariant());
+        holdSize(window, window->size());
+    }
+}
+
+bool UserResizable(const QWidget* window) { return !fixedSize(window); }
+
+void HoldFixedSize(QWidget* window)
+{
+    if (!fixedSize(window))
+        return;
+    // Back from maximized: the size it had before.
+    holdSize(window, window->property(kFixedProperty).toSize());
 }
 
 } // namespace plat

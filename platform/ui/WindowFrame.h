@@ -35,4 +35,19 @@ void SetOuterPosition(QWidget* window, const QPoint& topLeft);
 // corner kept; the inside keeps that size once the frame is known.
 void SetInsideSize(QWidget* window, const QSize& size, Qt::Orientations which = Qt::Horizontal | Qt::Vertical);
 
+// Gives the window that outer width, height or both, its outer top-left
+// corner kept; a size of the other direction still waiting for the frame
+// keeps its kind (inside or outer).
+void SetOuterSize(QWidget* window, const QSize& size, Qt::Orientations which);
+
+// Whether the user may resize the window (its frame's edges, the window
+// manager's keys). A window he may not keeps its inside at the size the
+// program gives it: on X11 the window manager is told so as equal least and
+// largest sizes. Maximized or full screen, the window manager sizes it.
+void SetUserResizable(QWidget* window, bool resizable);
+bool UserResizable(const QWidget* window);
+// The window's state changed: a window of fixed size is held at its inside
+// size of the normal state again, or let go while maximized.
+void HoldFixedSize(QWidget* window);
+
 } // namespace plat

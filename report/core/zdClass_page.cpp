@@ -7,6 +7,7 @@
 #include "zdClass_picture.h"
 #include "zdDataSets.h"
 #include "zdDialogControl.h"
+#include "zdDialogForm.h"
 #include "zdPrinterLink.h"
 #include "zdRes.h"
 
@@ -398,6 +399,13 @@ TzdBand* TzdReportPage::FirstBandOfClass(const plat::TClass* BandClass) const
 
 TzdDialogPage::TzdDialogPage(plat::TComponent* AOwner) : TzdPage(AOwner)
 {
+    // The page's size is its window's from the start: its client size is
+    // read there, in the designer and in a script alike.
+    m_form = zd::newDialogPageForm();
+    m_form->SetKeyPreview(true);
+    m_form->SetShowHint(true);
+    m_form->SetClientWidth(0);
+    m_form->SetClientHeight(0);
     Font()->SetName(QStringLiteral("Tahoma"));
     Font()->SetSize(8);
 }
@@ -418,69 +426,75 @@ QString TzdDialogPage::ClassDisplayName() const
 void TzdDialogPage::SetLeft(long double Value)
 {
     TzdPage::SetLeft(Value);
-    if (m_form)
-        m_form->SetLeft(int(std::nearbyint(Left())));
+    m_form->SetLeft(int(std::nearbyint(Left())));
 }
 
 void TzdDialogPage::SetTop(long double Value)
 {
     TzdPage::SetTop(Value);
-    if (m_form)
-        m_form->SetTop(int(std::nearbyint(Top())));
+    m_form->SetTop(int(std::nearbyint(Top())));
 }
 
-// While the page loads, a stored client size is the one the window gets.
+// While the page loads, a stored client size is the one the window gets,
+// and the page keeps the window's outer size that goes with it.
 void TzdDialogPage::SetWidth(long double Value)
 {
+    if (IsLoading() && m_clientWidth != 0) {
+        setBoundsDirect(Left(), Top(), m_form->Width(), Height());
+        return;
+    }
     TzdPage::SetWidth(Value);
-    if (m_form && !(IsLoading() && m_clientWidth != 0))
-        m_form->SetWidth(int(std::nearbyint(Width())));
+    m_form->SetWidth(int(std::nearbyint(Width())));
 }
 
 void TzdDialogPage::SetHeight(long double Value)
 {
+    if (IsLoading() && m_clientHeight != 0) {
+        setBoundsDirect(Left(), Top(), Width(), m_form->Height());
+        return;
+    }
     TzdPage::SetHeight(Value);
-    if (m_form && !(IsLoading() && m_clientHeight != 0))
-        m_form->SetHeight(int(std::nearbyint(Height())));
+    m_form->SetHeight(int(std::nearbyint(Height())));
 }
 
 void TzdDialogPage::FontChanged()
 {
     TzdPage::FontChanged();
-    if (m_form)
-        m_form->Font()->AssignFont(*Font());
+    m_form->Font()->AssignFont(*Font());
 }
 
 void TzdDialogPage::SetCaption(const QString& Value)
 {
     m_caption = Value;
-    if (m_form)
-        m_form->SetCaption(Value);
+    m_form->SetCaption(Value);
 }
 
 void TzdDialogPage::SetColor(plat::TColor Value)
 {
     m_color = Value;
-    if (m_form)
-        m_form->SetColor(Value);
+    m_form->SetColor(Value);
 }
 
-// A window the page has takes the client size at once, and the page its
-// outer size.
+long double TzdDialogPage::ClientWidth() const { return m_form->ClientWidth(); }
+long double TzdDialogPage::ClientHeight() const { return m_form->ClientHeight(); }
+
+// The window takes the client size, and the page its outer size. A file
+// saved before the page read its client size from its window holds 0: no
+// client size, the stored Width stands.
 void TzdDialogPage::SetClientWidth(long double Value)
 {
-    m_clientWidth = Value;
-    if (!m_form)
+    if (IsLoading() && Value == 0)
         return;
+    m_clientWidth = Value;
     m_form->SetClientWidth(int(std::nearbyint(Value)));
     setBoundsDirect(Left(), Top(), m_form->Width(), Height());
 }
 
 void TzdDialogPage::SetClientHeight(long double Value)
 {
-    m_clientHeight = Value;
-    if (!m_form)
+    if (IsLoading() && Value == 0)
         return;
+    m_clientHeight = Value;
     m_form->SetClientHeight(int(std::nearbyint(Value)));
     setBoundsDirect(Left(), Top(), Width(), m_form->Height());
 }

@@ -164,13 +164,14 @@ public:
     void SetWidth(long double Value) override;
     void SetHeight(long double Value) override;
 
-    // While the page loads, a stored client size wins over the outer size.
-    long double ClientWidth() const { return m_clientWidth; }
+    // The client size is the window's inside. While the page loads, a
+    // stored client size wins over the outer size.
+    long double ClientWidth() const;
     void SetClientWidth(long double Value);
-    long double ClientHeight() const { return m_clientHeight; }
+    long double ClientHeight() const;
     void SetClientHeight(long double Value);
 
-    // The page's window (made on first use; a real window while designing).
+    // The page's window, made with the page.
     plat::TForm* Form();
     // Shows the form modally with the page's caption, colour, border and
     // bounds, its events bound to the page's script handlers; the bounds the
@@ -203,6 +204,8 @@ private:
     void StoreFormBounds();
     QString m_caption;
     plat::TColor m_color = plat::clBtnFace;
+    // The client size last written (0: none), which a load lets win over
+    // the outer size.
     long double m_clientWidth = 0;
     long double m_clientHeight = 0;
     plat::TForm* m_form = nullptr;

@@ -74,6 +74,10 @@ DialogFormFactory GetDialogFormFactory()
 {
     return g_formFactory;
 }
+plat::TForm* newDialogPageForm()
+{
+    return g_formFactory ? g_formFactory() : new zd::DialogPageForm(nullptr);
+}
 void freeDialogPageForm(plat::TForm* Form)
 {
     if (!Form)
@@ -354,14 +358,7 @@ bool zd::DialogPageForm::widgetEvent(QEvent* event)
     return handled;
 }
 
-plat::TForm* TzdDialogPage::Form()
-{
-    if (!m_form) {
-        m_form = g_formFactory ? g_formFactory() : new zd::DialogPageForm(nullptr);
-        m_form->SetCaption(m_caption);
-    }
-    return m_form;
-}
+plat::TForm* TzdDialogPage::Form() { return m_form; }
 
 void TzdDialogPage::StoreFormBounds()
 {
@@ -395,13 +392,8 @@ int TzdDialogPage::ShowModal()
     f->SetBorderStyle(BorderStyle);
     f->SetFormStyle(plat::fsNormal);
     f->SetPosition(Position);
-    f->SetBounds(roundToInt(Left()), roundToInt(Top()), roundToInt(Width()), roundToInt(Height()));
-    if (m_clientWidth > 0)
-        f->SetClientWidth(roundToInt(m_clientWidth));
-    if (m_clientHeight > 0)
-        f->SetClientHeight(roundToInt(m_clientHeight));
     f->Font()->AssignFont(*Font());
-    // After the bounds: they are the size the window returns to.
+    // The bounds the setters gave the form are the size it returns to.
     f->SetWindowState(WindowState);
 
     // The page's script handlers answer the form's events while it runs.

@@ -19,4 +19,8 @@ protected:
     bool widgetEvent(QEvent* event) override;
 };
 
+// A new form for a dialog page: the engine layer's dialog form when it has
+// installed its factory, else a bare one.
+plat::TForm* newDialogPageForm();
+
 } // namespace zd

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
@@ -505,6 +506,98 @@ TEST_F(ReportListDesigner, AValueStillTypedInTheInspectorIsSavedWithTheTemplate)
                       .toStdString(),
                   "Button1.Left: 10 -> 33\nButton1.Top: 100 -> 101");
     }
+}
+
+namespace {
+
+// An attribute of the dialog page's element in a template's text.
+QString pageAttribute(const QByteArray& Template, const char* Name)
+{
+    const QString text = QString::fromUtf8(Template);
+    const QRegularExpressionMatch element = QRegularExpression(QStringLiteral("<TzdDialogPage [^>]*")).match(text);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral(" %1=\"([^\"]*)\"").arg(QLatin1String(Name))).match(element.captured(0));
+    return m.captured(1);
+}
+
+} // namespace
+
+// A template whose dialog page holds Width 500 and ClientWidth 300: the
+// designer shows the page as wide as it runs from the list's "Tisk"; 600
+// typed into its Width in the inspector and saved, the page runs 600 wide,
+// and the file holds that Width with the client width that goes with it.
+TEST_F(ReportListDesigner, ADialogPageRunsAsWideAsTheDesignerShowsAndTheInspectorSets)
+{
+    const QString file = ses() + QStringLiteral("dialog.zd3");
+    {
+        TzdReport r;
+        r.ReportOptions()->Name = QStringLiteral("Dialog");
+        dialogtemplate::addDialogPage(r);
+        QDir().mkpath(ses());
+        r.SaveToFile(file);
+    }
+    QString text = QString::fromUtf8(readAll(file));
+    const QRegularExpression pageElement(QStringLiteral("<TzdDialogPage [^>]*"));
+    QString element = pageElement.match(text).captured(0);
+    ASSERT_FALSE(element.isEmpty());
+    QString changed = element;
+    changed.replace(QRegularExpression(QStringLiteral(" Width=\"[^\"]*\"")), QStringLiteral(" Width=\"500\""));
+    changed.replace(QRegularExpression(QStringLiteral(" ClientWidth=\"[^\"]*\"")), QString());
+    changed += QStringLiteral(" ClientWidth=\"300\"");
+    text.replace(element, changed);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    // The width the page's window runs at, outside and inside.
+    struct Widths {
+        int outer = 0;
+        int inside = 0;
+    };
+    const auto runWidths = [&] {
+        TSestavyZazaDuzudi list(window->ClientDataSet1, window->AdresarProgramu);
+        list.show();
+        Widths widths;
+        onModal([&](QDialog& page) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+            auto* dp = dynamic_cast<TzdDialogPage*>(list.zdReport1->FindObject(QStringLiteral("DialogPage1")));
+            if (dp)
+                widths = {dp->Form()->Width(), dp->Form()->ClientWidth()};
+            return 2; // mrCancel: nothing prints
+        });
+        list.Akce_TiskExecute();
+        return widths;
+    };
+    const Widths first = runWidths();
+    EXPECT_EQ(first.inside, 300);
+    long double shown = 0;
+    editTemplate(QStringLiteral("dialog.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        auto* page = dynamic_cast<TzdDialogPage*>(form.Model().CurrentPage);
+        ASSERT_NE(page, nullptr);
+        shown = page->Width();
+        auto* dock = form.findChild<QDockWidget*>(QStringLiteral("zdObjectInspector"));
+        auto* insp = dock ? dynamic_cast<TzdObjectInspector*>(dock->widget()) : nullptr;
+        ASSERT_NE(insp, nullptr);
+        const int row = insp->FindRow(QStringLiteral("Width"));
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(insp->findChild<QWidget*>(QStringLiteral("PB")), Qt::LeftButton, {},
+                          QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
+        auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        ASSERT_TRUE(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("600"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form.Model().Modified);
+        d.reject();
+    });
+    EXPECT_EQ(double(shown), double(first.outer));
+    const Widths second = runWidths();
+    EXPECT_EQ(second.outer, 600);
+    const QByteArray saved = readAll(file);
+    EXPECT_EQ(pageAttribute(saved, "Width").toStdString(), "600");
+    EXPECT_EQ(pageAttribute(saved, "ClientWidth").toStdString(), QString::number(second.inside).toStdString());
 }
 
 namespace {

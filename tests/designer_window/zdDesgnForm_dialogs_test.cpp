@@ -15,9 +15,11 @@
 #include "zdDesgnWorkspace.h"
 #include "zdDesignerModel.h"
 #include "zdEditors.h"
+#include "zdInspector.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -281,3 +283,60 @@ TEST_F(DialogCommands, ADialogPageStandsAtItsDesignedPlace)
 }
 
 } // namespace
+
+namespace {
+
+// The inside width the page reads beside its outer Width.
+QString widths(TzdDialogPage& Page)
+{
+    return QStringLiteral("%1 inside %2").arg(double(Page.Width())).arg(double(Page.ClientWidth()));
+}
+
+} // namespace
+
+// 600 typed into a new dialog page's Width in the inspector: the page's
+// client width is its window's inside at that width; undone, both are as
+// before; redone, as typed; the report saved and opened again gives both
+// back.
+TEST_F(DialogCommands, AWidthTypedInTheInspectorGoesWithItsClientWidthThroughUndoSaveAndReload)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    action("NewDialogCmd")->trigger();
+    auto* dialog = dynamic_cast<TzdDialogPage*>(model().CurrentPage);
+    ASSERT_NE(dialog, nullptr);
+    const int frame = dialog->Form()->Width() - dialog->Form()->ClientWidth();
+    const QString before = widths(*dialog);
+    EXPECT_EQ(before.toStdString(), QStringLiteral("300 inside %1").arg(300 - frame).toStdString());
+    auto* dock = form->findChild<QDockWidget*>(QStringLiteral("zdObjectInspector"));
+    auto* insp = dock ? dynamic_cast<TzdObjectInspector*>(dock->widget()) : nullptr;
+    ASSERT_NE(insp, nullptr);
+    const int row = insp->FindRow(QStringLiteral("Width"));
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(insp->findChild<QWidget*>(QStringLiteral("PB")), Qt::LeftButton, {},
+                      QPoint(insp->DividerOffset() + 20, row * insp->RowHeight() + insp->RowHeight() / 2));
+    auto* edit = insp->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("600"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    const QString typed = QStringLiteral("600 inside %1").arg(600 - frame);
+    EXPECT_EQ(widths(*dialog).toStdString(), typed.toStdString());
+
+    action("UndoCmd")->trigger();
+    dialog = dynamic_cast<TzdDialogPage*>(model().CurrentPage);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(widths(*dialog).toStdString(), before.toStdString());
+    action("RedoCmd")->trigger();
+    dialog = dynamic_cast<TzdDialogPage*>(model().CurrentPage);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(widths(*dialog).toStdString(), typed.toStdString());
+
+    const QString file = dir.filePath(QStringLiteral("saved.zd3"));
+    report.SaveToFile(file);
+    TzdReport again;
+    ASSERT_TRUE(again.LoadFromFile(file));
+    auto* reopened = dynamic_cast<TzdDialogPage*>(again.FindObject(dialog->Name()));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(widths(*reopened).toStdString(), typed.toStdString());
+}

@@ -11,6 +11,7 @@
 #include "../HeldWindowManager.h"
 #include "IniFiles.h"
 #include "StdCtrls.h"
+#include "WindowFrame.h"
 #include "zdDCtrl.h"
 #include "zdDesgnForm.h"
 #include "zdDesgnWorkspace.h"
@@ -188,6 +189,12 @@ void writeDialogTemplate(const QString& Path)
 
 TEST_F(WindowPlaces, ADialogPageIsAsLargeAsItsWidthAndHeightFrameIncluded)
 {
+    // Written as the designer writes it: by a program whose windows the
+    // window manager has framed (a page's client size is its window's
+    // inside, which a frame not yet seen cannot tell).
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    (void)settledOuter(*window);
+    (void)QTest::qWaitFor([&] { return !plat::WindowFrameMargins(window.get()).isNull(); }, test::kStateTimeoutMs);
     writeDialogTemplate(path("Ses/kody.zd3"));
     auto d = list();
     const auto press = [&d](const QString& Button) {

@@ -977,3 +977,111 @@ TEST(DialogPages, TheMouseOverThePageEmptiesTheStatusTextAControlsHintPutThere)
     ASSERT_FALSE(overPage.isEmpty());
     EXPECT_EQ(overPage.last().toStdString(), "2:");
 }
+
+namespace {
+
+// The page's sizes as the page and its window give them: the page's Width
+// and Height, its ClientWidth and ClientHeight, and whether they are its
+// window's outer and inside sizes.
+QString sizesText(TzdDialogPage& Page)
+{
+    const plat::TForm& w = *Page.Form();
+    const bool same = Page.Width() == w.Width() && Page.Height() == w.Height() && Page.ClientWidth() == w.ClientWidth() &&
+                      Page.ClientHeight() == w.ClientHeight();
+    return QStringLiteral("%1x%2 inside %3x%4%5")
+        .arg(double(Page.Width()))
+        .arg(double(Page.Height()))
+        .arg(double(Page.ClientWidth()))
+        .arg(double(Page.ClientHeight()))
+        .arg(same ? QString() : QStringLiteral(" (window %1x%2 inside %3x%4)")
+                                    .arg(w.Width())
+                                    .arg(w.Height())
+                                    .arg(w.ClientWidth())
+                                    .arg(w.ClientHeight()));
+}
+
+} // namespace
+
+// Sizes written to a page, read back, saved and loaded again: the page is
+// its window's size throughout, the last size written wins, and the file
+// gives back what was saved. Files as earlier saves wrote them (a client
+// size of 0) load by their Width and Height; a stored client size wins
+// over a stored Width, whichever comes first in the element.
+TEST(DialogPages, SizesWrittenAreReadBackSavedAndLoadedAgain)
+{
+    DialogUnits units;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.zd3"));
+    const auto fresh = [](TzdReport& r) {
+        auto* page = new TzdDialogPage(&r);
+        page->SetParent(&r);
+        page->SetName(QStringLiteral("DialogPage1"));
+        return page;
+    };
+    const auto frame = [](TzdDialogPage& p) {
+        return QSize(p.Form()->Width() - p.Form()->ClientWidth(), p.Form()->Height() - p.Form()->ClientHeight());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TzdDialogPage&)> write;
+        // The sizes wanted, given the window's frame.
+        std::function<QString(QSize)> wanted;
+    };
+    const auto text = [](int w, int h, int cw, int ch) { return QStringLiteral("%1x%2 inside %3x%4").arg(w).arg(h).arg(cw).arg(ch); };
+    const Case cases[] = {
+        {"Width and Height", [](TzdDialogPage& p) { p.SetWidth(500); p.SetHeight(300); },
+         [&](QSize f) { return text(500, 300, 500 - f.width(), 300 - f.height()); }},
+        {"ClientWidth and ClientHeight", [](TzdDialogPage& p) { p.SetClientWidth(300); p.SetClientHeight(150); },
+         [&](QSize f) { return text(300 + f.width(), 150 + f.height(), 300, 150); }},
+        {"Width, then ClientWidth", [](TzdDialogPage& p) { p.SetBounds(10, 20, 500, 300); p.SetClientWidth(300); },
+         [&](QSize f) { return text(300 + f.width(), 300, 300, 300 - f.height()); }},
+        {"ClientWidth, then Width", [](TzdDialogPage& p) { p.SetClientWidth(300); p.SetHeight(250); p.SetWidth(600); },
+         [&](QSize f) { return text(600, 250, 600 - f.width(), 250 - f.height()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString written;
+        {
+            TzdReport r;
+            TzdDialogPage* page = fresh(r);
+            c.write(*page);
+            written = sizesText(*page);
+            EXPECT_EQ(written.toStdString(), c.wanted(frame(*page)).toStdString());
+            r.SaveToFile(file);
+        }
+        TzdReport loaded;
+        ASSERT_TRUE(loaded.LoadFromFile(file));
+        auto* page = dynamic_cast<TzdDialogPage*>(loaded.FindObject(QStringLiteral("DialogPage1")));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(sizesText(*page).toStdString(), written.toStdString());
+    }
+
+    // Files written by hand or by earlier saves.
+    struct Stored {
+        const char* attributes;
+        std::function<QString(QSize)> wanted;
+    };
+    const Stored stored[] = {
+        {R"(Width="420" Height="380" ClientWidth="0" ClientHeight="0")",
+         [&](QSize f) { return text(420, 380, 420 - f.width(), 380 - f.height()); }},
+        {R"(Width="420" Height="380")", [&](QSize f) { return text(420, 380, 420 - f.width(), 380 - f.height()); }},
+        {R"(Height="200" Width="500" ClientWidth="300")",
+         [&](QSize f) { return text(300 + f.width(), 200, 300, 200 - f.height()); }},
+        {R"(ClientWidth="300" ClientHeight="120" Height="200" Width="500")",
+         [&](QSize f) { return text(300 + f.width(), 120 + f.height(), 300, 120); }},
+    };
+    for (const Stored& s : stored) {
+        SCOPED_TRACE(s.attributes);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TzdReport Version=\"3.0\">"
+                           "<TzdDialogPage Name=\"DialogPage1\" ") +
+                s.attributes + "/></TzdReport>");
+        f.close();
+        TzdReport loaded;
+        ASSERT_TRUE(loaded.LoadFromFile(file));
+        auto* page = dynamic_cast<TzdDialogPage*>(loaded.FindObject(QStringLiteral("DialogPage1")));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(sizesText(*page).toStdString(), s.wanted(frame(*page)).toStdString());
+    }
+}
