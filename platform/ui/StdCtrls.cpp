@@ -1282,6 +1282,20 @@ QKeyEvent changedKey(const QKeyEvent& e, quint16 Key, Qt::KeyboardModifiers Modi
     return QKeyEvent(e.type(), qtKey, Modifiers, Text, e.isAutoRepeat());
 }
 
+// The Qt key of a character a handler gave: the controls act on Enter and
+// Backspace by their keys, not by their text (a memo breaks the line, an
+// edit erases backwards), so those characters come with their keys.
+int qtKeyOfTyped(QChar Typed)
+{
+    if (Typed.isLetter())
+        return int(Typed.toUpper().unicode());
+    if (Typed == QLatin1Char('\r'))
+        return Qt::Key_Return;
+    if (Typed == QLatin1Char('\b'))
+        return Qt::Key_Backspace;
+    return Qt::Key_unknown;
+}
+
 } // namespace
 
 void TWinControl::resendKey(QWidget* receiver, QKeyEvent& changed)
@@ -1351,8 +1365,7 @@ bool TWinControl::keyEvent(QKeyEvent* e, QWidget* receiver)
         resendKey(receiver, changed);
         return true;
     }
-    QKeyEvent changed(QEvent::KeyPress, ch.isLetter() ? int(ch.toUpper().unicode()) : Qt::Key_unknown, modifiers,
-                      typed);
+    QKeyEvent changed(QEvent::KeyPress, qtKeyOfTyped(ch), modifiers, typed);
     resendKey(receiver, changed);
     return true;
 }

@@ -1131,7 +1131,8 @@ protected:
 
     // The page D holding the controls that Add puts on it, with the
     // script's key handlers, and the edit Log.
-    void writePage(const std::function<void(TzdReport&, TzdDialogPage&)>& Add)
+    void writePage(const std::function<void(TzdReport&, TzdDialogPage&)>& Add,
+                   const char* Script = kChangedKeysScript)
     {
         writeTemplate(QStringLiteral("dialog.zd3"), u8("Dialog"), false, {}, [&](TzdReport& r) {
             auto* page = new TzdDialogPage(&r);
@@ -1145,7 +1146,7 @@ protected:
             log->SetBounds(250, 10, 150, 21);
             log->Ctl()->SetText(QString());
             Add(r, *page);
-            r.ScriptText()->SetText(QString::fromLatin1(kChangedKeysScript));
+            r.ScriptText()->SetText(QString::fromLatin1(Script));
         });
     }
 
@@ -1366,6 +1367,48 @@ TEST_F(ReportListDialogPage, EveryControlActsOnTheKeysItsHandlersGive)
         type({Qt::Key_Down, Qt::Key_Up});
         EXPECT_EQ(picker->Date(), stepped);
     });
+}
+
+// An OnKeyPress that hands back Enter or Backspace as the character
+// typed: a memo breaks the line at ";", and an edit and a memo erase
+// backwards at "x", as they do when the user types those characters.
+TEST_F(ReportListDialogPage, AControlActsOnTheEnterOrBackspaceItsOnKeyPressGives)
+{
+    static const char script[] = R"(procedure PageKD(Sender: TObject; var Key: Word; Shift: Integer);
+begin
+end;
+
+procedure KP(Sender: TObject; var Key: Char);
+begin
+  if Key = ';' then Key := #13
+  else if Key = 'x' then Key := #8;
+end;
+
+begin
+end.)";
+    writePage(
+        [](TzdReport& r, TzdDialogPage& p) {
+            put<TzdEditControl>(r, p, "Edit1", 10, false)->OnKeyPress = QStringLiteral("KP");
+            put<TzdMemoControl>(r, p, "Memo1", 40, false)->OnKeyPress = QStringLiteral("KP");
+        },
+        script);
+    QString edit, memo;
+    throughTisk([&] {
+        auto* e = control("Edit1");
+        e->SetFocus();
+        ASSERT_TRUE(e->Focused());
+        e->SetCaption(QStringLiteral("abcd"));
+        type({Qt::Key_End, Qt::Key_Left, Qt::Key_X});
+        edit = e->Caption();
+        auto* m = control("Memo1");
+        m->SetFocus();
+        ASSERT_TRUE(m->Focused());
+        m->SetCaption(QStringLiteral("abcd"));
+        type({Qt::Key_End, Qt::Key_Semicolon, Qt::Key_E, Qt::Key_F, Qt::Key_X});
+        memo = m->Caption();
+    });
+    EXPECT_EQ(edit, QStringLiteral("abd"));
+    EXPECT_EQ(memo, QStringLiteral("abcd\r\ne\r\n"));
 }
 
 // A check box and a check list box that allow grey, each clicked and then

@@ -718,7 +718,8 @@ TEST_F(ScriptKeyboard, AComboBoxKeepsTheFocusAndTheKeysWhileItsListIsDown)
 // Key handlers that hand the control another key: Home becomes End,
 // Delete Backspace, Down End, and Up is cancelled; the letters C and K go
 // down as Space, C also goes up as Space and K's release is cancelled.
-// Typed characters: "a" becomes "b", "q" and " " are cancelled.
+// Typed characters: "a" becomes "b", "q" and " " are cancelled, ";"
+// becomes Enter and "," Backspace.
 const char kChangedKeys[] = R"(var f: TForm;
 
 procedure Say(Sender: TObject; What: String);
@@ -745,7 +746,9 @@ end;
 procedure Pressed(Sender: TObject; var Key: Char);
 begin
   if Key = 'a' then Key := 'b'
-  else if (Key = 'q') or (Key = ' ') then Key := #0;
+  else if (Key = 'q') or (Key = ' ') then Key := #0
+  else if Key = ';' then Key := #13
+  else if Key = ',' then Key := #8;
 end;
 
 procedure Clicked(Sender: TObject);
@@ -832,6 +835,20 @@ TEST_F(ScriptKeyboard, ControlsActOnTheKeysTheirHandlersGive)
         keys({Qt::Key_Home, Qt::Key_A, Qt::Key_Q});
         EXPECT_EQ(text(), QStringLiteral("abdxb")) << "a typed as b, q cancelled";
     }
+    // Enter handed back breaks the memo's line; Backspace erases
+    // backwards in the memo and in the edit.
+    auto* memo = control("Memo");
+    click(memo);
+    ASSERT_TRUE(memo->Focused());
+    memo->SetCaption(QStringLiteral("abcd"));
+    keys({Qt::Key_End, Qt::Key_Semicolon, Qt::Key_E, Qt::Key_F, Qt::Key_Comma});
+    EXPECT_EQ(memo->Caption(), QStringLiteral("abcd\r\ne\r\n"));
+    auto* edit = control("Edit");
+    click(edit);
+    ASSERT_TRUE(edit->Focused());
+    edit->SetCaption(QStringLiteral("abcd"));
+    keys({Qt::Key_End, Qt::Key_Left, Qt::Key_Comma});
+    EXPECT_EQ(edit->Caption(), QStringLiteral("abd"));
     for (const char* name : {"List", "DropList"}) {
         SCOPED_TRACE(name);
         auto* list = control(name);
