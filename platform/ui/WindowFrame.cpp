@@ -312,7 +312,8 @@ void SetOuterPosition(QWidget* window, const QPoint& topLeft)
     placeWindow(window, placement);
 }
 
-void SetInsideSize(QWidget* window, const QSize& size, Qt::Orientations which)
+// Sets the outer or the inside size of a window, in the directions asked.
+static void setSizeOfKind(QWidget* window, const QSize& size, Qt::Orientations which, bool inside)
 {
     if (!window->isWindow()) {
         window->resize(which & Qt::Horizontal ? size.width() : window->width(),
@@ -324,34 +325,23 @@ void SetInsideSize(QWidget* window, const QSize& size, Qt::Orientations which)
         placement = watch->GetPlacement();
     if (which & Qt::Horizontal) {
         placement.size.setWidth(size.width());
-        placement.insideWidth = true;
+        placement.insideWidth = inside;
     }
     if (which & Qt::Vertical) {
         placement.size.setHeight(size.height());
-        placement.insideHeight = true;
+        placement.insideHeight = inside;
     }
     placeWindow(window, placement);
 }
 
+void SetInsideSize(QWidget* window, const QSize& size, Qt::Orientations which)
+{
+    setSizeOfKind(window, size, which, true);
+}
+
 void SetOuterSize(QWidget* window, const QSize& size, Qt::Orientations which)
 {
-    if (!window->isWindow()) {
-        window->resize(which & Qt::Horizontal ? size.width() : window->width(),
-                       which & Qt::Vertical ? size.height() : window->height());
-        return;
-    }
-    Placement placement{OuterGeometry(window).topLeft(), OuterGeometry(window).size(), false, false};
-    if (const FrameWatch* watch = watchOf(window))
-        placement = watch->GetPlacement();
-    if (which & Qt::Horizontal) {
-        placement.size.setWidth(size.width());
-        placement.insideWidth = false;
-    }
-    if (which & Qt::Vertical) {
-        placement.size.setHeight(size.height());
-        placement.insideHeight = false;
-    }
-    placeWindow(window, placement);
+    setSizeOfKind(window, size, which, false);
 }
 
 void SetUserResizable(QWidget* window, bool resizable)

@@ -70,7 +70,7 @@ protected:
     }
 };
 
-void typeInto(QLineEdit* Field, const QString& Text)
+void retypeField(QLineEdit* Field, const QString& Text)
 {
     QTest::mouseClick(Field, Qt::LeftButton, {}, QPoint(5, Field->height() / 2));
     QTest::keyClick(Field, Qt::Key_Home);
@@ -117,14 +117,14 @@ TEST_F(ProgramArrows, EveryEditWithArrowsStepsWhatItShowsWithinItsRange)
             onModal([&](QDialog& d) {
                 auto [field, arrows] = f.controls(d);
                 if (!c.typedFirst.isEmpty())
-                    typeInto(field, c.typedFirst);
+                    retypeField(field, c.typedFirst);
                 if (c.key)
                     QTest::keyClick(field, c.up ? Qt::Key_Up : Qt::Key_Down);
                 else
                     QTest::mouseClick(arrows->findChild<QToolButton*>(c.up ? QStringLiteral("Up") : QStringLiteral("Down")),
                                       Qt::LeftButton);
                 if (!c.typedAfter.isEmpty())
-                    typeInto(field, c.typedAfter);
+                    retypeField(field, c.typedAfter);
                 shown = field->text();
                 position = arrows->Position();
                 return int(QDialog::Rejected);

@@ -595,7 +595,7 @@ const QString kFace = QString::fromUtf8("\xF0\x9F\x98\x80");
 
 // A character typed as a keyboard or an input method sends it: one key
 // event whose text is the whole character.
-void typeInto(QWidget* W, const QString& Text)
+void typeCharacterInto(QWidget* W, const QString& Text)
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Text);
     QApplication::sendEvent(W, &press);
@@ -624,7 +624,7 @@ TEST_F(RecordDialog, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
             QTest::keyClick(e, Qt::Key_End);
             QTest::keyClick(e, Qt::Key_Left);
             QTest::keyClick(e, Qt::Key_Backspace);
-            typeInto(e, kFace);
+            typeCharacterInto(e, kFace);
             // Shift and an arrow go to another record here: the face is
             // selected as a drag over it selects it, by one character.
             e->cursorBackward(true, 1);
@@ -641,7 +641,7 @@ TEST_F(RecordDialog, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
         // The code's limit leaves one unit: neither typed nor pasted.
         QTest::keyClick(d.Ed_kod, Qt::Key_End);
         QTest::keyClicks(d.Ed_kod, QStringLiteral("c"));
-        typeInto(d.Ed_kod, kClef);
+        typeCharacterInto(d.Ed_kod, kClef);
         QGuiApplication::clipboard()->setText(kClef);
         QTest::keyClick(d.Ed_kod, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(d.Ed_kod->text(), edited + QStringLiteral("c"));
@@ -649,7 +649,7 @@ TEST_F(RecordDialog, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
         d.Ed_pole2->setFocus();
         d.Ed_pole2->setText(full);
         QTest::keyClick(d.Ed_pole2, Qt::Key_End);
-        typeInto(d.Ed_pole2, kClef);
+        typeCharacterInto(d.Ed_pole2, kClef);
         QTest::keyClick(d.Ed_pole2, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(d.Ed_pole2->text(), full);
         QGuiApplication::clipboard()->setText(QStringLiteral("y") + kClef);
