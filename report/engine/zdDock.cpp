@@ -8,6 +8,7 @@
 #include "zdUtils.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QBoxLayout>
 #include <QDataStream>
 #include <QDockWidget>
@@ -257,11 +258,27 @@ int distanceTo(const QRect& r, const QPoint& p)
     return std::max(dx, dy);
 }
 
+// The tool window whose title holds the left mouse button.
+QPointer<QDockWidget>& titlePressed()
+{
+    static QPointer<QDockWidget> pressed;
+    return pressed;
+}
+
 // A tool window being dragged by its title: the platform has taken it out
-// of its site and moves it with the mouse it holds.
+// of its site and moves it with the mouse it holds, or it floats already
+// and its title was taken with the mouse (the platform moves a floating
+// window without holding the mouse).
 bool beingDragged(const QDockWidget* control)
 {
-    return control->isFloating() && QWidget::mouseGrabber() == control;
+    return control->isFloating() && (QWidget::mouseGrabber() == control || titlePressed() == control);
+}
+
+// The press falls on the tool window's title, above what it holds.
+bool onTitle(const QDockWidget* control, const QPoint& local)
+{
+    const int titleBottom = control->widget() ? control->widget()->geometry().top() : control->height();
+    return local.y() >= 0 && local.y() < titleBottom;
 }
 
 } // namespace
@@ -721,7 +738,11 @@ bool TzdDockSite::eventFilter(QObject* watched, QEvent* event)
             clientLeft();
         // Only the site a tool window belongs to follows its drag.
         if (control->parentWidget() == this) {
-            if (event->type() == QEvent::MouseMove) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton && onTitle(control, mouse->position().toPoint()))
+                    titlePressed() = control;
+            } else if (event->type() == QEvent::MouseMove) {
                 auto* mouse = static_cast<QMouseEvent*>(event);
                 if (mouse->buttons() & Qt::LeftButton)
                     clientDragged(control, mouse->globalPosition().toPoint());
@@ -730,8 +751,11 @@ bool TzdDockSite::eventFilter(QObject* watched, QEvent* event)
             } else if (event->type() == QEvent::MouseButtonRelease &&
                        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                 clientDropped(control, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                titlePressed().clear();
             } else if (event->type() == QEvent::Hide) {
                 hideDropOutline();
+                if (titlePressed() == control)
+                    titlePressed().clear();
             }
         }
     }
@@ -812,14 +836,23 @@ void TzdDockSite::clientDropped(QDockWidget* control, const QPoint& global)
         if (!dropped || !target)
             return;
         auto* from = dynamic_cast<TzdDockSite*>(dropped->parentWidget());
-        if (from == target && !dropped->isFloating())
-            return;
-        if (!target->DockOver(dropped))
-            return;
-        const bool docked = from && from != target ? from->Undock(dropped, target) : target->DockDrop(dropped);
-        // The window it went into takes the keyboard, as before the drag.
-        if (docked)
-            dropped->window()->activateWindow();
+        bool docked = from == target && !dropped->isFloating();
+        if (!docked) {
+            if (!target->DockOver(dropped))
+                return;
+            docked = from && from != target ? from->Undock(dropped, target) : target->DockDrop(dropped);
+        }
+        // The window it went into takes the keyboard, as before the drag;
+        // also when the platform docked it back into its own site.
+        if (docked) {
+            QWidget* home = dropped->window();
+            home->activateWindow();
+            // A floating tool window that had the keyboard leaves it to the
+            // window before it is docked there, and the widgets are not
+            // told: the window has the keyboard but no active widget.
+            if (!QApplication::activeWindow() && QGuiApplication::focusWindow() == home->windowHandle())
+                QApplication::setActiveWindow(home);
+        }
     });
 }
 
