@@ -605,12 +605,15 @@ bool TzdDockSite::DockDrop(QDockWidget* control)
     if (!control || (m_hostForm && zd::DockOwner(control) != m_hostForm))
         return false;
     const int room = roomToGrow();
+    // A tool window as wide as a bottom site dropped into a side site (or
+    // the other way round) does not take the window's whole width; one
+    // from a site along the same edge keeps its size.
+    auto* from = dynamic_cast<TzdDockSite*>(control->parentWidget());
+    const bool across = from && from != this && isVerticalAlign(from->Align()) != isVerticalAlign(m_align);
     ManualDock(control);
     if (m_draggedPanelSize > Thickness())
         SetThickness(m_draggedPanelSize);
-    // A tool window as wide as a bottom site dropped into a side site (or
-    // the other way round) does not take the window's whole width.
-    if (Thickness() > room)
+    if (across && Thickness() > room)
         SetThickness(room);
     m_splitter->show();
     return true;
