@@ -258,11 +258,18 @@ int distanceTo(const QRect& r, const QPoint& p)
     return std::max(dx, dy);
 }
 
-// The tool window whose title holds the left mouse button.
-QPointer<QDockWidget>& titlePressed()
+// The tool window whose title holds the left mouse button, where it was
+// pressed and whether the mouse has gone far enough since to drag it.
+struct TitlePress {
+    QPointer<QDockWidget> control;
+    QPoint at;
+    bool moved = false;
+};
+
+TitlePress& titlePress()
 {
-    static QPointer<QDockWidget> pressed;
-    return pressed;
+    static TitlePress press;
+    return press;
 }
 
 // A tool window being dragged by its title: the platform has taken it out
@@ -271,7 +278,8 @@ QPointer<QDockWidget>& titlePressed()
 // window without holding the mouse).
 bool beingDragged(const QDockWidget* control)
 {
-    return control->isFloating() && (QWidget::mouseGrabber() == control || titlePressed() == control);
+    return control->isFloating() &&
+           (QWidget::mouseGrabber() == control || (titlePress().control == control && titlePress().moved));
 }
 
 // The press falls on the tool window's title, above what it holds.
@@ -744,21 +752,25 @@ bool TzdDockSite::eventFilter(QObject* watched, QEvent* event)
             if (event->type() == QEvent::MouseButtonPress) {
                 auto* mouse = static_cast<QMouseEvent*>(event);
                 if (mouse->button() == Qt::LeftButton && onTitle(control, mouse->position().toPoint()))
-                    titlePressed() = control;
+                    titlePress() = {control, mouse->globalPosition().toPoint(), false};
             } else if (event->type() == QEvent::MouseMove) {
                 auto* mouse = static_cast<QMouseEvent*>(event);
+                const QPoint global = mouse->globalPosition().toPoint();
+                if (titlePress().control == control &&
+                    (global - titlePress().at).manhattanLength() >= QApplication::startDragDistance())
+                    titlePress().moved = true;
                 if (mouse->buttons() & Qt::LeftButton)
-                    clientDragged(control, mouse->globalPosition().toPoint());
+                    clientDragged(control, global);
                 else
                     hideDropOutline();
             } else if (event->type() == QEvent::MouseButtonRelease &&
                        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                 clientDropped(control, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-                titlePressed().clear();
+                titlePress() = {};
             } else if (event->type() == QEvent::Hide) {
                 hideDropOutline();
-                if (titlePressed() == control)
-                    titlePressed().clear();
+                if (titlePress().control == control)
+                    titlePress() = {};
             }
         }
     }
