@@ -165,6 +165,17 @@ TEST_F(ArrowEdits, TheBarcodeSampleShowsTheEncodersMessage)
         QTest::mouseClick(checksum, Qt::LeftButton, {}, QPoint(6, checksum->height() / 2));
         EXPECT_TRUE(checksum->isChecked());
         sample = find<QLabel>(d, QStringLiteral("ExamplePB"))->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Settings that encode again show bars, without the message.
+        QTest::mouseClick(checksum, Qt::LeftButton, {}, QPoint(6, checksum->height() / 2));
+        EXPECT_FALSE(checksum->isChecked());
+        const QImage bars =
+            find<QLabel>(d, QStringLiteral("ExamplePB"))->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(hasRed(bars));
+        EXPECT_NE(bars, sample);
+        bool dark = false;
+        for (int x = 40; x < bars.width() - 40 && !dark; ++x)
+            dark = bars.pixelColor(x, 100).lightness() < 60;
+        EXPECT_TRUE(dark) << "bars in the sample";
         QTest::mouseClick(find<QPushButton>(d, QStringLiteral("CancelB")), Qt::LeftButton);
         return d.result();
     });
