@@ -8,7 +8,6 @@
 #include "zdUtils.h"
 
 #include <QApplication>
-#include <QWindow>
 #include <QBoxLayout>
 #include <QDataStream>
 #include <QDockWidget>
@@ -22,6 +21,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
