@@ -92,7 +92,10 @@ bool TUpDown::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_edit) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
+            // The keypad's arrows (Num Lock off) step as well: they come
+            // with the keypad's flag only.
+            if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
                 Click(key->key() == Qt::Key_Up);
                 return true;
             }

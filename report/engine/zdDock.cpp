@@ -21,6 +21,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -257,11 +258,35 @@ int distanceTo(const QRect& r, const QPoint& p)
     return std::max(dx, dy);
 }
 
+// The tool window whose title holds the left mouse button, where it was
+// pressed and whether the mouse has gone far enough since to drag it.
+struct TitlePress {
+    QPointer<QDockWidget> control;
+    QPoint at;
+    bool moved = false;
+};
+
+TitlePress& titlePress()
+{
+    static TitlePress press;
+    return press;
+}
+
 // A tool window being dragged by its title: the platform has taken it out
-// of its site and moves it with the mouse it holds.
+// of its site and moves it with the mouse it holds, or it floats already
+// and its title was taken with the mouse (the platform moves a floating
+// window without holding the mouse).
 bool beingDragged(const QDockWidget* control)
 {
-    return control->isFloating() && QWidget::mouseGrabber() == control;
+    return control->isFloating() &&
+           (QWidget::mouseGrabber() == control || (titlePress().control == control && titlePress().moved));
+}
+
+// The press falls on the tool window's title, above what it holds.
+bool onTitle(const QDockWidget* control, const QPoint& local)
+{
+    const int titleBottom = control->widget() ? control->widget()->geometry().top() : control->height();
+    return local.y() >= 0 && local.y() < titleBottom;
 }
 
 } // namespace
@@ -588,12 +613,15 @@ bool TzdDockSite::DockDrop(QDockWidget* control)
     if (!control || (m_hostForm && zd::DockOwner(control) != m_hostForm))
         return false;
     const int room = roomToGrow();
+    // A tool window as wide as a bottom site dropped into a side site (or
+    // the other way round) does not take the window's whole width; one
+    // from a site along the same edge keeps its size.
+    auto* from = dynamic_cast<TzdDockSite*>(control->parentWidget());
+    const bool across = from && from != this && isVerticalAlign(from->Align()) != isVerticalAlign(m_align);
     ManualDock(control);
     if (m_draggedPanelSize > Thickness())
         SetThickness(m_draggedPanelSize);
-    // A tool window as wide as a bottom site dropped into a side site (or
-    // the other way round) does not take the window's whole width.
-    if (Thickness() > room)
+    if (across && Thickness() > room)
         SetThickness(room);
     m_splitter->show();
     return true;
@@ -721,17 +749,28 @@ bool TzdDockSite::eventFilter(QObject* watched, QEvent* event)
             clientLeft();
         // Only the site a tool window belongs to follows its drag.
         if (control->parentWidget() == this) {
-            if (event->type() == QEvent::MouseMove) {
+            if (event->type() == QEvent::MouseButtonPress) {
                 auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton && onTitle(control, mouse->position().toPoint()))
+                    titlePress() = {control, mouse->globalPosition().toPoint(), false};
+            } else if (event->type() == QEvent::MouseMove) {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                const QPoint global = mouse->globalPosition().toPoint();
+                if (titlePress().control == control &&
+                    (global - titlePress().at).manhattanLength() >= QApplication::startDragDistance())
+                    titlePress().moved = true;
                 if (mouse->buttons() & Qt::LeftButton)
-                    clientDragged(control, mouse->globalPosition().toPoint());
+                    clientDragged(control, global);
                 else
                     hideDropOutline();
             } else if (event->type() == QEvent::MouseButtonRelease &&
                        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
                 clientDropped(control, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                titlePress() = {};
             } else if (event->type() == QEvent::Hide) {
                 hideDropOutline();
+                if (titlePress().control == control)
+                    titlePress() = {};
             }
         }
     }
@@ -812,14 +851,23 @@ void TzdDockSite::clientDropped(QDockWidget* control, const QPoint& global)
         if (!dropped || !target)
             return;
         auto* from = dynamic_cast<TzdDockSite*>(dropped->parentWidget());
-        if (from == target && !dropped->isFloating())
-            return;
-        if (!target->DockOver(dropped))
-            return;
-        const bool docked = from && from != target ? from->Undock(dropped, target) : target->DockDrop(dropped);
-        // The window it went into takes the keyboard, as before the drag.
-        if (docked)
-            dropped->window()->activateWindow();
+        bool docked = from == target && !dropped->isFloating();
+        if (!docked) {
+            if (!target->DockOver(dropped))
+                return;
+            docked = from && from != target ? from->Undock(dropped, target) : target->DockDrop(dropped);
+        }
+        // The window it went into takes the keyboard, as before the drag;
+        // also when the platform docked it back into its own site.
+        if (docked) {
+            QWidget* home = dropped->window();
+            home->activateWindow();
+            // A floating tool window that had the keyboard leaves it to the
+            // window before it is docked there, and the widgets are not
+            // told: the window has the keyboard but no active widget.
+            if (!QApplication::activeWindow() && QGuiApplication::focusWindow() == home->windowHandle())
+                QApplication::setActiveWindow(home);
+        }
     });
 }
 

@@ -35,6 +35,8 @@ struct ProgramArrowCase {
     bool key;
     QString typedAfter;
     int expect;
+    // The arrow key of the numeric keypad (Num Lock off).
+    bool keypad = false;
 };
 
 // Texts the field can hold (it takes digits only, and so many of them).
@@ -47,6 +49,8 @@ std::vector<ProgramArrowCase> programArrowCases(const ProgramArrowField& F, int 
         {"typed, down arrow clicked", n(mid), false, false, {}, mid - 1},
         {"typed, Up key", n(mid), true, true, {}, mid + 1},
         {"typed, Down key", n(mid), false, true, {}, mid - 1},
+        {"typed, Up key on the keypad", n(mid), true, true, {}, mid + 1, true},
+        {"typed, Down key on the keypad", n(mid), false, true, {}, mid - 1, true},
         {"arrow, then typed", {}, true, false, n(mid), mid},
         {"maximum, up arrow clicked", n(F.max), true, false, {}, F.max},
         {"minimum, down arrow clicked", n(F.min), false, false, {}, F.min},
@@ -119,7 +123,8 @@ TEST_F(ProgramArrows, EveryEditWithArrowsStepsWhatItShowsWithinItsRange)
                 if (!c.typedFirst.isEmpty())
                     retypeField(field, c.typedFirst);
                 if (c.key)
-                    QTest::keyClick(field, c.up ? Qt::Key_Up : Qt::Key_Down);
+                    QTest::keyClick(field, c.up ? Qt::Key_Up : Qt::Key_Down,
+                                    c.keypad ? Qt::KeypadModifier : Qt::NoModifier);
                 else
                     QTest::mouseClick(arrows->findChild<QToolButton*>(c.up ? QStringLiteral("Up") : QStringLiteral("Down")),
                                       Qt::LeftButton);

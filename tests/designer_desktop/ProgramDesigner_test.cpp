@@ -1605,6 +1605,36 @@ protected:
         }, 300), [] { xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); });
         S.then("the tool window docked in the site", [this, Tool, Site] { return dockedIn(Tool, Site); });
     }
+    // Steps that drag Tool, docked or floating, by its title bar to the
+    // global point Target gives and let it go there; Done tells it landed.
+    void dragTo(Steps& S, const char* Tool, std::function<QPoint()> Target, const char* Landed, std::function<bool()> Done)
+    {
+        auto target = std::make_shared<QPoint>();
+        S.then("a tool window to drag", [this, Tool] {
+            QDockWidget* dock = toolWindow(Tool);
+            return dock && dock->isVisible() && QWidget::mouseGrabber() == nullptr;
+        }, [this, Tool] {
+            QDockWidget* dock = toolWindow(Tool);
+            const QPoint title = dock->mapToGlobal(QPoint(dock->width() / 2, 6));
+            xdotool(QStringList{QStringLiteral("mousemove")} + pointArgs(title) +
+                    QStringList{QStringLiteral("mousedown"), QStringLiteral("1")});
+            xdotool(QStringList{QStringLiteral("mousemove")} + pointArgs(title + QPoint(0, 30)));
+        });
+        S.then("the tool window floating with the mouse", heldFor([this, Tool] {
+            QDockWidget* dock = toolWindow(Tool);
+            return dock && dock->isFloating() && QWidget::mouseGrabber() == dock;
+        }, 300), [target, Target] {
+            *target = Target();
+            const QPoint from = QCursor::pos();
+            for (int step = 1; step <= 4; ++step)
+                xdotool(QStringList{QStringLiteral("mousemove")} + pointArgs(from + (*target - from) * step / 4));
+        });
+        S.then("the tool window at the point", heldFor([this, Tool, target] {
+            QDockWidget* dock = toolWindow(Tool);
+            return dock && dock->isFloating() && QWidget::mouseGrabber() == dock && QCursor::pos() == *target;
+        }, 300), [] { xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}); });
+        S.then(Landed, heldFor(Done, 300));
+    }
 };
 
 } // namespace
@@ -1623,6 +1653,40 @@ TEST_F(DesignerDocking, TheDataTreeDraggedOverTheLeftSiteDocksThere)
         return designerActive() && dockedIn("zdDataTreeForm", "LeftDockSite2") &&
                dockedIn("zdReportTreeForm", "LeftDockSite2") && site("RightDockSite")->Thickness() == 0;
     }, [] { key("alt+x"); });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; " << qPrintable(seen);
+    EXPECT_EQ(form(), nullptr);
+}
+
+// The data tree let go over the middle of the page floats there; dragged
+// again by its title over the empty left site it docks there, and over
+// the site it is in it stays there.
+TEST_F(DesignerDocking, AToolWindowLetGoOverThePageFloatsAndDraggedAgainDocks)
+{
+    writeTemplate(languageScripts().front());
+    QString seen;
+    const auto pageMiddle = [this] {
+        QWidget* ws = form()->Workspace();
+        return ws->mapToGlobal(QPoint(ws->width() / 2, ws->height() / 2));
+    };
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); });
+    dragTo(s, "zdDataTreeForm", pageMiddle, "the data tree floating over the page", [&] {
+        seen = places();
+        QDockWidget* dock = toolWindow("zdDataTreeForm");
+        return dock && dock->isFloating() && dock->isVisible() && !QWidget::mouseGrabber();
+    });
+    dragTo(s, "zdDataTreeForm", [this] { return dropPoint("LeftDockSite1"); }, "the floating data tree docked",
+           [&] {
+               seen = places();
+               return dockedIn("zdDataTreeForm", "LeftDockSite1") && designerActive();
+           });
+    dragTo(s, "zdDataTreeForm", [this] { return dropPoint("LeftDockSite1"); }, "the data tree back in its site",
+           [&] {
+               seen = places();
+               return dockedIn("zdDataTreeForm", "LeftDockSite1") && !QWidget::mouseGrabber() && designerActive();
+           });
+    s.then("closing", [this] { return designerActive(); }, [] { key("alt+x"); });
     const QString failed = design(s);
     EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; " << qPrintable(seen);
     EXPECT_EQ(form(), nullptr);

@@ -165,6 +165,17 @@ TEST_F(ArrowEdits, TheBarcodeSampleShowsTheEncodersMessage)
         QTest::mouseClick(checksum, Qt::LeftButton, {}, QPoint(6, checksum->height() / 2));
         EXPECT_TRUE(checksum->isChecked());
         sample = find<QLabel>(d, QStringLiteral("ExamplePB"))->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Settings that encode again show bars, without the message.
+        QTest::mouseClick(checksum, Qt::LeftButton, {}, QPoint(6, checksum->height() / 2));
+        EXPECT_FALSE(checksum->isChecked());
+        const QImage bars =
+            find<QLabel>(d, QStringLiteral("ExamplePB"))->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(hasRed(bars));
+        EXPECT_NE(bars, sample);
+        bool dark = false;
+        for (int x = 40; x < bars.width() - 40 && !dark; ++x)
+            dark = bars.pixelColor(x, 100).lightness() < 60;
+        EXPECT_TRUE(dark) << "bars in the sample";
         QTest::mouseClick(find<QPushButton>(d, QStringLiteral("CancelB")), Qt::LeftButton);
         return d.result();
     });
@@ -199,6 +210,8 @@ struct ArrowCase {
     QString typedAfter;
     QString expect;
     bool ok;
+    // The arrow key of the numeric keypad (Num Lock off).
+    bool keypad = false;
 };
 
 std::vector<ArrowCase> arrowCases(int Min, int Max)
@@ -209,6 +222,8 @@ std::vector<ArrowCase> arrowCases(int Min, int Max)
         {"typed, down arrow clicked", "10", false, false, {}, "9", true},
         {"typed, Up key", "10", true, true, {}, "11", true},
         {"typed, Down key", "10", false, true, {}, "9", true},
+        {"typed, Up key on the keypad", "10", true, true, {}, "11", true, true},
+        {"typed, Down key on the keypad", "10", false, true, {}, "9", true, true},
         {"arrow, then typed", {}, true, false, "7", "7", true},
         {"maximum, up arrow clicked", n(Max), true, false, {}, n(Max), false},
         {"beyond the maximum, Up key", n(Max + 1), true, true, {}, n(Max), false},
@@ -281,7 +296,8 @@ TEST_F(ArrowEdits, EveryEditWithArrowsStepsWhatItShowsWithinItsRange)
                 else
                     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, field->height() / 2));
                 if (c.key)
-                    QTest::keyClick(d.windowHandle(), c.up ? Qt::Key_Up : Qt::Key_Down);
+                    QTest::keyClick(d.windowHandle(), c.up ? Qt::Key_Up : Qt::Key_Down,
+                                    c.keypad ? Qt::KeypadModifier : Qt::NoModifier);
                 else
                     clickArrow(arrows, c.up);
                 if (!c.typedAfter.isEmpty())
@@ -291,11 +307,12 @@ TEST_F(ArrowEdits, EveryEditWithArrowsStepsWhatItShowsWithinItsRange)
                 EXPECT_FALSE(d.isVisible()) << label;
                 return d.result();
             });
+            const int before = f.stored(*this);
             f.open(*this);
             ASSERT_TRUE(opened) << label;
             EXPECT_EQ(shown, c.expect) << label;
-            if (c.ok)
-                EXPECT_EQ(f.stored(*this), c.expect.toInt()) << label;
+            // Cancel leaves the object as it was, whatever the arrows showed.
+            EXPECT_EQ(f.stored(*this), c.ok ? c.expect.toInt() : before) << label;
         }
     EXPECT_TRUE(messageBoxes().isEmpty());
 }
