@@ -134,6 +134,64 @@ TEST_F(ReportListOutputs, TheColumnsOfEveryPageStartBelowThePageHeadersChild)
     }
 }
 
+// The same columns where a group starts every page and each column ends
+// with its footer: a page begun for the group has its columns below the
+// page header's child too, the second one starting where the first does.
+TEST_F(ReportListOutputs, TheColumnsOfAPageAGroupStartsBeginBelowThePageHeadersChild)
+{
+    newFile();
+    addRecords(150);
+    writeTemplate(QStringLiteral("skupiny.zd3"), [](TzdReport&, TzdReportPage& page) {
+        page.SetColumns(2);
+        page.ColumnWidth = 95;
+        auto* header = band<TzdPageHeader>(page, QStringLiteral("PageHeader1"), 0, kHeaderHeight);
+        memo(header, QStringLiteral("Hlavicka"), 300, QStringLiteral("Strana [Page#]"));
+        auto* child = band<TzdChild>(page, QStringLiteral("Child1"), 30, kChildHeight);
+        memo(child, QStringLiteral("PodHlavickou"), 700, QStringLiteral("Pod hlavičkou přes celou šířku"));
+        header->SetChild(child);
+        auto* columns = band<TzdColumnHeader>(page, QStringLiteral("ColumnHeader1"), 60, kColumnHeaderHeight);
+        memo(columns, QStringLiteral("Sloupec"), 200, QStringLiteral("Kód"));
+        auto* group = band<TzdGroupHeader>(page, QStringLiteral("GroupHeader1"), 90, kRowHeight);
+        group->Condition = QStringLiteral("Copy(<zdDBDataset1.\"kod\">, 1, 3)");
+        group->StartNewPage = true;
+        memo(group, QStringLiteral("Skupina"), 200, QStringLiteral("Skupina"));
+        auto* rows = band<TzdMasterData>(page, QStringLiteral("MasterData1"), 140, kRowHeight);
+        rows->SetDataSetName(QStringLiteral("zdDBDataset1"));
+        memo(rows, QStringLiteral("Kod"), 200, QStringLiteral("[zdDBDataset1.\"kod\"]"));
+        auto* footer = band<TzdColumnFooter>(page, QStringLiteral("ColumnFooter1"), 190, kColumnHeaderHeight);
+        memo(footer, QStringLiteral("Pata"), 200, QStringLiteral("Konec sloupce"));
+    });
+    std::map<int, std::vector<std::pair<long double, long double>>> headers, codes, groups;
+    int pages = 0;
+    preview([&](TzdReport& report, TzdPreviewForm&) {
+        TzdCustomPreviewPages* store = report.ActivePreviewPages();
+        ASSERT_NE(store, nullptr);
+        pages = store->GetPageCount();
+        headers = placesOf(*store, QStringLiteral("ColumnHeader1"));
+        codes = placesOf(*store, QStringLiteral("Kod"));
+        groups = placesOf(*store, QStringLiteral("Skupina"));
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    ASSERT_GE(pages, 3);
+    for (int p = 0; p < pages; ++p) {
+        SCOPED_TRACE(p + 1);
+        ASSERT_FALSE(headers[p].empty());
+        for (const auto& [left, top] : headers[p])
+            EXPECT_NEAR(double(top), double(kHeaderHeight + kChildHeight), 1e-4) << "at " << double(left);
+        for (const auto& [left, top] : groups[p])
+            EXPECT_NEAR(double(top), double(kHeaderHeight + kChildHeight + kColumnHeaderHeight), 1e-4);
+        std::map<long double, long double> topOfColumn;
+        for (const auto& [left, top] : codes[p])
+            if (!topOfColumn.count(left) || top < topOfColumn[left])
+                topOfColumn[left] = top;
+        ASSERT_FALSE(topOfColumn.empty());
+        const long double firstRow = kHeaderHeight + kChildHeight + kColumnHeaderHeight;
+        for (const auto& [left, top] : topOfColumn)
+            if (left != topOfColumn.begin()->first || groups[p].empty())
+                EXPECT_NEAR(double(top), double(firstRow), 1e-4) << "column at " << double(left);
+    }
+}
+
 // The logo of a few rows, run-length coded, with its height read as
 // 0x7F000017 (one byte changed) or its width as 2^31 - 1: printing stops
 // with the reader's message at once, nothing goes to the printer.

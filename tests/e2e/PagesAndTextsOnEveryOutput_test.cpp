@@ -405,5 +405,71 @@ TEST_F(TextsOnEveryOutput, EveryTextPropertyWithEveryScriptAgreesOnEveryOutput)
     });
 }
 
+// A step past those: a quarter-turned line not clipped, justified right to
+// left paragraphs wrapped over several lines with a gap, and spaced
+// Arabic with digits; each stands where the preview has it.
+TEST_F(TextsOnEveryOutput, TurnedJustifiedAndMixedScriptTextsStandAsInThePreview)
+{
+    std::vector<TextCase> cases;
+    auto add = [&](TextCase c, QRect area) {
+        c.area = area;
+        cases.push_back(std::move(c));
+    };
+    add({"quarter turn past the box", QStringLiteral("Dlouhý text přes okraj"), QRect(40, 200, 30, 60), {}, haLeft,
+         false, 0, 0, false, false, 90},
+        QRect(20, 20, 80, 260));
+    add({"justified Hebrew paragraphs", QStringLiteral("שלום לכם חברים יקרים שלום לכם חברים\nשלום לכם חברים יקרים שלום"),
+         QRect(200, 20, 160, 120), {}, haBlock, true, 0, 30, true, true},
+        QRect(196, 16, 168, 128));
+    add({"justified Arabic paragraphs", QStringLiteral("مرحبا بكم في بيتنا مرحبا بكم\nمرحبا بكم في بيتنا"),
+         QRect(400, 20, 160, 120), {}, haBlock, true, 4, 30, true, true},
+        QRect(396, 16, 168, 128));
+    add({"spaced Arabic with digits right", QStringLiteral("مرحبا 2024 بكم"), QRect(200, 300, 300, 40), {}, haRight,
+         true, 8, 0, true, false, 0, 20},
+        QRect(196, 296, 308, 48));
+    add({"spaced Arabic with digits centred", QStringLiteral("مرحبا 2024 بكم"), QRect(200, 360, 300, 40), {}, haCenter,
+         true, 8, 0, true, false, 0, 20},
+        QRect(196, 356, 308, 48));
+    constexpr int kGapX = 2;
+    expectEveryOutput(QStringLiteral("dalsi.zd3"), {cases}, [](const TextCase& c, const QRect& ink) {
+        const double centre = (ink.left() + ink.right() + 1) / 2.0;
+        if (c.name == "quarter turn past the box")
+            EXPECT_GT(ink.height(), c.box.height() + 60) << "cut at the box: " << describe(ink);
+        else if (c.align == haCenter)
+            EXPECT_NEAR(centre, c.box.left() + c.box.width() / 2.0, 3) << describe(ink);
+        else if (c.align == haRight)
+            EXPECT_NEAR(ink.right(), c.box.right() - kGapX, 4) << describe(ink);
+    });
+}
+
+// Spaced Hebrew with its points: the word's first letter carries two marks
+// and stands last on the right. The preview and the printout keep the
+// spacing of each mark's glyph after it but take back only one from the
+// line's end, so the line ends two spacings short of its box's edge (and
+// a centred one stands a spacing left); the PDF ends at the edge. Enabled
+// once the preview spaces a letter with its marks once.
+TEST_F(TextsOnEveryOutput, DISABLED_SpacedPointedHebrewStandsAsAligned)
+{
+    std::vector<TextCase> cases;
+    auto add = [&](TextCase c, QRect area) {
+        c.area = area;
+        cases.push_back(std::move(c));
+    };
+    add({"spaced pointed Hebrew right", QStringLiteral("שָׁלוֹם עוֹלָם"), QRect(200, 20, 300, 40), {}, haRight, true, 8, 0,
+         true, false, 0, 20},
+        QRect(196, 16, 308, 48));
+    add({"spaced pointed Hebrew centred", QStringLiteral("שָׁלוֹם עוֹלָם"), QRect(200, 80, 300, 40), {}, haCenter, true, 8,
+         0, true, false, 0, 20},
+        QRect(196, 76, 308, 48));
+    constexpr int kGapX = 2;
+    expectEveryOutput(QStringLiteral("body.zd3"), {cases}, [](const TextCase& c, const QRect& ink) {
+        const double centre = (ink.left() + ink.right() + 1) / 2.0;
+        if (c.align == haCenter)
+            EXPECT_NEAR(centre, c.box.left() + c.box.width() / 2.0, 3) << describe(ink);
+        else
+            EXPECT_NEAR(ink.right(), c.box.right() - kGapX, 4) << describe(ink);
+    });
+}
+
 } // namespace
 } // namespace pages_and_texts
