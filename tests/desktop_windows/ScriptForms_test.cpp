@@ -94,6 +94,84 @@ TEST(ScriptForms, PositionCentresTheFormsAScriptShowsAndAltF4EndsTheModalOne)
 
 namespace {
 
+// Two forms centred on the screen whose OnShow handlers give them another
+// size: one shown, the other shown modally.
+const char kGrowingScript[] = R"(var a, b: TForm;
+
+procedure GrowA(Sender: TObject);
+begin
+  a.ClientWidth := 500;
+  a.ClientHeight := 350;
+end;
+
+procedure GrowB(Sender: TObject);
+begin
+  b.Width := 450;
+  b.Height := 250;
+end;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+begin
+  a := TForm.Create(nil);
+  a.Caption := 'Grown shown';
+  a.SetBounds(0, 0, 200, 100);
+  a.Position := poScreenCenter;
+  a.OnShow := 'GrowA';
+  a.Show;
+  b := TForm.Create(nil);
+  b.Caption := 'Grown modal';
+  b.SetBounds(0, 0, 200, 100);
+  b.Position := poScreenCenter;
+  b.OnShow := 'GrowB';
+  b.OnActivate := 'Activated';
+  Print(b.ShowModal);
+  b.Free;
+  a.Free;
+end.
+)";
+
+} // namespace
+
+// A form centred on the screen that its OnShow handler sizes stands in the
+// middle at its new size, shown or shown modally.
+TEST(ScriptForms, AFormSizedAsItShowsStandsCentred)
+{
+    ScriptRun script(kGrowingScript);
+    QProcess& zsrun = script.zsrun;
+    QString& out = script.out;
+    ASSERT_TRUE(zsrun.waitForStarted());
+    const bool active = script.waitFor(QRegularExpression(QStringLiteral("active")));
+    ASSERT_TRUE(active) << out.toStdString() << zsrun.readAllStandardError().toStdString();
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* title : {"Grown shown", "Grown modal"}) {
+        SCOPED_TRACE(title);
+        const XWindow window{QStringLiteral("-name"), QString::fromLatin1(title)};
+        const std::optional<QRect> placed = settledOuter(window);
+        ASSERT_TRUE(placed.has_value());
+        if (QLatin1String(title) == QLatin1String("Grown shown")) {
+            const std::optional<QRect> inside = clientOnDesktop(window);
+            ASSERT_TRUE(inside.has_value());
+            EXPECT_EQ(inside->size(), QSize(500, 350));
+        } else {
+            EXPECT_EQ(placed->size(), QSize(450, 250));
+        }
+        EXPECT_EQ(*placed, centred(screen, placed->size()))
+            << placed->x() << "," << placed->y() << " " << placed->width() << "x" << placed->height();
+    }
+
+    const QString id = ScriptRun::windowId(QStringLiteral("Grown modal"));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(script.closeWithAltF4(id));
+    EXPECT_EQ(zsrun.exitCode(), 0) << zsrun.readAllStandardError().toStdString();
+}
+
+namespace {
+
 const char kCappedScript[] = R"(var f: TForm;
 
 procedure CanResize(Sender: TObject; var NewWidth, NewHeight: Integer; var Resize: Boolean);
