@@ -3122,16 +3122,14 @@ int TCustomForm::ShowModal()
         throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
     m_modal = true;
     m_modalResult = 0;
+    applyPosition();
+    applyWindowState();
     struct Reset {
         TCustomForm* f;
         ~Reset() { f->m_modal = false; }
     } reset{this};
     setVisibleFlag(true);
     guarded([this] { OnShow(this); });
-    // Placed by the size its OnShow handler may have given it: a form centred
-    // by its size before would stand off the middle.
-    applyPosition();
-    applyWindowState();
     const int answer = ExecModal(*Dialog());
     if (m_modalResult == 0)
         m_modalResult = answer;
@@ -3151,7 +3149,9 @@ void TCustomForm::applyPosition()
         return;
     // The screen's work area, or that of all screens together.
     const QRect area = m_position == poDesktopCenter ? screen->availableVirtualGeometry() : screen->availableGeometry();
-    CentreWindow(Widget(), area);
+    const QRect outer = OuterGeometry(Widget());
+    SetOuterPosition(Widget(), QPoint(area.x() + (area.width() - outer.width()) / 2,
+                                      area.y() + (area.height() - outer.height()) / 2));
 }
 
 void TCustomForm::applyWindowState()
@@ -3286,15 +3286,8 @@ bool TCustomForm::widgetEvent(QEvent* event)
         // Visible follows the window however it is shown or hidden (Show,
         // ShowModal, Close, the close box); minimizing leaves it set.
         setVisibleFlag(true);
-        if (!m_modal) {
-            const QSize before = OuterGeometry(Widget()).size();
+        if (!m_modal)
             guarded([this] { OnShow(this); });
-            // Sized by its OnShow handler: placed again by its new size, as
-            // ShowModal places a form after the handler.
-            if (!event->spontaneous() && Widget()->isWindow() && !Widget()->parentWidget() &&
-                m_windowState == wsNormal && OuterGeometry(Widget()).size() != before)
-                applyPosition();
-        }
         break;
     case QEvent::Hide:
         if (!event->spontaneous())

@@ -96,21 +96,12 @@ struct Placement {
     QSize size;
     bool insideWidth = false;
     bool insideHeight = false;
-    // Centred in this area: an inside size is as large outside as its frame
-    // turns out to be, and the corner follows.
-    std::optional<QRect> centreIn;
 
     QRect Inner(const QMargins& m) const
     {
         const int width = insideWidth ? size.width() : size.width() - m.left() - m.right();
         const int height = insideHeight ? size.height() : size.height() - m.top() - m.bottom();
-        QPoint topLeft = outerTopLeft;
-        if (centreIn) {
-            const QSize outer(width + m.left() + m.right(), height + m.top() + m.bottom());
-            topLeft = centreIn->topLeft() +
-                      QPoint((centreIn->width() - outer.width()) / 2, (centreIn->height() - outer.height()) / 2);
-        }
-        return {topLeft + QPoint(m.left(), m.top()), QSize(width, height)};
+        return {outerTopLeft + QPoint(m.left(), m.top()), QSize(width, height)};
     }
     QRect Outer(const QMargins& m) const { return Inner(m).marginsAdded(m); }
 };
@@ -303,7 +294,7 @@ void SetOuterGeometry(QWidget* window, const QRect& outer)
     if (!window->isWindow())
         window->setGeometry(outer);
     else
-        placeWindow(window, {outer.topLeft(), outer.size(), false, false, {}});
+        placeWindow(window, {outer.topLeft(), outer.size(), false, false});
 }
 
 void SetOuterPosition(QWidget* window, const QPoint& topLeft)
@@ -313,23 +304,11 @@ void SetOuterPosition(QWidget* window, const QPoint& topLeft)
         return;
     }
     // A placement still waiting for the frame keeps its kind of size.
-    Placement placement{topLeft, window->size(), true, true, {}};
+    Placement placement{topLeft, window->size(), true, true};
     if (const FrameWatch* watch = watchOf(window)) {
         placement = watch->GetPlacement();
         placement.outerTopLeft = topLeft;
-        placement.centreIn.reset();
     }
-    placeWindow(window, placement);
-}
-
-void CentreWindow(QWidget* window, const QRect& area)
-{
-    if (!window->isWindow())
-        return;
-    Placement placement{OuterGeometry(window).topLeft(), window->size(), true, true, {}};
-    if (const FrameWatch* watch = watchOf(window))
-        placement = watch->GetPlacement();
-    placement.centreIn = area;
     placeWindow(window, placement);
 }
 
@@ -341,13 +320,9 @@ static void setSizeOfKind(QWidget* window, const QSize& size, Qt::Orientations w
                        which & Qt::Vertical ? size.height() : window->height());
         return;
     }
-    Placement placement{OuterGeometry(window).topLeft(), OuterGeometry(window).size(), false, false, {}};
-    if (const FrameWatch* watch = watchOf(window)) {
+    Placement placement{OuterGeometry(window).topLeft(), OuterGeometry(window).size(), false, false};
+    if (const FrameWatch* watch = watchOf(window))
         placement = watch->GetPlacement();
-        // Sized anew: its corner stays where it stands now.
-        placement.outerTopLeft = OuterGeometry(window).topLeft();
-        placement.centreIn.reset();
-    }
     if (which & Qt::Horizontal) {
         placement.size.setWidth(size.width());
         placement.insideWidth = inside;

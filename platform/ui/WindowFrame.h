@@ -31,9 +31,6 @@ QRect OuterGeometry(const QWidget* window);
 void SetOuterGeometry(QWidget* window, const QRect& outer);
 // Moves the window's outer top-left corner there, its size kept.
 void SetOuterPosition(QWidget* window, const QPoint& topLeft);
-// Puts the window in the middle of that area, frame included; while the
-// frame is not known yet, it is centred again by its frame once known.
-void CentreWindow(QWidget* window, const QRect& area);
 // Gives the window that inside width, height or both, its outer top-left
 // corner kept; the inside keeps that size once the frame is known.
 void SetInsideSize(QWidget* window, const QSize& size, Qt::Orientations which = Qt::Horizontal | Qt::Vertical);

@@ -13,8 +13,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include <cstdlib>
-
 using namespace dialogtest;
 using namespace desktoptest;
 
@@ -88,62 +86,6 @@ TEST_F(DialogPageFrames, AHandlerReadsTheInsideOfThePagesWindow)
     ASSERT_TRUE(inside.has_value());
     EXPECT_EQ(read.toStdString(), QStringLiteral("%1,%2").arg(inside->width()).arg(inside->height()).toStdString());
     EXPECT_EQ(placed.right() + 1, insideWidth - 8);
-}
-
-namespace {
-
-// The label template with one dialog page of 400 x 200, centred on the
-// screen, whose OnShow handler gives it an inside of 600 x 300.
-void writeGrowingTemplate(const QString& Path)
-{
-    writeLabelTemplate(Path, u8("Větší okno"), false, {}, [](TzdReport& r) {
-        auto* page = new TzdDialogPage(&r);
-        page->SetParent(&r);
-        page->SetName(QStringLiteral("DialogPage1"));
-        page->SetWidth(400);
-        page->SetHeight(200);
-        page->Position = plat::poScreenCenter;
-        page->OnShow = QStringLiteral("PageShow");
-        auto* ok = new TzdButtonControl(&r);
-        ok->SetParent(page);
-        ok->SetName(QStringLiteral("OkB"));
-        ok->SetBounds(10, 10, 75, 25);
-        r.ScriptText()->SetText(QStringLiteral(
-            "procedure PageShow(Sender: TObject);\n"
-            "begin\n"
-            "  DialogPage1.ClientWidth := 600;\n"
-            "  DialogPage1.ClientHeight := 300;\n"
-            "end;\n"
-            "begin\nend."));
-    });
-}
-
-} // namespace
-
-// A page centred on the screen whose OnShow handler sizes it opens in the
-// middle of the work area at the size the handler gave it, not where the
-// size it had before would have stood.
-TEST_F(DialogPageFrames, APageSizedAsItShowsOpensCentred)
-{
-    writeGrowingTemplate(path("Ses/kody.zd3"));
-    auto d = list();
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    std::optional<QRect> outer, inside;
-    onModal([&](QDialog& page) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
-        outer = settledOuter(page);
-        inside = clientOnDesktop(page);
-        return 2; // mrCancel: nothing prints
-    });
-    d->Akce_TiskExecute();
-    ASSERT_TRUE(outer.has_value());
-    ASSERT_TRUE(inside.has_value());
-    EXPECT_EQ(inside->size(), QSize(600, 300));
-    const QPoint off = outer->center() - area.center();
-    EXPECT_LE(std::abs(off.x()), 1) << "outer " << outer->x() << "," << outer->y() << " " << outer->width() << "x"
-                                    << outer->height();
-    EXPECT_LE(std::abs(off.y()), 1) << "outer " << outer->x() << "," << outer->y() << " " << outer->width() << "x"
-                                    << outer->height();
 }
 
 namespace {
