@@ -9,7 +9,6 @@
 #include "Hlavni_f.h"
 #include "Services.h"
 #include "StringList.h"
-#include "TextBox.h"
 
 #include <QAction>
 
@@ -90,7 +89,7 @@ std::vector<TZaznam> ZaznamyTxt(const plat::TClientDataSet& table, const QString
             continue;
         TZaznam record(table.FieldCount());
         if (kod >= 0)
-            record[kod] = plat::LeftWhole(lines[n], kFieldSize);
+            record[kod] = plat::LeftCharacters(lines[n], kFieldSize);
         records.push_back(std::move(record));
         if (radky)
             radky->push_back(int(n) + 1);

@@ -20,7 +20,6 @@ namespace {
 constexpr int kWidth = 521;
 constexpr int kHeight = 340;
 constexpr int kFieldSize = 50;
-constexpr int kNoLimit = 32767;
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -50,11 +49,10 @@ TNovyEdit::TNovyEdit(THlavni* hlavni, const QString& caption) : QDialog(hlavni),
         l->setGeometry(x, y, w, 21);
         return l;
     };
-    auto edit = [this](const char* name, int x, int y, int w, int maxLength) {
+    auto edit = [this](const char* name, int x, int y, int w) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(x, y, w, 23);
-        plat::SetLineMaxLength(*e, maxLength);
         return e;
     };
 
@@ -63,7 +61,7 @@ TNovyEdit::TNovyEdit(THlavni* hlavni, const QString& caption) : QDialog(hlavni),
     Popiska_kod = label("Popiska_kod", hlavni->Popiska_kod, 16, 88, 120);
     // FormCreate: the code's limits (a length of 0 or less from the settings
     // file means no limit, as it did for the platform's edits).
-    Ed_kod = edit("Ed_kod", 140, 86, 160, kNoLimit);
+    Ed_kod = edit("Ed_kod", 140, 86, 160);
     PravidlaKodu = new zd::TPravidlaKodu(Ed_kod, hlavni->MaxDelka, hlavni->PouzeCisla);
     La_Info = label("La_Info",
                     QStringLiteral("(Max. %1 znaků%2)")
@@ -77,7 +75,8 @@ TNovyEdit::TNovyEdit(THlavni* hlavni, const QString& caption) : QDialog(hlavni),
     for (int i = 0; i < 4; ++i) {
         const int y = 124 + 34 * i;
         *labels[i] = label(QStringLiteral("Popiska_pole%1").arg(i + 1).toLatin1().constData(), captions[i], 16, y + 2, 120);
-        *edits[i] = edit(QStringLiteral("Ed_pole%1").arg(i + 1).toLatin1().constData(), 140, y, 360, kFieldSize);
+        *edits[i] = edit(QStringLiteral("Ed_pole%1").arg(i + 1).toLatin1().constData(), 140, y, 360);
+        plat::SetLineMaxLength(**edits[i], kFieldSize);
     }
     Pocitadlo = label("Pocitadlo", QStringLiteral("0 z 0"), 400, 16, 110);
     Pocitadlo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

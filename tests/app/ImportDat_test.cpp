@@ -348,6 +348,43 @@ TEST_F(Import, AFileWithTheUtf16MarkIsReadInItsOrder)
     EXPECT_EQ(savedOf.value("UTF-16 BE"), savedOf.value("UTF-8 with the mark"));
 }
 
+// Limits of 50 characters count a character beyond the basic plane as one:
+// a "|" file's fields and a one-code-per-line file's codes of 50 such
+// characters are kept whole, and of 51 cut to 50, in the table and in the
+// data file saved.
+TEST_F(Import, FiftyCharactersBeyondTheBasicPlaneAreFifty)
+{
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    const QString c50 = clef.repeated(50), c51 = clef.repeated(51);
+    const QString csv = c50 + u'|' + c51 + u'|' + c50 + u'|' + c51 + u'|' + c50 + QStringLiteral("\r\n") + c51 +
+                        u'|' + c50 + QStringLiteral("\r\n");
+    const QString txt = c50 + QStringLiteral("\r\n") + c51 + QStringLiteral("\r\n");
+    ASSERT_TRUE(writeAll(path("dlouhe.csv"), "\xEF\xBB\xBF" + csv.toUtf8()));
+    ASSERT_TRUE(writeAll(path("dlouhe.txt"), "\xEF\xBB\xBF" + txt.toUtf8()));
+    ui.AnswerFile({path("dlouhe.csv")}, 1);
+    window->Akce_ImportDat->trigger();
+    ui.AnswerFile({path("dlouhe.txt")}, 2);
+    window->Akce_ImportDat->trigger();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    for (const char* field : {"kod", "pole1", "pole2", "pole3", "pole4"}) {
+        SCOPED_TRACE(field);
+        const QStringList values = column(field);
+        ASSERT_EQ(values.size(), 4);
+        for (int r = 0; r < 4; ++r) {
+            if (!values[r].isEmpty()) {
+                EXPECT_EQ(values[r], c50) << "record " << r + 1;
+            }
+        }
+    }
+    EXPECT_EQ(column("pole4"), (QStringList{c50, "", "", ""}));
+    window->Akce_UlozitSoubor->trigger();
+    window->Akce_ZavritExecute();
+    const QByteArray saved = readAll(path("data.xml"));
+    EXPECT_EQ(saved.count("&#119070;"), 50 * 9) << "nine fields of 50";
+    window->OtevritSoubor(path("data.xml"));
+    EXPECT_EQ(column("kod"), (QStringList{c50, c50, c50, c50}));
+}
+
 // Files at the edges of the form, each imported as "*.csv" and as "*.txt",
 // saved and opened again: what the records hold comes back unchanged.
 TEST_F(Import, EdgeFilesSaveAndOpenAgainUnchanged)

@@ -3,6 +3,7 @@
 #include "Dialogs_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -608,15 +609,16 @@ void typeCharacterInto(QWidget* W, const QString& Text)
 // Both kinds of box of the record dialog (the code with its rules, a free
 // field with its length) on "a", clef, "b": Left, Backspace, a face typed,
 // selected and cut with Ctrl+X, Ctrl+V twice, Home, Right and Delete take
-// each symbol whole. A symbol typed or pasted where only one unit of the limit is
-// left goes in whole or not at all, and the data file keeps what was typed.
+// each symbol whole. Where one character of the limit is left, a symbol
+// goes in whole and nothing after it; a paste takes the whole characters
+// that fit. The data file keeps what was typed.
 TEST_F(RecordDialog, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
 {
     window->PouzeCisla = false;
-    window->MaxDelka = 6;
+    window->MaxDelka = 5;
     newFile();
     const QString edited = QStringLiteral("ab") + kFace;
-    const QString full = QString(49, u'x'); // a free field holds 50
+    const QString x48 = QString(48, u'x'); // a free field holds 50
     show(TNovyEdit::NovyZaznam(), [&](TNovyEdit& d) {
         for (QLineEdit* e : {d.Ed_kod, d.Ed_pole1}) {
             e->setFocus();
@@ -638,32 +640,171 @@ TEST_F(RecordDialog, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
             QTest::keyClick(e, Qt::Key_Delete);
             EXPECT_EQ(e->text(), edited) << qPrintable(e->objectName());
         }
-        // The code's limit leaves one unit: neither typed nor pasted.
+        // The code's limit leaves one character: a clef typed is it, and a
+        // clef pasted after it finds no room.
         QTest::keyClick(d.Ed_kod, Qt::Key_End);
         QTest::keyClicks(d.Ed_kod, QStringLiteral("c"));
         typeCharacterInto(d.Ed_kod, kClef);
         QGuiApplication::clipboard()->setText(kClef);
         QTest::keyClick(d.Ed_kod, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(d.Ed_kod->text(), edited + QStringLiteral("c"));
-        // So does a free field's: a paste takes the part that fits whole.
+        EXPECT_EQ(d.Ed_kod->text(), edited + QStringLiteral("c") + kClef);
+        // A free field's: a paste takes the whole characters that fit.
         d.Ed_pole2->setFocus();
-        d.Ed_pole2->setText(full);
+        d.Ed_pole2->setText(x48);
         QTest::keyClick(d.Ed_pole2, Qt::Key_End);
+        QGuiApplication::clipboard()->setText(kClef + QStringLiteral("y") + kClef);
+        QTest::keyClick(d.Ed_pole2, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_pole2->text(), x48 + kClef + QStringLiteral("y"));
         typeCharacterInto(d.Ed_pole2, kClef);
-        QTest::keyClick(d.Ed_pole2, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(d.Ed_pole2->text(), full);
-        QGuiApplication::clipboard()->setText(QStringLiteral("y") + kClef);
-        QTest::keyClick(d.Ed_pole2, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(d.Ed_pole2->text(), full + QStringLiteral("y"));
+        EXPECT_EQ(d.Ed_pole2->text(), x48 + kClef + QStringLiteral("y"));
         d.Tl_OK->click();
     });
     window->Akce_UlozitSoubor->trigger();
     ui.AnswerFile({path("data.xml")});
     window->Akce_Otevrit->trigger();
-    EXPECT_EQ(column("kod"), QStringList{edited + QStringLiteral("c")});
+    EXPECT_EQ(column("kod"), QStringList{edited + QStringLiteral("c") + kClef});
     EXPECT_EQ(column("pole1"), QStringList{edited});
-    EXPECT_EQ(column("pole2"), QStringList{full + QStringLiteral("y")});
+    EXPECT_EQ(column("pole2"), QStringList{x48 + kClef + QStringLiteral("y")});
     const QByteArray file = readAll(path("data.xml"));
     EXPECT_TRUE(file.contains("ab&#128512;")) << file.toStdString();
     EXPECT_FALSE(file.contains("&#65533;")) << "no half of a character";
 }
+
+// The record dialog by Insert in the main window's grid: "Pole 1", 30 clefs
+// pasted, End, x: the field holds the 30 clefs and the x (31 characters of
+// its 50), and so do the table and the data file after "OK".
+TEST_F(RecordDialog, ThirtyClefsPastedIntoField1AndAnXTypedAreKept)
+{
+    newFile();
+    const QString typed = kClef.repeated(30) + QStringLiteral("x");
+    openByKey(Qt::NoModifier, [&](TNovyEdit& d) {
+        QTest::keyClicks(d.Ed_kod, "1");
+        d.Ed_pole1->setFocus();
+        QGuiApplication::clipboard()->setText(kClef.repeated(30));
+        QTest::keyClick(d.Ed_pole1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(d.Ed_pole1, Qt::Key_End);
+        QTest::keyClicks(d.Ed_pole1, "x");
+        EXPECT_EQ(d.Ed_pole1->text(), typed);
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(column("pole1"), QStringList{typed});
+    window->Akce_UlozitSoubor->trigger();
+    const QByteArray file = readAll(path("data.xml"));
+    EXPECT_TRUE(file.contains("pole1=\"" + QByteArray("&#119070;").repeated(30) + "x\"")) << file.toStdString();
+}
+
+// The class: every limit of the record dialog (the code at "Max. délka" 8
+// and 50 without the digits rule, the four free fields at 50) takes N
+// characters beyond the basic plane and no more, typed one by one, pasted
+// at once, dropped, and as the last after N - 1 letters; what is stored and
+// saved is those N whole characters.
+TEST_F(RecordDialog, EveryLimitTakesNCharactersBeyondTheBasicPlaneAndNoMore)
+{
+    struct Box {
+        const char* name;
+        QLineEdit* TNovyEdit::*edit;
+        int maxDelka; // the code's limit for the code, 8 else
+        const char* field;
+        int n;
+    };
+    const Box boxes[] = {
+        {"the code at 8", &TNovyEdit::Ed_kod, 8, "kod", 8},
+        {"the code at 50", &TNovyEdit::Ed_kod, 50, "kod", 50},
+        {"field 1", &TNovyEdit::Ed_pole1, 8, "pole1", 50},
+        {"field 2", &TNovyEdit::Ed_pole2, 8, "pole2", 50},
+        {"field 3", &TNovyEdit::Ed_pole3, 8, "pole3", 50},
+        {"field 4", &TNovyEdit::Ed_pole4, 8, "pole4", 50},
+    };
+    enum Way { Typed, Pasted, Dropped, LastAfterLetters };
+    const std::pair<Way, const char*> ways[] = {
+        {Typed, "typed"}, {Pasted, "pasted"}, {Dropped, "dropped"}, {LastAfterLetters, "after N - 1 letters"}};
+    window->PouzeCisla = false;
+    for (const Box& box : boxes)
+        for (const auto& [wayOf, wayName] : ways) {
+            const Way way = wayOf;
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(box.name), QString::fromLatin1(wayName))
+                             .toStdString());
+            if (table().Active())
+                window->Akce_ZavritExecute();
+            QFile::remove(path("data.xml"));
+            window->MaxDelka = box.maxDelka;
+            newFile();
+            const QString expected =
+                way == LastAfterLetters ? QString(box.n - 1, u'x') + kClef : kClef.repeated(box.n);
+            show(TNovyEdit::NovyZaznam(), [&](TNovyEdit& d) {
+                QLineEdit* e = d.*box.edit;
+                if (e != d.Ed_kod)
+                    QTest::keyClicks(d.Ed_kod, "1");
+                e->setFocus();
+                switch (way) {
+                case Typed:
+                    for (int i = 0; i <= box.n; ++i)
+                        typeCharacterInto(e, kClef);
+                    break;
+                case Pasted:
+                    QGuiApplication::clipboard()->setText(kClef.repeated(box.n + 1));
+                    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+                    break;
+                case Dropped: // a drop inserts its text at the cursor
+                    e->insert(kClef.repeated(box.n + 1));
+                    break;
+                case LastAfterLetters:
+                    QTest::keyClicks(e, QString(box.n - 1, u'x'));
+                    typeCharacterInto(e, kClef);
+                    break;
+                }
+                EXPECT_EQ(e->text(), expected);
+                QTest::keyClicks(e, "x");
+                typeCharacterInto(e, kFace);
+                EXPECT_EQ(e->text(), expected) << "nothing after the last character";
+                QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+            });
+            EXPECT_EQ(column(box.field), QStringList{expected});
+            window->Akce_UlozitSoubor->trigger();
+            const QByteArray file = readAll(path("data.xml"));
+            EXPECT_EQ(file.count("&#119070;"), way == LastAfterLetters ? 1 : box.n);
+            EXPECT_FALSE(file.contains("&#65533;")) << "no half of a character";
+        }
+    EXPECT_EQ(beeps(), 0) << "a full box refuses without the digits rule's beep";
+}
+
+// "Konfigurace" from the main window sets "Max. délka" 12 without the
+// digits rule; the record dialog opened next by Insert takes 12 clefs as
+// its code, typed or pasted, and not a 13th.
+TEST_F(RecordDialog, TheCodeLengthFromKonfiguraceCountsCharactersBeyondTheBasicPlaneAsOne)
+{
+    newFile();
+    onModal([](QDialog& d) {
+        auto* length = d.findChild<QLineEdit*>(QStringLiteral("Edit_MaxDelka"));
+        auto* digits = d.findChild<QCheckBox*>(QStringLiteral("ChB_PouzeCisla"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("Tl_Ok"));
+        EXPECT_TRUE(length && digits && ok);
+        if (!length || !digits || !ok)
+            return int(QDialog::Rejected);
+        length->clear();
+        QTest::keyClicks(length, "12");
+        digits->click();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return d.result();
+    });
+    window->Akce_Konfig->trigger();
+    ASSERT_EQ(window->MaxDelka, 12);
+    ASSERT_FALSE(window->PouzeCisla);
+    openByKey(Qt::NoModifier, [&](TNovyEdit& d) {
+        EXPECT_EQ(d.La_Info->text(), u8("(Max. 12 znaků)"));
+        for (int i = 0; i < 13; ++i)
+            typeCharacterInto(d.Ed_kod, kClef);
+        EXPECT_EQ(d.Ed_kod->text(), kClef.repeated(12));
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+        // The dialog has the keyboard, so that Insert is its own.
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(d.Ed_kod, Qt::Key_Insert);
+        QGuiApplication::clipboard()->setText(kClef.repeated(13));
+        QTest::keyClick(d.Ed_kod, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), kClef.repeated(12));
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(column("kod"), (QStringList{kClef.repeated(12), kClef.repeated(12)}));
+}
+

@@ -9,6 +9,8 @@
 #include "../EventWait.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -188,6 +190,23 @@ TEST_F(RecordDialogKeys, ComposedCzechCharactersArriveOnceInAField)
         table().FieldByName(QStringLiteral("pole1")).SetAsString(QStringLiteral("a"));
         table().Post();
     }
+}
+
+// "Pole 1" of a new record, 30 clefs pasted with ctrl+v, End, x, Return:
+// the field holds the 30 clefs and the x, and "OK" stores them.
+TEST_F(RecordDialogKeys, ThirtyClefsPastedAndAnXTypedAreKept)
+{
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    const QString typed = clef.repeated(30) + QStringLiteral("x");
+    openWith("Insert", [&](TNovyEdit& d) {
+        EXPECT_TRUE(keysUntil("1 Down", [&] { return QApplication::focusWidget() == d.Ed_pole1; }));
+        QGuiApplication::clipboard()->setText(clef.repeated(30));
+        EXPECT_TRUE(keysUntil("ctrl+v End x", [&] { return d.Ed_pole1->text().endsWith(u'x'); }))
+            << d.Ed_pole1->text().size() << " units";
+        EXPECT_EQ(d.Ed_pole1->text(), typed);
+        EXPECT_TRUE(keysUntil("Return", [&] { return table().RecordCount() == 1; })) << "OK stored nothing";
+    });
+    EXPECT_EQ(column("pole1"), QStringList{typed});
 }
 
 } // namespace
