@@ -42,8 +42,15 @@ namespace zd {
 
 QStringList RadkySouboru(const QString& path)
 {
+    const QString text = plat::decodeTextFileBytes(plat::readFileBytes(path));
+    // A NUL is no character of a text line: a file that still holds one
+    // (binary, or text in an encoding the bytes do not show) is refused
+    // before anything is imported, rather than stored as junk.
+    if (text.contains(QChar(0)))
+        throw plat::EReadError(
+            u8("Soubor \"%1\" nelze importovat: obsahuje znak s kódem 0, není to textový soubor.").arg(path));
     plat::TStringList lines;
-    lines.SetText(plat::decodeTextBytes(plat::readFileBytes(path)));
+    lines.SetText(text);
     return lines.toStringList();
 }
 
