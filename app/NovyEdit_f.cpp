@@ -203,13 +203,13 @@ void TNovyEdit::NacistZaznam()
     m_zadano = false;
 }
 
-void TNovyEdit::UlozitZaznam()
+bool TNovyEdit::UlozitZaznam()
 {
     // The code's rules hold for what is typed, pasted or dropped into the
     // edit; a stored code that breaks them (imported, or typed before the
     // settings changed) is stored as the user leaves it.
     if (Ed_kod->text().isEmpty())
-        return;
+        return false;
     plat::TClientDataSet& table = *m_hlavni->ClientDataSet1;
     const bool novy = NovyRezim();
     const bool append = novy || table.IsEmpty();
@@ -237,7 +237,7 @@ void TNovyEdit::UlozitZaznam()
         // "OK" change whichever record is current now.
         Pocitadlo->setText(m_hlavni->CisloZaznamu->text());
         zacitNovy();
-        return;
+        return true;
     }
     if (novy) {
         setWindowTitle(EditaceZaznamu());
@@ -245,28 +245,34 @@ void TNovyEdit::UlozitZaznam()
     }
     Pocitadlo->setText(m_hlavni->CisloZaznamu->text());
     Ed_kod->setFocus();
+    return true;
 }
 
 void TNovyEdit::Tl_OKClick() { UlozitZaznam(); }
 
-void TNovyEdit::ulozitPredOdchodem()
+bool TNovyEdit::ulozitPredOdchodem()
 {
     // A new record is stored on the way only when the user typed it: a
     // record a move merely showed stays where it is, and only "OK" adds its
     // content as another new record.
     if (NovyRezim() && !m_zadano)
-        return;
-    UlozitZaznam();
+        return false;
+    return UlozitZaznam();
 }
 
 void TNovyEdit::navigate(QAction* action)
 {
     // The mode changes only through storing: in new mode with an empty code
     // (or with a record only shown) nothing is stored, so the record moved
-    // to is shown as the content of a further new record.
-    ulozitPredOdchodem();
+    // to is shown as the content of a further new record. A record stored
+    // on the way leaves the dialog editing the record it moves to, also
+    // when the filter hides the stored one (which turned the dialog to a
+    // new record for a moment): "OK" then changes the record shown.
+    const bool stored = ulozitPredOdchodem();
     if (action->isEnabled())
         action->trigger();
+    if (stored && !m_hlavni->ClientDataSet1->IsEmpty())
+        setWindowTitle(EditaceZaznamu());
     NacistZaznam();
 }
 

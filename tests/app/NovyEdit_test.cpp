@@ -1,5 +1,6 @@
 #include "NovyEdit_f.h"
 
+#include "DataPacketTreeReader.h"
 #include "Dialogs_fixture.h"
 
 #include <QApplication>
@@ -808,3 +809,225 @@ TEST_F(RecordDialog, TheCodeLengthFromKonfiguraceCountsCharactersBeyondTheBasicP
     EXPECT_EQ(column("kod"), (QStringList{kClef.repeated(12), kClef.repeated(12)}));
 }
 
+namespace {
+
+// Records of which the filter "alfa" on the code keeps ids 1, 3, 4 and 6.
+class RecordDialogFiltered : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        newFile();
+        for (const char* code : {"alfa1", "beta1", "alfa2", "alfa3", "beta2", "alfa4"})
+            addRecord(QString::fromLatin1(code), QStringLiteral("p"));
+    }
+    // "Filtr" from the main window, on the code, with the text.
+    void filterCode(const char* text)
+    {
+        onModal([text](QDialog& d) {
+            auto* condition = d.findChild<QLineEdit*>(QStringLiteral("PodminkaFiltru"));
+            auto* button = d.findChild<QPushButton*>(QStringLiteral("Tl_Filtr"));
+            EXPECT_TRUE(condition && button);
+            if (condition && button) {
+                condition->setText(QString::fromLatin1(text));
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            return d.result();
+        });
+        window->Akce_Filtr->trigger();
+        ASSERT_TRUE(table().Filtered());
+    }
+    // The main window's key pressed in its grid opens the dialog.
+    void openByKey(Qt::KeyboardModifiers modifiers, std::function<void(TNovyEdit&)> step)
+    {
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->DBGrid1->setFocus();
+        bool shown = false;
+        onModal([&](QDialog& d) {
+            shown = true;
+            step(static_cast<TNovyEdit&>(d));
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(window->DBGrid1, Qt::Key_Insert, modifiers);
+        ASSERT_TRUE(shown) << "the key opened no record dialog";
+    }
+    // Every record, whatever the filter: the saved data file's rows.
+    std::vector<QStringList> savedRows()
+    {
+        window->Akce_UlozitSoubor->trigger();
+        return treereader::ReadTree(readAll(path("data.xml"))).rows;
+    }
+    static void retype(QLineEdit* e, const char* text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QString::fromLatin1(text));
+    }
+    // The dialog shows the table's current record, as "OK" will change it.
+    void expectShowsTheCurrentRecord(TNovyEdit& d)
+    {
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
+        EXPECT_EQ(d.Pole_ID->text(), current("id"));
+        EXPECT_EQ(d.Ed_kod->text(), current("kod"));
+        EXPECT_EQ(d.Pocitadlo->text(), window->CisloZaznamu->text());
+    }
+};
+
+QStringList codesOf(const std::vector<QStringList>& rows)
+{
+    QStringList codes;
+    for (const QStringList& r : rows)
+        codes << r.value(1);
+    return codes;
+}
+
+QStringList field1Of(const std::vector<QStringList>& rows)
+{
+    QStringList values;
+    for (const QStringList& r : rows)
+        values << r.value(2);
+    return values;
+}
+
+} // namespace
+
+// "Filtr" on the code with "alfa"; the record dialog by Insert on the first
+// record shown, the code 777 typed (which the filter hides), Shift+Right:
+// the dialog edits the next record of the view ("2 z 4"), and field 1 set
+// to "Q" with "OK" changes that record in place; no copy of it is added.
+TEST_F(RecordDialogFiltered, AMoveAfterANewRecordTheFilterHidesEditsTheRecordShown)
+{
+    filterCode("alfa");
+    table().First();
+    openByKey(Qt::NoModifier, [&](TNovyEdit& d) {
+        QTest::keyClicks(d.Ed_kod, "777");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(d.Pocitadlo->text(), "2 z 4");
+        EXPECT_EQ(d.Ed_kod->text(), "alfa2");
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
+        retype(d.Ed_pole1, "Q");
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+        EXPECT_EQ(d.Pocitadlo->text(), "2 z 4");
+    });
+    EXPECT_EQ(column("kod"), (QStringList{"alfa1", "alfa2", "alfa3", "alfa4"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"p", "Q", "p", "p"}));
+    const std::vector<QStringList> rows = savedRows();
+    EXPECT_EQ(codesOf(rows), (QStringList{"alfa1", "beta1", "alfa2", "alfa3", "beta2", "alfa4", "777"}));
+    EXPECT_EQ(field1Of(rows), (QStringList{"p", "p", "Q", "p", "p", "p", ""}));
+}
+
+// The same by Shift+Insert on a record shown whose code is changed so that
+// it leaves the view: after Shift+Right the dialog edits the record it
+// shows, and "OK" changes that one in place.
+TEST_F(RecordDialogFiltered, AMoveAfterAnEditThatLeavesTheViewEditsTheRecordShown)
+{
+    filterCode("alfa");
+    table().First();
+    QString shown;
+    openByKey(Qt::ShiftModifier, [&](TNovyEdit& d) {
+        retype(d.Ed_kod, "555");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Right, Qt::ShiftModifier);
+        expectShowsTheCurrentRecord(d);
+        shown = d.Ed_kod->text();
+        retype(d.Ed_pole1, "Q");
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(shown.startsWith(QStringLiteral("alfa"))) << shown.toStdString();
+    EXPECT_EQ(column("kod"), (QStringList{"alfa2", "alfa3", "alfa4"}));
+    const std::vector<QStringList> rows = savedRows();
+    EXPECT_EQ(codesOf(rows), (QStringList{"555", "beta1", "alfa2", "alfa3", "beta2", "alfa4"}));
+    for (const QStringList& r : rows)
+        EXPECT_EQ(r.value(2), r.value(1) == shown ? QStringLiteral("Q") : QStringLiteral("p"))
+            << r.value(1).toStdString();
+}
+
+// The class: every move (first, previous, next, last; by Shift and an arrow
+// key and by its button), from a typed new record and from an edited one,
+// without a filter, with a filter that hides the record stored and with one
+// that keeps it: the record typed is stored once, the dialog then edits the
+// record it shows, and "OK" changes that record in place.
+TEST_F(RecordDialogFiltered, EveryMoveInEveryModeUnderEveryFilterEditsTheRecordShown)
+{
+    struct Move {
+        const char* name;
+        Qt::Key key;
+        QToolButton* TNovyEdit::*button;
+    };
+    const Move moves[] = {
+        {"first", Qt::Key_Home, &TNovyEdit::TB_PrvniZaznam},
+        {"previous", Qt::Key_Left, &TNovyEdit::TB_PredchazejiciZaznam},
+        {"next", Qt::Key_Right, &TNovyEdit::TB_NasledujiciZaznam},
+        {"last", Qt::Key_End, &TNovyEdit::TB_PosledniZaznam},
+    };
+    enum Filter { None, Hides, Keeps };
+    const std::pair<Filter, const char*> filters[] = {
+        {None, "no filter"}, {Hides, "a filter that hides the record"}, {Keeps, "a filter that keeps it"}};
+    window->PouzeCisla = false;
+    window->MaxDelka = 20;
+    for (const Move& move : moves)
+        for (const bool byButton : {false, true})
+            for (const bool newMode : {false, true})
+                for (const auto& [filter, filterName] : filters) {
+                    SCOPED_TRACE(QStringLiteral("%1 by %2, %3 mode, %4")
+                                     .arg(QString::fromLatin1(move.name),
+                                          QString::fromLatin1(byButton ? "button" : "key"),
+                                          QString::fromLatin1(newMode ? "new" : "edit"),
+                                          QString::fromLatin1(filterName))
+                                     .toStdString());
+                    window->Akce_ZrusitFiltrExecute();
+                    window->Akce_ZavritExecute();
+                    QFile::remove(path("data.xml"));
+                    newFile();
+                    for (const char* code : {"alfa1", "beta1", "alfa2", "alfa3", "beta2", "alfa4"})
+                        addRecord(QString::fromLatin1(code), QStringLiteral("p"));
+                    if (filter != None)
+                        filterCode("alfa");
+                    table().First();
+                    table().Next(); // the second of the view: every move goes somewhere
+                    const char* typed = filter == Keeps ? "alfa77" : "777";
+                    const int before = table().RecordCount();
+                    QString shownId;
+                    // New mode by the main window's Insert, which leaves the
+                    // buttons off; for the buttons, by the dialog's Insert on
+                    // the record it edits (stored unchanged).
+                    const bool mainInsert = newMode && !byButton;
+                    openByKey(mainInsert ? Qt::NoModifier : Qt::ShiftModifier, [&](TNovyEdit& d) {
+                        if (newMode && byButton) {
+                            QApplication::setActiveWindow(&d);
+                            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+                            QTest::keyClick(d.Ed_kod, Qt::Key_Insert);
+                            ASSERT_EQ(d.windowTitle(), TNovyEdit::NovyZaznam());
+                        }
+                        retype(d.Ed_kod, typed);
+                        if (byButton)
+                            QTest::mouseClick(d.*move.button, Qt::LeftButton);
+                        else
+                            QTest::keyClick(d.Ed_pole1, move.key, Qt::ShiftModifier);
+                        expectShowsTheCurrentRecord(d);
+                        if (move.key == Qt::Key_Home)
+                            EXPECT_EQ(table().RecNo(), 1);
+                        if (move.key == Qt::Key_End)
+                            EXPECT_EQ(table().RecNo(), table().RecordCount());
+                        shownId = d.Pole_ID->text();
+                        retype(d.Ed_pole1, "Q");
+                        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+                        expectShowsTheCurrentRecord(d);
+                    });
+                    const int added = newMode && filter != Hides ? 1 : 0;
+                    const int left = !newMode && filter == Hides ? 1 : 0;
+                    EXPECT_EQ(table().RecordCount(), before + added - left) << "no copy in the view";
+                    const std::vector<QStringList> rows = savedRows();
+                    ASSERT_EQ(rows.size(), size_t(newMode ? 7 : 6));
+                    EXPECT_EQ(codesOf(rows).count(QString::fromLatin1(typed)), 1) << "the typed record stored once";
+                    int changed = 0;
+                    for (const QStringList& r : rows)
+                        if (r.value(2) == u"Q") {
+                            ++changed;
+                            EXPECT_EQ(r.value(0), shownId) << "the record shown changed";
+                        }
+                    EXPECT_EQ(changed, 1);
+                    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+                }
+}
