@@ -1,6 +1,7 @@
 #include "Dialogy.h"
 
 #include "Application.h"
+#include "CodePage.h"
 #include "Modal.h"
 #include "Services.h"
 #include "StringList.h"
@@ -218,9 +219,10 @@ QString OpakovatZnak(QChar c, int n) { return n > 0 ? QString(n, c) : QString();
 
 QString DoplnitNulami(const QString& text, int length, int mode)
 {
-    if (text.size() > length)
-        return text.left(std::max(length, 0));
-    const int missing = length - int(text.size());
+    const qsizetype count = plat::CharacterCount(text);
+    if (count > length)
+        return plat::LeftCharacters(text, std::max(length, 0));
+    const int missing = length - int(count);
     switch (mode) {
     case 0: return text + OpakovatZnak(u'0', missing);
     case 2: return OpakovatZnak(u'0', missing) + text;

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ClientDataSet.h"
+#include "CodePage.h"
 #include "Dialogy.h"
 #include "Hlavni_f.h"
 #include "IniFiles.h"
@@ -43,7 +44,8 @@ QString KontrolaNastaveni(const TNastaveniGeneratoru& n)
 {
     const QString tooLong = u8("Počet znaků podle aktuálního nastavení překračuje limit 50 znaků!");
     // The digit count counts whether or not the numbers are filled with zeros.
-    if (n.Prefix.size() + n.Suffix.size() + n.PocetZnaku > kMaxDelkaKodu)
+    const qsizetype fixed = plat::CharacterCount(n.Prefix) + plat::CharacterCount(n.Suffix);
+    if (fixed + n.PocetZnaku > kMaxDelkaKodu)
         return tooLong;
     const qint64 last = n.PrvniCislo() + std::max(n.PocetCyklu, 1) - 1;
     if (n.DoplnovatNuly) {
@@ -52,7 +54,7 @@ QString KontrolaNastaveni(const TNastaveniGeneratoru& n)
             limit *= 10;
         if (last > limit - 1)
             return u8("Nastavený počet znaků generované části kódu neumožňuje provést požadovaný počet cyklů!");
-    } else if (n.Prefix.size() + n.Suffix.size() + digitsOf(last) > kMaxDelkaKodu) {
+    } else if (fixed + digitsOf(last) > kMaxDelkaKodu) {
         // Without zero filling a number may have more digits than the count;
         // a code cut to the limit would lose its suffix and repeat others.
         return tooLong;
@@ -78,7 +80,7 @@ void ZapsatKody(plat::TClientDataSet& table, const QStringList& codes)
     try {
         for (const QString& code : codes) {
             table.Append();
-            kod.SetAsString(code.left(kMaxDelkaKodu));
+            kod.SetAsString(plat::LeftCharacters(code, kMaxDelkaKodu));
             table.Post();
         }
     } catch (...) {

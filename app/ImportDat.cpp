@@ -9,7 +9,6 @@
 #include "Hlavni_f.h"
 #include "Services.h"
 #include "StringList.h"
-#include "TextBox.h"
 
 #include <QAction>
 
@@ -43,8 +42,15 @@ namespace zd {
 
 QStringList RadkySouboru(const QString& path)
 {
+    const QString text = plat::decodeTextFileBytes(plat::readFileBytes(path));
+    // A NUL is no character of a text line: a file that still holds one
+    // (binary, or text in an encoding the bytes do not show) is refused
+    // before anything is imported, rather than stored as junk.
+    if (text.contains(QChar(0)))
+        throw plat::EReadError(
+            u8("Soubor \"%1\" nelze importovat: obsahuje znak s kódem 0, není to textový soubor.").arg(path));
     plat::TStringList lines;
-    lines.SetText(plat::decodeTextBytes(plat::readFileBytes(path)));
+    lines.SetText(text);
     return lines.toStringList();
 }
 
@@ -90,7 +96,7 @@ std::vector<TZaznam> ZaznamyTxt(const plat::TClientDataSet& table, const QString
             continue;
         TZaznam record(table.FieldCount());
         if (kod >= 0)
-            record[kod] = plat::LeftWhole(lines[n], kFieldSize);
+            record[kod] = plat::LeftCharacters(lines[n], kFieldSize);
         records.push_back(std::move(record));
         if (radky)
             radky->push_back(int(n) + 1);

@@ -57,7 +57,9 @@ std::vector<TZaznam> ZaznamyTxt(const plat::TClientDataSet& table, const QString
                                 std::vector<int>* radky = nullptr);
 
 // The file's lines: code page 1250, or UTF-8 or UTF-16 when the file starts
-// with the mark of one (raises EFOpenError or EReadError).
+// with the mark of one, or UTF-16 without the mark when its bytes show it
+// (raises EFOpenError or EReadError, the latter also for a file that holds a
+// NUL character).
 QStringList RadkySouboru(const QString& path);
 
 } // namespace zd

@@ -20,7 +20,6 @@ namespace {
 constexpr int kWidth = 521;
 constexpr int kHeight = 340;
 constexpr int kFieldSize = 50;
-constexpr int kNoLimit = 32767;
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -50,11 +49,10 @@ TNovyEdit::TNovyEdit(THlavni* hlavni, const QString& caption) : QDialog(hlavni),
         l->setGeometry(x, y, w, 21);
         return l;
     };
-    auto edit = [this](const char* name, int x, int y, int w, int maxLength) {
+    auto edit = [this](const char* name, int x, int y, int w) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(x, y, w, 23);
-        plat::SetLineMaxLength(*e, maxLength);
         return e;
     };
 
@@ -63,7 +61,7 @@ TNovyEdit::TNovyEdit(THlavni* hlavni, const QString& caption) : QDialog(hlavni),
     Popiska_kod = label("Popiska_kod", hlavni->Popiska_kod, 16, 88, 120);
     // FormCreate: the code's limits (a length of 0 or less from the settings
     // file means no limit, as it did for the platform's edits).
-    Ed_kod = edit("Ed_kod", 140, 86, 160, kNoLimit);
+    Ed_kod = edit("Ed_kod", 140, 86, 160);
     PravidlaKodu = new zd::TPravidlaKodu(Ed_kod, hlavni->MaxDelka, hlavni->PouzeCisla);
     La_Info = label("La_Info",
                     QStringLiteral("(Max. %1 znaků%2)")
@@ -77,7 +75,8 @@ TNovyEdit::TNovyEdit(THlavni* hlavni, const QString& caption) : QDialog(hlavni),
     for (int i = 0; i < 4; ++i) {
         const int y = 124 + 34 * i;
         *labels[i] = label(QStringLiteral("Popiska_pole%1").arg(i + 1).toLatin1().constData(), captions[i], 16, y + 2, 120);
-        *edits[i] = edit(QStringLiteral("Ed_pole%1").arg(i + 1).toLatin1().constData(), 140, y, 360, kFieldSize);
+        *edits[i] = edit(QStringLiteral("Ed_pole%1").arg(i + 1).toLatin1().constData(), 140, y, 360);
+        plat::SetLineMaxLength(**edits[i], kFieldSize);
     }
     Pocitadlo = label("Pocitadlo", QStringLiteral("0 z 0"), 400, 16, 110);
     Pocitadlo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -204,13 +203,13 @@ void TNovyEdit::NacistZaznam()
     m_zadano = false;
 }
 
-void TNovyEdit::UlozitZaznam()
+bool TNovyEdit::UlozitZaznam()
 {
     // The code's rules hold for what is typed, pasted or dropped into the
     // edit; a stored code that breaks them (imported, or typed before the
     // settings changed) is stored as the user leaves it.
     if (Ed_kod->text().isEmpty())
-        return;
+        return false;
     plat::TClientDataSet& table = *m_hlavni->ClientDataSet1;
     const bool novy = NovyRezim();
     const bool append = novy || table.IsEmpty();
@@ -238,7 +237,7 @@ void TNovyEdit::UlozitZaznam()
         // "OK" change whichever record is current now.
         Pocitadlo->setText(m_hlavni->CisloZaznamu->text());
         zacitNovy();
-        return;
+        return true;
     }
     if (novy) {
         setWindowTitle(EditaceZaznamu());
@@ -246,28 +245,34 @@ void TNovyEdit::UlozitZaznam()
     }
     Pocitadlo->setText(m_hlavni->CisloZaznamu->text());
     Ed_kod->setFocus();
+    return true;
 }
 
 void TNovyEdit::Tl_OKClick() { UlozitZaznam(); }
 
-void TNovyEdit::ulozitPredOdchodem()
+bool TNovyEdit::ulozitPredOdchodem()
 {
     // A new record is stored on the way only when the user typed it: a
     // record a move merely showed stays where it is, and only "OK" adds its
     // content as another new record.
     if (NovyRezim() && !m_zadano)
-        return;
-    UlozitZaznam();
+        return false;
+    return UlozitZaznam();
 }
 
 void TNovyEdit::navigate(QAction* action)
 {
     // The mode changes only through storing: in new mode with an empty code
     // (or with a record only shown) nothing is stored, so the record moved
-    // to is shown as the content of a further new record.
-    ulozitPredOdchodem();
+    // to is shown as the content of a further new record. A record stored
+    // on the way leaves the dialog editing the record it moves to, also
+    // when the filter hides the stored one (which turned the dialog to a
+    // new record for a moment): "OK" then changes the record shown.
+    const bool stored = ulozitPredOdchodem();
     if (action->isEnabled())
         action->trigger();
+    if (stored && !m_hlavni->ClientDataSet1->IsEmpty())
+        setWindowTitle(EditaceZaznamu());
     NacistZaznam();
 }
 

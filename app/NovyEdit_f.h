@@ -53,8 +53,9 @@ public:
     bool NovyRezim() const;
     void FormShow();
     void NacistZaznam();
-    // Stores the typed record (nothing while the code is empty).
-    void UlozitZaznam();
+    // Stores the typed record (nothing while the code is empty); true when
+    // it stored one.
+    bool UlozitZaznam();
     void Tl_OKClick();
     void TB_PrvniZaznamClick();
     void TB_PredchazejiciZaznamClick();
@@ -74,7 +75,7 @@ private:
     void zacitNovy();
     // UlozitZaznam before a move or a new record; in new mode only what the
     // user typed since the mode began or a move showed a record.
-    void ulozitPredOdchodem();
+    bool ulozitPredOdchodem();
     THlavni* m_hlavni;
     bool m_shown = false;
     // An edit changed since the new mode began or a record was shown.

@@ -6,22 +6,17 @@
 #include "Hlavni_f.h"
 #include "Services.h"
 #include "SysUtils.h"
-#include "TextBox.h"
 
-#include <QClipboard>
-#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace zd {
 
@@ -64,147 +59,23 @@ void JenCisliceATecka(QLineEdit* edit)
 
 // ------------------------------------------------------------ TPravidlaKodu
 
-namespace {
-constexpr int kNoLimit = 32767;
-} // namespace
-
 TPravidlaKodu::TPravidlaKodu(QLineEdit* edit, int maxLength, bool digitsOnly)
-    : QValidator(edit), m_edit(edit), m_maxLength(maxLength), m_digitsOnly(digitsOnly), m_shown(edit->text())
+    : plat::LineEntryRules(edit, maxLength), m_digitsOnly(digitsOnly)
 {
-    edit->setMaxLength(kNoLimit);
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_shown = text; });
-    edit->setValidator(this);
-    edit->installEventFilter(this);
 }
 
-void TPravidlaKodu::obnovit(void (QLineEdit::*krok)())
-{
-    m_obnova = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_obnova};
-    (m_edit->*krok)();
-}
-
-QString TPravidlaKodu::prijato(const QString& entered) const
-{
-    QString taken = allowed(entered);
-    if (taken.size() != entered.size())
-        plat::Services().Beep();
-    if (m_maxLength > 0) {
-        const qsizetype kept = m_edit->text().size() - m_edit->selectedText().size();
-        taken = plat::LeftWhole(taken, m_maxLength - kept);
-    }
-    return taken;
-}
-
-void TPravidlaKodu::vlozit()
-{
-    const QString clip = QGuiApplication::clipboard()->text();
-    const QString taken = prijato(clip);
-    if (taken == clip)
-        m_edit->paste();
-    else
-        m_edit->insert(taken);
-}
-
-bool TPravidlaKodu::eventFilter(QObject* watched, QEvent* event)
-{
-    // What is typed and pasted is sorted before it reaches the edit, so that
-    // a refused character changes nothing else and the edit's undo keeps
-    // every step before it (the edit forgets its undo steps when a change
-    // is corrected after the fact).
-    if (watched != m_edit || m_edit->isReadOnly())
-        return QValidator::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
-            obnovit(key->matches(QKeySequence::Undo) ? &QLineEdit::undo : &QLineEdit::redo);
-            return true;
-        }
-        if (key->matches(QKeySequence::Paste)) {
-            vlozit();
-            return true;
-        }
-        // Typing, as the edit takes it: Ctrl with or without Shift types nothing.
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        const bool shortcut = mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
-        const QString text = key->text();
-        if (!shortcut && !text.isEmpty() && text.at(0) >= u' ' && text.at(0) != QChar(0x7f) && prijato(text) != text)
-            return true;
-    } else if (event->type() == QEvent::ContextMenu) {
-        // The edit's own menu, its "Undo", "Redo" and "Paste" going the same way.
-        QMenu* menu = m_edit->createStandardContextMenu();
-        struct Krok {
-            void (QLineEdit::*krok)();
-            const char* slot;
-            std::function<void()> nahrada;
-        };
-        const Krok kroky[] = {{&QLineEdit::undo, SLOT(undo()), [this] { obnovit(&QLineEdit::undo); }},
-                              {&QLineEdit::redo, SLOT(redo()), [this] { obnovit(&QLineEdit::redo); }},
-                              {&QLineEdit::paste, SLOT(paste()), [this] { vlozit(); }}};
-        for (QAction* action : menu->actions())
-            for (const Krok& k : kroky)
-                if (disconnect(action, SIGNAL(triggered()), m_edit, k.slot) ||
-                    disconnect(action, &QAction::triggered, m_edit, k.krok))
-                    connect(action, &QAction::triggered, this, k.nahrada);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    }
-    return QValidator::eventFilter(watched, event);
-}
-
-void TPravidlaKodu::NastavitText(const QString& text)
-{
-    m_edit->setValidator(nullptr);
-    m_edit->setText(text);
-    m_edit->setValidator(this);
-}
-
-QString TPravidlaKodu::allowed(const QString& text) const
+QString TPravidlaKodu::Allowed(const QString& entered) const
 {
     if (!m_digitsOnly)
-        return text;
+        return entered;
     QString kept;
-    kept.reserve(text.size());
-    for (QChar c : text)
+    kept.reserve(entered.size());
+    for (QChar c : entered)
         if ((c >= u'0' && c <= u'9') || c == u'.')
             kept += c;
-    return kept;
-}
-
-QValidator::State TPravidlaKodu::validate(QString& input, int& pos) const
-{
-    if (m_obnova)
-        return Acceptable;
-    // What the change put in is what lies between the part it kept at the
-    // start and the part it kept at the end of the text shown before.
-    const qsizetype kept = std::min(input.size(), m_shown.size());
-    qsizetype head = 0;
-    while (head < kept && input[head] == m_shown[head])
-        ++head;
-    qsizetype tail = 0;
-    while (tail < kept - head && input[input.size() - 1 - tail] == m_shown[m_shown.size() - 1 - tail])
-        ++tail;
-    // Both parts end between characters: a pair the change touched is
-    // what was put in, whole.
-    if (head > 0 && input[head - 1].isHighSurrogate())
-        --head;
-    if (tail > 0 && input[input.size() - tail].isLowSurrogate())
-        --tail;
-    const QString entered = input.mid(head, input.size() - head - tail);
-    QString taken = allowed(entered);
-    if (taken.size() != entered.size())
+    if (kept.size() != entered.size())
         plat::Services().Beep();
-    if (m_maxLength > 0)
-        taken = plat::LeftWhole(taken, m_maxLength - head - tail);
-    if (taken.size() != entered.size()) {
-        input = input.left(head) + taken + input.right(tail);
-        pos = int(head + taken.size());
-    }
-    return Acceptable;
+    return kept;
 }
 
 // ------------------------------------------------------------ TRadioGroup

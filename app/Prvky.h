@@ -3,6 +3,7 @@
 // filter of number edits and the radio group of field names (the up-down
 // control joined to its edit is the platform's, UpDown.h).
 
+#include "TextBox.h"
 #include "UpDown.h"
 
 #include <QGroupBox>
@@ -27,39 +28,25 @@ namespace zd {
 void JenCisliceATecka(QLineEdit* edit);
 
 // The rules of a code the user puts into an edit: at most maxLength
-// characters and, with digitsOnly, only the digits 0 to 9 and the full stop.
-// They hold for whatever the user enters, typed, pasted or dropped: refused
-// characters are dropped with the beep, and what does not fit is cut off.
-// Text that the program shows (a stored record) is shown as it is, and undo
-// and redo (keys or the context menu) give back what the edit held.
-class TPravidlaKodu : public QValidator {
+// characters (none for 0 or less) and, with digitsOnly, only the digits 0 to
+// 9 and the full stop. They hold for whatever the user enters, typed, pasted
+// or dropped: refused characters are dropped with the beep, and what does
+// not fit is cut off between characters. Text that the program shows (a
+// stored record) is shown as it is, and undo and redo (keys or the context
+// menu) give back what the edit held.
+class TPravidlaKodu : public plat::LineEntryRules {
 public:
-    // Installs itself on the edit, which it leaves without a length limit of
-    // its own.
+    // Installs itself on the edit.
     TPravidlaKodu(QLineEdit* edit, int maxLength, bool digitsOnly);
 
     // Shows a stored text unchanged, outside the rules for what is entered.
-    void NastavitText(const QString& text);
-
-    State validate(QString& input, int& pos) const override;
+    void NastavitText(const QString& text) { ShowText(text); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    QString Allowed(const QString& entered) const override;
 
 private:
-    QString allowed(const QString& text) const;
-    // What an entry puts in of the text entered: its allowed characters
-    // (the beep when some are refused), cut to the room left.
-    QString prijato(const QString& entered) const;
-    // A paste, sorted before it reaches the edit.
-    void vlozit();
-    // Undo or redo on the edit, outside the rules.
-    void obnovit(void (QLineEdit::*krok)());
-    QLineEdit* m_edit;
-    bool m_obnova = false; // undo or redo under way
-    int m_maxLength;
     bool m_digitsOnly;
-    QString m_shown; // the edit's text before the change being validated
 };
 
 // The radio group "Výběr pole": one item per field; ItemIndex -1 when none.

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ClientDataSet.h"
+#include "CodePage.h"
 #include "Dialogy.h"
 #include "Hlavni_f.h"
 #include "ImportDat.h"
@@ -393,7 +394,7 @@ void TVlozeniDatExcel::AktualizovatPocitadlo()
 QString TVlozeniDatExcel::KontrolaRadku(int row) const
 {
     const QString code = Grid1->Cells(1, row);
-    if (code.size() > kFieldSize)
+    if (plat::CharacterCount(code) > kFieldSize)
         return u8("Výraz v poli 1 přesahuje povolený počet znaků.");
     return {};
 }

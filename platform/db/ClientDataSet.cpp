@@ -37,11 +37,9 @@ void TField::SetAsString(const QString& value)
     if (ReadOnly() || DataType() == ftAutoInc)
         databaseError(QStringLiteral("Field '%1' cannot be modified").arg(FieldName()));
     QString v = PacketTextOf(DataType(), value);
-    if ((DataType() == ftString || DataType() == ftWideString) && Size() > 0 && v.size() > Size()) {
-        // Never inside a surrogate pair: half a character is none.
-        const bool splitsPair = v.at(Size() - 1).isHighSurrogate() && v.at(Size()).isLowSurrogate();
-        v.truncate(splitsPair ? Size() - 1 : Size());
-    }
+    // The size counts characters, a pair of UTF-16 units as one.
+    if ((DataType() == ftString || DataType() == ftWideString) && Size() > 0 && v.size() > Size())
+        v = LeftCharacters(v, Size());
     ds.m_buffer[m_index] = v;
 }
 

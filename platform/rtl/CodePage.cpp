@@ -353,6 +353,77 @@ QString decodeTextBytes(QByteArrayView bytes)
     return cp1250ToUnicode(bytes);
 }
 
+namespace {
+
+bool startsWithMark(QByteArrayView bytes)
+{
+    return bytes.startsWith(kUtf8Mark) || bytes.startsWith(kUtf16LeMark) || bytes.startsWith(kUtf16BeMark);
+}
+
+bool wellFormedUtf16(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Utf16Order unmarkedUtf16Order(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || bytes.size() % 2 != 0 || startsWithMark(bytes))
+        return Utf16Order::None;
+    bool nulLow = false, nulHigh = false; // at even offsets, at odd ones
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0')
+            (i % 2 == 0 ? nulLow : nulHigh) = true;
+    if (nulLow == nulHigh) // none, or in both bytes of the units
+        return Utf16Order::None;
+    const bool bigEndian = nulLow;
+    // A line break of 8-bit text (CR LF, or LF at either offset) puts a CR
+    // or LF byte where UTF-16 text has the high byte of a unit, which holds
+    // them only in rare scripts.
+    for (qsizetype i = bigEndian ? 0 : 1; i < bytes.size(); i += 2)
+        if (bytes[i] == '\r' || bytes[i] == '\n')
+            return Utf16Order::None;
+    if (!wellFormedUtf16(fromUtf16Bytes(bytes, bigEndian)))
+        return Utf16Order::None;
+    return bigEndian ? Utf16Order::BigEndian : Utf16Order::LittleEndian;
+}
+
+QString decodeTextFileBytes(QByteArrayView bytes)
+{
+    switch (unmarkedUtf16Order(bytes)) {
+    case Utf16Order::LittleEndian: return fromUtf16Bytes(bytes, false);
+    case Utf16Order::BigEndian: return fromUtf16Bytes(bytes, true);
+    case Utf16Order::None: break;
+    }
+    return decodeTextBytes(bytes);
+}
+
+qsizetype CharacterCount(QStringView text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    return count;
+}
+
+QString LeftCharacters(QStringView text, qsizetype n)
+{
+    qsizetype units = 0;
+    for (qsizetype taken = 0; taken < n && units < text.size(); ++taken)
+        units += text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate() ? 2 : 1;
+    return text.left(units).toString();
+}
+
 QByteArray unicodeToUtf8(QStringView text)
 {
     // Qt's encoder writes '?' for a lone surrogate.

@@ -30,6 +30,28 @@ bool isCp1250Representable(QStringView text);
 // are code page 1250 all the same: "VÝŠKA" holds the bytes DD 8A, a valid
 // UTF-8 sequence of one Syriac letter.
 QString decodeTextBytes(QByteArrayView bytes);
+// As decodeTextBytes, and a file without a mark that is UTF-16 all the same,
+// as converters write it (iconv -t UTF-16LE): its bytes show it by the NUL
+// bytes that code page 1250 text never holds. See unmarkedUtf16Order.
+QString decodeTextFileBytes(QByteArrayView bytes);
+// The order of UTF-16 text without its mark, when the bytes show it: an even
+// number of bytes, NUL bytes among them and every one of them in the high
+// byte of a unit (the second of each pair little-endian, the first
+// big-endian), no CR or LF byte there (8-bit line breaks put one there), and
+// the units well-formed UTF-16. None for anything else, marks included.
+enum class Utf16Order { None, LittleEndian, BigEndian };
+Utf16Order unmarkedUtf16Order(QByteArrayView bytes);
+
+// Characters as a user counts them, in every length limit: a character
+// beyond the Basic Multilingual Plane (a surrogate pair, two UTF-16 units)
+// is one, and so is each code point of its own, a combining mark too (code
+// page 1250 has no combining marks: the data file keeps one as a character
+// reference of its own). A lone half of a pair counts as one.
+qsizetype CharacterCount(QStringView text);
+// The first n characters of text, never half of a pair; the whole text when
+// it has no more than n.
+QString LeftCharacters(QStringView text, qsizetype n);
+
 // The text editor keeps a file in the encoding it came in, to write it back
 // the same way: UTF-8 with the mark, UTF-8 when the bytes are valid UTF-8
 // holding non-ASCII characters, else code page 1250.

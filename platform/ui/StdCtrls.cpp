@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Canvas.h"
+#include "CodePage.h"
 #include "Exceptions.h"
 #include "MaskUtils.h"
 #include "Modal.h"
@@ -654,6 +655,13 @@ TControl::TControl(TComponent* AOwner, QWidget* widget)
         applyFont();
     });
     m_widget->resize(0, 0);
+}
+
+void TControl::HearEventsFirst()
+{
+    // Installing a filter again puts it first.
+    if (m_filter)
+        m_widget->installEventFilter(m_filter);
 }
 
 TControl::~TControl()
@@ -1537,8 +1545,8 @@ QString TEdit::Text() const { return lineOf(this)->text(); }
 void TEdit::SetText(const QString& Value)
 {
     QString v = cased(Value);
-    if (MaxLength() > 0 && v.size() > MaxLength())
-        v.truncate(MaxLength());
+    if (MaxLength() > 0)
+        v = LeftCharacters(v, MaxLength());
     if (v != lineOf(this)->text())
         lineOf(this)->setText(v);
 }
@@ -1546,7 +1554,10 @@ void TEdit::SetText(const QString& Value)
 void TEdit::SetMaxLength(int Value)
 {
     TCustomEdit::SetMaxLength(Value);
-    lineOf(this)->setMaxLength(MaxLength() > 0 ? MaxLength() : 32767);
+    // In characters, a pair of UTF-16 units as one. What the user enters is
+    // sorted after the control's own handlers have heard the keys.
+    SetLineMaxLength(*lineOf(this), MaxLength());
+    HearEventsFirst();
 }
 
 void TEdit::SetReadOnly(bool Value)
@@ -1785,9 +1796,9 @@ TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner, newWindow<PlainTextBox>()
         if (MaxLength() > 0) {
             QPlainTextEdit* m = memoOf(this);
             const QString t = m->toPlainText();
-            if (t.size() > MaxLength()) {
+            if (CharacterCount(t) > MaxLength()) {
                 const QSignalBlocker block(m);
-                m->setPlainText(t.left(MaxLength()));
+                m->setPlainText(LeftCharacters(t, MaxLength()));
                 m->moveCursor(QTextCursor::End);
             }
         }
@@ -1816,7 +1827,7 @@ void TMemo::SetText(const QString& Value)
     if (t.endsWith(QLatin1Char('\n')))
         t.chop(1);
     if (MaxLength() > 0)
-        t.truncate(MaxLength());
+        t = LeftCharacters(t, MaxLength());
     if (t != memoOf(this)->toPlainText())
         memoOf(this)->setPlainText(t);
 }

@@ -212,6 +212,9 @@ protected:
     // A key typed into the control that its widget leaves to the window
     // around it (a memo's Enter when it wants no returns).
     virtual bool KeyGoesToWindow(const QKeyEvent&) const { return false; }
+    // The control hears its widget's events before any filter installed on
+    // the widget since it was made (the control's handlers come first).
+    void HearEventsFirst();
     virtual void applyFont();
     virtual void applyColor();
     // The Visible flag alone, for a window that the platform shows or hides.

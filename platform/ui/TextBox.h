@@ -16,6 +16,53 @@ namespace plat {
 // as data without a single format.
 bool OffersAnyFormat(const QMimeData* Source);
 
+// The rules of what the user puts into a one-line box: at most MaxLength
+// characters (0 or less: no limit), counted as CharacterCount counts them,
+// so that a character beyond the Basic Multilingual Plane is one, and only
+// the characters Allowed keeps. They hold for whatever is entered, typed,
+// pasted, dropped or composed: what does not fit is cut between characters,
+// never inside a pair, and a lone half of a pair never goes in. Typing and
+// pasting are sorted before they reach the box, so that its undo keeps every
+// step (the box forgets its undo steps when a change is corrected after the
+// fact). Text the program shows (ShowText) is shown as it is, and undo and
+// redo, by keys or the context menu, give back what the box held.
+class LineEntryRules : public QValidator {
+public:
+    // Installs itself on the edit, whose own limit (in UTF-16 units) it lifts.
+    LineEntryRules(QLineEdit* Edit, int MaxLength);
+
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int Value) { m_maxLength = Value; }
+    // Shows a text unchanged, outside the rules for what is entered.
+    void ShowText(const QString& Text);
+
+    State validate(QString& Input, int& Pos) const override;
+
+protected:
+    // The characters of an entry that the box takes: all of them here. A
+    // rule that refuses some says so itself (the beep).
+    virtual QString Allowed(const QString& Entered) const;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    // What an entry puts in of the text entered: its allowed characters, cut
+    // to the room that the characters kept leave.
+    QString taken(const QString& Entered, qsizetype Kept) const;
+    // A paste, sorted before it reaches the box.
+    void paste();
+    // Undo or redo on the box, outside the rules.
+    void restore(void (QLineEdit::*Step)());
+    QLineEdit* m_edit;
+    int m_maxLength;
+    bool m_restoring = false;
+    // The box's text before the change being validated.
+    mutable QString m_shown;
+};
+
+// Limits a one-line box to MaxLength characters (0 for no limit), with the
+// rules above; a box that has them already takes the new limit.
+void SetLineMaxLength(QLineEdit& Edit, int MaxLength);
+
 // A QPlainTextEdit that passes over data offering nothing: Qt 6.4 pastes by
 // reading the first format of the data without looking whether there is
 // one, and so crashes on an empty clipboard (Ctrl+V, Shift+Insert, the
@@ -24,23 +71,8 @@ bool OffersAnyFormat(const QMimeData* Source);
 // A box may be given the most characters its purpose needs (MaxLength, 0
 // for no limit): a paste or drop then takes only the part of the text that
 // fits, and a key typed into a full box is refused, so that megabytes on
-// the clipboard never reach the box's layout.
-// Qt's one-line edit cuts what goes past its length limit after any UTF-16
-// unit: a character beyond the Basic Multilingual Plane typed or pasted into
-// the last free place left half of itself behind, which is no character and
-// reaches no file as one. This validator takes such a half out again, so a
-// character goes in whole or not at all.
-class WholeCharacters : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& Input, int& Pos) const override;
-};
-
-// Limits a one-line box to MaxLength UTF-16 units, never half a character.
-void SetLineMaxLength(QLineEdit& Edit, int MaxLength);
-// Text cut to at most MaxLength UTF-16 units, never inside a surrogate pair.
-QString LeftWhole(const QString& Text, qsizetype MaxLength);
-
+// the clipboard never reach the box's layout. Characters are counted as
+// CharacterCount counts them.
 class PlainTextBox : public QPlainTextEdit {
 public:
     explicit PlainTextBox(QWidget* Parent = nullptr);

@@ -295,3 +295,57 @@ TEST_F(Generator, RememberedTextsComeBackAlsoWhenTheirBytesLookLikeUtf8)
 }
 
 } // namespace
+
+namespace {
+
+// The 50-character limit of the codes counts a character beyond the basic
+// plane as one, in the check and in the codes written, through "Generátor
+// kódů" from the main window: 25 clefs, 5 digits and 20 clefs make codes of
+// 50 characters, written whole; one clef more is refused with the message.
+TEST_F(Generator, FiftyCharactersBeyondTheBasicPlaneAreFifty)
+{
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    struct Case {
+        const char* name;
+        int prefix, suffix, digits;
+        bool fill;
+        QStringList messages;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"50 with zeros", 25, 20, 5, true, {},
+         {clef.repeated(25) + "00001" + clef.repeated(20), clef.repeated(25) + "00002" + clef.repeated(20)}},
+        {"51 with zeros", 26, 20, 5, true, {kLengthMessage}, {}},
+        {"50 without zeros", 29, 20, 1, false, {}, {clef.repeated(29) + "1" + clef.repeated(20),
+                                                  clef.repeated(29) + "2" + clef.repeated(20)}},
+        {"51 without zeros", 30, 20, 1, false, {kLengthMessage}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Akce_ZavritExecute();
+        QFile::remove(path("data.xml"));
+        newFile();
+        ui.Reset();
+        ok(int(c.messages.size()));
+        onModal([&](QDialog& d) {
+            auto& g = static_cast<TGenerator&>(d);
+            g.Ed_Prefix->setText(clef.repeated(c.prefix));
+            g.Ed_VychoziHodnota->setText(QStringLiteral("1"));
+            g.ChB_DoplnovatNuly->setChecked(c.fill);
+            g.Ed_PocetZnaku->setText(QString::number(c.digits));
+            g.Ed_Suffix->setText(clef.repeated(c.suffix));
+            g.Ed_PocetCyklu->setText(QStringLiteral("2"));
+            QTest::mouseClick(g.Tl_Spustit, Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        window->Akce_Generator->trigger();
+        EXPECT_EQ(messages(), c.messages);
+        EXPECT_EQ(column("kod"), c.codes);
+        if (!c.codes.isEmpty()) {
+            window->Akce_UlozitSoubor->trigger();
+            EXPECT_EQ(readAll(path("data.xml")).count("&#119070;"), 2 * (c.prefix + c.suffix));
+        }
+    }
+}
+
+} // namespace

@@ -348,6 +348,174 @@ TEST_F(Import, AFileWithTheUtf16MarkIsReadInItsOrder)
     EXPECT_EQ(savedOf.value("UTF-16 BE"), savedOf.value("UTF-8 with the mark"));
 }
 
+// The bytes iconv writes for a text in an encoding ("UTF-16LE" writes no
+// mark); empty when iconv fails.
+QByteArray iconvFromUtf8(const QString& text, const char* encoding)
+{
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {"-f", "UTF-8", "-t", QString::fromLatin1(encoding)});
+    if (!iconv.waitForStarted())
+        return {};
+    iconv.write(text.toUtf8());
+    iconv.closeWriteChannel();
+    iconv.waitForFinished(-1);
+    return iconv.exitCode() == 0 ? iconv.readAllStandardOutput() : QByteArray();
+}
+
+// "Import databáze", "*.csv", of a "|" file that iconv wrote as UTF-16 LE,
+// without a mark: the three lines are three records of their texts, and the
+// data file saved holds them escaped, with no NUL and no '?'.
+TEST_F(Import, AUtf16FileWithoutTheMarkIsReadAsUtf16)
+{
+    const QString text = u8("123|Praha\r\nŽ01|Příliš žluťoučký|kůň\r\nA&B|<x>|\"q\"\r\n");
+    const QByteArray bytes = iconvFromUtf8(text, "UTF-16LE");
+    ASSERT_FALSE(bytes.isEmpty()) << "iconv wrote nothing";
+    ASSERT_FALSE(bytes.startsWith("\xFF\xFE"));
+    const QString file = path("utf16.csv");
+    ASSERT_TRUE(writeAll(file, bytes));
+    ui.AnswerFile({file}, 1);
+    window->Akce_ImportDat->trigger();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(column("kod"), (QStringList{"123", u8("Ž01"), "A&B"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"Praha", u8("Příliš žluťoučký"), "<x>"}));
+    EXPECT_EQ(column("pole2"), (QStringList{"", u8("kůň"), "\"q\""}));
+    window->Akce_UlozitSoubor->trigger();
+    const QByteArray saved = readAll(path("data.xml"));
+    EXPECT_FALSE(saved.contains('\0'));
+    EXPECT_FALSE(saved.mid(saved.indexOf("<ROWDATA")).contains('?')) << saved.constData();
+    EXPECT_TRUE(saved.contains(plat::unicodeToCp1250(u8("kod=\"Ž01\" pole1=\"Příliš žluťoučký\" pole2=\"kůň\""))))
+        << saved.constData();
+    EXPECT_TRUE(saved.contains("kod=\"A&amp;B\" pole1=\"&lt;x&gt;\" pole2=\"&quot;q&quot;\"/></ROWDATA>"))
+        << saved.constData();
+}
+
+// The class: both text imports ("*.csv" and "*.txt") of one text in UTF-16
+// LE and BE, with and without the mark, as iconv writes them: the table
+// holds the text, and the data file saved is the same whichever way it came.
+TEST_F(Import, Utf16InEitherOrderWithOrWithoutTheMarkIsReadByBothImports)
+{
+    const QString text = u8("123|Praha\r\nŽ01|Příliš žluťoučký|kůň\r\n\r\n") + QString::fromUtf8("\xF0\x9D\x84\x9E") +
+                         u8("|Ω\n");
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    QStringList codes, pole1;
+    for (const QString& line : lines) {
+        codes << line.section(u'|', 0, 0);
+        pole1 << line.section(u'|', 1, 1);
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"LE without the mark", iconvFromUtf8(text, "UTF-16LE")},
+        {"BE without the mark", iconvFromUtf8(text, "UTF-16BE")},
+        {"LE with the mark", "\xFF\xFE" + iconvFromUtf8(text, "UTF-16LE")},
+        {"BE with the mark", "\xFE\xFF" + iconvFromUtf8(text, "UTF-16BE")},
+    };
+    QByteArray first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 2) << "iconv wrote nothing";
+        window->Akce_ZavritExecute();
+        QFile::remove(path("data.xml"));
+        newFile();
+        const QString file = path("import.dat");
+        ASSERT_TRUE(writeAll(file, c.bytes));
+        ui.AnswerFile({file}, 1);
+        window->Akce_ImportDat->trigger();
+        ui.AnswerFile({file}, 2);
+        window->Akce_ImportDat->trigger();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(column("kod"), codes + lines);
+        EXPECT_EQ(column("pole1"), pole1 + QStringList(lines.size(), QString()));
+        window->Akce_UlozitSoubor->trigger();
+        const QByteArray saved = readAll(path("data.xml"));
+        EXPECT_FALSE(saved.contains('\0'));
+        EXPECT_TRUE(saved.contains("kod=\"&#119070;\" pole1=\"&#937;\"")) << saved.constData();
+        if (first.isEmpty())
+            first = saved;
+        EXPECT_EQ(saved, first);
+    }
+}
+
+// A NUL is no character of a text: a file that holds one where the bytes
+// show no UTF-16 (a NUL byte in code page 1250 text, NULs in both bytes of
+// UTF-16 units) or a NUL character in UTF-16 or UTF-8 with its mark is
+// refused by either import with a message, and nothing changes: no record,
+// no number taken, nothing to save.
+TEST_F(Import, AFileHoldingANulIsRefusedAndChangesNothing)
+{
+    addRecord("000");
+    window->Akce_UlozitSoubor->setEnabled(false);
+    const qint64 next = table().AutoIncValue();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a NUL byte in code page 1250", QByteArray("123|Praha\r\n45\0006|Brno\r\n", 22)},
+        {"a NUL byte at the end", QByteArray("123|Praha\r\n\0", 12)},
+        {"NULs in both bytes of units", QByteArray("1\0002\0\0\0|\0", 8)},
+        {"a NUL character in UTF-16 with the mark", QByteArray("\xFF\xFE" "1\0\0\0|\0a\0", 10)},
+        {"a NUL character in UTF-8 with the mark", QByteArray("\xEF\xBB\xBF" "1\0|a", 7)},
+    };
+    for (const Case& c : cases) {
+        for (const int type : {1, 2}) {
+            SCOPED_TRACE(QStringLiteral("%1, type %2").arg(QString::fromLatin1(c.name)).arg(type).toStdString());
+            ui.Reset();
+            const QString file = path("nul.dat");
+            ASSERT_TRUE(writeAll(file, c.bytes));
+            ok();
+            ui.AnswerFile({file}, type);
+            window->Akce_ImportDat->trigger();
+            ASSERT_EQ(messages().size(), 1);
+            EXPECT_EQ(messages()[0],
+                      u8("Soubor \"%1\" nelze importovat: obsahuje znak s kódem 0, není to textový soubor.").arg(file));
+            EXPECT_EQ(column("kod"), QStringList{"000"});
+            EXPECT_EQ(table().AutoIncValue(), next);
+            EXPECT_EQ(table().State(), plat::dsBrowse);
+            EXPECT_FALSE(window->Akce_UlozitSoubor->isEnabled());
+        }
+    }
+}
+
+// Limits of 50 characters count a character beyond the basic plane as one:
+// a "|" file's fields and a one-code-per-line file's codes of 50 such
+// characters are kept whole, and of 51 cut to 50, in the table and in the
+// data file saved.
+TEST_F(Import, FiftyCharactersBeyondTheBasicPlaneAreFifty)
+{
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    const QString c50 = clef.repeated(50), c51 = clef.repeated(51);
+    const QString csv = c50 + u'|' + c51 + u'|' + c50 + u'|' + c51 + u'|' + c50 + QStringLiteral("\r\n") + c51 +
+                        u'|' + c50 + QStringLiteral("\r\n");
+    const QString txt = c50 + QStringLiteral("\r\n") + c51 + QStringLiteral("\r\n");
+    ASSERT_TRUE(writeAll(path("dlouhe.csv"), "\xEF\xBB\xBF" + csv.toUtf8()));
+    ASSERT_TRUE(writeAll(path("dlouhe.txt"), "\xEF\xBB\xBF" + txt.toUtf8()));
+    ui.AnswerFile({path("dlouhe.csv")}, 1);
+    window->Akce_ImportDat->trigger();
+    ui.AnswerFile({path("dlouhe.txt")}, 2);
+    window->Akce_ImportDat->trigger();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    for (const char* field : {"kod", "pole1", "pole2", "pole3", "pole4"}) {
+        SCOPED_TRACE(field);
+        const QStringList values = column(field);
+        ASSERT_EQ(values.size(), 4);
+        for (int r = 0; r < 4; ++r) {
+            if (!values[r].isEmpty()) {
+                EXPECT_EQ(values[r], c50) << "record " << r + 1;
+            }
+        }
+    }
+    EXPECT_EQ(column("pole4"), (QStringList{c50, "", "", ""}));
+    window->Akce_UlozitSoubor->trigger();
+    window->Akce_ZavritExecute();
+    const QByteArray saved = readAll(path("data.xml"));
+    EXPECT_EQ(saved.count("&#119070;"), 50 * 9) << "nine fields of 50";
+    window->OtevritSoubor(path("data.xml"));
+    EXPECT_EQ(column("kod"), (QStringList{c50, c50, c50, c50}));
+}
+
 // Files at the edges of the form, each imported as "*.csv" and as "*.txt",
 // saved and opened again: what the records hold comes back unchanged.
 TEST_F(Import, EdgeFilesSaveAndOpenAgainUnchanged)

@@ -1,8 +1,10 @@
 #include "NovyEdit_f.h"
 
+#include "DataPacketTreeReader.h"
 #include "Dialogs_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -608,15 +610,16 @@ void typeCharacterInto(QWidget* W, const QString& Text)
 // Both kinds of box of the record dialog (the code with its rules, a free
 // field with its length) on "a", clef, "b": Left, Backspace, a face typed,
 // selected and cut with Ctrl+X, Ctrl+V twice, Home, Right and Delete take
-// each symbol whole. A symbol typed or pasted where only one unit of the limit is
-// left goes in whole or not at all, and the data file keeps what was typed.
+// each symbol whole. Where one character of the limit is left, a symbol
+// goes in whole and nothing after it; a paste takes the whole characters
+// that fit. The data file keeps what was typed.
 TEST_F(RecordDialog, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
 {
     window->PouzeCisla = false;
-    window->MaxDelka = 6;
+    window->MaxDelka = 5;
     newFile();
     const QString edited = QStringLiteral("ab") + kFace;
-    const QString full = QString(49, u'x'); // a free field holds 50
+    const QString x48 = QString(48, u'x'); // a free field holds 50
     show(TNovyEdit::NovyZaznam(), [&](TNovyEdit& d) {
         for (QLineEdit* e : {d.Ed_kod, d.Ed_pole1}) {
             e->setFocus();
@@ -638,32 +641,393 @@ TEST_F(RecordDialog, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
             QTest::keyClick(e, Qt::Key_Delete);
             EXPECT_EQ(e->text(), edited) << qPrintable(e->objectName());
         }
-        // The code's limit leaves one unit: neither typed nor pasted.
+        // The code's limit leaves one character: a clef typed is it, and a
+        // clef pasted after it finds no room.
         QTest::keyClick(d.Ed_kod, Qt::Key_End);
         QTest::keyClicks(d.Ed_kod, QStringLiteral("c"));
         typeCharacterInto(d.Ed_kod, kClef);
         QGuiApplication::clipboard()->setText(kClef);
         QTest::keyClick(d.Ed_kod, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(d.Ed_kod->text(), edited + QStringLiteral("c"));
-        // So does a free field's: a paste takes the part that fits whole.
+        EXPECT_EQ(d.Ed_kod->text(), edited + QStringLiteral("c") + kClef);
+        // A free field's: a paste takes the whole characters that fit.
         d.Ed_pole2->setFocus();
-        d.Ed_pole2->setText(full);
+        d.Ed_pole2->setText(x48);
         QTest::keyClick(d.Ed_pole2, Qt::Key_End);
+        QGuiApplication::clipboard()->setText(kClef + QStringLiteral("y") + kClef);
+        QTest::keyClick(d.Ed_pole2, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_pole2->text(), x48 + kClef + QStringLiteral("y"));
         typeCharacterInto(d.Ed_pole2, kClef);
-        QTest::keyClick(d.Ed_pole2, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(d.Ed_pole2->text(), full);
-        QGuiApplication::clipboard()->setText(QStringLiteral("y") + kClef);
-        QTest::keyClick(d.Ed_pole2, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(d.Ed_pole2->text(), full + QStringLiteral("y"));
+        EXPECT_EQ(d.Ed_pole2->text(), x48 + kClef + QStringLiteral("y"));
         d.Tl_OK->click();
     });
     window->Akce_UlozitSoubor->trigger();
     ui.AnswerFile({path("data.xml")});
     window->Akce_Otevrit->trigger();
-    EXPECT_EQ(column("kod"), QStringList{edited + QStringLiteral("c")});
+    EXPECT_EQ(column("kod"), QStringList{edited + QStringLiteral("c") + kClef});
     EXPECT_EQ(column("pole1"), QStringList{edited});
-    EXPECT_EQ(column("pole2"), QStringList{full + QStringLiteral("y")});
+    EXPECT_EQ(column("pole2"), QStringList{x48 + kClef + QStringLiteral("y")});
     const QByteArray file = readAll(path("data.xml"));
     EXPECT_TRUE(file.contains("ab&#128512;")) << file.toStdString();
     EXPECT_FALSE(file.contains("&#65533;")) << "no half of a character";
+}
+
+// The record dialog by Insert in the main window's grid: "Pole 1", 30 clefs
+// pasted, End, x: the field holds the 30 clefs and the x (31 characters of
+// its 50), and so do the table and the data file after "OK".
+TEST_F(RecordDialog, ThirtyClefsPastedIntoField1AndAnXTypedAreKept)
+{
+    newFile();
+    const QString typed = kClef.repeated(30) + QStringLiteral("x");
+    openByKey(Qt::NoModifier, [&](TNovyEdit& d) {
+        QTest::keyClicks(d.Ed_kod, "1");
+        d.Ed_pole1->setFocus();
+        QGuiApplication::clipboard()->setText(kClef.repeated(30));
+        QTest::keyClick(d.Ed_pole1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(d.Ed_pole1, Qt::Key_End);
+        QTest::keyClicks(d.Ed_pole1, "x");
+        EXPECT_EQ(d.Ed_pole1->text(), typed);
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(column("pole1"), QStringList{typed});
+    window->Akce_UlozitSoubor->trigger();
+    const QByteArray file = readAll(path("data.xml"));
+    EXPECT_TRUE(file.contains("pole1=\"" + QByteArray("&#119070;").repeated(30) + "x\"")) << file.toStdString();
+}
+
+// The class: every limit of the record dialog (the code at "Max. délka" 8
+// and 50 without the digits rule, the four free fields at 50) takes N
+// characters beyond the basic plane and no more, typed one by one, pasted
+// at once, dropped, and as the last after N - 1 letters; what is stored and
+// saved is those N whole characters.
+TEST_F(RecordDialog, EveryLimitTakesNCharactersBeyondTheBasicPlaneAndNoMore)
+{
+    struct Box {
+        const char* name;
+        QLineEdit* TNovyEdit::*edit;
+        int maxDelka; // the code's limit for the code, 8 else
+        const char* field;
+        int n;
+    };
+    const Box boxes[] = {
+        {"the code at 8", &TNovyEdit::Ed_kod, 8, "kod", 8},
+        {"the code at 50", &TNovyEdit::Ed_kod, 50, "kod", 50},
+        {"field 1", &TNovyEdit::Ed_pole1, 8, "pole1", 50},
+        {"field 2", &TNovyEdit::Ed_pole2, 8, "pole2", 50},
+        {"field 3", &TNovyEdit::Ed_pole3, 8, "pole3", 50},
+        {"field 4", &TNovyEdit::Ed_pole4, 8, "pole4", 50},
+    };
+    enum Way { Typed, Pasted, Dropped, LastAfterLetters };
+    const std::pair<Way, const char*> ways[] = {
+        {Typed, "typed"}, {Pasted, "pasted"}, {Dropped, "dropped"}, {LastAfterLetters, "after N - 1 letters"}};
+    window->PouzeCisla = false;
+    for (const Box& box : boxes)
+        for (const auto& [wayOf, wayName] : ways) {
+            const Way way = wayOf;
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(box.name), QString::fromLatin1(wayName))
+                             .toStdString());
+            if (table().Active())
+                window->Akce_ZavritExecute();
+            QFile::remove(path("data.xml"));
+            window->MaxDelka = box.maxDelka;
+            newFile();
+            const QString expected =
+                way == LastAfterLetters ? QString(box.n - 1, u'x') + kClef : kClef.repeated(box.n);
+            show(TNovyEdit::NovyZaznam(), [&](TNovyEdit& d) {
+                QLineEdit* e = d.*box.edit;
+                if (e != d.Ed_kod)
+                    QTest::keyClicks(d.Ed_kod, "1");
+                e->setFocus();
+                switch (way) {
+                case Typed:
+                    for (int i = 0; i <= box.n; ++i)
+                        typeCharacterInto(e, kClef);
+                    break;
+                case Pasted:
+                    QGuiApplication::clipboard()->setText(kClef.repeated(box.n + 1));
+                    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+                    break;
+                case Dropped: // a drop inserts its text at the cursor
+                    e->insert(kClef.repeated(box.n + 1));
+                    break;
+                case LastAfterLetters:
+                    QTest::keyClicks(e, QString(box.n - 1, u'x'));
+                    typeCharacterInto(e, kClef);
+                    break;
+                }
+                EXPECT_EQ(e->text(), expected);
+                QTest::keyClicks(e, "x");
+                typeCharacterInto(e, kFace);
+                EXPECT_EQ(e->text(), expected) << "nothing after the last character";
+                QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+            });
+            EXPECT_EQ(column(box.field), QStringList{expected});
+            window->Akce_UlozitSoubor->trigger();
+            const QByteArray file = readAll(path("data.xml"));
+            EXPECT_EQ(file.count("&#119070;"), way == LastAfterLetters ? 1 : box.n);
+            EXPECT_FALSE(file.contains("&#65533;")) << "no half of a character";
+        }
+    EXPECT_EQ(beeps(), 0) << "a full box refuses without the digits rule's beep";
+}
+
+// "Konfigurace" from the main window sets "Max. délka" 12 without the
+// digits rule; the record dialog opened next by Insert takes 12 clefs as
+// its code, typed or pasted, and not a 13th.
+TEST_F(RecordDialog, TheCodeLengthFromKonfiguraceCountsCharactersBeyondTheBasicPlaneAsOne)
+{
+    newFile();
+    onModal([](QDialog& d) {
+        auto* length = d.findChild<QLineEdit*>(QStringLiteral("Edit_MaxDelka"));
+        auto* digits = d.findChild<QCheckBox*>(QStringLiteral("ChB_PouzeCisla"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("Tl_Ok"));
+        EXPECT_TRUE(length && digits && ok);
+        if (!length || !digits || !ok)
+            return int(QDialog::Rejected);
+        length->clear();
+        QTest::keyClicks(length, "12");
+        digits->click();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return d.result();
+    });
+    window->Akce_Konfig->trigger();
+    ASSERT_EQ(window->MaxDelka, 12);
+    ASSERT_FALSE(window->PouzeCisla);
+    openByKey(Qt::NoModifier, [&](TNovyEdit& d) {
+        EXPECT_EQ(d.La_Info->text(), u8("(Max. 12 znaků)"));
+        for (int i = 0; i < 13; ++i)
+            typeCharacterInto(d.Ed_kod, kClef);
+        EXPECT_EQ(d.Ed_kod->text(), kClef.repeated(12));
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+        // The dialog has the keyboard, so that Insert is its own.
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(d.Ed_kod, Qt::Key_Insert);
+        QGuiApplication::clipboard()->setText(kClef.repeated(13));
+        QTest::keyClick(d.Ed_kod, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.Ed_kod->text(), kClef.repeated(12));
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    EXPECT_EQ(column("kod"), (QStringList{kClef.repeated(12), kClef.repeated(12)}));
+}
+
+namespace {
+
+// Records of which the filter "alfa" on the code keeps ids 1, 3, 4 and 6.
+class RecordDialogFiltered : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        newFile();
+        for (const char* code : {"alfa1", "beta1", "alfa2", "alfa3", "beta2", "alfa4"})
+            addRecord(QString::fromLatin1(code), QStringLiteral("p"));
+    }
+    // "Filtr" from the main window, on the code, with the text.
+    void filterCode(const char* text)
+    {
+        onModal([text](QDialog& d) {
+            auto* condition = d.findChild<QLineEdit*>(QStringLiteral("PodminkaFiltru"));
+            auto* button = d.findChild<QPushButton*>(QStringLiteral("Tl_Filtr"));
+            EXPECT_TRUE(condition && button);
+            if (condition && button) {
+                condition->setText(QString::fromLatin1(text));
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            return d.result();
+        });
+        window->Akce_Filtr->trigger();
+        ASSERT_TRUE(table().Filtered());
+    }
+    // The main window's key pressed in its grid opens the dialog.
+    void openByKey(Qt::KeyboardModifiers modifiers, std::function<void(TNovyEdit&)> step)
+    {
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->DBGrid1->setFocus();
+        bool shown = false;
+        onModal([&](QDialog& d) {
+            shown = true;
+            step(static_cast<TNovyEdit&>(d));
+            return int(QDialog::Rejected);
+        });
+        QTest::keyClick(window->DBGrid1, Qt::Key_Insert, modifiers);
+        ASSERT_TRUE(shown) << "the key opened no record dialog";
+    }
+    // Every record, whatever the filter: the saved data file's rows.
+    std::vector<QStringList> savedRows()
+    {
+        window->Akce_UlozitSoubor->trigger();
+        return treereader::ReadTree(readAll(path("data.xml"))).rows;
+    }
+    static void retype(QLineEdit* e, const char* text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QString::fromLatin1(text));
+    }
+    // The dialog shows the table's current record, as "OK" will change it.
+    void expectShowsTheCurrentRecord(TNovyEdit& d)
+    {
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
+        EXPECT_EQ(d.Pole_ID->text(), current("id"));
+        EXPECT_EQ(d.Ed_kod->text(), current("kod"));
+        EXPECT_EQ(d.Pocitadlo->text(), window->CisloZaznamu->text());
+    }
+};
+
+QStringList codesOf(const std::vector<QStringList>& rows)
+{
+    QStringList codes;
+    for (const QStringList& r : rows)
+        codes << r.value(1);
+    return codes;
+}
+
+QStringList field1Of(const std::vector<QStringList>& rows)
+{
+    QStringList values;
+    for (const QStringList& r : rows)
+        values << r.value(2);
+    return values;
+}
+
+} // namespace
+
+// "Filtr" on the code with "alfa"; the record dialog by Insert on the first
+// record shown, the code 777 typed (which the filter hides), Shift+Right:
+// the dialog edits the next record of the view ("2 z 4"), and field 1 set
+// to "Q" with "OK" changes that record in place; no copy of it is added.
+TEST_F(RecordDialogFiltered, AMoveAfterANewRecordTheFilterHidesEditsTheRecordShown)
+{
+    filterCode("alfa");
+    table().First();
+    openByKey(Qt::NoModifier, [&](TNovyEdit& d) {
+        QTest::keyClicks(d.Ed_kod, "777");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(d.Pocitadlo->text(), "2 z 4");
+        EXPECT_EQ(d.Ed_kod->text(), "alfa2");
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
+        retype(d.Ed_pole1, "Q");
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+        EXPECT_EQ(d.Pocitadlo->text(), "2 z 4");
+    });
+    EXPECT_EQ(column("kod"), (QStringList{"alfa1", "alfa2", "alfa3", "alfa4"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"p", "Q", "p", "p"}));
+    const std::vector<QStringList> rows = savedRows();
+    EXPECT_EQ(codesOf(rows), (QStringList{"alfa1", "beta1", "alfa2", "alfa3", "beta2", "alfa4", "777"}));
+    EXPECT_EQ(field1Of(rows), (QStringList{"p", "p", "Q", "p", "p", "p", ""}));
+}
+
+// The same by Shift+Insert on a record shown whose code is changed so that
+// it leaves the view: after Shift+Right the dialog edits the record it
+// shows, and "OK" changes that one in place.
+TEST_F(RecordDialogFiltered, AMoveAfterAnEditThatLeavesTheViewEditsTheRecordShown)
+{
+    filterCode("alfa");
+    table().First();
+    QString shown;
+    openByKey(Qt::ShiftModifier, [&](TNovyEdit& d) {
+        retype(d.Ed_kod, "555");
+        QTest::keyClick(d.Ed_kod, Qt::Key_Right, Qt::ShiftModifier);
+        expectShowsTheCurrentRecord(d);
+        shown = d.Ed_kod->text();
+        retype(d.Ed_pole1, "Q");
+        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(shown.startsWith(QStringLiteral("alfa"))) << shown.toStdString();
+    EXPECT_EQ(column("kod"), (QStringList{"alfa2", "alfa3", "alfa4"}));
+    const std::vector<QStringList> rows = savedRows();
+    EXPECT_EQ(codesOf(rows), (QStringList{"555", "beta1", "alfa2", "alfa3", "beta2", "alfa4"}));
+    for (const QStringList& r : rows)
+        EXPECT_EQ(r.value(2), r.value(1) == shown ? QStringLiteral("Q") : QStringLiteral("p"))
+            << r.value(1).toStdString();
+}
+
+// The class: every move (first, previous, next, last; by Shift and an arrow
+// key and by its button), from a typed new record and from an edited one,
+// without a filter, with a filter that hides the record stored and with one
+// that keeps it: the record typed is stored once, the dialog then edits the
+// record it shows, and "OK" changes that record in place.
+TEST_F(RecordDialogFiltered, EveryMoveInEveryModeUnderEveryFilterEditsTheRecordShown)
+{
+    struct Move {
+        const char* name;
+        Qt::Key key;
+        QToolButton* TNovyEdit::*button;
+    };
+    const Move moves[] = {
+        {"first", Qt::Key_Home, &TNovyEdit::TB_PrvniZaznam},
+        {"previous", Qt::Key_Left, &TNovyEdit::TB_PredchazejiciZaznam},
+        {"next", Qt::Key_Right, &TNovyEdit::TB_NasledujiciZaznam},
+        {"last", Qt::Key_End, &TNovyEdit::TB_PosledniZaznam},
+    };
+    enum Filter { None, Hides, Keeps };
+    const std::pair<Filter, const char*> filters[] = {
+        {None, "no filter"}, {Hides, "a filter that hides the record"}, {Keeps, "a filter that keeps it"}};
+    window->PouzeCisla = false;
+    window->MaxDelka = 20;
+    for (const Move& move : moves)
+        for (const bool byButton : {false, true})
+            for (const bool newMode : {false, true})
+                for (const auto& [filter, filterName] : filters) {
+                    SCOPED_TRACE(QStringLiteral("%1 by %2, %3 mode, %4")
+                                     .arg(QString::fromLatin1(move.name),
+                                          QString::fromLatin1(byButton ? "button" : "key"),
+                                          QString::fromLatin1(newMode ? "new" : "edit"),
+                                          QString::fromLatin1(filterName))
+                                     .toStdString());
+                    window->Akce_ZrusitFiltrExecute();
+                    window->Akce_ZavritExecute();
+                    QFile::remove(path("data.xml"));
+                    newFile();
+                    for (const char* code : {"alfa1", "beta1", "alfa2", "alfa3", "beta2", "alfa4"})
+                        addRecord(QString::fromLatin1(code), QStringLiteral("p"));
+                    if (filter != None)
+                        filterCode("alfa");
+                    table().First();
+                    table().Next(); // the second of the view: every move goes somewhere
+                    const char* typed = filter == Keeps ? "alfa77" : "777";
+                    const int before = table().RecordCount();
+                    QString shownId;
+                    // New mode by the main window's Insert, which leaves the
+                    // buttons off; for the buttons, by the dialog's Insert on
+                    // the record it edits (stored unchanged).
+                    const bool mainInsert = newMode && !byButton;
+                    openByKey(mainInsert ? Qt::NoModifier : Qt::ShiftModifier, [&](TNovyEdit& d) {
+                        if (newMode && byButton) {
+                            QApplication::setActiveWindow(&d);
+                            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+                            QTest::keyClick(d.Ed_kod, Qt::Key_Insert);
+                            ASSERT_EQ(d.windowTitle(), TNovyEdit::NovyZaznam());
+                        }
+                        retype(d.Ed_kod, typed);
+                        if (byButton)
+                            QTest::mouseClick(d.*move.button, Qt::LeftButton);
+                        else
+                            QTest::keyClick(d.Ed_pole1, move.key, Qt::ShiftModifier);
+                        expectShowsTheCurrentRecord(d);
+                        if (move.key == Qt::Key_Home)
+                            EXPECT_EQ(table().RecNo(), 1);
+                        if (move.key == Qt::Key_End)
+                            EXPECT_EQ(table().RecNo(), table().RecordCount());
+                        shownId = d.Pole_ID->text();
+                        retype(d.Ed_pole1, "Q");
+                        QTest::mouseClick(d.Tl_OK, Qt::LeftButton);
+                        expectShowsTheCurrentRecord(d);
+                    });
+                    const int added = newMode && filter != Hides ? 1 : 0;
+                    const int left = !newMode && filter == Hides ? 1 : 0;
+                    EXPECT_EQ(table().RecordCount(), before + added - left) << "no copy in the view";
+                    const std::vector<QStringList> rows = savedRows();
+                    ASSERT_EQ(rows.size(), size_t(newMode ? 7 : 6));
+                    EXPECT_EQ(codesOf(rows).count(QString::fromLatin1(typed)), 1) << "the typed record stored once";
+                    int changed = 0;
+                    for (const QStringList& r : rows)
+                        if (r.value(2) == u"Q") {
+                            ++changed;
+                            EXPECT_EQ(r.value(0), shownId) << "the record shown changed";
+                        }
+                    EXPECT_EQ(changed, 1);
+                    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+                }
 }

@@ -721,14 +721,14 @@ TEST_F(Paste, CzechLettersStayInsideTheirWords)
 
 // The form's editor with the keys of every editor on "a", clef, "b": Left,
 // Backspace, a face typed, Shift+Left and Ctrl+X, Ctrl+V twice, Home, Right
-// and Delete take each symbol whole. A cell longer than its field is cut
-// between characters, and the data file keeps what was typed.
+// and Delete take each symbol whole. A cell of 50 characters, the last of
+// them a clef, fits its field whole, and the data file keeps what was typed.
 TEST_F(Paste, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
 {
     const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
     const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
     const QString edited = QStringLiteral("ab") + face;
-    const QString x49(49, u'x'); // a field holds 50 units: the clef after these does not fit
+    const QString x49(49, u'x'); // a field holds 50 characters: the clef after these is the 50th
     ok();
     form([&](TVlozeniDatExcel& f) {
         ui.SetClipboardText(QStringLiteral("a") + clef + QStringLiteral("b\r\nK2\t") + x49 + clef + QStringLiteral("\r\n"));
@@ -755,13 +755,104 @@ TEST_F(Paste, SymbolsBeyondTheBasicPlaneStayWholeUpToTheDataFile)
         f.Tl_PrenosDat->click();
     });
     EXPECT_EQ(column("kod"), (QStringList{edited, "K2"}));
-    EXPECT_EQ(column("pole1"), (QStringList{"", x49}));
+    EXPECT_EQ(column("pole1"), (QStringList{"", x49 + clef}));
     window->Akce_UlozitSoubor->trigger();
     ui.AnswerFile({path("data.xml")});
     window->Akce_Otevrit->trigger();
     EXPECT_EQ(column("kod"), (QStringList{edited, "K2"}));
-    EXPECT_EQ(column("pole1"), (QStringList{"", x49}));
+    EXPECT_EQ(column("pole1"), (QStringList{"", x49 + clef}));
     const QByteArray file = readAll(path("data.xml"));
     EXPECT_TRUE(file.contains("ab&#128512;")) << file.toStdString();
     EXPECT_FALSE(file.contains("&#65533;")) << "no half of a character";
+}
+
+namespace {
+
+// U+1D11E MUSICAL SYMBOL G CLEF: one character, two UTF-16 units.
+const QString kPastedClef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+
+} // namespace
+
+// "Vložení dat MS Excel" from the main window, a row whose code is 26 clefs:
+// 26 characters are within the 50 of a code, so nothing is listed as too
+// long and the row is transferred whole, up to the data file.
+TEST_F(Paste, ACodeOf26CharactersBeyondTheBasicPlaneIsTransferred)
+{
+    const QString code = kPastedClef.repeated(26);
+    bool transferred = false;
+    onModal([&](QDialog& d) {
+        auto& f = static_cast<TVlozeniDatExcel&>(d);
+        ui.SetClipboardText(code + QStringLiteral("\tPraha\r\n"));
+        QTest::mouseClick(f.Tl_Vlozit, Qt::LeftButton);
+        QTest::mouseClick(f.Tl_Konverze, Qt::LeftButton);
+        ok();
+        QTest::mouseClick(f.Tl_PrenosDat, Qt::LeftButton);
+        transferred = true;
+        return int(QDialog::Rejected);
+    });
+    window->Akce_VlozeniDatExcel->trigger();
+    ASSERT_TRUE(transferred);
+    EXPECT_EQ(messages(), QStringList{u8("Vložení položek do příkazu je ukončeno.")}) << "no list of errors";
+    EXPECT_EQ(column("kod"), QStringList{code});
+    EXPECT_EQ(column("pole1"), QStringList{"Praha"});
+    window->Akce_UlozitSoubor->trigger();
+    EXPECT_EQ(readAll(path("data.xml")).count("&#119070;"), 26);
+}
+
+// The class: a code of 50 characters beyond the basic plane is transferred,
+// one of 51 is listed and stops the transfer; a free field of 51 is cut to
+// 50 by the table, never to half a character.
+TEST_F(Paste, FiftyCharactersBeyondTheBasicPlaneAreFifty)
+{
+    const QString c50 = kPastedClef.repeated(50), c51 = kPastedClef.repeated(51);
+    struct Case {
+        const char* name;
+        QString row;
+        QStringList errors; // the lines of "Výpis chyb"; none: transferred
+        QString kod, pole1;
+    };
+    const Case cases[] = {
+        {"a code of 50", c50 + u'\t' + c50, {}, c50, c50},
+        {"a field of 51", QStringLiteral("K\t") + c51, {}, QStringLiteral("K"), c50},
+        {"a code of 51", c51 + QStringLiteral("\tx"),
+         {u8("Chyba v položce 1  Výraz v poli 1 přesahuje povolený počet znaků")}, {}, {}},
+        {"a code of 49 and a letter", kPastedClef.repeated(49) + QStringLiteral("a\tx"), {},
+         kPastedClef.repeated(49) + u'a', QStringLiteral("x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Akce_ZavritExecute();
+        QFile::remove(path("data.xml"));
+        newFile();
+        ui.Reset();
+        QStringList listed;
+        onModal([&](QDialog& d) {
+            auto& f = static_cast<TVlozeniDatExcel&>(d);
+            convert(f, c.row + QStringLiteral("\r\n"));
+            if (c.errors.isEmpty())
+                ok();
+            else
+                onModal([&](QDialog& errors) {
+                    if (auto* memo = errors.findChild<QPlainTextEdit*>())
+                        listed = memo->toPlainText().split(u'\n');
+                    return int(QDialog::Accepted);
+                });
+            f.Tl_PrenosDat->click();
+            return int(QDialog::Rejected);
+        });
+        window->Akce_VlozeniDatExcel->trigger();
+        EXPECT_EQ(listed, c.errors);
+        if (c.errors.isEmpty()) {
+            EXPECT_EQ(column("kod"), QStringList{c.kod});
+            EXPECT_EQ(column("pole1"), QStringList{c.pole1});
+            window->Akce_UlozitSoubor->trigger();
+            window->Akce_ZavritExecute();
+            window->OtevritSoubor(path("data.xml"));
+            EXPECT_EQ(column("kod"), QStringList{c.kod}) << "opened again";
+            EXPECT_EQ(column("pole1"), QStringList{c.pole1}) << "opened again";
+            EXPECT_FALSE(readAll(path("data.xml")).contains("&#65533;")) << "no half of a character";
+        } else {
+            EXPECT_TRUE(column("kod").isEmpty()) << "nothing transferred";
+        }
+    }
 }

@@ -9,6 +9,9 @@
 #include "../EventWait.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -188,6 +191,58 @@ TEST_F(RecordDialogKeys, ComposedCzechCharactersArriveOnceInAField)
         table().FieldByName(QStringLiteral("pole1")).SetAsString(QStringLiteral("a"));
         table().Post();
     }
+}
+
+// "Pole 1" of a new record, 30 clefs pasted with ctrl+v, End, x, Return:
+// the field holds the 30 clefs and the x, and "OK" stores them.
+TEST_F(RecordDialogKeys, ThirtyClefsPastedAndAnXTypedAreKept)
+{
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    const QString typed = clef.repeated(30) + QStringLiteral("x");
+    openWith("Insert", [&](TNovyEdit& d) {
+        EXPECT_TRUE(keysUntil("1 Down", [&] { return QApplication::focusWidget() == d.Ed_pole1; }));
+        QGuiApplication::clipboard()->setText(clef.repeated(30));
+        EXPECT_TRUE(keysUntil("ctrl+v End x", [&] { return d.Ed_pole1->text().endsWith(u'x'); }))
+            << d.Ed_pole1->text().size() << " units";
+        EXPECT_EQ(d.Ed_pole1->text(), typed);
+        EXPECT_TRUE(keysUntil("Return", [&] { return table().RecordCount() == 1; })) << "OK stored nothing";
+    });
+    EXPECT_EQ(column("pole1"), QStringList{typed});
+}
+
+// "Filtr" on the code with "alfa"; Insert, 777 (hidden by the filter),
+// shift+Right: the dialog edits the next record of the view ("2 z 4"), and
+// field 1 changed with Return changes that record, adding no copy of it.
+TEST_F(RecordDialogKeys, AMoveUnderAFilterEditsTheRecordShown)
+{
+    for (const char* code : {"alfa1", "beta1", "alfa2", "alfa3", "beta2", "alfa4"})
+        addRecord(QString::fromLatin1(code), QStringLiteral("p"));
+    onModal([](QDialog& d) {
+        auto* condition = d.findChild<QLineEdit*>(QStringLiteral("PodminkaFiltru"));
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("Tl_Filtr"));
+        EXPECT_TRUE(condition && button);
+        if (condition && button) {
+            condition->setText(QStringLiteral("alfa"));
+            button->click();
+        }
+        return d.result();
+    });
+    window->Akce_Filtr->trigger();
+    ASSERT_EQ(table().RecordCount(), 4);
+    table().First();
+    openWith("Insert", [&](TNovyEdit& d) {
+        EXPECT_TRUE(keysUntil("7 7 7 shift+Right", [&] { return d.Ed_kod->text() == u"alfa2"; }))
+            << d.Ed_kod->text().toStdString();
+        EXPECT_EQ(d.Pocitadlo->text(), "2 z 4");
+        EXPECT_EQ(d.windowTitle(), TNovyEdit::EditaceZaznamu());
+        EXPECT_TRUE(keysUntil("Down End BackSpace q Return", [&] { return current("pole1") == u"q"; }))
+            << "OK changed nothing";
+        EXPECT_EQ(d.Pocitadlo->text(), "2 z 4");
+    });
+    EXPECT_EQ(column("kod"), (QStringList{"alfa1", "alfa2", "alfa3", "alfa4"}));
+    EXPECT_EQ(column("pole1"), (QStringList{"p", "q", "p", "p"}));
+    window->Akce_ZrusitFiltrExecute();
+    EXPECT_EQ(column("kod"), (QStringList{"alfa1", "beta1", "alfa2", "alfa3", "beta2", "alfa4", "777"}));
 }
 
 } // namespace

@@ -278,3 +278,92 @@ TEST(CodePage, AHighByteAnywhereMakesATextFileNotPlainAscii)
     }
     EXPECT_EQ(detectTextEncoding("\xEF\xBB\xBF" "abc"), TextFileEncoding::Utf8Bom);
 }
+
+namespace {
+
+// U+1D11E MUSICAL SYMBOL G CLEF: one character, two UTF-16 units.
+const QString kClef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+
+} // namespace
+
+// A character beyond the basic plane is one, a combining mark one of its
+// own, a lone half of a pair one; cutting never leaves half of a pair.
+TEST(CodePage, CharactersAreCountedAndCutAsAUserCountsThem)
+{
+    const QString e = QString::fromUtf8("e\xCC\x81"); // e and a combining acute accent
+    const QChar high = kClef[0], low = kClef[1];
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype count;
+        qsizetype n;
+        QString left;
+    };
+    const Case cases[] = {
+        {"empty", {}, 0, 3, {}},
+        {"plain letters", QStringLiteral("abc"), 3, 2, QStringLiteral("ab")},
+        {"Czech letters", QString::fromUtf8("Žluť"), 4, 3, QString::fromUtf8("Žlu")},
+        {"fifty clefs", kClef.repeated(50), 50, 50, kClef.repeated(50)},
+        {"fifty-one clefs", kClef.repeated(51), 51, 50, kClef.repeated(50)},
+        {"a clef after 49 letters", QString(49, u'x') + kClef, 50, 50, QString(49, u'x') + kClef},
+        {"cut just before a clef", QStringLiteral("a") + kClef, 2, 1, QStringLiteral("a")},
+        {"a combining mark is a character", e, 2, 1, QStringLiteral("e")},
+        {"a lone high half", QString(high) + QStringLiteral("a"), 2, 1, QString(high)},
+        {"a lone low half", QString(low) + kClef, 2, 1, QString(low)},
+        {"none taken", kClef, 1, 0, {}},
+        {"a negative count", kClef, 1, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CharacterCount(c.text), c.count);
+        EXPECT_EQ(LeftCharacters(c.text, c.n), c.left);
+    }
+}
+
+// UTF-16 written without its mark (as iconv -t UTF-16LE writes it) is read
+// in the order its bytes show; code page 1250 text, bytes that hold a NUL
+// anywhere else, a file of an odd length and units that are no UTF-16 are
+// not taken for it.
+TEST(CodePage, Utf16WithoutItsMarkIsReadWhenItsBytesShowIt)
+{
+    if (!haveIconv())
+        GTEST_SKIP() << "iconv is not installed";
+    const QString text = QString::fromUtf8("123|Praha\r\nŽ01|Příliš žluťoučký|kůň\r\nA&B|<x>|\"q\"\r\n") + kClef;
+    QByteArray le, be;
+    ASSERT_TRUE(runIconv({"-f", "UTF-8", "-t", "UTF-16LE"}, text.toUtf8(), le));
+    ASSERT_TRUE(runIconv({"-f", "UTF-8", "-t", "UTF-16BE"}, text.toUtf8(), be));
+    QByteArray oneLine;
+    ASSERT_TRUE(runIconv({"-f", "UTF-8", "-t", "UTF-16LE"}, QByteArray("kod"), oneLine));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Utf16Order order;
+        QString read; // by decodeTextFileBytes
+    };
+    const QByteArray cp1250 = unicodeToCp1250(QString::fromUtf8("Příliš|žluťoučký\r\nkůň\r\n"));
+    const Case cases[] = {
+        {"little-endian", le, Utf16Order::LittleEndian, text},
+        {"big-endian", be, Utf16Order::BigEndian, text},
+        {"one line without a line end", oneLine, Utf16Order::LittleEndian, QStringLiteral("kod")},
+        {"code page 1250", cp1250, Utf16Order::None, cp1250ToUnicode(cp1250)},
+        {"with the little-endian mark", "\xFF\xFE" + le, Utf16Order::None, text},
+        {"with the big-endian mark", "\xFE\xFF" + be, Utf16Order::None, text},
+        {"an odd last byte", le + "x", Utf16Order::None, cp1250ToUnicode(le + "x")},
+        {"NULs in both bytes of the units", QByteArray("a\0\0b", 4), Utf16Order::None,
+         QString::fromUtf16(u"a\0\0b", 4)},
+        {"a NUL in a line of code page 1250", QByteArray("ab\r\ncd\0e\r\n", 10), Utf16Order::None,
+         QString::fromUtf16(u"ab\r\ncd\0e\r\n", 10)},
+        {"a NUL after the last line end", QByteArray("123|Praha\r\n\0", 12), Utf16Order::None,
+         QString::fromUtf16(u"123|Praha\r\n\0", 12)},
+        {"a NUL between lines ending in LF", QByteArray("ab\ncd\n\0e\n", 10), Utf16Order::None,
+         QString::fromUtf16(u"ab\ncd\n\0e\n", 10)},
+        {"a unit that is half of a pair", QByteArray("a\0\x3D\xD8", 4), Utf16Order::None,
+         cp1250ToUnicode(QByteArray("a\0\x3D\xD8", 4))},
+        {"empty", {}, Utf16Order::None, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(unmarkedUtf16Order(c.bytes), c.order);
+        EXPECT_EQ(decodeTextFileBytes(c.bytes), c.read);
+    }
+}

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -238,6 +239,63 @@ TEST_F(StdControls, AMemoTakesWhatFitsItsMaxLength)
     QTest::keyClick(memo->Widget(), Qt::Key_Backspace);
     QTest::keyClicks(memo->Widget(), QStringLiteral("yz"));
     EXPECT_EQ(memo->Text(), QStringLiteral("abxxxxxxxy\r\n"));
+    QApplication::clipboard()->clear();
+}
+
+// A character typed as a keyboard or an input method sends it: one key
+// event whose text is the whole character.
+void typeCharacter(QWidget* W, const QString& Text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Text);
+    QApplication::sendEvent(W, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, Text);
+    QApplication::sendEvent(W, &release);
+}
+
+// MaxLength counts characters: one beyond the basic plane (two UTF-16
+// units) is one, typed, pasted or set, in an edit and in a memo. The edit's
+// OnKeyPress still hears a key typed into it when full (the control hears
+// the key before the box refuses it), and a key it replaces counts as what
+// it becomes; Ctrl+Z still takes back what was typed.
+TEST_F(StdControls, MaxLengthCountsCharactersBeyondTheBasicPlaneAsOne)
+{
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+    auto* edit = make<TEdit>();
+    edit->SetMaxLength(3);
+    int heard = 0;
+    edit->OnKeyPress = TKeyPressEvent(
+        [&](TObject*, QChar& key) {
+            ++heard;
+            if (key == QLatin1Char('a'))
+                key = QLatin1Char('b');
+        },
+        nullptr, nullptr);
+    edit->SetFocus();
+    typeCharacter(edit->Widget(), clef);
+    typeCharacter(edit->Widget(), clef);
+    QTest::keyClicks(edit->Widget(), QStringLiteral("aa"));
+    EXPECT_EQ(edit->Text(), clef + clef + QStringLiteral("b"));
+    EXPECT_EQ(heard, 2) << "the a typed into the full edit was heard too";
+    QTest::keyClick(edit->Widget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(edit->Text().isEmpty()) << "the refused key left the typing to take back";
+    QApplication::clipboard()->setText(clef.repeated(4));
+    QTest::keyClick(edit->Widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->Text(), clef.repeated(3));
+    edit->SetText(clef.repeated(5));
+    EXPECT_EQ(edit->Text(), clef.repeated(3));
+    edit->SetText(QStringLiteral("xy") + clef + clef);
+    EXPECT_EQ(edit->Text(), QStringLiteral("xy") + clef);
+
+    auto* memo = make<TMemo>(10, 40);
+    memo->SetMaxLength(3);
+    memo->SetFocus();
+    QApplication::clipboard()->setText(clef.repeated(4));
+    QTest::keyClick(memo->Widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo->Text(), clef.repeated(3) + QStringLiteral("\r\n"));
+    typeCharacter(memo->Widget(), clef);
+    EXPECT_EQ(memo->Text(), clef.repeated(3) + QStringLiteral("\r\n"));
+    memo->SetText(clef.repeated(5));
+    EXPECT_EQ(memo->Text(), clef.repeated(3) + QStringLiteral("\r\n"));
     QApplication::clipboard()->clear();
 }
 
