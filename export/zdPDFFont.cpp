@@ -266,14 +266,13 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         int adv = scaledUnits(g.advance, upem);
         const int off = scaledUnits(g.xOffset, upem);
         if ((off > 0 && k > 0) || g.mark) {
-            // A mark sits on its base: the base takes the larger extent.
-            const size_t prev = k > 0 ? i - 1 : i;
-            if (prev < advances.size() && advances[prev] != -1 && advances[prev] != kLeftOut)
-                advances[prev] = std::max(advances[prev], off + adv);
-            else if (prev == i)
-                adv = std::max(adv, off + adv);
-            if (k > 0)
-                adv = -1;
+            // A mark sits on its base: the base takes the larger extent. A
+            // mark that starts its piece (right to left, a letter's marks
+            // come before it) is as wide as the font draws it, none: the
+            // width its offset gives it would only be counted, not drawn.
+            if (k > 0 && advances[i - 1] != -1 && advances[i - 1] != kLeftOut)
+                advances[i - 1] = std::max(advances[i - 1], off + adv);
+            adv = -1;
         }
         int extra = 0;
         const bool control = g.cluster < Text.size() && isControl(Text[g.cluster]);

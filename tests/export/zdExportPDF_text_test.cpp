@@ -181,6 +181,22 @@ TEST(PdfText, OfficeKeepsItsLettersWithLigaturesOff)
     EXPECT_EQ(line.Total, sum);
 }
 
+// A right-to-left letter's marks come before it in the line: a mark that
+// starts the line is as wide as it is drawn, none. It counted the width of
+// its offset, so a right-aligned line ending in such a letter stopped
+// short of its edge.
+TEST(PdfText, AMarkBeforeItsLetterAddsNoWidth)
+{
+    TzdPDFFont font(*make(fontOf(QStringLiteral("DejaVu Sans"))));
+    const plat::FontFace& face = font.Face();
+    const qint64 beh = std::llround(face.AdvanceUnits(face.GlyphIndex(0x0628)) * 1000.0 / face.UnitsPerEm());
+    for (const QString& text : {QStringLiteral("\u0628\u064E"), QStringLiteral("\u0628\u0651\u064E")}) {
+        const TzdPDFShapedLine line = font.ShapeLine(text, true);
+        ASSERT_GE(line.Glyphs.size(), 2u);
+        EXPECT_EQ(line.Total, beh) << text.size() - 1 << " marks";
+    }
+}
+
 TEST(PdfText, ToUnicodeMapsClustersSurrogatesAndSplitsBlocks)
 {
     TzdPDFFont font(*make(fontOf(QStringLiteral("DejaVu Sans"))));
