@@ -9,6 +9,8 @@
 #include "zdDrawText.h"
 
 #include <cmath>
+#include <map>
+#include <type_traits>
 
 namespace pages_and_texts {
 namespace {
@@ -256,8 +258,8 @@ QString textsTemplate(const std::vector<std::vector<TextCase>>& pages)
 class TextsOnEveryOutput : public EveryOutputSession {
 protected:
     // The cases' pages previewed, exported and printed: on every output each
-    // case's ink has the box the preview gives it, and Check (case, output,
-    // ink) holds.
+    // case's ink has the box the preview gives it, and Check (case, ink)
+    // holds; a Check that also takes the output's name gets it last.
     template <class Check>
     void expectEveryOutput(const QString& file, const std::vector<std::vector<TextCase>>& pages, Check check)
     {
@@ -274,7 +276,10 @@ protected:
                     ASSERT_FALSE(ink.isNull()) << "no ink";
                     EXPECT_TRUE(closeBoxes(ink, reference, kInkTolerance))
                         << describe(ink) << ", preview " << describe(reference);
-                    check(c, ink);
+                    if constexpr (std::is_invocable_v<Check, const TextCase&, const QRect&, const std::string&>)
+                        check(c, ink, std::string(o.name));
+                    else
+                        check(c, ink);
                 }
             }
     }
@@ -443,12 +448,12 @@ TEST_F(TextsOnEveryOutput, TurnedJustifiedAndMixedScriptTextsStandAsInThePreview
 }
 
 // Spaced Hebrew with its points: the word's first letter carries two marks
-// and stands last on the right. The preview and the printout keep the
-// spacing of each mark's glyph after it but take back only one from the
-// line's end, so the line ends two spacings short of its box's edge (and
-// a centred one stands a spacing left); the PDF ends at the edge. Enabled
-// once the preview spaces a letter with its marks once.
-TEST_F(TextsOnEveryOutput, DISABLED_SpacedPointedHebrewStandsAsAligned)
+// and stands last on the right. A letter with its marks takes the spacing
+// once, so the line ends at its box's edge, or stands centred. The preview
+// and the printout spaced each mark's glyph and took back one spacing from
+// the line's end: the line ended two spacings short of the edge, and a
+// centred one stood a spacing left.
+TEST_F(TextsOnEveryOutput, SpacedPointedHebrewStandsAsAligned)
 {
     std::vector<TextCase> cases;
     auto add = [&](TextCase c, QRect area) {
@@ -469,6 +474,52 @@ TEST_F(TextsOnEveryOutput, DISABLED_SpacedPointedHebrewStandsAsAligned)
         else
             EXPECT_NEAR(ink.right(), c.box.right() - kGapX, 4) << describe(ink);
     });
+}
+
+const QString kShinQamatsShinDot = QStringLiteral("\u05E9\u05B8\u05C1");
+const QString kBehFatha = QStringLiteral("\u0628\u064E");
+const QString kXDotBelowCircumflex = QStringLiteral("x\u0323\u0302");
+
+// Vowel points and accents on their letters in a spaced text: the spacing
+// goes between characters, and a letter with its marks is one character,
+// so one such letter spaced by 20 is as wide as without spacing, on every
+// output. The PDF spaced every glyph: each mark stood one spacing further
+// off its letter (the Hebrew shin 50 pixels wide against 13, the Arabic
+// beh 35 against 16, the Latin x 48 against 10).
+TEST_F(TextsOnEveryOutput, SpacedVowelPointsAndAccentsStayOnTheirLetters)
+{
+    const struct {
+        std::string name;
+        QString text;
+        bool rtl;
+    } letters[] = {{"Hebrew shin with qamats and shin dot", kShinQamatsShinDot, true},
+                   {"Arabic beh with fatha", kBehFatha, true},
+                   {"Latin x with dot below and circumflex", kXDotBelowCircumflex, false}};
+    std::vector<TextCase> cases;
+    for (const auto& l : letters)
+        for (const int spacing : {0, 20}) {
+            TextCase c;
+            c.name = l.name + (spacing ? ", spaced" : ", not spaced");
+            c.text = l.text;
+            c.rtl = l.rtl;
+            c.spacing = spacing;
+            c.box = QRect(100 + (spacing ? 300 : 0), 40 + int(cases.size() / 2) * 80, 200, 40);
+            c.area = c.box.adjusted(-4, -4, 4, 4);
+            cases.push_back(c);
+        }
+    std::map<std::pair<std::string, std::string>, QRect> inks; // by case and output
+    expectEveryOutput(QStringLiteral("znacky.zd3"), {cases},
+                      [&](const TextCase& c, const QRect& ink, const std::string& output) {
+                          inks[{c.name, output}] = ink;
+                      });
+    for (const auto& l : letters)
+        for (const char* output : {"preview", "PDF", "printout"}) {
+            SCOPED_TRACE(l.name + ", " + output);
+            const QRect plain = inks[{l.name + ", not spaced", output}], spaced = inks[{l.name + ", spaced", output}];
+            ASSERT_FALSE(plain.isNull());
+            ASSERT_FALSE(spaced.isNull());
+            EXPECT_NEAR(spaced.width(), plain.width(), 2) << describe(spaced) << ", not spaced " << describe(plain);
+        }
 }
 
 } // namespace
