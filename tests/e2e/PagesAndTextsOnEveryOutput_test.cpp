@@ -626,12 +626,15 @@ TEST_F(TextsOnEveryOutput, SpacedLettersWithMarksAgreeOnEveryOutput)
         inks[c.name + ", " + output] = ink;
         const QRect room = c.box.adjusted(c.gapX, 0, -c.gapX, 0);
         const double centre = (ink.left() + ink.right() + 1) / 2.0;
-        if (c.align == haCenter)
+        if (c.align == haCenter) {
             EXPECT_NEAR(centre, (room.left() + room.right() + 1) / 2.0, 3) << describe(ink);
-        if (c.align == haRight || c.align == haBlock)
+        }
+        if (c.align == haRight || c.align == haBlock) {
             EXPECT_NEAR(ink.right(), room.right(), 4) << describe(ink);
-        if (c.align == haLeft || c.align == haBlock)
+        }
+        if (c.align == haLeft || c.align == haBlock) {
             EXPECT_NEAR(ink.left(), room.left(), 4) << describe(ink);
+        }
     });
     if (HasFatalFailure())
         return;
