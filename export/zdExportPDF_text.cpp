@@ -19,6 +19,7 @@
 
 #include <QMutex>
 
+#include <algorithm>
 #include <cmath>
 
 using zd::pdfNum;
@@ -52,21 +53,50 @@ QByteArray spanText(const QString& Text)
     return out + '>';
 }
 
+// Whether the spacing between characters may be left to Tc, which spaces
+// every glyph written: when each character of the line is one glyph.
+bool spacedByEachGlyph(const TzdPDFShapedLine& line)
+{
+    return std::all_of(line.Characters.begin(), line.Characters.end(), [](int n) { return n > 0; });
+}
+
+// The spacing between characters as whole units of TJ, the fractions
+// carried on so that the line ends where its characters' spacing does.
+class SpacingUnits {
+public:
+    explicit SpacingUnits(long double each) : m_each(each) {}
+    qint64 after(int characters)
+    {
+        m_exact += characters * m_each;
+        const qint64 whole = std::llround(m_exact) - m_written;
+        m_written += whole;
+        return whole;
+    }
+
+private:
+    long double m_each;
+    long double m_exact = 0;
+    qint64 m_written = 0;
+};
+
 // The text operators of one shaped line: its glyphs as strings, a font
 // change wherever a glyph comes from another font, a tab's width after its
-// blank, the room of characters left out (with the spacing each character
-// gets, Spacing in 1/1000 em), and on a justified line the adjustment j
+// blank, the room of characters left out, the spacing after each character
+// (Spacing in 1/1000 em; where Tc spaces each glyph written, only that of
+// the characters left out), and on a justified line the adjustment j
 // after each blank (fractions carried over); a cluster that carries its
 // own text goes in a marked span. Current is the font set last.
 QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, bool justified, long double j,
-                          TzdPDFFont*& current, const QByteArray& fontSize, long double Spacing = 0)
+                          TzdPDFFont*& current, const QByteArray& fontSize, long double Spacing = 0,
+                          bool SpacedByTc = false)
 {
     QByteArray out;
     QByteArray array; // the glyph strings and numbers of the font set last
     bool numbers = justified;
-    const long double lead = -(line.Lead + line.LeadLeftOut * Spacing);
-    if (!line.Glyphs.empty() && qint64(lead) != 0) {
-        array += QByteArray::number(qint64(lead));
+    SpacingUnits spacing(Spacing);
+    const qint64 lead = -(line.Lead + spacing.after(line.LeadCharacters));
+    if (!line.Glyphs.empty() && lead != 0) {
+        array += QByteArray::number(lead);
         numbers = true;
     }
     auto flush = [&] {
@@ -102,7 +132,7 @@ QByteArray glyphOperators(const TzdPDFShapedLine& line, const QString& text, boo
             inString = true;
         }
         appendGlyphHex(array, line.Glyphs[k]);
-        long double adjust = -line.Extra[k] - line.LeftOut[k] * Spacing;
+        long double adjust = -line.Extra[k] - spacing.after(line.Characters[k] - (SpacedByTc ? 1 : 0));
         const int cl = line.Clusters[k];
         const bool lastOfCluster = k + 1 == line.Glyphs.size() || line.Clusters[k + 1] != cl;
         if (justified && lastOfCluster && cl < c && text[cl].unicode() == ' ') {
@@ -362,10 +392,11 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
     const QByteArray textColor = s.colorText(fontColor);
     s.put(textColor + " rg\r\n");
     const long double cs = P.CharSpacing * 0.75L;
-    if (cs != 0)
-        s.put(pdfNum(cs) + " Tc\r\n");
-    // The spacing a character left out no longer gets, in the units of TJ.
+    // The spacing between characters in the units of TJ, for the lines whose
+    // characters are not one glyph each (a letter with its marks) and for
+    // characters left out; Tc spaces the others, set as the lines need it.
     const long double spacingUnits = tf > 0 ? cs * 1000 / tf : 0;
+    long double tc = 0;
     layout.SetSpacings(0, P.CharSpacing, P.LineSpacing);
 
     for (int i = 0; i < n; ++i) {
@@ -381,13 +412,18 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
         const long double e = indented ? P.ParagraphGap : 0;
         const TzdPDFShapedLine shaped = shapeLine(font, text, P.RTLReading, v);
         long double wpx = z * shaped.Total / 0.75L / 1000;
-        // The spacing between characters follows each glyph written (Tc)
-        // and each character left out, whose room keeps its spacing; a
-        // character of two code units, a mark composed with its base or a
-        // ligature takes it once.
-        int c = int(shaped.Glyphs.size()) + shaped.LeadLeftOut;
-        for (const int k : shaped.LeftOut)
+        // The spacing between characters follows each character once, a
+        // letter with its marks, a character of two code units or a
+        // ligature being one, and each character left out, whose room
+        // keeps its spacing.
+        int c = shaped.LeadCharacters;
+        for (const int k : shaped.Characters)
             c += k;
+        const bool byTc = spacedByEachGlyph(shaped);
+        if (const long double lineTc = byTc ? cs : 0; lineTc != tc) {
+            s.put(pdfNum(lineTc) + " Tc\r\n");
+            tc = lineTc;
+        }
         // What the line covers: its glyphs and the spacing between them.
         const long double spanned = wpx + std::max(c - 1, 0) * P.CharSpacing;
         long double x, y, A;
@@ -432,7 +468,7 @@ void TzdPDFExport::writeText(const TzdPDFTextParams& P)
             // every character and the spacing after it.
             wpx = spanned + P.CharSpacing;
         }
-        s.put(glyphOperators(shaped, text, justified, j, current, fontSize, spacingUnits));
+        s.put(glyphOperators(shaped, text, justified, j, current, fontSize, spacingUnits, byTc));
         s.put("ET\r\n");
         if (fakeBold)
             s.put("0 Tr\r\n");

@@ -255,6 +255,9 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
     size_t first = 0; // the piece's first glyph
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const plat::ShapedGlyph& g = glyphs[i];
+        // The glyphs of one cluster are neighbours: the last of them ends
+        // a character.
+        const int ends = i + 1 == glyphs.size() || glyphs[i + 1].cluster != g.cluster ? 1 : 0;
         if (i == 0 || g.piece != glyphs[i - 1].piece) {
             first = i;
             font = this;
@@ -266,14 +269,13 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         int adv = scaledUnits(g.advance, upem);
         const int off = scaledUnits(g.xOffset, upem);
         if ((off > 0 && k > 0) || g.mark) {
-            // A mark sits on its base: the base takes the larger extent.
-            const size_t prev = k > 0 ? i - 1 : i;
-            if (prev < advances.size() && advances[prev] != -1 && advances[prev] != kLeftOut)
-                advances[prev] = std::max(advances[prev], off + adv);
-            else if (prev == i)
-                adv = std::max(adv, off + adv);
-            if (k > 0)
-                adv = -1;
+            // A mark sits on its base: the base takes the larger extent. A
+            // mark that starts its piece (right to left, a letter's marks
+            // come before it) is as wide as the font draws it, none: the
+            // width its offset gives it would only be counted, not drawn.
+            if (k > 0 && advances[i - 1] != -1 && advances[i - 1] != kLeftOut)
+                advances[i - 1] = std::max(advances[i - 1], off + adv);
+            adv = -1;
         }
         int extra = 0;
         const bool control = g.cluster < Text.size() && isControl(Text[g.cluster]);
@@ -290,10 +292,10 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
             result.Total += room;
             if (result.Glyphs.empty()) {
                 result.Lead += room;
-                ++result.LeadLeftOut;
+                result.LeadCharacters += ends;
             } else {
                 result.Extra.back() += room;
-                ++result.LeftOut.back();
+                result.Characters.back() += ends;
             }
             const auto next = std::upper_bound(starts.begin(), starts.end(), g.cluster);
             const int end = next == starts.end() ? int(Text.size()) : *next;
@@ -325,7 +327,7 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         result.Clusters.push_back(g.cluster);
         result.Fonts.push_back(font);
         result.Extra.push_back(extra);
-        result.LeftOut.push_back(0);
+        result.Characters.push_back(ends);
         advances.push_back(adv);
         rightToLeft.push_back(g.rightToLeft);
     }
@@ -348,16 +350,16 @@ TzdPDFShapedLine TzdPDFFont::ShapeLine(const QString& Text, bool RightToLeft, co
         // What came after the dropped glyph stays after the one before it.
         if (at > 0) {
             result.Extra[size_t(at) - 1] += result.Extra[size_t(at)];
-            result.LeftOut[size_t(at) - 1] += result.LeftOut[size_t(at)];
+            result.Characters[size_t(at) - 1] += result.Characters[size_t(at)];
         } else {
             result.Lead += result.Extra[0];
-            result.LeadLeftOut += result.LeftOut[0];
+            result.LeadCharacters += result.Characters[0];
         }
         result.Glyphs.erase(result.Glyphs.begin() + at);
         result.Clusters.erase(result.Clusters.begin() + at);
         result.Fonts.erase(result.Fonts.begin() + at);
         result.Extra.erase(result.Extra.begin() + at);
-        result.LeftOut.erase(result.LeftOut.begin() + at);
+        result.Characters.erase(result.Characters.begin() + at);
         advances.erase(advances.begin() + at);
         rightToLeft.erase(rightToLeft.begin() + at);
     }

@@ -43,12 +43,17 @@ struct TzdPDFShapedLine {
     int Blanks = 0;
     // Characters no font has, when they were left out: their room stays,
     // as the advance before the first glyph (Lead, 1/1000 em) or in the
-    // Extra of the glyph before them; LeftOut counts, for each glyph, the
-    // glyphs left out right after it (LeadLeftOut: before the first).
+    // Extra of the glyph before them.
     QString Missing;
     int Lead = 0;
-    int LeadLeftOut = 0;
-    std::vector<int> LeftOut;
+    // For each glyph, how many characters end with it, each of which the
+    // spacing between characters follows: 1 for the last glyph of a
+    // character (one cluster of the shaper: a letter with its marks, a
+    // ligature), 0 for the glyphs before it, and one more for each
+    // character left out right after it (LeadCharacters: left out before
+    // the first glyph).
+    std::vector<int> Characters;
+    int LeadCharacters = 0;
     // For the first glyph of a cluster whose glyphs do not spell its text
     // through the fonts' ToUnicode maps, that text (else empty): the
     // cluster is written as a span that carries it.

@@ -1052,7 +1052,7 @@ int TCanvas::GetCharWidths(const QString& text, std::vector<int>& widths)
 
 int TCanvas::GetSpacingCounts(const QString& text, std::vector<int>& counts, bool rightToLeft)
 {
-    counts = GlyphEnds(CurrentFace(), m_font.HasStyle(fsBold), m_font.HasStyle(fsItalic), text, rightToLeft);
+    counts = CharacterEnds(CurrentFace(), m_font.HasStyle(fsBold), m_font.HasStyle(fsItalic), text, rightToLeft);
     qint64 total = 0;
     for (int c : counts)
         total += c;
@@ -1509,7 +1509,7 @@ void TCanvas::drawTextRun(int x, int y, unsigned options, const TRect* rect, con
     const int ascent = face.Ascent(em), descent = face.Descent(em);
 
     // Advances: given ones where present, otherwise the font's plus the
-    // extra spacing after each glyph shown. That spacing also parts the
+    // extra spacing after each character. That spacing also parts the
     // letters a cursive script joins, where given advances carry it.
     std::vector<int> adv, counts, spacing;
     GetCharWidths(text, adv);

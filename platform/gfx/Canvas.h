@@ -285,9 +285,9 @@ public:
     int GetTextExtents(const QString& text, std::vector<int>& cumulative);
     // Advance of each character (no kerning).
     int GetCharWidths(const QString& text, std::vector<int>& widths);
-    // How many times TextCharacterExtra follows each character: once after
-    // each glyph shown, at the end of its cluster (GlyphEnds); returns the
-    // total.
+    // How many times TextCharacterExtra follows each UTF-16 unit: once
+    // after each character, a letter with its marks being one, at its last
+    // unit (CharacterEnds); returns the total.
     int GetSpacingCounts(const QString& text, std::vector<int>& counts, bool rightToLeft = false);
     TTextMetric GetTextMetrics();
     TOutlineTextMetric GetOutlineTextMetrics();

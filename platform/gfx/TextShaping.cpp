@@ -208,9 +208,9 @@ std::vector<ShapedGlyph> ShapeText(const FontFace& base, bool bold, bool italic,
     return out;
 }
 
-std::vector<int> GlyphEnds(const FontFace& base, bool bold, bool italic, const QString& text, bool rightToLeft)
+std::vector<int> CharacterEnds(const FontFace& base, bool bold, bool italic, const QString& text, bool rightToLeft)
 {
-    // Below the combining marks every character is one glyph of its own.
+    // Below the combining marks every character is one unit of its own.
     constexpr char16_t kFirstCombiningUnit = 0x0300;
     const bool simple = std::none_of(text.begin(), text.end(), [](QChar ch) {
         return ch.unicode() >= kFirstCombiningUnit || ch.isSurrogate();
@@ -221,7 +221,7 @@ std::vector<int> GlyphEnds(const FontFace& base, bool bold, bool italic, const Q
     for (const ShapedGlyph& g : ShapeText(base, bold, italic, text, rightToLeft)) {
         const int last = std::clamp(g.clusterEnd - 1, g.cluster, int(text.size()) - 1);
         if (last >= 0)
-            ++ends[size_t(last)];
+            ends[size_t(last)] = 1; // however many glyphs the cluster shows
     }
     return ends;
 }

@@ -48,13 +48,14 @@ bool NeedsShaping(const QString& text);
 std::vector<ShapedGlyph> ShapeText(const FontFace& base, bool bold, bool italic, const QString& text,
                                    bool rightToLeft, bool fallback = true);
 
-// How many glyphs each UTF-16 unit of text ends: the glyphs text is shaped
-// into (as ShapeText shapes it), each counted at the last unit of its
-// cluster. Spacing between characters follows each glyph shown, so a mark
-// composed with its letter, a surrogate pair and the characters of a
-// ligature take it as often as they show glyphs, and after the cluster.
+// Where each character of text ends, for the spacing between characters:
+// 1 at the last UTF-16 unit of each character, 0 at its other units. A
+// character is one cluster of the shaper (as ShapeText shapes the text): a
+// letter with its marks, a surrogate pair, the letters of a ligature. The
+// spacing follows each character once, never between a letter and its
+// marks; the memo layout, the canvas and the PDF export all count by it.
 // Text below the combining marks, without surrogates, is one per unit.
-std::vector<int> GlyphEnds(const FontFace& base, bool bold, bool italic, const QString& text, bool rightToLeft);
+std::vector<int> CharacterEnds(const FontFace& base, bool bold, bool italic, const QString& text, bool rightToLeft);
 
 // Whether two characters that follow each other in the text may be joined
 // by a cursive script (both of a joining type other than non-joining).

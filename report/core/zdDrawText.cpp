@@ -496,7 +496,7 @@ long double TzdDrawText::TextWidth()
     if (d->lines.empty())
         return 0;
     StyleKeeper keepStyle(d->measure.Font());
-    // Each glyph shown carries the spacing the layout gave it.
+    // Each character carries the spacing the layout gave it.
     const qint64 spacing = roundTextInt(d->charSpacing * kToLayout);
     const qint64 indent = roundTextInt(d->paragraphGap * kToLayout);
     qint64 widest = 0;

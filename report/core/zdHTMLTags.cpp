@@ -332,8 +332,8 @@ int TzdHTMLTagsList::FillCharWidths(std::vector<int>& widths, const QString& tex
         return &(*records)[size_t(std::min<qsizetype>(i, qsizetype(records->size()) - 1))];
     };
     // Advances have no kerning, so each run of one style is measured alone.
-    // The spacing follows each glyph shown, after the last unit of its
-    // characters (GetSpacingCounts).
+    // The spacing follows each character, after its last unit
+    // (GetSpacingCounts).
     std::vector<int> advances, counts;
     qint64 total = 0;
     for (qsizetype i = 0; i < n;) {

@@ -84,15 +84,17 @@ public:
 
     // Widths of Text's characters drawn with the formats of line LineIndex on
     // Canvas (its font's style follows the records; size and colour do not
-    // change it): each advance plus AddSpacing after each glyph shown, a reduced character's width
-    // divided by 1.5. With Cumulative each entry holds the running sum.
+    // change it): each advance plus AddSpacing after each character (a
+    // letter with its marks being one, GetSpacingCounts), a reduced
+    // character's width divided by 1.5. With Cumulative each entry holds
+    // the running sum.
     // Returns the total. Measured as the font's character set shows the text
     // unless ForceWide (zd::charsetText).
     int FillCharWidths(std::vector<int>& Widths, const QString& Text, bool ForceWide, bool Cumulative,
                        int AddSpacing, int LineIndex, plat::TCanvas& Canvas) const;
     // How many times the spacing between characters follows Text drawn so:
-    // once after each glyph shown (a mark composed with its letter, a
-    // surrogate pair or a ligature's characters do not take it per unit).
+    // once after each character (a letter with its marks, a surrogate pair
+    // or a ligature's letters take it once).
     int SpacingCount(const QString& Text, bool ForceWide, int LineIndex, plat::TCanvas& Canvas) const;
 
     bool TagsEnabled = true;

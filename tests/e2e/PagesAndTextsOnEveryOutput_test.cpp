@@ -8,7 +8,11 @@
 #include "ReportListSession.h"
 #include "zdDrawText.h"
 
+#include <QTextBoundaryFinder>
+
 #include <cmath>
+#include <map>
+#include <type_traits>
 
 namespace pages_and_texts {
 namespace {
@@ -206,6 +210,7 @@ struct TextCase {
     bool clipped = true, wrap = false;
     int rotation = 0;
     int fontHeight = 16;
+    int gapX = 2; // a memo's default gap
 };
 
 const char* alignName(TzdHAlign a)
@@ -233,7 +238,7 @@ QString textsTemplate(const std::vector<std::vector<TextCase>>& pages)
             out += QStringLiteral("<TzdMemoView Name=\"Text%1\" Left=\"%2\" Top=\"%3\" Width=\"%4\" Height=\"%5\" "
                                   "HAlign=\"%6\" RTLReading=\"%7\" CharSpacing=\"%8\" ParagraphGap=\"%9\" "
                                   "Clipped=\"%10\" WordWrap=\"%11\" Rotation=\"%12\" Font.Name=\"DejaVu Sans\" "
-                                  "Font.Height=\"-%13\" Text=\"%14\"/>\n")
+                                  "Font.Height=\"-%13\"%14 Text=\"%15\"/>\n")
                        .arg(++n)
                        .arg(c.box.left())
                        .arg(c.box.top())
@@ -247,6 +252,7 @@ QString textsTemplate(const std::vector<std::vector<TextCase>>& pages)
                        .arg(c.wrap ? QStringLiteral("True") : QStringLiteral("False"))
                        .arg(c.rotation)
                        .arg(c.fontHeight)
+                       .arg(c.gapX == 2 ? QString() : QStringLiteral(" GapX=\"%1\"").arg(c.gapX))
                        .arg(xmlText(c.text));
         out += QStringLiteral("</TzdReportTitle>\n</TzdReportPage>\n");
     }
@@ -256,8 +262,8 @@ QString textsTemplate(const std::vector<std::vector<TextCase>>& pages)
 class TextsOnEveryOutput : public EveryOutputSession {
 protected:
     // The cases' pages previewed, exported and printed: on every output each
-    // case's ink has the box the preview gives it, and Check (case, output,
-    // ink) holds.
+    // case's ink has the box the preview gives it, and Check (case, ink)
+    // holds; a Check that also takes the output's name gets it last.
     template <class Check>
     void expectEveryOutput(const QString& file, const std::vector<std::vector<TextCase>>& pages, Check check)
     {
@@ -274,10 +280,16 @@ protected:
                     ASSERT_FALSE(ink.isNull()) << "no ink";
                     EXPECT_TRUE(closeBoxes(ink, reference, kInkTolerance))
                         << describe(ink) << ", preview " << describe(reference);
-                    check(c, ink);
+                    if constexpr (std::is_invocable_v<Check, const TextCase&, const QRect&, const std::string&>)
+                        check(c, ink, std::string(o.name));
+                    else
+                        check(c, ink);
                 }
             }
     }
+
+    // The exported file of a template that expectEveryOutput went through.
+    QString pdfOf(const QString& file) const { return dir.filePath(file + QStringLiteral(".pdf")); }
 };
 
 // A memo whose text runs past its box, not clipped, shows it all; a
@@ -443,12 +455,12 @@ TEST_F(TextsOnEveryOutput, TurnedJustifiedAndMixedScriptTextsStandAsInThePreview
 }
 
 // Spaced Hebrew with its points: the word's first letter carries two marks
-// and stands last on the right. The preview and the printout keep the
-// spacing of each mark's glyph after it but take back only one from the
-// line's end, so the line ends two spacings short of its box's edge (and
-// a centred one stands a spacing left); the PDF ends at the edge. Enabled
-// once the preview spaces a letter with its marks once.
-TEST_F(TextsOnEveryOutput, DISABLED_SpacedPointedHebrewStandsAsAligned)
+// and stands last on the right. A letter with its marks takes the spacing
+// once, so the line ends at its box's edge, or stands centred. The preview
+// and the printout spaced each mark's glyph and took back one spacing from
+// the line's end: the line ended two spacings short of the edge, and a
+// centred one stood a spacing left.
+TEST_F(TextsOnEveryOutput, SpacedPointedHebrewStandsAsAligned)
 {
     std::vector<TextCase> cases;
     auto add = [&](TextCase c, QRect area) {
@@ -469,6 +481,197 @@ TEST_F(TextsOnEveryOutput, DISABLED_SpacedPointedHebrewStandsAsAligned)
         else
             EXPECT_NEAR(ink.right(), c.box.right() - kGapX, 4) << describe(ink);
     });
+}
+
+// The characters of a text as a reader counts them: a letter with its
+// marks is one.
+int characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int n = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++n;
+    return n;
+}
+
+const QString kShinQamatsShinDot = QStringLiteral("\u05E9\u05B8\u05C1");
+const QString kBehFatha = QStringLiteral("\u0628\u064E");
+const QString kXDotBelowCircumflex = QStringLiteral("x\u0323\u0302");
+
+// Vowel points and accents on their letters in a spaced text: the spacing
+// goes between characters, and a letter with its marks is one character,
+// so one such letter spaced by 20 is as wide as without spacing, on every
+// output. The PDF spaced every glyph: each mark stood one spacing further
+// off its letter (the Hebrew shin 50 pixels wide against 13, the Arabic
+// beh 35 against 16, the Latin x 48 against 10).
+TEST_F(TextsOnEveryOutput, SpacedVowelPointsAndAccentsStayOnTheirLetters)
+{
+    const struct {
+        std::string name;
+        QString text;
+        bool rtl;
+    } letters[] = {{"Hebrew shin with qamats and shin dot", kShinQamatsShinDot, true},
+                   {"Arabic beh with fatha", kBehFatha, true},
+                   {"Latin x with dot below and circumflex", kXDotBelowCircumflex, false}};
+    std::vector<TextCase> cases;
+    for (const auto& l : letters)
+        for (const int spacing : {0, 20}) {
+            TextCase c;
+            c.name = l.name + (spacing ? ", spaced" : ", not spaced");
+            c.text = l.text;
+            c.rtl = l.rtl;
+            c.spacing = spacing;
+            c.box = QRect(100 + (spacing ? 300 : 0), 40 + int(cases.size() / 2) * 80, 200, 40);
+            c.area = c.box.adjusted(-4, -4, 4, 4);
+            cases.push_back(c);
+        }
+    std::map<std::pair<std::string, std::string>, QRect> inks; // by case and output
+    expectEveryOutput(QStringLiteral("znacky.zd3"), {cases},
+                      [&](const TextCase& c, const QRect& ink, const std::string& output) {
+                          inks[{c.name, output}] = ink;
+                      });
+    for (const auto& l : letters)
+        for (const char* output : {"preview", "PDF", "printout"}) {
+            SCOPED_TRACE(l.name + ", " + output);
+            const QRect plain = inks[{l.name + ", not spaced", output}], spaced = inks[{l.name + ", spaced", output}];
+            ASSERT_FALSE(plain.isNull());
+            ASSERT_FALSE(spaced.isNull());
+            EXPECT_NEAR(spaced.width(), plain.width(), 2) << describe(spaced) << ", not spaced " << describe(plain);
+        }
+}
+
+// The letters pdftotext reads inside a box of a page (1-based), each with
+// its marks, in order of their code points: blanks, line breaks and
+// direction marks left out. Spaced letters stand apart as words of their
+// own, which poppler may put in another order.
+QStringList extractedLetters(const QString& pdf, int page, const QRect& box)
+{
+    const zdtest::ToolResult r = zdtest::runTool(
+        QStringLiteral("pdftotext"),
+        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+         QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-x"), QString::number(box.left()),
+         QStringLiteral("-y"), QString::number(box.top()), QStringLiteral("-W"), QString::number(box.width()),
+         QStringLiteral("-H"), QString::number(box.height()), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+         QStringLiteral("-")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QString text;
+    for (const QChar ch : QString::fromUtf8(r.out))
+        if (!ch.isSpace() && ch.category() != QChar::Other_Format)
+            text += ch;
+    QStringList letters;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype from = 0, to = 0; (to = finder.toNextBoundary()) >= 0; from = to)
+        letters << text.mid(from, to - from);
+    letters.sort();
+    return letters;
+}
+
+// Spaced letters with one and with two marks each, in Latin, Hebrew and
+// Arabic, in the four alignments, on the preview, the printout and the
+// PDF: every text stands where the preview has it and where its alignment
+// puts it, a line is as much wider than without spacing as one spacing
+// between each two characters (a letter with its marks being one), and
+// pdftotext reads the same letters with the same marks from the file as
+// without spacing.
+TEST_F(TextsOnEveryOutput, SpacedLettersWithMarksAgreeOnEveryOutput)
+{
+    const struct {
+        std::string name;
+        QString text;
+        bool rtl;
+    } texts[] = {
+        {"Latin, one mark", QStringLiteral("mx\u0323 q\u0301n x\u0323y q\u0301"), false},
+        {"Latin, two marks", QStringLiteral("m") + kXDotBelowCircumflex + QStringLiteral(" q\u0323\u0301n ") +
+                                 kXDotBelowCircumflex + QStringLiteral("y q\u0323\u0301"), false},
+        {"Hebrew, one mark", QStringLiteral("\u05E9\u05B8\u05DC \u05D5\u05B9\u05DD \u05E2\u05D5\u05B9 \u05DC\u05B8"),
+         true},
+        {"Hebrew, two marks", kShinQamatsShinDot + QStringLiteral("\u05DC \u05D1\u05BC\u05B8\u05D0 ") +
+                                  kShinQamatsShinDot + QStringLiteral("\u05DD \u05D1\u05BC\u05B8"), true},
+        {"Arabic, one mark", QStringLiteral("\u0643\u064E\u062A\u064E \u062F\u064E\u0631\u064E \u0630\u064E\u0647\u064E "
+                                            "\u0628\u064E"), true},
+        {"Arabic, two marks", QStringLiteral("\u0634\u064E\u062F\u0651\u064E \u0645\u064E\u062F\u0651\u064E "
+                                             "\u0631\u064E\u062F\u0651\u064E \u0628\u0651\u064E"), true},
+    };
+    constexpr TzdHAlign kAligns[] = {haLeft, haRight, haCenter, haBlock};
+    constexpr int kSpacings[] = {0, 8, 20};
+    // A justified paragraph's box is narrower than its line, so that its
+    // first line, of two or three words, fills its room.
+    constexpr int kLineWidth = 360, kJustifiedWidth[] = {50, 110, 190};
+    constexpr int kCellW = 390, kCellH = 72, kRows = 15;
+    std::vector<std::vector<TextCase>> pages(1);
+    for (const auto& t : texts)
+        for (const TzdHAlign align : kAligns)
+            for (size_t s = 0; s < std::size(kSpacings); ++s) {
+                if (int(pages.back().size()) == 2 * kRows)
+                    pages.emplace_back();
+                const int slot = int(pages.back().size());
+                TextCase c;
+                c.name = t.name + ", " + alignName(align) + ", spacing " + std::to_string(kSpacings[s]);
+                c.text = t.text;
+                c.rtl = t.rtl;
+                c.align = align;
+                c.spacing = kSpacings[s];
+                c.wrap = align == haBlock;
+                // Without a gap: the file's justified line keeps the gaps out
+                // of its room once more, which is no matter of spacing.
+                c.gapX = align == haBlock ? 0 : 2;
+                const QPoint cell((slot % 2) * kCellW + 10, (slot / 2) * kCellH + 10);
+                c.box = QRect(cell, QSize(align == haBlock ? kJustifiedWidth[s] : kLineWidth, kCellH - 8));
+                c.area = QRect(cell - QPoint(3, 3), QSize(kCellW - 4, kCellH - 2));
+                pages.back().push_back(c);
+            }
+    std::map<std::string, QRect> inks; // by case and output
+    const QString file = QStringLiteral("znacky-vse.zd3");
+    expectEveryOutput(file, pages, [&](const TextCase& c, const QRect& ink, const std::string& output) {
+        inks[c.name + ", " + output] = ink;
+        const QRect room = c.box.adjusted(c.gapX, 0, -c.gapX, 0);
+        const double centre = (ink.left() + ink.right() + 1) / 2.0;
+        if (c.align == haCenter) {
+            EXPECT_NEAR(centre, (room.left() + room.right() + 1) / 2.0, 3) << describe(ink);
+        }
+        if (c.align == haRight || c.align == haBlock) {
+            EXPECT_NEAR(ink.right(), room.right(), 4) << describe(ink);
+        }
+        if (c.align == haLeft || c.align == haBlock) {
+            EXPECT_NEAR(ink.left(), room.left(), 4) << describe(ink);
+        }
+    });
+    if (HasFatalFailure())
+        return;
+
+    // Each spaced case beside its case without spacing, and its page.
+    const auto plainOf = [](const TextCase& c) { return c.name.substr(0, c.name.rfind(", spacing ")) + ", spacing 0"; };
+    std::map<std::string, std::pair<int, QRect>> placed;
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const TextCase& c : pages[p])
+            placed[c.name] = {int(p) + 1, c.box.adjusted(-2, -2, 2, 2)};
+
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const TextCase& c : pages[p]) {
+            if (c.spacing == 0 || c.align == haBlock)
+                continue;
+            const std::string plainName = plainOf(c);
+            for (const char* output : {"preview", "PDF", "printout"}) {
+                SCOPED_TRACE(c.name + ", " + output);
+                const QRect plain = inks[plainName + ", " + output], spaced = inks[c.name + ", " + output];
+                EXPECT_NEAR(spaced.width(), plain.width() + (characterCount(c.text) - 1) * c.spacing, 3)
+                    << describe(spaced) << ", not spaced " << describe(plain);
+            }
+        }
+
+    // The letters the file holds, read back box by box (a justified
+    // paragraph breaks its lines elsewhere with another spacing).
+    const QString pdf = pdfOf(file);
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const TextCase& c : pages[p]) {
+            if (c.spacing == 0 || c.align == haBlock)
+                continue;
+            SCOPED_TRACE(c.name);
+            const auto& [plainPage, plainBox] = placed[plainOf(c)];
+            const QStringList plain = extractedLetters(pdf, plainPage, plainBox);
+            EXPECT_FALSE(plain.isEmpty());
+            EXPECT_EQ(extractedLetters(pdf, int(p) + 1, placed[c.name].second), plain);
+        }
 }
 
 } // namespace

@@ -286,9 +286,9 @@ TEST(PdfPlacement, UnderlineAndStrikeOutSpanTheSpacedLineAsInThePreview)
     expectInkEndsAlike(ours, theirs, placed);
 }
 
-// Spacing between characters follows each glyph the file shows: a
-// character of two code units, an accent composed with its letter and an
-// Arabic ligature take it once. The line was placed as if every code unit
+// Spacing between characters follows each character: a character of two
+// code units, an accent composed with its letter and an Arabic ligature
+// take it once. The line was placed as if every code unit
 // took it: right-aligned it stopped short of its edge, centred it stood
 // off the middle, justified it fell short. Spaced or not, a line's ends
 // stand at the same edges (its middle at the same middle).
@@ -389,10 +389,10 @@ TEST(PdfPlacement, SpacingCountsTheGlyphsShownNotTheCodeUnits)
 }
 
 // A line with spacing between its characters, drawn by the preview and
-// written to the file: the spacing follows each glyph shown, so an accent
-// given as a mark of its own stays on its letter, a character of two code
-// units takes it once and an Arabic ligature as often as it has glyphs, in
-// the drawing and in the width the line is aligned by. Both the drawing
+// written to the file: the spacing follows each character, so an accent
+// given as a mark of its own stays on its letter, and a character of two
+// code units and an Arabic ligature take it once, in the drawing and in
+// the width the line is aligned by. Both the drawing
 // that places every character (what-you-see) and the one that leaves the
 // spacing to the canvas. The preview spaced each code unit: the accent
 // stood off its letter, a two-unit character had a double gap and a

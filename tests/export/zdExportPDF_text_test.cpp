@@ -181,6 +181,54 @@ TEST(PdfText, OfficeKeepsItsLettersWithLigaturesOff)
     EXPECT_EQ(line.Total, sum);
 }
 
+// The spacing between characters follows each character once: a letter
+// with its marks, a character of two code units and a ligature are one
+// character each, whatever number of glyphs they show.
+TEST(PdfText, ALetterWithItsMarksIsOneCharacter)
+{
+    TzdPDFFont font(*make(fontOf(QStringLiteral("DejaVu Sans"))));
+    const struct {
+        const char* name;
+        QString text;
+        bool rtl;
+        int characters;
+    } cases[] = {
+        {"x with dot below and circumflex", QStringLiteral("x\u0323\u0302 ab"), false, 4},
+        {"pointed Hebrew", QStringLiteral("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD"), true, 4},
+        {"beh with shadda and fatha", QStringLiteral("\u0628\u0651\u064E \u0628"), true, 3},
+        {"lam-alef", QStringLiteral("\u0644\u0627"), true, 1},
+        {"two code units", QStringLiteral("\U00010300\U00010301"), false, 2},
+        {"plain Latin", QStringLiteral("abc d"), false, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TzdPDFShapedLine line = font.ShapeLine(c.text, c.rtl);
+        ASSERT_EQ(line.Characters.size(), line.Glyphs.size());
+        int characters = line.LeadCharacters;
+        for (const int n : line.Characters) {
+            EXPECT_GE(n, 0);
+            characters += n;
+        }
+        EXPECT_EQ(characters, c.characters);
+    }
+}
+
+// A right-to-left letter's marks come before it in the line: a mark that
+// starts the line is as wide as it is drawn, none. It counted the width of
+// its offset, so a right-aligned line ending in such a letter stopped
+// short of its edge.
+TEST(PdfText, AMarkBeforeItsLetterAddsNoWidth)
+{
+    TzdPDFFont font(*make(fontOf(QStringLiteral("DejaVu Sans"))));
+    const plat::FontFace& face = font.Face();
+    const qint64 beh = std::llround(face.AdvanceUnits(face.GlyphIndex(0x0628)) * 1000.0 / face.UnitsPerEm());
+    for (const QString& text : {QStringLiteral("\u0628\u064E"), QStringLiteral("\u0628\u0651\u064E")}) {
+        const TzdPDFShapedLine line = font.ShapeLine(text, true);
+        ASSERT_GE(line.Glyphs.size(), 2u);
+        EXPECT_EQ(line.Total, beh) << text.size() - 1 << " marks";
+    }
+}
+
 TEST(PdfText, ToUnicodeMapsClustersSurrogatesAndSplitsBlocks)
 {
     TzdPDFFont font(*make(fontOf(QStringLiteral("DejaVu Sans"))));

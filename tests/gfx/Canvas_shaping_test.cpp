@@ -2,7 +2,8 @@
 // the canvas as the PDF export orders and shapes it: Hebrew letters stand
 // right to left, a paragraph that reads right to left puts its Latin run
 // first, Arabic letters join into one word. Left-to-right text keeps one
-// glyph per character at the advances given.
+// glyph per character at the advances given. The spacing between
+// characters follows a letter with its marks once.
 #include "Canvas.h"
 #include "FontEngine.h"
 #include "GfxTestUtil.h"
@@ -145,4 +146,40 @@ TEST(CanvasShaping, ShapedGlyphsCoverTheTextInVisualOrder)
     EXPECT_TRUE(glyphs[3].rightToLeft);
     EXPECT_FALSE(NeedsShaping(QStringLiteral("Příliš žluťoučký kůň")));
     EXPECT_TRUE(NeedsShaping(kVav));
+}
+
+// The spacing between characters follows each character once, a letter
+// with its marks being one: after its last mark, never between the letter
+// and a mark of it. A letter with two marks took it three times.
+TEST(CanvasShaping, SpacingFollowsALetterWithItsMarksOnce)
+{
+    constexpr int kExtra = 10;
+    const struct {
+        const char* name;
+        QString text;
+        std::vector<int> counts; // of each UTF-16 unit
+    } cases[] = {
+        {"x with dot below and circumflex", QStringLiteral("x\u0323\u0302y"), {0, 0, 1, 1}},
+        {"shin with qamats and shin dot", QStringLiteral("\u05E9\u05B8\u05C1\u05DC"), {0, 0, 1, 1}},
+        {"beh with shadda and fatha", QStringLiteral("\u0628\u0651\u064E \u0628"), {0, 0, 1, 1, 1}},
+        {"plain", QStringLiteral("ab"), {1, 1}},
+    };
+    QImage scratch = gfxtest::whiteImage(4, 4);
+    TCanvas canvas(&scratch);
+    canvas.Font().SetName(QStringLiteral("DejaVu Sans"));
+    canvas.Font().SetHeight(kHeight);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int characters = 0;
+        for (const int n : c.counts)
+            characters += n;
+        std::vector<int> counts;
+        EXPECT_EQ(canvas.GetSpacingCounts(c.text, counts), characters);
+        EXPECT_EQ(counts, c.counts);
+        canvas.SetTextCharacterExtra(0);
+        const int plain = canvas.TextWidth(c.text);
+        canvas.SetTextCharacterExtra(kExtra);
+        EXPECT_EQ(canvas.TextWidth(c.text), plain + kExtra * characters);
+        canvas.SetTextCharacterExtra(0);
+    }
 }

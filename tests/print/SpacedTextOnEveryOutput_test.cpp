@@ -1,9 +1,10 @@
 // Text with spacing between its characters on every output: the preview
 // window, the printout on the test queue, `zdreport render` and the PDF
-// export give the spacing once after each glyph shown. An accent written as
-// a mark of its own stays on its letter, a character of two code units
-// takes the spacing once, and a right-aligned Arabic ligature reaches its
-// edge; each text's ink starts and ends where the PDF's does.
+// export give the spacing once after each character, a letter with its
+// marks or a ligature's letters being one. An accent written as a mark of
+// its own stays on its letter, a character of two code units takes the
+// spacing once, and a right-aligned Arabic ligature reaches its edge; each
+// text's ink starts and ends where the PDF's does.
 
 #include "EveryOutput.h"
 
