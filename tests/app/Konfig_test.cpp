@@ -276,4 +276,36 @@ TEST_F(Konfig, CaptionsComeBackFromTheSettingsFileAsCodePage1250)
     EXPECT_EQ(window->Popiska_kod, u8("Výška"));
 }
 
+// Captions in letters that code page 1250 lacks, typed in "Konfigurace"
+// and confirmed, come back as they were typed when the program starts again.
+TEST_F(Konfig, CaptionsOutsideCodePage1250ComeBackAfterARestart)
+{
+    onModal([&](QDialog& d) {
+        auto& k = static_cast<TKonfig&>(d);
+        k.Ed_pole1->clear();
+        typeText(k.Ed_pole1, u8("Код товара"));
+        k.Ed_pole2->clear();
+        typeText(k.Ed_pole2, u8("数量 ✓"));
+        EXPECT_EQ(k.Ed_pole1->text(), u8("Код товара"));
+        k.Tl_Ok->click();
+        return k.result();
+    });
+    window->Akce_Konfig->trigger();
+
+    // The next start.
+    window = std::make_unique<THlavni>(dir.path());
+    window->show();
+    EXPECT_EQ(window->Popiska_pole1, u8("Код товара"));
+    EXPECT_EQ(window->Popiska_pole2, u8("数量 ✓"));
+    newFile();
+    EXPECT_EQ(gridTitles(), (QStringList{u8("č."), u8("Kód"), u8("Код товара"), u8("数量 ✓"), "Pole 3", "Pole 4"}));
+    onModal([&](QDialog& d) {
+        auto& k = static_cast<TKonfig&>(d);
+        EXPECT_EQ(k.Ed_pole1->text(), u8("Код товара"));
+        EXPECT_EQ(k.Ed_pole2->text(), u8("数量 ✓"));
+        return int(QDialog::Rejected);
+    });
+    window->Akce_Konfig->trigger();
+}
+
 } // namespace
