@@ -201,23 +201,23 @@ TEST_F(Generator, TheNumberUsedIsTheNumberShown)
 {
     generator([&](TGenerator& g) {
         set(g, {"", 7, false, false, 1, "", 2});
-        g.Ed_VychoziHodnota->setText("40000"); // beyond 30000: the up-down kept 7
+        g.Ed_VychoziHodnota->setText("40000"); // beyond 30000: the up-down keeps 7
         g.Tl_Spustit->click();
-        EXPECT_EQ(g.Ed_VychoziHodnota->text(), "30000");
+        EXPECT_EQ(g.Ed_VychoziHodnota->text(), "7");
     });
-    EXPECT_EQ(column("kod"), (QStringList{"30000", "30001"}));
+    EXPECT_EQ(column("kod"), (QStringList{"7", "8"}));
 }
 
-TEST_F(Generator, ANumberThatIsNotWholeStopsTheRun)
+TEST_F(Generator, ANumberThatIsNotWholeLeavesTheUpDownValue)
 {
-    ok();
     generator([&](TGenerator& g) {
         set(g, {"", 7, false, false, 1, "", 2});
         g.Ed_PocetCyklu->setText("2.5");
         g.Tl_Spustit->click();
+        EXPECT_EQ(g.Ed_PocetCyklu->text(), "2");
     });
-    EXPECT_EQ(messages(), QStringList{"'2.5' is not a valid integer value."});
-    EXPECT_EQ(table().RecordCount(), 0);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(column("kod"), (QStringList{"7", "8"}));
 }
 
 TEST_F(Generator, NumberEditsTakeOnlyDigits)
