@@ -66,8 +66,9 @@ protected:
     {
         window = std::make_unique<THlavni>(dir.path());
         window->show();
-        newFile("next.xml");
+        newFile(("start" + std::to_string(++restarts) + ".xml").c_str());
     }
+    int restarts = 0;
     void run(const Settings& s)
     {
         generator([&](TGenerator& g) {
@@ -333,6 +334,41 @@ TEST_F(Generator, ARememberedPrefixOutsideCodePage1250ComesBackAfterARestart)
     });
     EXPECT_EQ(column("kod"),
               (QStringList{u8("Код-070/Ř€"), u8("Код-071/Ř€"), u8("Код-072/Ř€"), u8("Код-073/Ř€")}));
+}
+
+// Every remembered prefix and suffix comes back after a restart as it was
+// typed, whatever its letters, and the series is made from it.
+TEST_F(Generator, EveryRememberedTextComesBackAfterARestartWhateverItsLetters)
+{
+    struct Case {
+        const char* name;
+        QString prefix, suffix;
+        bool codePage1250;
+    };
+    const Case cases[] = {
+        {"Czech", u8("Čára-"), u8("/Ř€"), true},
+        {"Cyrillic", u8("Код-"), u8("/Ж"), false},
+        {"CJK and a mark", u8("数量 ✓-"), u8("/号"), false},
+        {"beyond the BMP", QStringLiteral(u"\U0001D11E-"), QStringLiteral(u"/\U0001D11E"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        command([&](TGenerator& g) {
+            set(g, {"", 70, false, true, 3, "", 2});
+            typeText(g.Ed_Prefix, c.prefix);
+            typeText(g.Ed_Suffix, c.suffix);
+            g.Tl_Zapamatovat->click();
+        });
+        EXPECT_EQ(readAll(ini()).startsWith("\xEF\xBB\xBF"), !c.codePage1250);
+        restart();
+        command([&](TGenerator& g) {
+            g.Tl_Obnovit->click();
+            EXPECT_EQ(g.Ed_Prefix->text(), c.prefix);
+            EXPECT_EQ(g.Ed_Suffix->text(), c.suffix);
+            g.Tl_Spustit->click();
+        });
+        EXPECT_EQ(column("kod"), (QStringList{c.prefix + "070" + c.suffix, c.prefix + "071" + c.suffix}));
+    }
 }
 
 // "1.2" typed as the start number (the full stop passes the key filter):
