@@ -29,6 +29,11 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 int digitsOf(qint64 n) { return int(QString::number(n).size()); }
 
+// A text its up-down cannot take (a full stop, nothing, a number outside
+// its range) leaves the up-down's value as it was; the edit shows again the
+// value that the series uses.
+void ukazatHodnotu(plat::TUpDown& upDown) { upDown.SetPosition(upDown.Position()); }
+
 // The number of a code: padded with zeros on the left to the digit count.
 QString cisloKodu(qint64 n, const zd::TNastaveniGeneratoru& s)
 {
@@ -192,7 +197,7 @@ TGenerator::TGenerator(THlavni* hlavni) : QDialog(hlavni), m_hlavni(hlavni)
         zd::JenCisliceATecka(e);
     // Leaving a number edit makes it show the value that will be used.
     for (plat::TUpDown* u : {UpDown_VychoziHodnota, UpDown_PocetZnaku, UpDown_PocetCyklu})
-        u->OnExit = [u] { plat::Application().Guard([u] { u->KontrolaVstupu(); }); };
+        u->OnExit = [u] { ukazatHodnotu(*u); };
 
     // FormCreate
     ChB_DoplnovatNuly->setChecked(true);
@@ -210,13 +215,12 @@ void TGenerator::ChB_DoplnovatNulyClick()
     UpDown_PocetZnaku->setEnabled(on);
 }
 
-bool TGenerator::Nastaveni(zd::TNastaveniGeneratoru& n)
+zd::TNastaveniGeneratoru TGenerator::Nastaveni()
 {
+    // A click leaves the focus in the edit, so its exit has not run.
     for (plat::TUpDown* u : {UpDown_VychoziHodnota, UpDown_PocetZnaku, UpDown_PocetCyklu})
-        if (!plat::Application().Guard([u] { u->KontrolaVstupu(); })) {
-            u->Associate()->setFocus();
-            return false;
-        }
+        ukazatHodnotu(*u);
+    zd::TNastaveniGeneratoru n;
     n.Prefix = Ed_Prefix->text();
     n.VychoziHodnota = UpDown_VychoziHodnota->Position();
     n.x10 = ChBox_x10->isChecked();
@@ -224,14 +228,12 @@ bool TGenerator::Nastaveni(zd::TNastaveniGeneratoru& n)
     n.PocetZnaku = UpDown_PocetZnaku->Position();
     n.Suffix = Ed_Suffix->text();
     n.PocetCyklu = UpDown_PocetCyklu->Position();
-    return true;
+    return n;
 }
 
 void TGenerator::Tl_SpustitClick()
 {
-    zd::TNastaveniGeneratoru n;
-    if (!Nastaveni(n))
-        return;
+    const zd::TNastaveniGeneratoru n = Nastaveni();
     if (const QString message = zd::KontrolaNastaveni(n); !message.isEmpty()) {
         ZpravaInfo(message);
         return;
@@ -248,9 +250,7 @@ void TGenerator::Tl_SpustitClick()
 
 void TGenerator::Tl_UkazkaClick()
 {
-    zd::TNastaveniGeneratoru n;
-    if (!Nastaveni(n))
-        return;
+    const zd::TNastaveniGeneratoru n = Nastaveni();
     if (const QString message = zd::KontrolaNastaveni(n); !message.isEmpty()) {
         ZpravaInfo(message);
         return;
@@ -260,9 +260,7 @@ void TGenerator::Tl_UkazkaClick()
 
 void TGenerator::Tl_ZapamatovatClick()
 {
-    zd::TNastaveniGeneratoru n;
-    if (!Nastaveni(n))
-        return;
+    const zd::TNastaveniGeneratoru n = Nastaveni();
     plat::TIniFile ini(SouborNastaveniKZapisu(*m_hlavni));
     const QString s = QString::fromLatin1(kSection);
     ini.WriteString(s, QStringLiteral("Prefix"), n.Prefix);

@@ -74,9 +74,10 @@ public:
     void Tl_ZapamatovatClick();
     void Tl_ObnovitClick();
 
-    // The settings as the controls show them; false (with the conversion
-    // message shown) when a number edit holds no whole number.
-    bool Nastaveni(zd::TNastaveniGeneratoru& n);
+    // The settings as the controls show them; the numbers are the up-down
+    // values, which a number edit holding a text they cannot take leaves as
+    // they were (the edit then shows the value again).
+    zd::TNastaveniGeneratoru Nastaveni();
 
 private:
     THlavni* m_hlavni;

@@ -553,7 +553,13 @@ void TTextIniFile::loadFromDisk()
 
 void TTextIniFile::saveToDisk()
 {
-    writeFileAtomic(FileName(), unicodeToCp1250(m_lines->text()));
+    // Code page 1250 while every character fits, so that the file stays as
+    // it always was for whoever else reads it; else UTF-8 with its mark,
+    // which loadFromDisk reads back, so that no text turns into '?'.
+    const QString text = m_lines->text();
+    const TextFileEncoding encoding =
+        isCp1250Representable(text) ? TextFileEncoding::Cp1250 : TextFileEncoding::Utf8Bom;
+    writeFileAtomic(FileName(), encodeTextBytes(text, encoding));
 }
 
 // ------------------------------------------------------------ TMemIniFile

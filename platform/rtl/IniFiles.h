@@ -8,10 +8,13 @@
 // lines: a changed key is rewritten in place, a new key goes to the end of its
 // section (after its last key), a new section to the end of the file. Lines
 // beginning with ';' are comments. Several headers of one section name act as
-// one section; of a duplicated key the first counts. The file is code page
-// 1250 with CR LF line ends (any line end is read; a file an editor saved as
-// UTF-8 with its mark is read as UTF-8), saved atomically. Line breaks in a written value
-// become blanks, so that a value cannot break the file's structure.
+// one section; of a duplicated key the first counts. The file is written
+// in code page 1250 while every character of it fits that code page, and as
+// UTF-8 with its byte-order mark once one does not, so that every text comes
+// back as it was written; CR LF line ends; saved atomically. Reading takes
+// any line end, and a file with the UTF-8 (or UTF-16) mark as that, any
+// other as code page 1250. Line breaks in a written value become blanks,
+// so that a value cannot break the file's structure.
 
 #include <QString>
 #include <memory>

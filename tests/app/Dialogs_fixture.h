@@ -11,6 +11,8 @@
 #include "../TestUtil.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,22 @@ inline QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Text typed into a widget one character at a time, as a keyboard layout
+// or an input method delivers characters that have no key of their own
+// (Cyrillic, Chinese, a symbol beyond the basic plane as one character).
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, n);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(widget, &release);
+        i += n - 1;
+    }
 }
 
 class DialogTest : public ::testing::Test {

@@ -2,7 +2,10 @@
 
 #include "Dialogs_fixture.h"
 #include "Prvky.h"
+#include "UpDown.h"
+#include "../EventWait.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +52,23 @@ protected:
         });
         ShowGenerator(window.get());
     }
+    // The dialog as the user opens it: "Data" > "Generování kódů".
+    void command(std::function<void(TGenerator&)> step)
+    {
+        onModal([step](QDialog& d) {
+            step(static_cast<TGenerator&>(d));
+            return int(QDialog::Rejected);
+        });
+        window->Akce_Generator->trigger();
+    }
+    // The program ended and started again, with a new data file open.
+    void restart()
+    {
+        window = std::make_unique<THlavni>(dir.path());
+        window->show();
+        newFile(("start" + std::to_string(++restarts) + ".xml").c_str());
+    }
+    int restarts = 0;
     void run(const Settings& s)
     {
         generator([&](TGenerator& g) {
@@ -182,23 +202,23 @@ TEST_F(Generator, TheNumberUsedIsTheNumberShown)
 {
     generator([&](TGenerator& g) {
         set(g, {"", 7, false, false, 1, "", 2});
-        g.Ed_VychoziHodnota->setText("40000"); // beyond 30000: the up-down kept 7
+        g.Ed_VychoziHodnota->setText("40000"); // beyond 30000: the up-down keeps 7
         g.Tl_Spustit->click();
-        EXPECT_EQ(g.Ed_VychoziHodnota->text(), "30000");
+        EXPECT_EQ(g.Ed_VychoziHodnota->text(), "7");
     });
-    EXPECT_EQ(column("kod"), (QStringList{"30000", "30001"}));
+    EXPECT_EQ(column("kod"), (QStringList{"7", "8"}));
 }
 
-TEST_F(Generator, ANumberThatIsNotWholeStopsTheRun)
+TEST_F(Generator, ANumberThatIsNotWholeLeavesTheUpDownValue)
 {
-    ok();
     generator([&](TGenerator& g) {
         set(g, {"", 7, false, false, 1, "", 2});
         g.Ed_PocetCyklu->setText("2.5");
         g.Tl_Spustit->click();
+        EXPECT_EQ(g.Ed_PocetCyklu->text(), "2");
     });
-    EXPECT_EQ(messages(), QStringList{"'2.5' is not a valid integer value."});
-    EXPECT_EQ(table().RecordCount(), 0);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(column("kod"), (QStringList{"7", "8"}));
 }
 
 TEST_F(Generator, NumberEditsTakeOnlyDigits)
@@ -292,6 +312,179 @@ TEST_F(Generator, RememberedTextsComeBackAlsoWhenTheirBytesLookLikeUtf8)
         g.Tl_Spustit->click();
     });
     EXPECT_EQ(column("kod"), (QStringList{u8("VÝŠ-001-ÚŤ"), u8("VÝŠ-002-ÚŤ")}));
+}
+
+// A prefix in letters that code page 1250 lacks, remembered, comes back
+// after a restart as it was typed, and the series is made from it.
+TEST_F(Generator, ARememberedPrefixOutsideCodePage1250ComesBackAfterARestart)
+{
+    command([&](TGenerator& g) {
+        set(g, {"", 70, false, true, 3, "/Ř€", 4});
+        g.Ed_Prefix->clear();
+        typeText(g.Ed_Prefix, u8("Код-"));
+        EXPECT_EQ(g.Ed_Prefix->text(), u8("Код-"));
+        g.Tl_Zapamatovat->click();
+    });
+    restart();
+    command([&](TGenerator& g) {
+        g.Tl_Obnovit->click();
+        EXPECT_EQ(g.Ed_Prefix->text(), u8("Код-"));
+        EXPECT_EQ(g.Ed_Suffix->text(), u8("/Ř€"));
+        g.Tl_Spustit->click();
+    });
+    EXPECT_EQ(column("kod"),
+              (QStringList{u8("Код-070/Ř€"), u8("Код-071/Ř€"), u8("Код-072/Ř€"), u8("Код-073/Ř€")}));
+}
+
+// Every remembered prefix and suffix comes back after a restart as it was
+// typed, whatever its letters, and the series is made from it.
+TEST_F(Generator, EveryRememberedTextComesBackAfterARestartWhateverItsLetters)
+{
+    struct Case {
+        const char* name;
+        QString prefix, suffix;
+        bool codePage1250;
+    };
+    const Case cases[] = {
+        {"Czech", u8("Čára-"), u8("/Ř€"), true},
+        {"Cyrillic", u8("Код-"), u8("/Ж"), false},
+        {"CJK and a mark", u8("数量 ✓-"), u8("/号"), false},
+        {"beyond the BMP", QStringLiteral(u"\U0001D11E-"), QStringLiteral(u"/\U0001D11E"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        command([&](TGenerator& g) {
+            set(g, {"", 70, false, true, 3, "", 2});
+            typeText(g.Ed_Prefix, c.prefix);
+            typeText(g.Ed_Suffix, c.suffix);
+            g.Tl_Zapamatovat->click();
+        });
+        EXPECT_EQ(readAll(ini()).startsWith("\xEF\xBB\xBF"), !c.codePage1250);
+        restart();
+        command([&](TGenerator& g) {
+            g.Tl_Obnovit->click();
+            EXPECT_EQ(g.Ed_Prefix->text(), c.prefix);
+            EXPECT_EQ(g.Ed_Suffix->text(), c.suffix);
+            g.Tl_Spustit->click();
+        });
+        EXPECT_EQ(column("kod"), (QStringList{c.prefix + "070" + c.suffix, c.prefix + "071" + c.suffix}));
+    }
+}
+
+// "1.2" typed as the start number (the full stop passes the key filter):
+// the up-down keeps the value it had, the preview shows the series from
+// it, and no error stops the dialog.
+TEST_F(Generator, AStartNumberWithAFullStopPreviewsTheSeriesOfTheUpDownValue)
+{
+    command([&](TGenerator& g) {
+        set(g, {"", 1, false, true, 3, "", 3});
+        g.Ed_VychoziHodnota->clear();
+        QTest::keyClicks(g.Ed_VychoziHodnota, "1.2");
+        EXPECT_EQ(g.Ed_VychoziHodnota->text(), "1.2");
+        onModal([](QDialog& text) {
+            auto* memo = text.findChild<QPlainTextEdit*>();
+            EXPECT_EQ(memo ? memo->toPlainText() : QString(), "001\n002\n003");
+            return int(QDialog::Accepted);
+        });
+        g.Tl_Ukazka->click();
+        EXPECT_EQ(g.UpDown_VychoziHodnota->Position(), 1);
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(beeps(), 0);
+}
+
+// Every number edit of the generator holding a text its up-down cannot
+// take, on every road that reads it: no error box, the up-down value stays
+// as it was, the series and the remembered settings use it, and the edit
+// shows it again.
+TEST_F(Generator, ATextTheUpDownCannotTakeLeavesItsValueOnEveryRoad)
+{
+    enum class Road { Ukazka, Spustit, Zapamatovat, Leave };
+    struct Edit {
+        QLineEdit* TGenerator::*edit;
+        plat::TUpDown* TGenerator::*upDown;
+        std::vector<const char*> texts;
+    };
+    const Edit edits[] = {
+        {&TGenerator::Ed_VychoziHodnota, &TGenerator::UpDown_VychoziHodnota, {"1.2", ".", "", "30001"}},
+        // One character only: "0" is the number outside the range.
+        {&TGenerator::Ed_PocetZnaku, &TGenerator::UpDown_PocetZnaku, {".", "", "0"}},
+        {&TGenerator::Ed_PocetCyklu, &TGenerator::UpDown_PocetCyklu, {"1.2", ".", "", "30001"}},
+    };
+    const std::pair<Road, const char*> roads[] = {
+        {Road::Ukazka, "Ukazka"}, {Road::Spustit, "Spustit"}, {Road::Zapamatovat, "Zapamatovat"}, {Road::Leave, "leave"}};
+    // The series before the bad text: 07, 08, 09.
+    const Settings good{"", 7, false, true, 2, "", 3};
+    const QStringList series{"07", "08", "09"};
+    for (const Edit& e : edits) {
+        for (const char* bad : e.texts) {
+            for (const auto& r : roads) {
+                const Road road = r.first;
+                const char* roadName = r.second;
+                SCOPED_TRACE(std::string(bad) + " / " + roadName);
+                QFile::remove(ini());
+                const int before = table().RecordCount();
+                QString preview;
+                int valueAfter = -1;
+                QString shownAfter;
+                command([&](TGenerator& g) {
+                    set(g, good);
+                    QLineEdit* edit = g.*e.edit;
+                    plat::TUpDown* upDown = g.*e.upDown;
+                    const int value = upDown->Position();
+                    if (road == Road::Leave) {
+                        plat::ActivateWindow(&g);
+                        edit->setFocus();
+                        EXPECT_TRUE(test::eventsUntil([&] { return QApplication::focusWidget() == edit; }));
+                    }
+                    edit->setText(QString::fromLatin1(bad));
+                    switch (road) {
+                    case Road::Ukazka:
+                        onModal([&](QDialog& text) {
+                            auto* memo = text.findChild<QPlainTextEdit*>();
+                            preview = memo ? memo->toPlainText() : QString();
+                            return int(QDialog::Accepted);
+                        });
+                        g.Tl_Ukazka->click();
+                        break;
+                    case Road::Spustit:
+                        g.Tl_Spustit->click();
+                        break;
+                    case Road::Zapamatovat:
+                        g.Tl_Zapamatovat->click();
+                        break;
+                    case Road::Leave:
+                        g.Ed_Prefix->setFocus();
+                        EXPECT_TRUE(test::eventsUntil([&] { return QApplication::focusWidget() == g.Ed_Prefix; }));
+                        break;
+                    }
+                    EXPECT_EQ(upDown->Position(), value);
+                    valueAfter = upDown->Position();
+                    shownAfter = edit->text();
+                });
+                EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+                EXPECT_EQ(shownAfter, QString::number(valueAfter)) << "the edit shows the value used";
+                switch (road) {
+                case Road::Ukazka:
+                    EXPECT_EQ(preview, series.join(u'\n'));
+                    break;
+                case Road::Spustit:
+                    EXPECT_EQ(column("kod").mid(before), series);
+                    break;
+                case Road::Zapamatovat: {
+                    const QByteArray bytes = readAll(ini());
+                    for (const char* line : {"VychoziHodnota=7\r\n", "PocetZnaku=2\r\n", "PocetCyklu=3\r\n"})
+                        EXPECT_TRUE(bytes.contains(line)) << line << bytes.toStdString();
+                    break;
+                }
+                case Road::Leave:
+                    break;
+                }
+                if (!messages().isEmpty())
+                    return; // one fault is enough to read
+            }
+        }
+    }
 }
 
 } // namespace

@@ -276,6 +276,29 @@ TEST_F(MainWindow, NewFileAddSaveCloseReopenGivesTheGoldenFile)
     EXPECT_EQ(t.FieldByName(QStringLiteral("id")).AsInteger(), 4);
 }
 
+// The data file keeps every text of a record, whatever its letters: saved,
+// the program started again and the file opened, each comes back.
+TEST_F(MainWindow, TheDataFileKeepsEveryTextAcrossARestart)
+{
+    const QStringList texts = {u8("Čára účtu"), u8("Код товара"), u8("数量 ✓"),
+                               QStringLiteral(u"Klíč \U0001D11E")};
+    const QString file = path("texty.xml");
+    newFile(file);
+    for (const QString& text : texts)
+        addRecord(text, text + QStringLiteral(" 1"));
+    trigger("Akce_UlozitSoubor");
+
+    window = std::make_unique<THlavni>(dir.path());
+    window->show();
+    openFile(file);
+    const TClientDataSet& t = *window->ClientDataSet1;
+    ASSERT_EQ(t.RecordCount(), int(texts.size()));
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        EXPECT_EQ(t.RecordText(r, 1), texts[r]);
+        EXPECT_EQ(t.RecordText(r, 2), texts[r] + QStringLiteral(" 1"));
+    }
+}
+
 TEST_F(MainWindow, NewFileRejectsOtherExtensionsAndAsksBeforeOverwriting)
 {
     for (const char* name : {"a.XML", "a.txt"}) {

@@ -3,7 +3,9 @@
 #include "DBGridModel.h"
 #include "Dialogs_fixture.h"
 #include "Prvky.h"
+#include "../EventWait.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -274,6 +276,140 @@ TEST_F(Konfig, CaptionsComeBackFromTheSettingsFileAsCodePage1250)
     ASSERT_TRUE(writeAll(ini(), "\xEF\xBB\xBF[Nastaveni]\r\nPopiska_kod=" + u8("Výška").toUtf8() + "\r\n"));
     window = std::make_unique<THlavni>(dir.path());
     EXPECT_EQ(window->Popiska_kod, u8("Výška"));
+}
+
+// Captions in letters that code page 1250 lacks, typed in "Konfigurace"
+// and confirmed, come back as they were typed when the program starts again.
+TEST_F(Konfig, CaptionsOutsideCodePage1250ComeBackAfterARestart)
+{
+    onModal([&](QDialog& d) {
+        auto& k = static_cast<TKonfig&>(d);
+        k.Ed_pole1->clear();
+        typeText(k.Ed_pole1, u8("Код товара"));
+        k.Ed_pole2->clear();
+        typeText(k.Ed_pole2, u8("数量 ✓"));
+        EXPECT_EQ(k.Ed_pole1->text(), u8("Код товара"));
+        k.Tl_Ok->click();
+        return k.result();
+    });
+    window->Akce_Konfig->trigger();
+
+    // The next start.
+    window = std::make_unique<THlavni>(dir.path());
+    window->show();
+    EXPECT_EQ(window->Popiska_pole1, u8("Код товара"));
+    EXPECT_EQ(window->Popiska_pole2, u8("数量 ✓"));
+    newFile();
+    EXPECT_EQ(gridTitles(), (QStringList{u8("č."), u8("Kód"), u8("Код товара"), u8("数量 ✓"), "Pole 3", "Pole 4"}));
+    onModal([&](QDialog& d) {
+        auto& k = static_cast<TKonfig&>(d);
+        EXPECT_EQ(k.Ed_pole1->text(), u8("Код товара"));
+        EXPECT_EQ(k.Ed_pole2->text(), u8("数量 ✓"));
+        return int(QDialog::Rejected);
+    });
+    window->Akce_Konfig->trigger();
+}
+
+// Every caption comes back after a restart as it was confirmed, whatever
+// its letters: Czech ones (code page 1250, as the file always was), ones
+// that code page lacks, and a character beyond the basic plane.
+TEST_F(Konfig, EveryCaptionComesBackAfterARestartWhateverItsLetters)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool codePage1250;
+    };
+    const Case cases[] = {
+        {"Czech", u8("Šířka účtu"), true},
+        {"Cyrillic", u8("Код"), false},
+        {"CJK and a mark", u8("数量 ✓"), false},
+        {"beyond the BMP", QStringLiteral(u"Klíč \U0001D11E"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList captions;
+        for (int i = 0; i < 5; ++i)
+            captions << c.text + QString::number(i);
+        onModal([&](QDialog& d) {
+            auto& k = static_cast<TKonfig&>(d);
+            QLineEdit* edits[] = {k.Ed_kod, k.Ed_pole1, k.Ed_pole2, k.Ed_pole3, k.Ed_pole4};
+            for (int i = 0; i < 5; ++i) {
+                edits[i]->clear();
+                typeText(edits[i], captions[i]);
+            }
+            k.Tl_Ok->click();
+            return k.result();
+        });
+        window->Akce_Konfig->trigger();
+        EXPECT_EQ(readAll(ini()).startsWith("\xEF\xBB\xBF"), !c.codePage1250);
+
+        window = std::make_unique<THlavni>(dir.path());
+        window->show();
+        EXPECT_EQ((QStringList{window->Popiska_kod, window->Popiska_pole1, window->Popiska_pole2,
+                               window->Popiska_pole3, window->Popiska_pole4}),
+                  captions);
+        newFile(("data" + std::to_string(&c - cases) + ".xml").c_str());
+        EXPECT_EQ(gridTitles(), QStringList{u8("č.")} + captions);
+        window->Akce_Zavrit->trigger();
+    }
+}
+
+// Each text its up-down cannot take in the length edit, as its own check
+// has it: leaving the edit clamps a number and makes nothing the least
+// length, while a text that is no whole number keeps the dialog open with
+// the conversion message and the last valid length; Ok runs the same
+// check, and an empty length leaves Ok disabled.
+TEST_F(Konfig, TheLengthEditWithATextItsUpDownCannotTake)
+{
+    struct Case {
+        const char* typed;
+        const char* message; // empty: the check passes
+        int leftAt;          // the length after leaving the edit
+        int okAt;            // the length after a click on Ok
+        bool confirmed;      // Ok closed the dialog
+    };
+    const Case cases[] = {
+        {"1.", "'1.' is not a valid integer value.", 8, 8, false},
+        {".", "'.' is not a valid integer value.", 8, 8, false},
+        {"", "", 1, 8, false},
+        {"99", "", 50, 50, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool ok : {false, true}) {
+            SCOPED_TRACE(std::string(c.typed) + (ok ? " / Ok" : " / leaving"));
+            const qsizetype before = messages().size();
+            if (*c.message)
+                ui.AnswerMessage(plat::IDOK);
+            int position = -1;
+            onModal([&](QDialog& d) {
+                auto& k = static_cast<TKonfig&>(d);
+                k.Ed_kod->setText(u8("změna"));
+                k.Edit_MaxDelka->setText(QString::fromLatin1(c.typed));
+                if (ok) {
+                    k.Tl_Ok->click();
+                } else {
+                    plat::ActivateWindow(&k);
+                    k.Edit_MaxDelka->setFocus();
+                    EXPECT_TRUE(test::eventsUntil([&] { return QApplication::focusWidget() == k.Edit_MaxDelka; }));
+                    k.Ed_kod->setFocus();
+                    EXPECT_TRUE(test::eventsUntil([&] { return QApplication::focusWidget() != k.Edit_MaxDelka; }));
+                }
+                position = k.MaxDelka->Position();
+                if (k.result() == QDialog::Accepted)
+                    return int(QDialog::Accepted);
+                // Closed with Storno, with a length the closing leaves alone.
+                k.Edit_MaxDelka->setText(QStringLiteral("8"));
+                return int(QDialog::Rejected);
+            });
+            const bool confirmed = ShowKonfig(window.get());
+            EXPECT_EQ(messages().mid(before), *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
+            EXPECT_EQ(position, ok ? c.okAt : c.leftAt);
+            EXPECT_EQ(confirmed, ok && c.confirmed);
+            EXPECT_EQ(window->MaxDelka, confirmed ? c.okAt : 8);
+            window->MaxDelka = 8;
+        }
+    }
 }
 
 } // namespace

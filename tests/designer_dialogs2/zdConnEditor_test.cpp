@@ -105,6 +105,52 @@ TEST_F(ConnDialog, NewUserConnectionIsSavedOnCloseOnly)
     EXPECT_TRUE(hive(userFolder).contains("Klic=1")); // other keys stay
 }
 
+// The key store keeps every text, whatever its letters: a connection
+// named and set in the dialog is listed again when the dialog opens anew,
+// and read back from the user's store as it was typed.
+TEST_F(ConnDialog, AConnectionKeepsItsNameAndStringWhateverTheirLetters)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool codePage1250;
+    };
+    const Case cases[] = {
+        {"Czech", QStringLiteral(u"Účetní"), true},
+        {"Cyrillic", QStringLiteral(u"Код"), false},
+        {"CJK and a mark", QStringLiteral(u"数量 ✓"), false},
+        {"beyond the BMP", QStringLiteral(u"Klíč \U0001D11E"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString value = QStringLiteral("Provider=") + c.text;
+        Runner add([&](QDialog& d) {
+            if (d.objectName() == u"zdConnectionItemEdit") {
+                child<QLineEdit>(d, "NameE")->setText(c.text);
+                child<QLineEdit>(d, "ConnE")->setText(value);
+                child<QPushButton>(d, "OkB")->click();
+                return;
+            }
+            child<QPushButton>(d, "NewB")->click();
+            child<QPushButton>(d, "OKB")->click();
+        });
+        ASSERT_TRUE(zd::dialogs::EditConnections(&report));
+        EXPECT_EQ(hive(userFolder).startsWith("\xEF\xBB\xBF"), !c.codePage1250);
+
+        QStringList rows;
+        Runner look([&](QDialog& d) {
+            rows = listed(d);
+            d.reject();
+        });
+        zd::dialogs::EditConnections(&report);
+        EXPECT_TRUE(rows.contains(c.text + QStringLiteral("/User"))) << rows.join(u'|').toStdString();
+        plat::KeyStore user(plat::KeyScope::User);
+        ASSERT_TRUE(user.OpenKeyReadOnly(zd::connections::key()));
+        EXPECT_EQ(user.ReadString(c.text), value);
+        EXPECT_EQ(user.ReadString(QStringLiteral("Moje")), QStringLiteral("Provider=U")); // the others stay
+    }
+}
+
 TEST_F(ConnDialog, ChangedMachineConnectionsAreReportedAndUserOnesStillSaved)
 {
     const QByteArray machineBefore = hive(machineFolder);

@@ -7,6 +7,7 @@
 #include "../TestUtil.h"
 
 #include "Canvas.h"
+#include "CodePage.h"
 #include "Exceptions.h"
 #include "IniFiles.h"
 #include "KeyStore.h"
@@ -43,6 +44,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -375,6 +379,67 @@ TEST_F(Window, SettingsAreWrittenToTheIniAndReadBack)
     EXPECT_TRUE(model().EditAfterInsert);
     EXPECT_EQ(form->BandsGap, 7);
     EXPECT_EQ(model().RecentFiles, (QStringList{QStringLiteral("/a/b.zd3"), QStringLiteral("/c d/e.zd3")}));
+}
+
+// The designer's settings keep every text, whatever its letters: a report
+// opened from a folder so named joins the recent files, a watch typed in
+// the watch window joins the watch list, and after the designer is closed
+// and opened again both come back as they were.
+TEST_F(Window, RecentFilesAndWatchesComeBackWhateverTheirLetters)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool codePage1250;
+    };
+    const Case cases[] = {
+        {"Czech", QStringLiteral(u"Účty"), true},
+        {"Cyrillic", QStringLiteral(u"Код"), false},
+        {"CJK and a mark", QStringLiteral(u"数量 ✓"), false},
+        {"beyond the BMP", QStringLiteral(u"\U0001D11E"), false},
+    };
+    templatePages();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("ZazaDuzudi.ini"));
+        const QString folder = dir.filePath(c.text);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/r.zd3");
+        report.SaveToFile(file);
+        ASSERT_TRUE(report.LoadFromFile(file));
+        const QString watch = QStringLiteral("'") + c.text + QStringLiteral("'");
+        open();
+        QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier); // the code page, with its watch window
+        {
+            plat::ScopedModalRunner typeWatch([&](QDialog& d) {
+                auto* edit = d.findChild<QLineEdit*>(QStringLiteral("ExpressionE"));
+                auto* ok = d.findChild<QPushButton*>(QStringLiteral("OkB"));
+                if (!edit || !ok)
+                    return int(QDialog::Rejected);
+                d.show();
+                edit->setText(watch);
+                QTest::mouseClick(ok, Qt::LeftButton);
+                return d.result();
+            });
+            QTest::mouseClick(child<QToolButton>("AddB"), Qt::LeftButton);
+        }
+        ASSERT_TRUE(form->close());
+        form.reset();
+        EXPECT_EQ(plat::decodeTextBytes(fileBytes(path("ZazaDuzudi.ini"))).contains(c.text), true);
+        EXPECT_EQ(fileBytes(path("ZazaDuzudi.ini")).startsWith("\xEF\xBB\xBF"), !c.codePage1250);
+
+        report.FileName.clear();
+        open();
+        EXPECT_TRUE(model().RecentFiles.contains(file)) << model().RecentFiles.join(u'|').toStdString();
+        auto* list = child<TzdCodePage>("CodePage")->WatchForm()->WatchLB();
+        QStringList watches;
+        for (int i = 0; i < list->count(); ++i)
+            watches << list->item(i)->text();
+        EXPECT_EQ(watches.size(), 1);
+        EXPECT_TRUE(watches.value(0).startsWith(watch)) << watches.join(u'|').toStdString();
+        ASSERT_TRUE(form->close());
+        form.reset();
+    }
 }
 
 TEST_F(Window, AFreshSettingsFileGivesTheDefaults)

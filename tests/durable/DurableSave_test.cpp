@@ -77,6 +77,22 @@ TEST_F(DurableSave, TheProgramsSettings)
     EXPECT_TRUE(SavedDurably(log, ini()));
 }
 
+// Settings holding a text that code page 1250 lacks, which go to the file
+// as UTF-8, are saved the same way.
+TEST_F(DurableSave, TheProgramsSettingsAsUtf8)
+{
+    onModal([](QDialog& d) {
+        auto& k = static_cast<TKonfig&>(d);
+        k.Ed_pole1->setText(QStringLiteral(u"Код товара"));
+        k.Tl_Ok->click();
+        return k.result();
+    });
+    const synclog::Log log;
+    window->findChild<QAction*>(QStringLiteral("Akce_Konfig"))->trigger();
+    EXPECT_TRUE(SavedDurably(log, ini()));
+    EXPECT_TRUE(readAll(ini()).startsWith("\xEF\xBB\xBF"));
+}
+
 TEST_F(DurableSave, ATemplateSavedInTheDesignerAndItsSettings)
 {
     auto list = listWithTemplate();

@@ -2,6 +2,7 @@
 
 #include "EngineTestUtil.h"
 #include "Graphics.h"
+#include "IniFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,36 @@ TEST(FontList, ChoosingMovesTheFontToTheTopAndKeepsFiveAtMost)
     EXPECT_EQ(list.Choose(list.IndexOf("Georgia") + 0, ini.get(), true), 0); // first occurrence is recent
     EXPECT_EQ(namesOf(list).mid(0, 5), (QStringList{"Georgia", "Impact", "Symbol", "Verdana", "Arial"}));
     EXPECT_EQ(list.MRULast(), 4);
+}
+
+// Recent fonts whose names hold letters of any script come back in a list
+// filled afresh over the same settings file, in the order they were chosen.
+TEST(FontList, RecentFontsComeBackWhateverTheLettersOfTheirNames)
+{
+    const QStringList names = {QStringLiteral(u"Písmo Čára"), QStringLiteral(u"Код Sans"),
+                               QStringLiteral(u"数量明朝 ✓"), QStringLiteral(u"\U0001D11E Music")};
+    std::vector<FontItem> installed = installedFixture();
+    for (const QString& name : names)
+        installed.push_back({name, 4});
+    enginetest::TempSettings file;
+    {
+        plat::TIniFile ini(file.Path());
+        FontList list;
+        list.Fill(installed, &ini, true);
+        for (const QString& name : names) {
+            int index = -1;
+            for (int i = list.MRULast() + 1; i < int(list.Items().size()); ++i)
+                if (list.Items()[std::size_t(i)].name == name)
+                    index = i;
+            ASSERT_GE(index, 0) << name.toStdString();
+            list.Choose(index, &ini, true);
+        }
+    }
+    plat::TIniFile ini(file.Path());
+    FontList again;
+    again.Fill(installed, &ini, true);
+    EXPECT_EQ(again.MRULast(), 3);
+    EXPECT_EQ(namesOf(again).mid(0, 4), (QStringList{names[3], names[2], names[1], names[0]}));
 }
 
 TEST(FontList, TopEntryNoneOrHiddenRecentFontsChangeNothing)

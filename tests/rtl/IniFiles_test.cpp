@@ -303,6 +303,139 @@ TEST(IniFiles, CodePage1250UnlessTheFileStartsWithTheUtf8Mark)
     EXPECT_EQ(TIniFile(plain).ReadString("Nastaveni", "Popiska_kod", ""), QString::fromUtf8("KĂłd"));
 }
 
+// Every text written comes back as it was: the file stays code page 1250
+// while every character of it fits, and becomes UTF-8 with its mark once
+// one does not (and code page 1250 again once none is left), in values,
+// keys and section names alike, through both ini classes.
+TEST(IniFiles, EveryTextComesBackCodePage1250WhileItFitsElseUtf8WithTheMark)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"Czech", QStringLiteral(u"Šířka účtu €"), true},
+        {"Cyrillic", QStringLiteral(u"Код товара"), false},
+        {"CJK and a mark", QStringLiteral(u"数量 ✓"), false},
+        {"beyond the BMP", QStringLiteral(u"G \U0001D11E"), false},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = dir.filePath(QStringLiteral("t.ini"));
+        const QString mem = dir.filePath(QStringLiteral("m.ini"));
+        QFile::remove(name);
+        QFile::remove(mem);
+        {
+            TIniFile ini(name);
+            ini.WriteString("Nastaveni", "Popiska_kod", c.text);
+            ini.WriteString(c.text, c.text, "x");
+            TMemIniFile m(mem);
+            m.WriteString("S", "K", c.text);
+            m.UpdateFile();
+        }
+        for (const QString& file : {name, mem}) {
+            const QByteArray bytes = fileBytes(file);
+            EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), !c.fits) << bytes.toHex().toStdString();
+            if (c.fits)
+                EXPECT_TRUE(cp1250ToUnicode(bytes).contains(c.text));
+            else
+                EXPECT_TRUE(QByteArrayView(bytes).sliced(3).isValidUtf8());
+        }
+        TIniFile back(name);
+        EXPECT_EQ(back.ReadString("Nastaveni", "Popiska_kod", ""), c.text);
+        EXPECT_EQ(back.ReadString(c.text, c.text, ""), "x");
+        EXPECT_EQ(sectionKeys(back, c.text), QStringList{c.text});
+        EXPECT_EQ(TMemIniFile(mem).ReadString("S", "K", ""), c.text);
+    }
+    // Once the last such text is gone, the file is code page 1250 again.
+    const QString name = dir.filePath(QStringLiteral("back.ini"));
+    TIniFile ini(name);
+    ini.WriteString("S", "K", QStringLiteral(u"Код"));
+    ASSERT_TRUE(fileBytes(name).startsWith("\xEF\xBB\xBF"));
+    ini.WriteString("S", "K", QStringLiteral(u"Kód"));
+    EXPECT_EQ(fileBytes(name), QByteArray("[S]\r\nK=K\xF3" "d\r\n"));
+}
+
+// A file written as UTF-8 keeps the rules of the platform's ini files:
+// values trimmed, sections and keys found without regard to case, lines
+// and comments kept, Booleans and numbers as before; and a half of a
+// surrogate pair without its partner is no character: it comes back as
+// the replacement character, never as a '?' the user might have typed.
+TEST(IniFiles, AUtf8FileKeepsThePlatformRules)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = copyOfData(dir, "windows.ini");
+    TIniFile ini(name);
+    ini.WriteString("Nastaveni", "Popiska_pole1", QStringLiteral(u"  Код  "));
+    ini.WriteString(QStringLiteral(u"Раздел"), QStringLiteral(u"Ключ"), QStringLiteral(u"значение"));
+    ini.WriteBool("Nastaveni", "PouzeCisla", true);
+    ini.WriteString("S", "Lone", QString(QChar(0xD834)) + QStringLiteral("a"));
+    ASSERT_TRUE(fileBytes(name).startsWith("\xEF\xBB\xBF"));
+    TIniFile back(name);
+    EXPECT_EQ(back.ReadString("NASTAVENI", "popiska_POLE1", ""), QStringLiteral(u"Код"));
+    EXPECT_EQ(back.ReadString(QStringLiteral(u"РАЗДЕЛ"), QStringLiteral(u"ключ"), ""), QStringLiteral(u"значение"));
+    EXPECT_TRUE(back.ReadBool("Nastaveni", "PouzeCisla", false));
+    EXPECT_EQ(back.ReadInteger("Nastaveni", "Hex", 0), 31);
+    EXPECT_EQ(back.ReadString("NASTAVENI", "Popiska_kod", ""), "Kód zboží"); // the first of two, as before
+    EXPECT_EQ(back.ReadString("S", "Lone", ""), QStringLiteral(u"\uFFFDa"));
+    TStringList lines;
+    back.GetStrings(lines);
+    EXPECT_EQ(lines.Strings(0), QStringLiteral(u"; Nastavení programu")) << "the comment is kept";
+}
+
+// Two objects on one file, as two copies of the program have them: a key
+// the other wrote in another encoding is kept.
+TEST(IniFiles, TwoObjectsKeepEachOthersKeysAcrossTheChangeOfEncoding)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("shared.ini");
+    TIniFile a(name);
+    TIniFile b(name);
+    a.WriteString("S", "A", QStringLiteral(u"Kód"));
+    b.WriteString("S", "B", QStringLiteral(u"Код"));
+    a.WriteString("S", "C", QStringLiteral(u"数量"));
+    b.DeleteKey("S", "C");
+    a.WriteString("S", "D", QStringLiteral(u"Kód"));
+    TIniFile c(name);
+    EXPECT_EQ(sectionKeys(c, "S"), (QStringList{"A", "B", "D"}));
+    EXPECT_EQ(c.ReadString("S", "B", ""), QStringLiteral(u"Код"));
+    EXPECT_EQ(c.ReadString("S", "A", ""), QStringLiteral(u"Kód"));
+}
+
+// Python's configparser reads a file we wrote as UTF-8, as UTF-8 with the
+// mark ("utf-8-sig"); one we wrote in code page 1250 as code page 1250.
+TEST(IniFiles, PythonReadsTheUtf8FileWithItsMark)
+{
+    if (!QFileInfo::exists(kPython))
+        GTEST_SKIP() << "python3 not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("Sorvamet.ini");
+    {
+        TIniFile ini(name);
+        ini.WriteString("Nastaveni", "Popiska_kod", QStringLiteral(u"Kód"));
+        ini.WriteString("Nastaveni", "Popiska_pole1", QStringLiteral(u"Код товара"));
+        ini.WriteString("Generator", "Prefix", QStringLiteral(u"数量 ✓ \U0001D11E"));
+    }
+    QProcess p;
+    p.start(kPython, {"-c",
+                      "import configparser, sys\n"
+                      "c = configparser.ConfigParser(interpolation=None)\n"
+                      "c.optionxform = str\n"
+                      "c.read(sys.argv[1], encoding='utf-8-sig')\n"
+                      "sys.stdout.buffer.write('|'.join([c['Nastaveni']['Popiska_kod'], "
+                      "c['Nastaveni']['Popiska_pole1'], c['Generator']['Prefix']]).encode('utf-8'))\n",
+                      name});
+    ASSERT_TRUE(p.waitForFinished(-1));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral(u"Kód|Код товара|数量 ✓ \U0001D11E"));
+}
+
 TEST(IniFiles, MemIniFileWritesOnlyOnUpdateFile)
 {
     QTemporaryDir dir;
