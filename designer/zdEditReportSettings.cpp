@@ -357,9 +357,10 @@ void TzdReportEditorForm::showPicture()
         return;
     }
     QImage image = m_picture->Graphic()->ToImage();
-    // Larger than the box: shrunk into it.
-    if (image.width() > m_pictureImg->width() || image.height() > m_pictureImg->height())
-        image = image.scaled(m_pictureImg->size(), Qt::IgnoreAspectRatio);
+    // Larger than the box inside its frame: shrunk into it.
+    const QSize room = m_pictureImg->contentsRect().size();
+    if (image.width() > room.width() || image.height() > room.height())
+        image = image.scaled(room, Qt::IgnoreAspectRatio);
     m_pictureImg->setPixmap(QPixmap::fromImage(image));
 }
 
