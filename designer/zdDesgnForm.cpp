@@ -2026,8 +2026,15 @@ void TzdDesignerForm::showEvent(QShowEvent* event)
     watchFloatingWindows();
     if (!m_settingsRead) {
         ReadSettings(false);
-        if (TzdDesigner* d = TzdDesigner::Current(); d && d->OnShow)
-            runCommand([&] { d->OnShow(nullptr); });
+        TzdDesigner* host = TzdDesigner::Current();
+        if (host)
+            m_model->TemplateDir = host->TemplateDir;
+        if (host && host->OnShow)
+            runCommand([&] { host->OnShow(nullptr); });
+        // The "New..." dialog lists the program's templates when the host
+        // names no folder.
+        if (m_model->TemplateDir.isEmpty())
+            m_model->TemplateDir = TzdReport::ApplicationFolder();
         // Once the window is up: the startup screen, when the user keeps it.
         QTimer::singleShot(0, this, [this] {
             TzdDesigner* d = TzdDesigner::Current();

@@ -251,6 +251,8 @@ public:
     // The host's OnGetTemplateList, else every "*.TemplatesExt" file of
     // TemplateDir (the program's folder when empty or "."), full paths.
     QStringList TemplateList() const;
+    // The same for a folder and an extension of the caller's.
+    static QStringList TemplateList(const QString& Folder, const QString& Extension);
     QString TemplateDir;
 
     // The workspace's colour setting and the colour it is painted in (a

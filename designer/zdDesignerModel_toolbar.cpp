@@ -288,17 +288,23 @@ bool DesignerModel::Preview()
 
 QStringList DesignerModel::TemplateList() const
 {
+    return TemplateList(TemplateDir, TemplatesExt);
+}
+
+QStringList DesignerModel::TemplateList(const QString& Folder, const QString& Extension)
+{
     QStringList list;
     if (TzdDesigner* d = TzdDesigner::Current(); d && d->OnGetTemplateList) {
         d->OnGetTemplateList(list);
         return list;
     }
-    QString folder = TemplateDir.trimmed();
+    QString folder = Folder.trimmed();
     if (folder.isEmpty() || folder == u".")
         folder = TzdReport::ApplicationFolder();
+    const QString ext = Extension.startsWith(u'.') ? Extension.mid(1) : Extension;
     const QDir dir(folder);
     const QStringList files =
-        dir.entryList({QStringLiteral("*.") + TemplatesExt}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        dir.entryList({QStringLiteral("*.") + ext}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& f : files)
         list << QFileInfo(dir.filePath(f)).absoluteFilePath();
     return list;
