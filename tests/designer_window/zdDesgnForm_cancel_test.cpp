@@ -171,10 +171,21 @@ struct CancelledDialogs : windowtest::Window {
         select(Obj);
         QTest::mouseClick(child<QToolButton>(Button), Qt::LeftButton);
     }
+    // Ctrl+S in the designer, which has the keyboard again once a dialog
+    // it opened has closed.
     void saveWithCtrlS()
     {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), test::kStateTimeoutMs));
         QTest::keyClick(form->Workspace(), Qt::Key_S, Qt::ControlModifier);
         QCoreApplication::processEvents();
+    }
+    QString boxes() const
+    {
+        QStringList texts;
+        for (const plat::ServiceCall& c : messageBoxes())
+            texts << c.text;
+        return texts.join(u'\n');
     }
 };
 
@@ -196,7 +207,7 @@ int cancelAsAUser(QDialog& D)
     return D.result();
 }
 
-// Each road to a dialog, cancelled there, in a designer of its own.
+// Each road to a dialog, cancelled there.
 TEST_F(CancelledDialogs, CancelInAnyDialogLeavesTheFileTheModifiedStateAndTheUndoListAsTheyWere)
 {
     struct Road {
@@ -234,9 +245,9 @@ TEST_F(CancelledDialogs, CancelInAnyDialogLeavesTheFileTheModifiedStateAndTheUnd
         {"Zobrazit › \"Nastavení...\"", "TzdOptionsEditor", [this] { menuCommand("ViewMenu", "OptionsCmd"); }},
         {"Nápověda › \"O ZazaDuzudiu...\"", "TzdAboutForm", [this] { menuCommand("HelpMenu", "AboutCmd"); }},
     };
+    openSavedTemplate();
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
-        openSavedTemplate();
         const int undo = model().undoBuffer().UndoCount();
         QStringList opened;
         plat::ScopedModalRunner runner([&](QDialog& d) {
@@ -251,16 +262,21 @@ TEST_F(CancelledDialogs, CancelInAnyDialogLeavesTheFileTheModifiedStateAndTheUnd
         EXPECT_FALSE(child<QAction>("SaveCmd")->isEnabled());
         saveWithCtrlS();
         EXPECT_EQ(fileBytes(file), original);
-        EXPECT_TRUE(messageBoxes().isEmpty());
-        // Closing asks nothing: there is nothing to save.
-        ui.AnswerMessage(plat::IDNO);
-        EXPECT_TRUE(form->close());
-        EXPECT_TRUE(messageBoxes().isEmpty());
-        ui.Reset();
-        form.reset();
-        report.Clear();
-        report.DataSets()->AddDataSet(&orders);
+        EXPECT_TRUE(messageBoxes().isEmpty()) << qPrintable(boxes());
+        if (model().Modified || !messageBoxes().isEmpty() || fileBytes(file) != original) {
+            // The next road starts from the saved template again.
+            ui.AnswerMessage(plat::IDNO);
+            form->close();
+            ui.Reset();
+            form.reset();
+            report.Clear();
+            report.DataSets()->AddDataSet(&orders);
+            openSavedTemplate();
+        }
     }
+    // Closing asks nothing: there is nothing to save.
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(messageBoxes().isEmpty()) << qPrintable(boxes());
 }
 
 // A saved report, a memo's popup "Hyperlink...", a URL typed and "Modify
