@@ -259,6 +259,11 @@ public:
     // dialog page's own colour while one is shown).
     plat::TColor WorkspaceColor = plat::clWindow;
     plat::TColor ShownWorkspaceColor() const;
+    void SetWorkspaceColor(plat::TColor Value);
+    // The workspace's band settings: the caption strips above the bands,
+    // free placement and the gap between stacked bands. The shown page's
+    // bands are arranged by them at once.
+    void SetBandLayout(bool ShowCaptions, bool FreeBands, int BandsGap);
     // True while the designer runs the report's script (zdScriptDebugger):
     // the commands that replace or free the object tree or the datasets
     // the run uses are refused until the run is over.

@@ -184,6 +184,23 @@ QStringList DesignerModel::TabPopupActions()
 
 plat::TColor DesignerModel::ShownWorkspaceColor() const { return m_shownColor; }
 
+void DesignerModel::SetWorkspaceColor(plat::TColor Value)
+{
+    WorkspaceColor = Value;
+    if (!dynamic_cast<TzdDialogPage*>(CurrentPage))
+        m_shownColor = Value;
+}
+
+void DesignerModel::SetBandLayout(bool ShowCaptions, bool FreeBands, int BandsGap)
+{
+    OwnLayout layout(*this);
+    WorkspaceEngine& ws = *m_workspace;
+    ws.FreeBands = FreeBands;
+    ws.BandsGap = BandsGap;
+    // The strip's height goes with the captions; the bands are stacked anew.
+    ws.SetShowBandCaptions(ShowCaptions);
+}
+
 // ---------------------------------------------------------------- reset to the ancestor
 
 bool DesignerModel::ResetToParentVisible() const

@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 
 #include "zdCodePage.h"
+#include "zdDataSets.h"
 #include "zdEditMemo.h"
 #include "zdSyntaxMemo.h"
 #include "zdUnicodeCtrls.h"
@@ -75,17 +76,28 @@ const QColor kToolsInk(255, 224, 224);        // 0x00E0E0FF
 constexpr plat::TColor kWorkspaceColor = 0x00E0FFE0;
 constexpr plat::TColor kToolsColor = 0x00E0E0FF;
 
-struct DesignerOptions : windowtest::Window {
+struct OptionsDialog : windowtest::Window {
+    // A dataset, so that the data tree shows its tree.
+    TzdUserDataSet orders{nullptr};
     TzdReportTitle* title = nullptr;
     TzdMasterData* band = nullptr;
     TzdMemoView* memo = nullptr;
     int codeLineAt10 = 0;
+    long double bandGapAt4 = 0;
 
     // Page1: a report title, a master data band holding Memo1 (Arial,
     // 16 pixels), and a script.
+    ~OptionsDialog() override
+    {
+        form.reset();
+        report.DataSets()->Clear();
+    }
     void build()
     {
         report.Clear();
+        orders.SetUserName(QStringLiteral("Orders"));
+        orders.Fields()->SetText(QStringLiteral("Amount"));
+        report.DataSets()->AddDataSet(&orders);
         report.ScriptText()->SetText(QStringLiteral("begin\r\n\r\nend."));
         TzdReportPage* page = templatePages();
         title = new TzdReportTitle(page);
@@ -184,11 +196,10 @@ struct DesignerOptions : windowtest::Window {
         QTest::mouseMove(ws, from + QPoint(5, 0));
         QTest::mouseMove(ws, from + QPoint(10, 0));
         QTest::mouseRelease(ws, Qt::LeftButton, {}, from + QPoint(10, 0));
+        // Put back by hand: an undo would give the report new objects.
         const long double moved = memo->Left() - left;
-        if (model().Modified)
-            model().Undo();
+        memo->SetLeft(left);
         form->syncFromModel();
-        refind();
         return moved;
     }
     // The master data band dragged down by its caption; how far it stays.
@@ -204,10 +215,8 @@ struct DesignerOptions : windowtest::Window {
         QTest::mouseMove(ws, from + QPoint(0, 40));
         QTest::mouseRelease(ws, Qt::LeftButton, {}, from + QPoint(0, 40));
         const long double moved = band->Top() - top;
-        if (model().Modified)
-            model().Undo();
+        band->SetTop(top);
         form->syncFromModel();
-        refind();
         return moved;
     }
     // A memo put on the band with the palette: whether its editor opened.
@@ -220,11 +229,16 @@ struct DesignerOptions : windowtest::Window {
         });
         QTest::mouseClick(child<QToolButton>("Obj_TzdMemoView"), Qt::LeftButton);
         clickPage(400, band->Top() + 30);
-        if (model().Modified)
-            model().Undo();
+        // The new memo, chosen as it was put, goes again.
+        if (model().Selection.size() == 1 && model().Selection.front() != memo)
+            model().Delete();
         form->syncFromModel();
-        refind();
         return opened.contains(QStringLiteral("TzdMemoEditorForm"));
+    }
+    // The space between the title and the data band's caption strip.
+    long double bandGap()
+    {
+        return band->Top() - model().workspace().BandCaptionHeight() - (title->Top() + title->Height());
     }
     QWidget* toolWindow(const char* Name) { return child<QDockWidget>(Name)->widget(); }
     // The objects again, after an undo gave the report new ones.
@@ -275,16 +289,19 @@ void press(QDialog& D, const char* Name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// Each setting of the dialog, changed there: not shown before, shown after
+// The settings of the dialog, changed there: not shown before, shown after
 // OK, shown again after the designer opened anew.
-TEST_F(DesignerOptions, EachSettingShowsAfterOkAndAfterARestart)
+TEST_F(OptionsDialog, EachSettingShowsAfterOkAndAfterARestart)
 {
     struct Setting {
         const char* what;
         std::function<void(QDialog&)> change;
         std::function<bool()> shows;
     };
-    const std::vector<Setting> settings = {
+    // Groups of settings that do not hide each other: the grid hidden would
+    // hide its LCD colour, a coarse grid the alignment turned off, free
+    // bands or another grid the gap between stacked bands.
+    const std::vector<std::vector<Setting>> groups = {{
         {"\"Zobrazit názvy pruhů\" off", [](QDialog& d) { tick(d, "BandsCaptionsCB", false); },
          [this] { return !paintedTexts().contains(QStringLiteral("MasterData1")); }},
         {"the code window at 20", [](QDialog& d) { typeInto(d, "CodeWindowSizeCB", QStringLiteral("20")); },
@@ -311,51 +328,56 @@ TEST_F(DesignerOptions, EachSettingShowsAfterOkAndAfterARestart)
              press(d, "ToolB");
          },
          [this] {
-             return shareOf(toolWindow("zdObjectInspector"), kToolsInk) > 0.1 &&
-                    shareOf(toolWindow("zdDataTreeForm"), kToolsInk) > 0.1 &&
-                    shareOf(toolWindow("zdReportTreeForm"), kToolsInk) > 0.1;
+             const double a = shareOf(toolWindow("zdObjectInspector"), kToolsInk),
+                          b = shareOf(toolWindow("zdDataTreeForm"), kToolsInk),
+                          c = shareOf(toolWindow("zdReportTreeForm"), kToolsInk);
+             return a > 0.1 && b > 0.1 && c > 0.1;
          }},
         {"\"Barva mřížky LCD\"", [](QDialog& d) { tick(d, "LCDCB", true); },
          [this] { return gridPixels({0xE2E2E2}) > 0; }},
-        {"\"Zobrazit mřížku\" off", [](QDialog& d) { tick(d, "ShowGridCB", false); },
-         [this] { return gridPixels({0xE8E8E8, 0xF8F8F8}) == 0; }},
         {"\"Zarovnat do mřížky\" off", [](QDialog& d) { tick(d, "AlignGridCB", false); },
          [this] { return std::abs(double(dragMemo()) - 10) < 1e-6; }},
-        {"a grid of 0.5 cm", [](QDialog& d) { typeInto(d, "CME", QStringLiteral("0.5")); },
-         [this] { return dragMemo() == 0; }},
         {"inches", [](QDialog& d) { QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("InchesRB")), Qt::LeftButton); },
          [this] { return child<QLabel>("StatusUnits")->text() == QStringLiteral("Palce"); }},
         {"\"Po vložení zobrazit editor\" off", [](QDialog& d) { tick(d, "EditAfterInsCB", false); },
          [this] { return !editorAfterInsert(); }},
+    }, {
+        {"\"Zobrazit mřížku\" off", [](QDialog& d) { tick(d, "ShowGridCB", false); },
+         [this] { return gridPixels({0xE8E8E8, 0xF8F8F8}) == 0; }},
+        {"a grid of 0.5 cm", [](QDialog& d) { typeInto(d, "CME", QStringLiteral("0.5")); },
+         [this] { return dragMemo() == 0; }},
         {"\"Volné umísťování pruhů\"", [](QDialog& d) { tick(d, "FreeBandsCB", true); },
          [this] { return dragBand() > 30; }},
+    }, {
         {"a gap of 20 between bands", [](QDialog& d) { typeInto(d, "GapE", QStringLiteral("20")); },
-         [this] {
-             const long double gap = band->Top() - model().workspace().BandCaptionHeight() -
-                                     (title->Top() + title->Height());
-             return gap > 16;
-         }},
-    };
-    for (const Setting& s : settings) {
-        SCOPED_TRACE(s.what);
+         [this] { return bandGap() >= bandGapAt4 + 14; }},
+    }};
+    for (const std::vector<Setting>& group : groups) {
         QFile::remove(path("ZazaDuzudi.ini"));
         build();
         openAgain();
         codeLineAt10 = codeLineHeight();
         ASSERT_GT(codeLineAt10, 4);
-        EXPECT_FALSE(s.shows()) << "before";
-        options(s.change);
-        EXPECT_TRUE(s.shows()) << "after OK";
+        bandGapAt4 = bandGap();
+        for (const Setting& s : group)
+            EXPECT_FALSE(s.shows()) << s.what << ": before";
+        options([&](QDialog& d) {
+            for (const Setting& s : group)
+                s.change(d);
+        });
+        for (const Setting& s : group)
+            EXPECT_TRUE(s.shows()) << s.what << ": after OK";
         closeDesigner();
         openAgain();
-        EXPECT_TRUE(s.shows()) << "after a restart";
+        for (const Setting& s : group)
+            EXPECT_TRUE(s.shows()) << s.what << ": after a restart";
         closeDesigner();
     }
 }
 
 // "Obnovit základní": the defaults show at once, over what the dialog
 // showed.
-TEST_F(DesignerOptions, RestoringTheDefaultsShowsThemAtOnce)
+TEST_F(OptionsDialog, RestoringTheDefaultsShowsThemAtOnce)
 {
     QFile ini(path("ZazaDuzudi.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -368,6 +390,31 @@ TEST_F(DesignerOptions, RestoringTheDefaultsShowsThemAtOnce)
     options([](QDialog&) {}, "RestoreDefaultsB");
     EXPECT_TRUE(paintedTexts().contains(QStringLiteral("MasterData1")));
     EXPECT_LT(codeLineHeight() * 17, large * 10);
+    closeDesigner();
+}
+
+} // namespace
+
+namespace {
+
+// On a dialog page the grid is the dialog's: the unit buttons and their
+// grid fields cannot be used, and OK keeps the units the user chose.
+TEST_F(OptionsDialog, OnADialogPageTheUnitsCannotBeChosen)
+{
+    build();
+    openAgain();
+    clickMenus({child<QMenu>("FileMenu")->menuAction(), child<QAction>("NewDialogCmd")});
+    ASSERT_EQ(model().ShownPageKind(), fpkDialogPage);
+    QStringList enabled;
+    options([&](QDialog& d) {
+        for (const char* name : {"CMRB", "InchesRB", "PixelsRB", "CME", "InchesE", "PixelsE"})
+            if (d.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled())
+                enabled << QString::fromLatin1(name);
+        EXPECT_TRUE(d.findChild<QWidget*>(QStringLiteral("DialogFormE"))->isEnabled());
+    });
+    EXPECT_TRUE(enabled.isEmpty()) << enabled.join(u' ').toStdString();
+    EXPECT_EQ(model().UserUnits, ruCM);
+    EXPECT_EQ(model().Units, ruPixels);
     closeDesigner();
 }
 
