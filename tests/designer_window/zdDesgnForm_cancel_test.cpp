@@ -1,4 +1,5 @@
-// Cancel in a designer dialog changes nothing: whichever road opened it
+// What a designer dialog shows once it is open, from the road a user takes
+// to it. Cancel in a designer dialog changes nothing: whichever road opened it
 // (a double click on an object, its context menu, the inspector's "...",
 // a menu command, a toolbar button), Ctrl+S afterwards leaves the saved
 // file as it was, the report is not modified and no undo step is taken.
@@ -8,10 +9,14 @@
 #include "WindowFixture.h"
 
 #include "zdClass_picture.h"
+#include "zdEditMemo.h"
+#include "zdUnicodeCtrls.h"
 #include "zdDataSets.h"
 #include "zdUndo.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -277,6 +282,90 @@ TEST_F(CancelledDialogs, CancelInAnyDialogLeavesTheFileTheModifiedStateAndTheUnd
     // Closing asks nothing: there is nothing to save.
     EXPECT_TRUE(form->close());
     EXPECT_TRUE(messageBoxes().isEmpty()) << qPrintable(boxes());
+}
+
+// Each dialog shows what it opens on once it is shown: the data band its
+// dataset and count, the group its field, the system memo its variable, the
+// hyperlink its address, the barcode editor a sample with bars, the report
+// data the report's dataset ticked, the memo editor the memo's text.
+TEST_F(CancelledDialogs, EachDialogShowsWhatItOpensOn)
+{
+    openSavedTemplate();
+    band->SetRowCount(0);
+    memo->Hyperlink()->Value = QStringLiteral("https://sorvamet.example/");
+    using Shows = std::function<QString(QDialog&)>;
+    const auto text = [](const char* Name) {
+        return [Name](QDialog& d) -> QString {
+            QWidget* w = d.findChild<QWidget*>(QString::fromLatin1(Name));
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                return e->text();
+            if (auto* c = qobject_cast<QComboBox*>(w))
+                return c->currentText();
+            if (auto* l = qobject_cast<QListWidget*>(w))
+                return l->currentItem() ? l->currentItem()->text() : QString();
+            return QStringLiteral("(no %1)").arg(QString::fromLatin1(Name));
+        };
+    };
+    struct Road {
+        const char* what;
+        std::function<void()> open;
+        Shows shows;
+        QString expected;
+    };
+    const std::vector<Road> roads = {
+        {"the data band's dataset", [this] { doubleClickAt(captionOf(band)); }, text("DatasetsLB"),
+         QStringLiteral("Orders")},
+        {"the data band's count", [this] { doubleClickAt(captionOf(band)); }, text("RecordsE"), QStringLiteral("0")},
+        {"the group's dataset", [this] { doubleClickAt(captionOf(group)); }, text("DataSetCB"),
+         QStringLiteral("Orders")},
+        {"the group's field", [this] { doubleClickAt(captionOf(group)); }, text("DataFieldCB"), QStringLiteral("Name")},
+        {"the system memo's variable", [this] { doubleClick(sysMemo); }, text("SysVariableCB"),
+         QStringLiteral("[DATE]")},
+        {"the memo's hyperlink", [this] { popupItem(memo, "EditorItem50"); }, text("UrlE"),
+         QStringLiteral("https://sorvamet.example/")},
+        {"the memo's text", [this] { doubleClick(memo); },
+         [](QDialog& d) {
+             auto* editor = dynamic_cast<TzdMemoEditorForm*>(&d);
+             return editor ? editor->Memo()->WideText().trimmed() : QString();
+         },
+         QStringLiteral("[Orders.\"Name\"]")},
+        {"the barcode's sample", [this] { doubleClick(barcode); },
+         [](QDialog& d) {
+             auto* sample = d.findChild<QLabel*>(QStringLiteral("ExamplePB"));
+             if (!sample)
+                 return QStringLiteral("(no sample)");
+             const QImage shot = sample->grab().toImage().convertToFormat(QImage::Format_RGB32);
+             int dark = 0;
+             for (int y = 0; y < shot.height(); ++y)
+                 for (int x = 0; x < shot.width(); ++x)
+                     dark += qGray(shot.pixel(x, y)) < 64;
+             return dark > 200 ? QStringLiteral("bars") : QStringLiteral("%1 dark pixels").arg(dark);
+         },
+         QStringLiteral("bars")},
+        {"the report's datasets", [this] { menuCommand("ReportMenu", "ReportDataCmd"); },
+         [](QDialog& d) {
+             auto* list = d.findChild<QListWidget*>(QStringLiteral("DatasetsLB"));
+             QStringList ticked;
+             for (int i = 0; list && i < list->count(); ++i)
+                 if (list->item(i)->checkState() == Qt::Checked)
+                     ticked << list->item(i)->text();
+             return ticked.join(u' ');
+         },
+         QStringLiteral("Orders")},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        QString shown = QStringLiteral("(not opened)");
+        plat::ScopedModalRunner runner([&](QDialog& d) {
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            shown = road.shows(d);
+            return cancelAsAUser(d);
+        });
+        road.open();
+        EXPECT_EQ(shown, road.expected);
+        EXPECT_FALSE(model().Modified);
+    }
 }
 
 // A saved report, a memo's popup "Hyperlink...", a URL typed and "Modify
