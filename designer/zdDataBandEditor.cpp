@@ -86,8 +86,10 @@ TzdDataBandEditorForm::TzdDataBandEditorForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(zd::dlg::okCancelRow(this, QStringLiteral("OkB"), QStringLiteral("CancelB")));
     OkB = findChild<QPushButton*>(QStringLiteral("OkB"));
     CancelB = findChild<QPushButton*>(QStringLiteral("CancelB"));
-    connect(DatasetsLB, &QListWidget::currentRowChanged, this, [this] {
-        if (!m_filling)
+    // A dataset drives the band by its records; "[nepřiřazeno]" leaves the
+    // band to the count typed.
+    connect(DatasetsLB, &QListWidget::currentRowChanged, this, [this](int Row) {
+        if (!m_filling && Row > 0)
             RecordsE->setText(QStringLiteral("0"));
     });
     connect(DatasetsLB, &QListWidget::itemDoubleClicked, this, [this] { accept(); });

@@ -1,6 +1,7 @@
 #include "zdDesgnForm.h"
 
 #include "zdCodePage.h"
+#include "zdDataTree.h"
 #include "zdDesignerDialogsQt.h"
 #include "zdDsgnDialogs.h"
 #include "zdStdWizard.h"
@@ -31,8 +32,10 @@
 #include "zdFormatting.h"
 #include "zdInspector.h"
 #include "zdPreviewForm.h"
+#include "zdReportTree.h"
 #include "zdReportWindows.h"
 #include "zdRes.h"
+#include "zdSyntaxMemo.h"
 #include "zdWorkspaceTools.h"
 #include "zs_iinterpreter.h"
 
@@ -1404,7 +1407,9 @@ void TzdDesignerForm::layoutWorkspace()
     }
     m_pages->setCurrentWidget(m_scrollBoxPanel);
     const bool report = isReportPage(page);
-    m_workspace->PageColor = report ? plat::clWhite : plat::clBtnFace;
+    // The paper of report and data pages in the workspace's colour, a
+    // dialog in its own.
+    m_workspace->PageColor = m_model->ShownWorkspaceColor();
     // The paper sits at a small margin; a dialog's form where it was designed.
     QPoint origin(0, 0);
     if (report)
@@ -1800,7 +1805,6 @@ void TzdDesignerForm::ReadSettingsFrom(plat::TCustomIniFile& Ini)
     FreeBands = Ini.ReadBool(s, QStringLiteral("FreeBands"), false);
     BandsGap = Ini.ReadInteger(s, QStringLiteral("BandsGap"), 4);
     ShowBandCaptions = Ini.ReadBool(s, QStringLiteral("ShowBandCaptions"), true);
-    m.workspace().SetShowBandCaptions(ShowBandCaptions);
     DropFields = Ini.ReadBool(s, QStringLiteral("DropFields"), true);
     ShowStartup = Ini.ReadBool(s, QStringLiteral("ShowStartup"), true);
     WatchList = Ini.ReadString(s, QStringLiteral("WatchList"), QString());
@@ -1848,7 +1852,33 @@ void TzdDesignerForm::ReadSettingsFrom(plat::TCustomIniFile& Ini)
         m_inspector->SetDividerOffset(split);
         m_inspector->SetHintPanelHeight(split1);
     }
+    ApplySettings();
     syncFromModel();
+}
+
+void TzdDesignerForm::ApplySettings()
+{
+    m_model->SetBandLayout(ShowBandCaptions, FreeBands, BandsGap);
+    m_model->SetWorkspaceColor(WorkspaceColor);
+    m_workspace->GridLCD = GridLCD;
+    m_workspace->DropFields = DropFields;
+    if (m_codePage) {
+        QFont font(ScriptFontName);
+        font.setPointSize(std::max(1, ScriptFontSize));
+        m_codePage->CodeWindow()->SetEditorFont(font);
+    }
+    if (m_dialogs) {
+        m_dialogs->UseObjectFont = UseObjectFont;
+        m_dialogs->MemoFontName = MemoFontName;
+        m_dialogs->MemoFontSize = MemoFontSize;
+    }
+    if (m_inspector)
+        m_inspector->SetInspectorColor(int(ToolsColor));
+    if (m_dataTree)
+        m_dataTree->SetTreesColor(int(ToolsColor));
+    if (m_reportTree)
+        m_reportTree->SetTreeColor(int(ToolsColor));
+    m_workspace->update();
 }
 
 void TzdDesignerForm::fitInspectorToNames()
@@ -2026,8 +2056,15 @@ void TzdDesignerForm::showEvent(QShowEvent* event)
     watchFloatingWindows();
     if (!m_settingsRead) {
         ReadSettings(false);
-        if (TzdDesigner* d = TzdDesigner::Current(); d && d->OnShow)
-            runCommand([&] { d->OnShow(nullptr); });
+        TzdDesigner* host = TzdDesigner::Current();
+        if (host)
+            m_model->TemplateDir = host->TemplateDir;
+        if (host && host->OnShow)
+            runCommand([&] { host->OnShow(nullptr); });
+        // The "New..." dialog lists the program's templates when the host
+        // names no folder.
+        if (m_model->TemplateDir.isEmpty())
+            m_model->TemplateDir = TzdReport::ApplicationFolder();
         // Once the window is up: the startup screen, when the user keeps it.
         QTimer::singleShot(0, this, [this] {
             TzdDesigner* d = TzdDesigner::Current();

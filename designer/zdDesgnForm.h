@@ -95,6 +95,10 @@ public:
     bool ShowStartup = true;
     QString WatchList;
 
+    // Puts the settings where they show: the workspace's band layout,
+    // colours and grid, the code editor's font, the memo editor's font and
+    // the tool windows' colour.
+    void ApplySettings();
     // Reads the settings from the report's settings file (or, when it holds
     // none, from the defaults); Reset takes the defaults.
     void ReadSettings(bool Reset = false);

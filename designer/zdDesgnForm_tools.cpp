@@ -413,6 +413,8 @@ void TzdDesignerForm::optionsCmd()
     o.Grid2 = m_model->Grid2;
     o.Grid3 = m_model->Grid3;
     o.Grid4 = m_model->Grid4;
+    // No unit choice on a dialog page or in characters.
+    o.GridKind = m_model->workspace().GridKind();
     o.ShowGrid = m_showGrid;
     o.GridAlign = GridAlign();
     o.EditAfterInsert = m_model->EditAfterInsert;
@@ -433,6 +435,9 @@ void TzdDesignerForm::optionsCmd()
     TzdOptionsEditor form(o, this);
     form.RestoreDefaults = [this] { ReadSettings(true); };
     if (plat::ExecModal(form) != QDialog::Accepted)
+        return;
+    // The defaults were read and applied as they were restored.
+    if (form.DefaultsRestored())
         return;
     if (o.Units != int(m_model->UserUnits)) {
         m_model->UserUnits = TzdRulerUnits(o.Units);
@@ -458,7 +463,7 @@ void TzdDesignerForm::optionsCmd()
     WorkspaceColor = o.WorkspaceColor;
     ToolsColor = o.ToolsColor;
     GridLCD = o.GridLCD;
-    m_workspace->update();
+    ApplySettings();
 }
 
 void TzdDesignerForm::tabOrderCmd()

@@ -286,7 +286,6 @@ void TDesignerWorkspace::LayoutPage(QPoint Origin)
         t = px(rp->TopMargin * kPixelsPerMm);
         r = px(rp->RightMargin * kPixelsPerMm);
         b = px(rp->BottomMargin * kPixelsPerMm);
-        PageColor = plat::clWhite;
     }
     m_margins->setGeometry(Origin.x(), Origin.y(), std::max(paper.width(), 1), std::max(paper.height(), 1));
     const int wl = px(l * scale), wt = px(t * scale);

@@ -15,6 +15,11 @@
 #include "zdPrinter.h"
 #include "zdSysMemoEditor.h"
 
+#include <QFont>
+
+#include <algorithm>
+#include <cstdlib>
+
 TzdQtDesignerDialogs::TzdQtDesignerDialogs(QWidget* Parent) : m_parent(Parent) {}
 
 bool TzdQtDesignerDialogs::EditMemoText(TzdComponent* Memo, QString& Text)
@@ -27,7 +32,18 @@ bool TzdQtDesignerDialogs::EditMemoText(TzdComponent* Memo, QString& Text)
             return text;
         return std::nullopt;
     };
-    form.SetMemo(dynamic_cast<TzdCustomMemoView*>(Memo), Text);
+    auto* memo = dynamic_cast<TzdCustomMemoView*>(Memo);
+    form.SetMemo(memo, Text);
+    // The object's own font at its height, or the designer's memo font.
+    QFont font;
+    if (UseObjectFont && memo) {
+        font = QFont(memo->Font()->Name());
+        font.setPixelSize(std::max(1, std::abs(memo->Font()->Height())));
+    } else {
+        font = QFont(MemoFontName);
+        font.setPointSize(std::max(1, MemoFontSize));
+    }
+    form.SetTextFont(font);
     if (plat::ExecModal(form) != QDialog::Accepted)
         return false;
     Text = form.EditedText();

@@ -6,6 +6,8 @@
 #include "zdClass_services.h"
 #include "zdDsgnDialogs.h"
 
+#include <QString>
+
 #include <functional>
 
 class QWidget;
@@ -18,6 +20,10 @@ public:
     TzdRulerUnits Units = ruCM;
     // The designer's expression editor; the expression dialog when empty.
     std::function<QString(const QString&)> EditExpression;
+    // The memo editor's font: the object's own, or this name and size.
+    bool UseObjectFont = true;
+    QString MemoFontName = QStringLiteral("Arial");
+    int MemoFontSize = 10;
 
     bool EditMemoText(TzdComponent* Memo, QString& Text) override;
     bool EditStrings(plat::TStrings& Lines) override;

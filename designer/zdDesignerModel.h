@@ -251,12 +251,19 @@ public:
     // The host's OnGetTemplateList, else every "*.TemplatesExt" file of
     // TemplateDir (the program's folder when empty or "."), full paths.
     QStringList TemplateList() const;
+    // The same for a folder and an extension of the caller's.
+    static QStringList TemplateList(const QString& Folder, const QString& Extension);
     QString TemplateDir;
 
     // The workspace's colour setting and the colour it is painted in (a
     // dialog page's own colour while one is shown).
     plat::TColor WorkspaceColor = plat::clWindow;
     plat::TColor ShownWorkspaceColor() const;
+    void SetWorkspaceColor(plat::TColor Value);
+    // The workspace's band settings: the caption strips above the bands,
+    // free placement and the gap between stacked bands. The shown page's
+    // bands are arranged by them at once.
+    void SetBandLayout(bool ShowCaptions, bool FreeBands, int BandsGap);
     // True while the designer runs the report's script (zdScriptDebugger):
     // the commands that replace or free the object tree or the datasets
     // the run uses are refused until the run is over.

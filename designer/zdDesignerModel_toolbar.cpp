@@ -184,6 +184,23 @@ QStringList DesignerModel::TabPopupActions()
 
 plat::TColor DesignerModel::ShownWorkspaceColor() const { return m_shownColor; }
 
+void DesignerModel::SetWorkspaceColor(plat::TColor Value)
+{
+    WorkspaceColor = Value;
+    if (!dynamic_cast<TzdDialogPage*>(CurrentPage))
+        m_shownColor = Value;
+}
+
+void DesignerModel::SetBandLayout(bool ShowCaptions, bool FreeBands, int BandsGap)
+{
+    OwnLayout layout(*this);
+    WorkspaceEngine& ws = *m_workspace;
+    ws.FreeBands = FreeBands;
+    ws.BandsGap = BandsGap;
+    // The strip's height goes with the captions; the bands are stacked anew.
+    ws.SetShowBandCaptions(ShowCaptions);
+}
+
 // ---------------------------------------------------------------- reset to the ancestor
 
 bool DesignerModel::ResetToParentVisible() const
@@ -288,17 +305,23 @@ bool DesignerModel::Preview()
 
 QStringList DesignerModel::TemplateList() const
 {
+    return TemplateList(TemplateDir, TemplatesExt);
+}
+
+QStringList DesignerModel::TemplateList(const QString& Folder, const QString& Extension)
+{
     QStringList list;
     if (TzdDesigner* d = TzdDesigner::Current(); d && d->OnGetTemplateList) {
         d->OnGetTemplateList(list);
         return list;
     }
-    QString folder = TemplateDir.trimmed();
+    QString folder = Folder.trimmed();
     if (folder.isEmpty() || folder == u".")
         folder = TzdReport::ApplicationFolder();
+    const QString ext = Extension.startsWith(u'.') ? Extension.mid(1) : Extension;
     const QDir dir(folder);
     const QStringList files =
-        dir.entryList({QStringLiteral("*.") + TemplatesExt}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        dir.entryList({QStringLiteral("*.") + ext}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& f : files)
         list << QFileInfo(dir.filePath(f)).absoluteFilePath();
     return list;

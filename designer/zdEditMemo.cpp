@@ -121,6 +121,14 @@ void TzdMemoEditorForm::InsertExpression()
     m_memo->insertPlainText(zd::wrapExpression(result, delimiters));
 }
 
+void TzdMemoEditorForm::SetTextFont(const QFont& Font)
+{
+    m_memo->setFont(Font);
+    QPalette palette = m_memo->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    m_memo->setPalette(palette);
+}
+
 void TzdMemoEditorForm::SetWordWrap(bool Value)
 {
     if (m_wordWrap->isChecked() != Value) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAction;
+class QFont;
 class QTabWidget;
 class TUnicodeMemo;
 class TzdCustomMemoView;
@@ -39,6 +40,8 @@ public:
     // delimiters; an empty result inserts nothing.
     void InsertExpression();
     void SetWordWrap(bool Value);
+    // The font the text is shown in, drawn in black.
+    void SetTextFont(const QFont& Font);
 
     void done(int Result) override;
     void setVisible(bool Visible) override;

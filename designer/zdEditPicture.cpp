@@ -135,6 +135,8 @@ TzdPictureEditorForm::TzdPictureEditorForm(QWidget* parent) : QDialog(parent)
     StatusBar = named(new QStatusBar(this), "StatusBar");
     StatusBar->setSizeGripEnabled(false);
     layout->addWidget(StatusBar);
+    // A larger picture shrinks into the area whenever the area gets its size.
+    ScrollBox->viewport()->installEventFilter(this);
 
     connect(LoadB, &QToolButton::clicked, this, [this] {
         plat::FileDialogRequest request;
@@ -161,16 +163,30 @@ TzdPictureEditorForm::TzdPictureEditorForm(QWidget* parent) : QDialog(parent)
 void TzdPictureEditorForm::UpdateImage()
 {
     StatusBar->showMessage(zd::picture::statusText(m_picture));
-    if (m_picture.Empty()) {
+    m_image = m_picture.Empty() ? QImage() : m_picture.Graphic()->ToImage();
+    fitImage();
+}
+
+void TzdPictureEditorForm::fitImage()
+{
+    if (m_image.isNull()) {
         Image->setPixmap(QPixmap());
         return;
     }
-    QImage image = m_picture.Graphic()->ToImage();
-    // Larger than the window: shrunk to fit; smaller: centred at its size.
+    // The area is measured as it is laid out: before the dialog is shown it
+    // has no size of its own yet, and the viewport's resize comes again.
+    QImage image = m_image;
     const QSize room = ScrollBox->viewport()->size();
     if (image.width() > room.width() || image.height() > room.height())
         image = image.scaled(room, Qt::IgnoreAspectRatio);
     Image->setPixmap(QPixmap::fromImage(image));
+}
+
+bool TzdPictureEditorForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == ScrollBox->viewport() && Event->type() == QEvent::Resize)
+        fitImage();
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TzdPictureEditorForm::keyPressEvent(QKeyEvent* event)

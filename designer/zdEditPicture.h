@@ -7,6 +7,7 @@
 #include "Graphics.h"
 
 #include <QDialog>
+#include <QImage>
 
 class QLabel;
 class QScrollArea;
@@ -44,8 +45,13 @@ public:
     QStatusBar* StatusBar;
 
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Shows the picture in the picture area as it is laid out now.
+    void fitImage();
+
     plat::TPicture m_picture;
+    QImage m_image; // the picture as decoded, before fitting
 };

@@ -113,18 +113,6 @@ void applyReportSettings(TzdReport* Report, const ReportSettingsFields& F, TzdCu
     o->VersionBuild = F.VersionBuild;
 }
 
-QStringList templateFiles(const QString& Folder, const QString& Extension)
-{
-    if (Folder.isEmpty())
-        return {};
-    QDir dir(Folder);
-    QStringList files;
-    const QString ext = Extension.startsWith(u'.') ? Extension.mid(1) : Extension;
-    for (const QFileInfo& info : dir.entryInfoList(QStringList{QStringLiteral("*.") + ext}, QDir::Files, QDir::Name))
-        files << info.absoluteFilePath();
-    return files;
-}
-
 QString printerItemText(const QString& Name, const QString& Port)
 {
     if (Port.isEmpty())
@@ -299,8 +287,12 @@ TzdReportEditorForm::TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* D
     m_minor->setText(f.VersionMinor);
     m_release->setText(f.VersionRelease);
     m_build->setText(f.VersionBuild);
-    if (TzdDesigner* d = TzdDesigner::Current())
-        SetTemplateFolder(d->TemplateDir);
+    {
+        // The designer's template folder, which its window took from the host.
+        auto* model = dynamic_cast<zd::DesignerModel*>(m_designer);
+        TzdDesigner* host = TzdDesigner::Current();
+        showTemplates(model ? model->TemplateDir : host ? host->TemplateDir : QString());
+    }
 
     connect(pictureB, &QPushButton::clicked, this, [this] { zd::dlg::guard([this] { EditPicture(); }); });
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -332,11 +324,23 @@ void TzdReportEditorForm::keyPressEvent(QKeyEvent* Event)
 
 void TzdReportEditorForm::SetTemplateFolder(const QString& Folder)
 {
-    m_path->setText(Folder);
+    // The host keeps the folder for the designer's next opening too.
+    if (auto* model = dynamic_cast<zd::DesignerModel*>(m_designer))
+        model->TemplateDir = Folder;
     if (TzdDesigner* d = TzdDesigner::Current())
         d->TemplateDir = Folder;
-    const QString ext = TzdDesigner::Current() ? TzdDesigner::Current()->TemplatesExt : QStringLiteral("zd3");
-    m_templates = zd::templateFiles(Folder, ext);
+    showTemplates(Folder);
+}
+
+void TzdReportEditorForm::showTemplates(const QString& Folder)
+{
+    m_path->setText(Folder);
+    auto* model = dynamic_cast<zd::DesignerModel*>(m_designer);
+    const QString ext = model                     ? model->TemplatesExt
+                        : TzdDesigner::Current() ? TzdDesigner::Current()->TemplatesExt
+                                                 : QStringLiteral("zd3");
+    m_templates = zd::DesignerModel::TemplateList(Folder, ext);
+    m_templates.sort();
     m_templateList->clear();
     for (const QString& file : m_templates)
         m_templateList->addItem(new QListWidgetItem(zd::wizardIcon(zd::kTemplateImage), QFileInfo(file).fileName()));
@@ -357,9 +361,10 @@ void TzdReportEditorForm::showPicture()
         return;
     }
     QImage image = m_picture->Graphic()->ToImage();
-    // Larger than the box: shrunk into it.
-    if (image.width() > m_pictureImg->width() || image.height() > m_pictureImg->height())
-        image = image.scaled(m_pictureImg->size(), Qt::IgnoreAspectRatio);
+    // Larger than the box inside its frame: shrunk into it.
+    const QSize room = m_pictureImg->contentsRect().size();
+    if (image.width() > room.width() || image.height() > room.height())
+        image = image.scaled(room, Qt::IgnoreAspectRatio);
     m_pictureImg->setPixmap(QPixmap::fromImage(image));
 }
 

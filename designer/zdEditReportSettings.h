@@ -54,8 +54,6 @@ ReportSettingsFields reportSettingsOf(TzdReport* Report, const QStringList& Prin
 // and reload it afterwards, also when they fail; such a failure is shown
 // and the remaining settings are still written.
 void applyReportSettings(TzdReport* Report, const ReportSettingsFields& Fields, TzdCustomDesigner* Designer);
-// The template files of a folder with the extension, sorted.
-QStringList templateFiles(const QString& Folder, const QString& Extension);
 // The text of an installed printer in the printer list: its name, and
 // where it stands when its port names a place ("ZdLetter na Sklad 2").
 QString printerItemText(const QString& Name, const QString& Port);
@@ -67,7 +65,8 @@ public:
     TzdReportEditorForm(TzdReport* Report, TzdCustomDesigner* Designer, QWidget* Parent = nullptr);
     ~TzdReportEditorForm() override;
     zd::ReportSettingsFields Fields() const;
-    // Fills the template list from a folder.
+    // The folder chosen for the templates: it becomes the designer's
+    // template folder, and the list shows its templates.
     void SetTemplateFolder(const QString& Folder);
     // The picture button: the picture dialog on a copy of the shown
     // picture, which takes the result on OK.
@@ -78,6 +77,8 @@ protected:
 
 private:
     void showPicture();
+    // The template folder in PathE and the designer's templates for it.
+    void showTemplates(const QString& Folder);
 
     TzdReport* m_report;
     TzdCustomDesigner* m_designer;

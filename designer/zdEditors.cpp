@@ -57,10 +57,17 @@ QString text(const char* key) { return zd::menuText(key); }
 
 void separator(TzdComponentEditor& e) { e.AddMenuItem(QStringLiteral("-"), kSeparator, false); }
 
-// A toggle item ticked by a Boolean property of the edited object.
+bool hasProperty(const TzdComponent* obj, const char* name)
+{
+    return plat::GetPropInfo(obj, QString::fromLatin1(name)) != nullptr;
+}
+
+// A toggle item ticked by a Boolean property of the edited object; an
+// object without that property (a system memo has no AllowExpressions)
+// shows it unticked.
 void toggle(TzdComponentEditor& e, const char* key, int tag, const char* property)
 {
-    e.AddMenuItem(text(key), tag, zd::boolProperty(e.Component(), property));
+    e.AddMenuItem(text(key), tag, hasProperty(e.Component(), property) && zd::boolProperty(e.Component(), property));
 }
 
 const char* propertyOfTag(int tag, const Tags* tags, int count)
@@ -69,11 +76,6 @@ const char* propertyOfTag(int tag, const Tags* tags, int count)
         if (tags[i].first == tag)
             return tags[i].second;
     return nullptr;
-}
-
-bool hasProperty(const TzdComponent* obj, const char* name)
-{
-    return plat::GetPropInfo(obj, QString::fromLatin1(name)) != nullptr;
 }
 
 TzdReport* reportOf(const plat::TObject* obj)
@@ -136,6 +138,10 @@ void TzdCustomMemoEditor::GetMenuItems()
 bool TzdCustomMemoEditor::Execute(int Tag, bool Checked)
 {
     const bool base = TzdViewEditor::Execute(Tag, Checked);
+    // The hyperlink is the view part's whole: a cancelled dialog changed
+    // nothing, however many memos are selected.
+    if (Tag == kHyperlink)
+        return base;
     TzdFormatCollection formats;
     if (Tag == 1) {
         auto* memo = dynamic_cast<TzdCustomMemoView*>(Component());

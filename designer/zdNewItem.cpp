@@ -8,7 +8,6 @@
 #include "zdDesignerImages.h"
 #include "zdDlgUtils.h"
 #include "zdDsgnIntf.h"
-#include "zdEditReportSettings.h"
 #include "zdRes.h"
 #include "zdWizardModel.h"
 
@@ -83,15 +82,9 @@ TzdNewItemForm::TzdNewItemForm(zd::DesignerModel& Designer, QWidget* Parent) : Q
             });
         m_items->addItem(new QListWidgetItem(zd::wizardIcon(wizardImage(item)), caption));
     }
-    TzdDesigner* component = TzdDesigner::Current();
-    if (component && component->OnGetTemplateList) {
-        QStringList list;
-        component->OnGetTemplateList(list);
-        list.sort();
-        m_templates = list;
-    } else if (component) {
-        m_templates = zd::templateFiles(component->TemplateDir, component->TemplatesExt);
-    }
+    // The designer's template list: the host's, or its template folder's.
+    m_templates = m_designer.TemplateList();
+    m_templates.sort();
     for (const QString& file : m_templates)
         m_templateList->addItem(new QListWidgetItem(zd::wizardIcon(zd::kTemplateImage), QFileInfo(file).fileName()));
     connect(m_items, &QListWidget::itemDoubleClicked, this, &QDialog::accept);

@@ -8,13 +8,17 @@
 #include "CupsSandbox.h"
 #include "Dialogs_fixture.h"
 #include "LabelTemplate_fixture.h"
+#include "Canvas.h"
+#include "Metafile.h"
 #include "zdBarcodeEditorForm.h"
 #include "zdBarcodeView.h"
 #include "zdClass_band.h"
 #include "zdClass_memo.h"
 #include "zdClass_options.h"
 #include "zdClass_page.h"
+#include "zdClass_picture.h"
 #include "zdClass_report.h"
+#include "zdCodePage.h"
 #include "zdDMPClass.h"
 #include "zdDesgnForm.h"
 #include "zdDesgnWorkspace.h"
@@ -24,19 +28,29 @@
 #include "zdInspector.h"
 #include "zdReportWindows.h"
 #include "zdRes.h"
+#include "zdSyntaxMemo.h"
 #include "../DialogPageTemplate.h"
 #include "../EventWait.h"
 #include "../core/zdToolRunner.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
@@ -844,4 +858,337 @@ TEST_F(ReportListDesigner, TheBarcodeEditorsSampleOfAShortEan13CodeReads)
     const zdtest::ToolResult zxing = zdtest::runTool(QStringLiteral("ZXingReader"), {QStringLiteral("-1"), sample});
     const QString line = QString::fromUtf8(zxing.out).trimmed();
     EXPECT_EQ(thirteen(line.section(u'"', 1, 1)), QStringLiteral("0000123456784")) << line.toStdString();
+}
+
+// ---------------------------------------------------------------- the designer's dialogs from "Editace"
+
+namespace {
+
+const QColor kPictureInk(255, 0, 0);
+
+QByteArray inkPicture(QSize Size)
+{
+    QImage image(Size, QImage::Format_RGB32);
+    image.fill(kPictureInk);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Where a widget, as the screen shows it, is drawn in the picture's ink.
+QRect inkBox(QWidget* W)
+{
+    const QImage shot = W->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (QColor(shot.pixel(x, y)) == kPictureInk)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QPoint middleOf(TzdDesignerForm& Form, TzdComponent* Obj)
+{
+    const long double s = Form.Model().Scale();
+    return QPoint(int(std::lround(double((Obj->GetAbsLeft() + Obj->Width() / 2) * s))),
+                  int(std::lround(double((Obj->GetAbsTop() + Obj->Height() / 2) * s))));
+}
+
+// A menu of the designer's menu bar and one of its commands, clicked.
+void menuCommand(TzdDesignerForm& Form, const char* Menu, const char* Command)
+{
+    auto* menu = Form.findChild<QMenu*>(QString::fromLatin1(Menu));
+    auto* action = Form.findChild<QAction*>(QString::fromLatin1(Command));
+    ASSERT_TRUE(menu && action) << Menu << " " << Command;
+    QMenuBar* bar = Form.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(test::eventsUntil([menu] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+// A click on the tab of Tabs that holds the page Name.
+void clickTab(QTabWidget* Tabs, const char* Name)
+{
+    ASSERT_NE(Tabs, nullptr);
+    QWidget* page = Tabs->findChild<QWidget*>(QString::fromLatin1(Name));
+    ASSERT_NE(page, nullptr) << Name;
+    QTest::mouseClick(Tabs->tabBar(), Qt::LeftButton, {}, Tabs->tabBar()->tabRect(Tabs->indexOf(page)).center());
+    ASSERT_EQ(Tabs->currentWidget(), page);
+}
+
+// The attributes of the element named Name in a template's text.
+std::map<QString, QString> elementNamed(const QByteArray& Xml, const QString& Name)
+{
+    const TemplateObjects objects = templateObjects(Xml);
+    const auto it = objects.find(Name);
+    return it == objects.end() ? std::map<QString, QString>{} : it->second;
+}
+
+} // namespace
+
+// A picture object holding a 200 x 150 picture, double-clicked in the
+// designer opened with "Editace": "Obrázek" shows it at its size in the
+// middle of its picture area, and says so in its status.
+TEST_F(ReportListDesigner, ThePictureDialogShowsThePictureItOpensOnAtItsSize)
+{
+    writeTemplate(QStringLiteral("obrazek.zd3"), QStringLiteral("Obrazek"));
+    {
+        TzdReport r;
+        ASSERT_TRUE(r.LoadFromFile(ses() + QStringLiteral("obrazek.zd3")));
+        auto* band = r.FindObject(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 20, 600, 200);
+        auto* picture = new TzdPictureView(band);
+        picture->SetParent(band);
+        picture->SetName(QStringLiteral("Obrazek1"));
+        picture->SetBounds(250, 10, 300, 160);
+        picture->Picture()->LoadFromBytes(inkPicture(QSize(200, 150)));
+        r.SaveToFile(ses() + QStringLiteral("obrazek.zd3"));
+    }
+    QString status;
+    QSize area;
+    QRect drawn;
+    editTemplate(QStringLiteral("obrazek.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        TzdComponent* picture = form.Model().report()->FindObject(QStringLiteral("Obrazek1"));
+        ASSERT_NE(picture, nullptr);
+        onModal([&](QDialog& p) {
+            EXPECT_EQ(p.objectName(), QStringLiteral("zdPictureEditorForm"));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&p));
+            auto* box = p.findChild<QScrollArea*>(QStringLiteral("ScrollBox"));
+            EXPECT_NE(box, nullptr);
+            if (box) {
+                area = box->viewport()->size();
+                drawn = inkBox(box->viewport());
+            }
+            if (auto* bar = p.findChild<QStatusBar*>(QStringLiteral("StatusBar")))
+                status = bar->currentMessage();
+            QTest::mouseClick(p.findChild<QToolButton*>(QStringLiteral("CancelB")), Qt::LeftButton);
+            return p.result();
+        });
+        // The first click of the pair too, which QTest's double click leaves out.
+        QTest::mouseMove(form.Workspace(), middleOf(form, picture));
+        QTest::mouseClick(form.Workspace(), Qt::LeftButton, {}, middleOf(form, picture));
+        QTest::mouseDClick(form.Workspace(), Qt::LeftButton, {}, middleOf(form, picture));
+        EXPECT_FALSE(form.Model().Modified);
+        d.reject();
+    });
+    EXPECT_EQ(status, QStringLiteral("200 x 150"));
+    EXPECT_GE(area.width(), 380);
+    EXPECT_GE(area.height(), 200);
+    EXPECT_EQ(drawn.size(), QSize(200, 150));
+    EXPECT_LE(std::abs(drawn.center().x() - QRect(QPoint(0, 0), area).center().x()), 1);
+    EXPECT_LE(std::abs(drawn.center().y() - QRect(QPoint(0, 0), area).center().y()), 1);
+}
+
+// "Soubor" › "Nový...", tab "Šablony", in the designer opened with
+// "Editace": the templates of the program's folder are listed, and a
+// double click on one opens it as the new, unnamed report.
+TEST_F(ReportListDesigner, TheTemplateTabListsTheProgramsTemplatesAndADoubleClickOpensOne)
+{
+    writeTemplate(QStringLiteral("sablona.zd3"), QStringLiteral("Sablona"));
+    const QString name = QStringLiteral("vzor_%1.zd3").arg(QCoreApplication::applicationPid());
+    const QString beside = TzdReport::ApplicationFolder() + name;
+    ASSERT_TRUE(QFile::copy(ses() + QStringLiteral("sablona.zd3"), beside));
+    const std::unique_ptr<void, std::function<void(void*)>> removed(reinterpret_cast<void*>(1),
+                                                                     [beside](void*) { QFile::remove(beside); });
+    writeTemplate(QStringLiteral("puvodni.zd3"), QStringLiteral("Puvodni"));
+    QStringList listed;
+    int result = -1;
+    QString fileName = QStringLiteral("(not opened)"), title;
+    editTemplate(QStringLiteral("puvodni.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        onModal([&](QDialog& n) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&n));
+            clickTab(n.findChild<QTabWidget*>(), "TemplateTab");
+            auto* list = n.findChild<QListWidget*>(QStringLiteral("TemplateLV"));
+            for (int i = 0; list && i < list->count(); ++i)
+                listed << list->item(i)->text();
+            const auto found = list ? list->findItems(name, Qt::MatchExactly) : QList<QListWidgetItem*>();
+            if (!found.isEmpty()) {
+                const QPoint at = list->visualItemRect(found.front()).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            }
+            if (n.isVisible())
+                n.reject();
+            result = n.result();
+            return result;
+        });
+        menuCommand(form, "FileMenu", "NewItemCmd");
+        fileName = form.Model().report()->FileName;
+        title = form.windowTitle();
+        EXPECT_NE(form.Model().report()->FindObject(QStringLiteral("Kod")), nullptr);
+        EXPECT_EQ(form.Model().report()->ReportOptions()->Name, QStringLiteral("Sablona"));
+        d.reject();
+    });
+    EXPECT_TRUE(listed.contains(name)) << listed.join(u' ').toStdString();
+    EXPECT_EQ(result, int(QDialog::Accepted));
+    EXPECT_TRUE(fileName.isEmpty()) << fileName.toStdString();
+    EXPECT_EQ(title, QStringLiteral("ZazaDuzudi - Untitled.zd3"));
+}
+
+// The shipped Code 128 template from "Editace": its data band, bound to the
+// program's table, double-clicked; 7 typed into "Number of records:",
+// "[nepřiřazeno]" clicked, OK, Ctrl+S: the band is saved unbound with
+// RowCount 7.
+TEST_F(ReportListDesigner, NotAssignedKeepsTheTypedRecordCountInTheSavedTemplate)
+{
+    copyShippedTemplates();
+    const QString file = ses() + QStringLiteral("Code128.zd3");
+    int shown = -1;
+    editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        auto* band = dynamic_cast<TzdDataBand*>(form.Model().report()->FindObject(QStringLiteral("MasterData1")));
+        ASSERT_NE(band, nullptr);
+        ASSERT_NE(band->DataSet(), nullptr);
+        onModal([&](QDialog& b) {
+            EXPECT_EQ(b.objectName(), QStringLiteral("zdDataBandEditorForm"));
+            auto* records = b.findChild<QLineEdit*>(QStringLiteral("RecordsE"));
+            auto* list = b.findChild<QListWidget*>(QStringLiteral("DatasetsLB"));
+            EXPECT_TRUE(records && list);
+            if (records && list) {
+                QTest::mouseClick(records, Qt::LeftButton);
+                records->selectAll();
+                QTest::keyClick(records, Qt::Key_7);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+                shown = records->text().toInt();
+            }
+            QTest::mouseClick(b.findChild<QPushButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+            return b.result();
+        });
+        const long double s = form.Model().Scale();
+        const QPoint caption(int(std::lround(double(100 * s))),
+                             int(std::lround(double((band->GetAbsTop() -
+                                                     form.Model().workspace().BandCaptionHeight() / 2) * s))));
+        QTest::mouseMove(form.Workspace(), caption);
+        QTest::mouseClick(form.Workspace(), Qt::LeftButton, {}, caption);
+        QTest::mouseDClick(form.Workspace(), Qt::LeftButton, {}, caption);
+        QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form.Model().Modified);
+        d.reject();
+    });
+    EXPECT_EQ(shown, 7);
+    std::map<QString, QString> saved = elementNamed(readAll(file), QStringLiteral("MasterData1"));
+    EXPECT_EQ(saved[QStringLiteral("RowCount")], QStringLiteral("7"));
+    EXPECT_EQ(saved.count(QStringLiteral("DataSetName")), 0u);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+}
+
+// The shipped Code 128 template from "Editace": a memo's popup
+// "Hyperlink...", a URL typed, "Modify the object's appearance" ticked,
+// "Zrušit", Ctrl+S: the file is as it was, and closing asks nothing.
+TEST_F(ReportListDesigner, CancelInTheHyperlinkDialogLeavesTheTemplateUnchanged)
+{
+    copyShippedTemplates();
+    const QString file = ses() + QStringLiteral("Code128.zd3");
+    const QByteArray original = readAll(file);
+    bool modified = true;
+    editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        TzdComponent* memo = form.Model().report()->FindObject(QStringLiteral("Pole1"));
+        ASSERT_NE(memo, nullptr);
+        onModal([&](QDialog& h) {
+            EXPECT_EQ(h.objectName(), QStringLiteral("zdHyperlinkEditorForm"));
+            auto* url = h.findChild<QLineEdit*>(QStringLiteral("UrlE"));
+            auto* look = h.findChild<QCheckBox*>(QStringLiteral("ModifyAppearanceCB"));
+            EXPECT_TRUE(url && look);
+            if (url && look) {
+                QTest::mouseClick(url, Qt::LeftButton);
+                QTest::keyClicks(url, QStringLiteral("https://sorvamet.example/"));
+                QTest::mouseClick(look, Qt::LeftButton, {}, QPoint(8, look->height() / 2));
+            }
+            QTest::mouseClick(h.findChild<QPushButton*>(QStringLiteral("CancelB")), Qt::LeftButton);
+            return h.result();
+        });
+        QTest::mouseClick(form.Workspace(), Qt::RightButton, {}, middleOf(form, memo));
+        auto* popup = form.findChild<QMenu*>(QStringLiteral("PagePopup"));
+        ASSERT_TRUE(popup && popup->isVisible());
+        QAction* item = popup->findChild<QAction*>(QStringLiteral("EditorItem50"));
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item).center());
+        modified = form.Model().Modified;
+        QTest::keyClick(form.Workspace(), Qt::Key_S, Qt::ControlModifier);
+        d.reject();
+    });
+    EXPECT_FALSE(modified);
+    EXPECT_EQ(readAll(file), original);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+}
+
+// "Zobrazit" › "Nastavení..." in the designer opened with "Editace": band
+// captions turned off and the code window's size 10 changed to 20, OK: the
+// bands show no captions and the script is drawn larger, at once and when
+// "Editace" opens the designer again.
+TEST_F(ReportListDesigner, TheOptionsTakeEffectOnOkAndAtTheNextOpening)
+{
+    copyShippedTemplates();
+    const auto codeLineHeight = [](TzdDesignerForm& Form) {
+        QTabBar* tabs = Form.PageTabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        auto* page = dynamic_cast<TzdCodePage*>(Form.findChild<QWidget*>(QStringLiteral("CodePage")));
+        EXPECT_NE(page, nullptr);
+        int first = -1, last = -1;
+        if (page) {
+            const QImage shot = page->CodeWindow()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < shot.height(); ++y) {
+                bool ink = false;
+                for (int x = 32; x < shot.width() && !ink; ++x)
+                    ink = qGray(shot.pixel(x, y)) < 100;
+                if (ink) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                } else if (first >= 0) {
+                    break;
+                }
+            }
+        }
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const auto captionsShown = [](TzdDesignerForm& Form) {
+        plat::TMetafile mf;
+        {
+            plat::TMetafileCanvas canvas(mf);
+            Form.Workspace()->PaintTo(canvas, Form.Workspace()->rect());
+        }
+        for (const plat::TMetafileTextItem& t : mf.TextItems())
+            if (t.text.contains(QStringLiteral("MasterData1")))
+                return true;
+        return false;
+    };
+    int at10 = 0, afterOk = 0, afterReopening = 0;
+    bool captionsBefore = false, captionsAfterOk = true, captionsAfterReopening = true;
+    editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        at10 = codeLineHeight(form);
+        captionsBefore = captionsShown(form);
+        onModal([&](QDialog& o) {
+            EXPECT_EQ(o.objectName(), QStringLiteral("TzdOptionsEditor"));
+            auto* captions = o.findChild<QCheckBox*>(QStringLiteral("BandsCaptionsCB"));
+            auto* size = o.findChild<QComboBox*>(QStringLiteral("CodeWindowSizeCB"));
+            EXPECT_TRUE(captions && size);
+            if (captions && size) {
+                QTest::mouseClick(captions, Qt::LeftButton, {}, QPoint(8, captions->height() / 2));
+                QTest::mouseClick(size->lineEdit(), Qt::LeftButton);
+                size->lineEdit()->selectAll();
+                QTest::keyClicks(size->lineEdit(), QStringLiteral("20"));
+            }
+            QTest::mouseClick(o.findChild<QPushButton*>(QStringLiteral("OkB")), Qt::LeftButton);
+            return o.result();
+        });
+        menuCommand(form, "ViewMenu", "OptionsCmd");
+        afterOk = codeLineHeight(form);
+        captionsAfterOk = captionsShown(form);
+        d.reject();
+    });
+    editTemplate(QStringLiteral("Code128.zd3"), [&](QDialog& d, TzdDesignerForm& form) {
+        afterReopening = codeLineHeight(form);
+        captionsAfterReopening = captionsShown(form);
+        d.reject();
+    });
+    EXPECT_TRUE(captionsBefore);
+    EXPECT_FALSE(captionsAfterOk);
+    EXPECT_FALSE(captionsAfterReopening);
+    ASSERT_GT(at10, 4);
+    EXPECT_GE(afterOk * 10, at10 * 17) << at10 << " -> " << afterOk;
+    EXPECT_GE(afterReopening * 10, at10 * 17) << at10 << " -> " << afterReopening;
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
 }

@@ -41,6 +41,7 @@
 #include "zdClass_report.h"
 #include "zdClass_highlight.h"
 #include "zdClass_options.h"
+#include "zdClass_picture.h"
 #include "zdCodePage.h"
 #include "zdDesgnForm.h"
 #include "zdDesgnWorkspace.h"
@@ -60,6 +61,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
@@ -1878,5 +1880,158 @@ TEST_F(DesignerCopy, EveryCopyCommandOfTheDesignersWindowsCopiesWhatItShows)
     const QString failed = design(s);
     EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed) << "; the clipboard held "
                                   << qPrintable(last);
+    EXPECT_EQ(form(), nullptr);
+}
+
+// ---------------------------------------------------------------- what the dialogs open on
+
+namespace {
+
+class DesignerDialogs : public ProgramDesigner {};
+
+const QColor kPictureInk(255, 0, 0);
+
+// Where a widget, as the screen shows it, is drawn in the picture's ink.
+QRect inkBox(QWidget* W)
+{
+    const QImage shot = W->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (QColor(shot.pixel(x, y)) == kPictureInk)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+// A picture object holding a 200 x 150 picture, double-clicked with the
+// mouse: "Obrázek" opens, framed by the window manager, with the picture at
+// its size in the middle of its picture area; Escape closes it and the
+// designer is as it was.
+TEST_F(DesignerDialogs, ThePictureDialogShowsThePictureItOpensOnAtItsSize)
+{
+    writeTemplate(languageScripts().front(), [](TzdReport& r) {
+        TzdComponent* title = r.FindObject(QStringLiteral("ReportTitle1"));
+        title->SetHeight(200);
+        auto* picture = new TzdPictureView(title);
+        picture->SetParent(title);
+        picture->SetName(QStringLiteral("Obrazek1"));
+        picture->SetBounds(300, 10, 300, 170);
+        QImage image(200, 150, QImage::Format_RGB32);
+        image.fill(kPictureInk);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        picture->Picture()->LoadFromBytes(bytes);
+    });
+    const auto dialog = [] { return shownWindow("zdPictureEditorForm"); };
+    QString status, framed;
+    QSize area;
+    QRect drawn;
+    bool modified = true;
+    Steps s;
+    s.then("the designer", [this] { return designerActive(); }, [this] {
+        QTabBar* tabs = form()->PageTabs();
+        click(tabs, tabs->tabRect(2).center());
+    });
+    s.then("the page", [this] { return form()->Model().CurrentTab() == 2 && designerActive(); }, [this] {
+        TzdComponent* picture = report()->FindObject(QStringLiteral("Obrazek1"));
+        const long double sc = form()->Model().Scale();
+        click(form()->Workspace(),
+              QPoint(int((picture->GetAbsLeft() + 150) * sc), int((picture->GetAbsTop() + 85) * sc)), 2);
+    });
+    s.then("\"Obrázek\" shown and active", [dialog] {
+        return dialog() && QApplication::activeWindow() == dialog();
+    }, [&] {
+        QWidget* d = dialog();
+        framed = rectText(d->frameGeometry());
+        auto* box = childOf<QScrollArea>(d, "ScrollBox");
+        area = box->viewport()->size();
+        drawn = inkBox(box->viewport());
+        status = childOf<QStatusBar>(d, "StatusBar")->currentMessage();
+        key("Escape");
+    });
+    s.then("the designer back", [&, this] { return !dialog() && designerActive(); }, [&, this] {
+        modified = form()->Model().Modified;
+        key("alt+x");
+    });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_EQ(status, QStringLiteral("200 x 150"));
+    EXPECT_GE(area.width(), 380) << "the dialog at " << qPrintable(framed);
+    EXPECT_GE(area.height(), 200) << "the dialog at " << qPrintable(framed);
+    EXPECT_EQ(drawn.size(), QSize(200, 150)) << "drawn at " << qPrintable(rectText(drawn)) << " in an area of "
+                                             << area.width() << "x" << area.height();
+    EXPECT_LE(std::abs(drawn.center().x() - QRect(QPoint(0, 0), area).center().x()), 1);
+    EXPECT_LE(std::abs(drawn.center().y() - QRect(QPoint(0, 0), area).center().y()), 1);
+    EXPECT_FALSE(modified);
+    EXPECT_EQ(form(), nullptr);
+}
+
+// "Soubor" › "Nový...", tab "Šablony", with the mouse: the template in the
+// program's folder is listed, and a double click on it opens it as the new
+// report, without a name.
+TEST_F(DesignerDialogs, ADoubleClickOnATemplateOfTheProgramsFolderOpensIt)
+{
+    writeTemplate(languageScripts().front());
+    const QString name = QStringLiteral("vzor_%1.zd3").arg(QCoreApplication::applicationPid());
+    const QString beside = TzdReport::ApplicationFolder() + name;
+    {
+        TzdReport t;
+        auto* page = new TzdReportPage(&t);
+        page->SetParent(&t);
+        page->SetName(QStringLiteral("Page1"));
+        auto* memo = new TzdMemoView(page);
+        memo->SetParent(page);
+        memo->SetName(QStringLiteral("ZeSablony"));
+        memo->SetBounds(10, 10, 100, 20);
+        t.SaveToFile(beside);
+    }
+    const std::unique_ptr<void, std::function<void(void*)>> removed(reinterpret_cast<void*>(1),
+                                                                     [beside](void*) { QFile::remove(beside); });
+    const auto newItem = [] { return shownWindow("TzdNewItemForm"); };
+    const auto tabs = [newItem] { return childOf<QTabWidget>(newItem(), nullptr); };
+    const auto templates = [newItem] { return childOf<QListWidget>(newItem(), "TemplateLV"); };
+    QStringList listed;
+    QString title;
+    bool opened = false;
+    Steps s;
+    s.then("the designer, for its File menu", [this] { return designerActive(); }, [this] {
+        QMenuBar* bar = form()->menuBar();
+        auto* menu = form()->findChild<QMenu*>(QStringLiteral("FileMenu"));
+        click(bar, bar->actionGeometry(menu->menuAction()).center());
+    });
+    s.then("the File menu", [this] {
+        auto* menu = form()->findChild<QMenu*>(QStringLiteral("FileMenu"));
+        return menu && menu->isVisible();
+    }, [this] {
+        auto* menu = form()->findChild<QMenu*>(QStringLiteral("FileMenu"));
+        click(menu, menu->actionGeometry(form()->findChild<QAction*>(QStringLiteral("NewItemCmd"))).center());
+    });
+    s.then("\"Nový...\" shown and active", [newItem] { return newItem() && QApplication::activeWindow() == newItem(); },
+           [&] {
+        QWidget* page = newItem()->findChild<QWidget*>(QStringLiteral("TemplateTab"));
+        click(tabs()->tabBar(), tabs()->tabBar()->tabRect(tabs()->indexOf(page)).center());
+    });
+    s.then("the template tab", [&] { return tabs() && tabs()->currentWidget()->objectName() == u"TemplateTab"; },
+           [&] {
+        for (int i = 0; i < templates()->count(); ++i)
+            listed << templates()->item(i)->text();
+        const auto found = templates()->findItems(name, Qt::MatchExactly);
+        if (!found.isEmpty())
+            click(templates()->viewport(), templates()->visualItemRect(found.front()).center(), 2);
+    });
+    s.then("the template opened", [&, this] { return !newItem() && designerActive(); }, [&, this] {
+        opened = report()->FindObject(QStringLiteral("ZeSablony")) != nullptr;
+        title = form()->windowTitle();
+        key("alt+x");
+    });
+    const QString failed = design(s);
+    EXPECT_TRUE(failed.isEmpty()) << "waited in vain for " << qPrintable(failed);
+    EXPECT_TRUE(listed.contains(name)) << qPrintable(listed.join(u' '));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(title, QStringLiteral("ZazaDuzudi - Untitled.zd3"));
     EXPECT_EQ(form(), nullptr);
 }

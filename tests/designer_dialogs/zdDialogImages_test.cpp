@@ -106,9 +106,11 @@ TEST_F(DialogImages, TemplatesAndWizardsShowTheirLargePictures)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(snapshot());
     file.close();
-    zd::DesignerModel designer(nullptr, &report);
+    // The host's component with its template folder, which the designer
+    // takes when it is made.
     TzdDesigner component(nullptr);
     component.TemplateDir = folder.path();
+    zd::DesignerModel designer(nullptr, &report);
     const zd::ImageList& large = zdGetResources()->GetWizardButtonImages();
     auto largePicture = [](const QIcon& icon) {
         return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
