@@ -13,6 +13,7 @@
 #include "zdClass_page.h"
 #include "zdClass_report.h"
 #include "zdClass_view.h"
+#include "zdPrintPages.h"
 #include "zdRes.h"
 #include "zdUtils.h"
 #include "zdZLib.h"
@@ -888,7 +889,7 @@ void TzdPDFExport::FinishExport()
     // A failed image fails the export: the previous file stays.
     s.raiseImageFailure();
     if (s.pageObjects.empty())
-        throw plat::Exception(QString::fromUtf8("Žádná stránka k exportu: rozsah stránek leží za koncem reportu"));
+        throw plat::Exception(zd::NoPageToExportText());
     // One moment for the information dictionary and the metadata, which
     // must agree.
     s.documentTime = Clock ? Clock() : QDateTime::currentDateTime();

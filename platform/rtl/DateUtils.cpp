@@ -77,11 +77,27 @@ DayAndTime splitDateTime(TDateTime value)
     throw EConvertError(u"Invalid argument to date encode"_s);
 }
 
+// A value outside 0001-01-01 to 9999-12-31 has no calendar date to show.
+[[noreturn]] void raiseDateDecode()
+{
+    throw EConvertError(u"Invalid argument to date decode"_s);
+}
+
 // ---------------------------------------------------------------- pictures
 
+// The parts of a date-time. The time of day of a day beyond the calendar
+// is still known; its date parts are not, and reading them raises.
 struct Parts {
+    bool hasDate = false;
     int year = 0, month = 0, day = 0, dayOfWeek = 0;
     int hour = 0, min = 0, sec = 0, msec = 0;
+
+    const Parts& date() const
+    {
+        if (!hasDate)
+            raiseDateDecode();
+        return *this;
+    }
 };
 
 Parts decodeAll(TDateTime value)
@@ -89,8 +105,9 @@ Parts decodeAll(TDateTime value)
     Parts p;
     const DayAndTime dt = splitDateTime(value);
     if (!dt.valid)
-        return p;
+        raiseDateDecode();
     if (dt.day >= kMinDateTime && dt.day <= kMaxDateTime) {
+        p.hasDate = true;
         civilFromDays(dt.day - kUnixEpochSerial, p.year, p.month, p.day);
         p.dayOfWeek = static_cast<int>(((dt.day + kDaysBeforeEpochYear1) % 7 + 7) % 7) + 1;
     }
@@ -150,27 +167,27 @@ private:
             const qsizetype next = i + count;
             switch (token.unicode()) {
             case u'Y':
-                m_out += count <= 2 ? number(m_p.year % 100, 2) : number(m_p.year, 4);
+                m_out += count <= 2 ? number(m_p.date().year % 100, 2) : number(m_p.date().year, 4);
                 break;
             case u'G':
                 m_out += m_fs.EraName;
                 break;
             case u'E':
-                m_out += number(m_p.year, count == 1 ? 1 : 2);
+                m_out += number(m_p.date().year, count == 1 ? 1 : 2);
                 break;
             case u'M':
-                m_out += count == 1 ? number(m_p.month, 1)
-                       : count == 2 ? number(m_p.month, 2)
-                       : count == 3 ? nameAt(m_fs.ShortMonthNames, m_p.month)
-                                    : nameAt(m_fs.LongMonthNames, m_p.month);
+                m_out += count == 1 ? number(m_p.date().month, 1)
+                       : count == 2 ? number(m_p.date().month, 2)
+                       : count == 3 ? nameAt(m_fs.ShortMonthNames, m_p.date().month)
+                                    : nameAt(m_fs.LongMonthNames, m_p.date().month);
                 break;
             case u'D':
                 if (count <= 2)
-                    m_out += number(m_p.day, static_cast<int>(count));
+                    m_out += number(m_p.date().day, static_cast<int>(count));
                 else if (count == 3)
-                    m_out += nameAt(m_fs.ShortDayNames, m_p.dayOfWeek);
+                    m_out += nameAt(m_fs.ShortDayNames, m_p.date().dayOfWeek);
                 else if (count == 4)
-                    m_out += nameAt(m_fs.LongDayNames, m_p.dayOfWeek);
+                    m_out += nameAt(m_fs.LongDayNames, m_p.date().dayOfWeek);
                 else
                     append(count == 5 ? m_fs.ShortDateFormat : m_fs.LongDateFormat, depth + 1);
                 break;
@@ -490,7 +507,7 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec)
 
 void DecodeDate(TDateTime date, int& year, int& month, int& day)
 {
-    const Parts p = decodeAll(date);
+    const Parts p = decodeAll(date).date();
     year = p.year;
     month = p.month;
     day = p.day;
@@ -507,7 +524,7 @@ void DecodeTime(TDateTime time, int& hour, int& min, int& sec, int& msec)
 
 int DayOfWeek(TDateTime date)
 {
-    return decodeAll(date).dayOfWeek;
+    return decodeAll(date).date().dayOfWeek;
 }
 
 TDateTime Date()

@@ -108,6 +108,10 @@ private:
     void afterPrint(TzdBand* Band);
     void placeBand(TzdBand* Band, bool MultiColumn);
     bool fitRules(TzdBand* Band);
+    // The most of a band a page holds: the room between the headers and
+    // footers of an empty page, or, where the headers leave none, the page
+    // above its footers. A band or object taller than this fits on no page.
+    long double pageRoom();
     bool movingHelps(TzdBand* Band);
     void splitBand(TzdBand* Band);
     void buildShiftTree(TzdBand* Band);

@@ -184,9 +184,12 @@ bool TzdEngine::fitRules(TzdBand* Band)
     if (dynamic_cast<TzdChild*>(Band) && PageHeaderPrinting)
         return false;
     const long double emptyPage = PageHeight - PageHeadersHeight() - PageFootersHeight();
+    // A band that cannot fit on an empty page is split where it stands:
+    // moving it on would leave a page without it and place it over the
+    // footer of the next.
     const bool split = (Band->AllowSplit && !KeepActive)
                        || (Band->AllowSplit && KeepActive && CurY - KeepStartY + Band->Height() > emptyPage)
-                       || (Band->Height() > PageHeight - PageFootersHeight() && !Band->HasVBands);
+                       || (Band->Height() > pageRoom() && !Band->HasVBands);
     if (split) {
         if (!Band->AllowSplit && Band->LineThrough > 1 && !Band->StartNewPage) {
             LastBand = Band;
@@ -203,6 +206,12 @@ bool TzdEngine::fitRules(TzdBand* Band)
         suppressRepeated(Band);
     NewColumn();
     return false;
+}
+
+long double TzdEngine::pageRoom()
+{
+    const long double empty = PageHeight - PageHeadersHeight() - PageFootersHeight();
+    return empty > 0 ? empty : PageHeight - PageFootersHeight();
 }
 
 bool TzdEngine::movingHelps(TzdBand* Band)
@@ -442,7 +451,7 @@ void TzdEngine::splitBand(TzdBand* Band)
         for (TzdComponent* c : all)
             c->SetParent(Band);
     };
-    const long double pageLimit = PageHeight - PageFootersHeight();
+    const long double pageLimit = pageRoom();
     long double F = FreeSpace();
     bool anyPlaced = false;
     bool anySplit = false;
@@ -493,7 +502,7 @@ void TzdEngine::splitBand(TzdBand* Band)
                     continue;
                 }
                 if (R->Height() > pageLimit) {
-                    // Taller than any page: printed cut at the page bottom.
+                    // Taller than any page holds: printed cut at the page bottom.
                     R->SetParent(Band);
                     p.placed = true;
                     progress = anyPlaced = true;

@@ -1119,6 +1119,10 @@ void TzdPreview::PrepareFinished()
     if (m_refreshing)
         return;
     m_running = false;
+    // A double pass stopped in its first pass leaves none of the pages it
+    // had shown: the page number follows the pages there are.
+    if (m_pageNo > PageCount())
+        SetPageNo(m_pageNo);
     if (OnPageChanged)
         OnPageChanged(this, m_pageNo);
     UpdatePages();
@@ -1871,7 +1875,8 @@ void TzdPreview::FindNext()
 void TzdPreview::searchPages()
 {
     zd::PreviewSearch& s = zd::previewSearch();
-    s.Highlight = false;
+    // The last hit goes off the screen too, whatever this search finds.
+    ClearHighlight();
     m_findForm->trvFind->clear();
     if (s.FindAll) {
         m_workspace->FindPage = 0;

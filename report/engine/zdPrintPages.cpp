@@ -111,7 +111,7 @@ private:
     zd::PrintSource& m_src;
     zd::PrintSettings m_opt;
     TzdCustomPrinter& m_printer;
-    std::vector<int> m_list;
+    zd::PageList m_list;
     int m_pageCount = 0;
     int m_positions = 0;
     int m_copy = 1;
@@ -146,13 +146,7 @@ void PrintRun::sheetSize()
 
 int PrintRun::pageIndexAt(int position) const
 {
-    if (!m_list.empty()) {
-        if (position < 0 || position >= int(m_list.size()))
-            return -1;
-        const int index = m_list[size_t(position)] - 1;
-        return index >= 0 && index < m_pageCount ? index : -1;
-    }
-    return position >= 0 && position < m_positions ? position : -1;
+    return m_list.IndexAt(position, m_pageCount);
 }
 
 bool PrintRun::selected(int index) const
@@ -433,7 +427,7 @@ bool PrintRun::run()
     // A page list that is no list raises here, before anything is begun.
     m_pageCount = std::max(0, m_src.PageCount());
     m_list = zd::ParsePageList(m_opt.PageNumbers, m_pageCount);
-    m_positions = m_list.empty() ? m_pageCount : int(m_list.size());
+    m_positions = m_list.Positions(m_pageCount);
     m_src.SetTerminated(false);
     m_src.ProgressStarted(ptPrinting);
     m_printer.SetTitle(m_src.Title());
@@ -553,15 +547,44 @@ int CellFit(long double A, long double B)
     return std::max(1, int(std::trunc((A + kCellTolerance) / B)));
 }
 
-std::vector<int> ParsePageList(const QString& PageNumbers, int PageCount)
+int PageList::IndexAt(int Position, int PageCount) const
+{
+    if (Position < 0 || Position >= Positions(PageCount))
+        return -1;
+    if (All)
+        return Position;
+    const int index = Numbers[size_t(Position)] - 1;
+    return index >= 0 && index < PageCount ? index : -1;
+}
+
+int PageList::Positions(int PageCount) const
+{
+    return All ? std::max(0, PageCount) : int(Numbers.size());
+}
+
+bool PageList::TakesAny(int PageCount) const
+{
+    for (int position = 0; position < Positions(PageCount); ++position)
+        if (IndexAt(position, PageCount) >= 0)
+            return true;
+    return false;
+}
+
+PageList ParsePageList(const QString& PageNumbers, int PageCount)
 {
     plat::TStringList list;
     zdParsePageNumbers(PageNumbers, list, PageCount);
-    std::vector<int> pages;
-    pages.reserve(size_t(list.Count()));
+    PageList pages;
+    pages.All = QString(PageNumbers).remove(u' ').isEmpty();
+    pages.Numbers.reserve(size_t(list.Count()));
     for (int i = 0; i < list.Count(); ++i)
-        pages.push_back(list.Strings(i).toInt());
+        pages.Numbers.push_back(list.Strings(i).toInt());
     return pages;
+}
+
+QString NoPageToExportText()
+{
+    return QString::fromUtf8("Žádná stránka k exportu: rozsah stránek nevybírá žádnou stránku reportu");
 }
 
 bool RunPrintJob(PrintSource& Source, const PrintSettings& Options, TzdCustomPrinter& Printer)
@@ -707,8 +730,8 @@ bool ExportPreparedPages(PrintSource& Source, TzdCustomExportFilter* Filter)
         Filter->PageNumbers = QString::number(Source.Preview() ? std::max(1, Source.PreviewPageNo()) : 1);
     Source.SetTerminated(false);
     const int count = std::max(0, Source.PageCount());
-    const std::vector<int> list = ParsePageList(Filter->PageNumbers, count);
-    const std::set<int> wanted(list.begin(), list.end());
+    const PageList list = ParsePageList(Filter->PageNumbers, count);
+    const std::set<int> wanted(list.Numbers.begin(), list.Numbers.end());
     // Printing a dot-matrix report is a print for the report's events.
     const bool printing = Filter == DotMatrixExportFilter();
     if (printing)
@@ -724,6 +747,10 @@ bool ExportPreparedPages(PrintSource& Source, TzdCustomExportFilter* Filter)
     } afterPrint{Source, printing};
     bool result = true;
     try {
+        // Pages asked for that the report does not have: no file and no
+        // printout is begun for them.
+        if (!list.TakesAny(count))
+            throw plat::Exception(NoPageToExportText());
         if (Filter->OnBeginExport)
             Filter->OnBeginExport(Filter);
         if (!Filter->StartExport())
@@ -738,7 +765,7 @@ bool ExportPreparedPages(PrintSource& Source, TzdCustomExportFilter* Filter)
         std::exception_ptr pending;
         try {
             for (int index = 0; index < count; ++index) {
-                if (!list.empty() && !wanted.count(index + 1))
+                if (!list.All && !wanted.count(index + 1))
                     continue;
                 Source.PreparePage(index);
                 if (Filter->ShowProgress)

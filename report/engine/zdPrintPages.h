@@ -132,7 +132,26 @@ int TileFit(long double A, long double B);
 // How many whole cells of length B lie side by side on A; at least 1.
 int CellFit(long double A, long double B);
 
-// The page numbers of PageNumbers (1-based, in order); empty for every page.
-std::vector<int> ParsePageList(const QString& PageNumbers, int PageCount);
+// The pages a job takes. No page numbers at all mean every page; page
+// numbers that name no page of the report ("3-1", "0", "99") mean none,
+// which is not the same.
+struct PageList {
+    bool All = true;
+    std::vector<int> Numbers; // 1-based, in the order given, when not All
+
+    // The page index (from 0) the list gives at Position (from 0), or -1
+    // when that position names no page of PageCount.
+    int IndexAt(int Position, int PageCount) const;
+    // How many positions the list gives for PageCount pages.
+    int Positions(int PageCount) const;
+    bool TakesAny(int PageCount) const;
+};
+
+// The pages of PageNumbers; blanks do not count, so a text of blanks asks
+// for every page. A piece that is no number raises EConvertError.
+PageList ParsePageList(const QString& PageNumbers, int PageCount);
+
+// Said when an export is asked for pages of which the report has none.
+QString NoPageToExportText();
 
 } // namespace zd

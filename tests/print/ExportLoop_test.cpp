@@ -58,6 +58,38 @@ TEST(ExportLoop, PagesOfTheListAreOpenedAndClosedInOrderBetweenStartAndFinish)
     EXPECT_EQ(store.PrintCopyNo, 0);
 }
 
+// Page numbers of which the report has none: the filter is not started
+// (no file, no printout), the user is told, and the export fails; no page
+// numbers at all are every page.
+TEST(ExportLoop, AListOfNoPagesStartsNoExportAndSaysSo)
+{
+    ScriptedServices ui;
+    ScopedServices use(ui);
+    for (const char* range : {"3-1", "0", "99", ",", "-"}) {
+        SCOPED_TRACE(range);
+        SyntheticPages store(5);
+        RecordingFilter filter;
+        filter.PageNumbers = QString::fromLatin1(range);
+        EXPECT_FALSE(store.Export(&filter));
+        EXPECT_TRUE(filter.Log.isEmpty()) << filter.Log.join(u' ').toStdString();
+    }
+    const std::vector<ServiceCall> boxes = ui.CallsOf(QStringLiteral("MessageBox"));
+    ASSERT_EQ(boxes.size(), 5u);
+    for (const ServiceCall& box : boxes)
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8("Žádná stránka k exportu"))) << box.text.toStdString();
+
+    SyntheticPages empty(0);
+    RecordingFilter none;
+    EXPECT_FALSE(empty.Export(&none));
+    EXPECT_TRUE(none.Log.isEmpty());
+
+    SyntheticPages store(2);
+    RecordingFilter all;
+    all.PageNumbers = QStringLiteral(" ");
+    EXPECT_TRUE(store.Export(&all));
+    EXPECT_EQ(all.Log, (QStringList{"start", "open 0", "close 0", "open 1", "close 1", "finish"}));
+}
+
 TEST(ExportLoop, TheCurrentPageIsTheShownOneOrTheFirstWithoutAPreview)
 {
     printtest::CountingPreview preview;

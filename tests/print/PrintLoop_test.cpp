@@ -116,6 +116,36 @@ TEST_F(PrintLoop, APageBeyondTheReportPrintsNothingAndSendsNoJob)
     EXPECT_EQ(jobs[0].title, QStringLiteral("later"));
 }
 
+// A list that names no page prints nothing in any mode, with any copies,
+// and sends the queue no job; no list at all is every page.
+TEST_F(PrintLoop, AListOfNoPagesPrintsNothingInEveryModeWithAnyCopies)
+{
+    for (const char* range : {"3-1", "0", "99", ",", "5-3,0"})
+        for (const TzdPrintMode mode : {pmDefault, pmSplit, pmJoin, pmScale})
+            for (const bool collate : {true, false}) {
+                SCOPED_TRACE(std::string(range) + " mode " + std::to_string(int(mode)) + (collate ? " collated" : ""));
+                SyntheticPages store(5);
+                store.Options.ShowDialog = false;
+                store.Options.PageNumbers = QString::fromLatin1(range);
+                store.Options.PrintMode = mode;
+                store.Options.Copies = 3;
+                store.Options.Collate = collate;
+                store.Options.PrintPages = collate ? ppAll : ppOdd;
+                store.Print();
+                EXPECT_TRUE(store.Drawn.empty());
+            }
+    SyntheticPages later(5);
+    later.TitleText = QStringLiteral("later");
+    later.Options.ShowDialog = false;
+    later.Options.PageNumbers = QStringLiteral("  ");
+    ASSERT_TRUE(later.Print());
+    const QList<CapturedJob> jobs = printtest::WaitForJobs(QStringLiteral("ZdA4"), 1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].title, QStringLiteral("later"));
+    QTemporaryDir dir;
+    EXPECT_EQ(jobTexts(saveJob(jobs[0], dir)).join(u'|'), numbers({1, 2, 3, 4, 5}));
+}
+
 TEST_F(PrintLoop, TraysSidesAndPaperReachTheSchedulersOptions)
 {
     SyntheticPages store(3);

@@ -5,15 +5,18 @@
 
 #include "EngineFixture.h"
 
+#include "Canvas.h"
 #include "zdPreview.h"
 #include "zdPreviewForm.h"
 #include "zdReportWindows.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 using namespace enginetest;
@@ -253,7 +256,9 @@ TEST(EngineTallBands, ATitleBeforeTheHeaderFillsTheFirstPageAndTheHeaderHeadsThe
 
 // A title that may not split and does not fit under the page header stays
 // under it on the first page: on the next the header would stand above it
-// again, and the first page would be left without the title.
+// again, and the first page would be left without the title. Since it fits
+// on no page, it is split there, which ends it below its text and above
+// the footer; the data row follows it.
 TEST(EngineTallBands, ATitleThatMayNotSplitStaysUnderTheHeaderOnTheFirstPage)
 {
     Labels f;
@@ -263,10 +268,13 @@ TEST(EngineTallBands, ATitleThatMayNotSplitStaysUnderTheHeaderOnTheFirstPage)
            200, 20, QStringLiteral("Titulek"));
     f.dataRow();
     const QString dump = f.dump();
-    EXPECT_EQ(f.store()->GetPageCount(), 2) << Report{dump};
+    EXPECT_EQ(f.store()->GetPageCount(), 1) << Report{dump};
     EXPECT_EQ(objectLines(dump, 1, QStringLiteral("TitleText")).size(), 1) << Report{dump};
     EXPECT_EQ(objectLines(dump, 1, QStringLiteral("PageHeader1")).size(), 1) << Report{dump};
     EXPECT_EQ(dump.count(QStringLiteral("\"Titulek\"")), 1) << Report{dump};
+    for (const Placed& p : placed(dump))
+        if (p.name == u"Title" || p.name == u"MasterData1")
+            EXPECT_LE(p.top + p.height, double(kFooterTop) + 0.01) << p.name.toStdString() << Report{dump};
 }
 
 TEST(EngineTallBands, HeadersPrintedAgainOnEachPageSplitAgainAndTheRowsGoOnBelow)
@@ -341,8 +349,8 @@ TEST(EngineTallBands, ThePreviewWindowShowsTheTitleOverThreePages)
 TEST(EngineTallBands, AHeaderPrintedAgainThatCannotFitUnderThePageHeaderTurnsNoPageForNothing)
 {
     // A group header taller than the room under the page header: a page
-    // turned for it would only start with the same page header again. (Its
-    // first print, from the data loop, leaves the first page empty.)
+    // turned for it would only start with the same page header again. It
+    // fits on no page and is split where it stands, on the first page too.
     Labels f;
     f.pageHeader();
     f.pageFooter();
@@ -353,7 +361,215 @@ TEST(EngineTallBands, AHeaderPrintedAgainThatCannotFitUnderThePageHeaderTurnsNoP
     f.dataRow()->SetRowCount(3);
     const QString dump = f.dump();
     const int pages = f.store()->GetPageCount();
-    for (int page = 2; page <= pages; ++page)
+    for (int page = 1; page <= pages; ++page)
         EXPECT_EQ(objectLines(dump, page, QStringLiteral("GroupHeader1")).size(), 1) << page << Report{dump};
-    EXPECT_EQ(dump.count(QStringLiteral(" MasterData1 ")), 3) << Report{dump};
+    EXPECT_EQ(objectLines(dump, 1, QStringLiteral("MasterData1")).size(), 3) << Report{dump};
+}
+
+// Bands that may not split, taller than the room a page leaves between its
+// headers and its footer but lower than the page: they fit on no page and
+// are split where they stand. The page is 210 × 100 mm with 10 mm margins
+// (302 pixels of printable height); the tall band holds nine lines of 30
+// pixels, 270 in all, and comes in every kind; the page has a page header
+// of 20 with a child of 20, and a page footer of 20, or two columns too.
+namespace fitsnopage {
+
+constexpr long double kPrintable = 80 * zd01cm;
+constexpr long double kTallHeight = 270;
+constexpr int kTallLines = 9;
+constexpr long double kMarginPx = 10 * zd01cm;
+constexpr long double kLinesLeft = 200; // the tall band's lines, right of everything else
+
+struct Room : Fixture {
+    Room()
+    {
+        page->SetPaperFormat(256, 210, 100);
+        page->TopMargin = page->BottomMargin = page->LeftMargin = page->RightMargin = 10;
+        page->TitleBeforeHeader = false;
+    }
+    TzdBand* headerWithChild()
+    {
+        auto* header = band<TzdPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
+        memo(header, QStringLiteral("Head"), 0, 0, 100, 20, QStringLiteral("Záhlaví"));
+        auto* child = band<TzdChild>(QStringLiteral("HeadChild"), 25, 20);
+        memo(child, QStringLiteral("HeadChildText"), 0, 0, 100, 20, QStringLiteral("Podzáhlaví"));
+        header->SetChild(child);
+        return header;
+    }
+    void pageFooter()
+    {
+        memo(band<TzdPageFooter>(QStringLiteral("PageFooter1"), 900, 20), QStringLiteral("Foot"), 0, 0, 100, 20,
+             QStringLiteral("Zápatí"));
+    }
+    // Rows of 20 pixels with a number each.
+    TzdMasterData* rows(long double Top, int Count)
+    {
+        auto* data = band<TzdMasterData>(QStringLiteral("Rows"), Top, 20);
+        data->SetRowCount(Count);
+        memo(data, QStringLiteral("RowText"), 0, 0, 100, 20, QStringLiteral("Data [Line]"));
+        return data;
+    }
+    // The lines of 30 pixels filling the band, right of everything else.
+    template <class T>
+    T* tall(long double Top, long double Height = kTallHeight)
+    {
+        T* b = band<T>(QStringLiteral("Tall"), Top, Height);
+        b->AllowSplit = false;
+        for (int i = 0; i < int(Height / 30); ++i)
+            memo(b, QStringLiteral("Line%1").arg(i + 1), kLinesLeft, i * 30, 200, 30, QStringLiteral("Řádek %1").arg(i + 1));
+        return b;
+    }
+};
+
+struct BandKind {
+    const char* name;
+    std::function<void(Room&)> build;
+    int tallPrints; // how often the tall band prints; 0: once a page or column
+    int tallLines = kTallLines;
+};
+
+// A column header or footer prints on every page: 150 pixels of it leave
+// the rows less room than it takes (a taller one would fill every page).
+constexpr long double kColumnBandHeight = 150;
+
+const BandKind kKinds[] = {
+    {"data", [](Room& f) { f.tall<TzdMasterData>(100)->SetRowCount(2); }, 2},
+    {"data header",
+     [](Room& f) {
+         f.tall<TzdHeader>(80);
+         f.rows(400, 2);
+     },
+     1},
+    {"data footer",
+     [](Room& f) {
+         f.rows(80, 2);
+         f.tall<TzdFooter>(400);
+     },
+     1},
+    {"group header",
+     [](Room& f) {
+         f.tall<TzdGroupHeader>(80)->Condition = QStringLiteral("1");
+         f.rows(400, 2);
+     },
+     1},
+    {"group footer",
+     [](Room& f) {
+         f.band<TzdGroupHeader>(QStringLiteral("Group"), 80, 20)->Condition = QStringLiteral("1");
+         f.rows(120, 2);
+         f.tall<TzdGroupFooter>(400);
+     },
+     1},
+    {"child of a data row",
+     [](Room& f) {
+         TzdMasterData* data = f.rows(80, 2);
+         data->SetChild(f.tall<TzdChild>(400));
+     },
+     2},
+    {"column header",
+     [](Room& f) {
+         f.tall<TzdColumnHeader>(60, kColumnBandHeight);
+         f.rows(400, 30);
+     },
+     0, int(kColumnBandHeight / 30)},
+    {"column footer",
+     [](Room& f) {
+         f.rows(80, 30);
+         f.tall<TzdColumnFooter>(600, kColumnBandHeight);
+     },
+     0, int(kColumnBandHeight / 30)},
+    {"report title",
+     [](Room& f) {
+         f.tall<TzdReportTitle>(50);
+         f.rows(400, 2);
+     },
+     1},
+    {"report summary",
+     [](Room& f) {
+         f.rows(80, 2);
+         f.tall<TzdReportSummary>(400);
+     },
+     1},
+};
+
+struct PageKind {
+    const char* name;
+    bool footer;
+    int columns;
+};
+
+const PageKind kPageKinds[] = {
+    {"header with child", false, 1},
+    {"header with child and footer", true, 1},
+    {"header with child, footer, two columns", true, 2},
+};
+
+// No page is left with its headers and footers alone; no object lies below
+// the footer's top or the printable height; every line of the tall band
+// prints once per print.
+void expectSplitInsideThePages(TzdPreviewPages& pages, const PageKind& kind, const BandKind& band)
+{
+    const long double bottom = kPrintable - (kind.footer ? 20 : 0) + 0.01;
+    const QStringList pageBands{QStringLiteral("PageHeader1"), QStringLiteral("HeadChild"), QStringLiteral("PageFooter1")};
+    QStringList lines;
+    for (int p = 0; p < pages.GetPageCount(); ++p) {
+        SCOPED_TRACE(p + 1);
+        TzdReportPage* page = pages.GetPage(p);
+        ASSERT_NE(page, nullptr);
+        bool body = false;
+        for (TzdComponent* obj : page->AllObjects()) {
+            auto* band = dynamic_cast<TzdBand*>(obj);
+            if (band) {
+                if (!pageBands.contains(band->Name()) && !dynamic_cast<TzdColumnHeader*>(band) &&
+                    !dynamic_cast<TzdColumnFooter*>(band))
+                    body = true;
+                if (band->Name() != u"PageFooter1")
+                    EXPECT_LE(double(band->Top() + band->Height()), double(bottom)) << band->Name().toStdString();
+            }
+            if (auto* memo = dynamic_cast<TzdCustomMemoView*>(obj); memo && memo->Name().startsWith(u"Line")) {
+                lines << memo->Text().trimmed();
+                EXPECT_LE(double(memo->GetAbsTop() + memo->Height()), double(bottom)) << memo->Text().toStdString();
+            }
+        }
+        EXPECT_TRUE(body) << "a page with its headers and footer alone";
+        // What the preview draws: no ink of the lines under the footer's top.
+        const QSize size = pages.GetPageSize(p);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        plat::TCanvas canvas(&image);
+        ASSERT_TRUE(pages.DrawPage(p, &canvas, 1, 1, 0, 0));
+        int ink = 0;
+        for (int y = int(std::ceil(double(kMarginPx + bottom))); y < image.height(); ++y)
+            for (int x = int(kMarginPx + kLinesLeft); x < int(kMarginPx + kLinesLeft + 200); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_EQ(ink, 0) << "ink under the footer's top";
+    }
+    QStringList once;
+    for (int i = 1; i <= band.tallLines; ++i)
+        once << QStringLiteral("Řádek %1").arg(i);
+    const int prints = band.tallPrints > 0 ? band.tallPrints : int(lines.size() / once.size());
+    EXPECT_GE(prints, 1);
+    QStringList expected;
+    for (int n = 0; n < prints; ++n)
+        expected << once;
+    EXPECT_EQ(lines, expected);
+}
+
+} // namespace fitsnopage
+
+TEST(EngineTallBands, ABandThatFitsNoPageIsSplitWhereItStandsInEveryKindAndPage)
+{
+    using namespace fitsnopage;
+    for (const PageKind& pageKind : kPageKinds)
+        for (const BandKind& kind : kKinds) {
+            SCOPED_TRACE(std::string(kind.name) + " on a page with " + pageKind.name);
+            Room f;
+            f.headerWithChild();
+            if (pageKind.footer)
+                f.pageFooter();
+            if (pageKind.columns > 1)
+                f.page->SetColumns(pageKind.columns);
+            kind.build(f);
+            ASSERT_TRUE(f.prepare()) << f.report.ErrorList().join(u'\n').toStdString();
+            expectSplitInsideThePages(*f.store(), pageKind, kind);
+        }
 }

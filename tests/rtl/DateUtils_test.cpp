@@ -138,12 +138,28 @@ TEST(DecodeTime, TimeRoundingToAWholeDayMovesToTheNextDay)
     EXPECT_EQ(ms, 1);
 }
 
-TEST(DecodeDate, OutOfRangeGivesZeros)
+// A value the calendar cannot hold has no date: reading one raises the
+// conversion error, as encoding one does.
+TEST(DecodeDate, OutOfRangeRaises)
 {
-    for (double bad : {-700000.0, 3e6, std::nan(""), HUGE_VAL}) {
-        EXPECT_EQ(decode(bad), (Ymd{0, 0, 0})) << bad;
-        EXPECT_EQ(DayOfWeek(bad), 0);
+    const double first = EncodeDate(1, 1, 1), last = EncodeDate(9999, 12, 31);
+    // Before 1899 the fraction is the time of the day the integer part
+    // names: first - 0.5 is noon of the first day, first - 1.5 noon before it.
+    for (double bad : {first - 1, first - 1.5, last + 1, last + 1.5, -700000.0, 3e6, std::nan(""), HUGE_VAL}) {
+        EXPECT_THROW(decode(bad), EConvertError) << bad;
+        EXPECT_THROW(DayOfWeek(bad), EConvertError) << bad;
+        EXPECT_THROW(DateToStr(bad), EConvertError) << bad;
+        EXPECT_THROW(DateTimeToStr(bad), EConvertError) << bad;
+        EXPECT_THROW(FormatDateTime(u"yyyy"_qs, bad), EConvertError) << bad;
     }
+    EXPECT_EQ(decode(first - 0.5), (Ymd{1, 1, 1}));
+    EXPECT_EQ(decode(last + 0.5), (Ymd{9999, 12, 31}));
+    // A time of day needs no date; a value that is no number has none.
+    int h = 0, m = 0, s = 0, ms = 0;
+    DecodeTime(last + 1.25, h, m, s, ms);
+    EXPECT_EQ(h, 6);
+    EXPECT_EQ(TimeToStr(last + 1.25, TFormatSettings::czech()), u"6:00:00");
+    EXPECT_THROW(DecodeTime(std::nan(""), h, m, s, ms), EConvertError);
 }
 
 TEST(Calendar, LeapYearsAndMonthLengths)
