@@ -4,8 +4,9 @@
 # when CI=true) and the desktop: an X server on a display it picks itself
 # with a window manager (openbox) that stacks, decorates and focuses
 # windows as a user's desktop does, with DISPLAY, XDG_CONFIG_HOME and
-# QT_QPA_PLATFORM set for the program. The cleanup kills $app, the program
-# the script starts.
+# QT_QPA_PLATFORM set for the program. The cleanup ends $app, the program
+# the script starts, the window manager and the X server, and waits until
+# they have ended.
 # Usage: . xvfb_session.sh TOOL...   (the tools needed besides Xvfb and
 # openbox; XVFB_SCREEN, if set, is the screen as Xvfb takes it:
 # 1280x1024x24; NO_WINDOW_MANAGER=1 leaves the server bare). The window
@@ -15,11 +16,28 @@ work=$(mktemp -d)
 app=
 xvfb=
 wm=
+# end_child PID: ends a process this shell started (SIGTERM, and SIGCONT for
+# one a test left stopped; SIGKILL once ten seconds have not done it) and
+# waits until it has ended, so that nothing of the test outlives it.
+end_child() {
+    local pid=$1 end=$((SECONDS + 10))
+    kill -TERM "$pid" 2>/dev/null || return 0
+    kill -CONT "$pid" 2>/dev/null
+    # Ended once it is gone or a zombie.
+    while [ "$(sed -n 's/^.*) \(.\).*/\1/p' "/proc/$pid/stat" 2>/dev/null)" ] &&
+        [ "$(sed -n 's/^.*) \(.\).*/\1/p' "/proc/$pid/stat" 2>/dev/null)" != Z ]; do
+        if [ $SECONDS -ge $end ]; then
+            kill -KILL "$pid" 2>/dev/null
+            break
+        fi
+        sleep 0.05
+    done
+    wait "$pid" 2>/dev/null
+}
 cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    # Also one a test left stopped.
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null && kill -CONT "$wm" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    [ -n "$app" ] && end_child "$app"
+    [ -n "$wm" ] && end_child "$wm"
+    [ -n "$xvfb" ] && end_child "$xvfb"
     [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT

@@ -31,7 +31,8 @@ fi
 work=$(mktemp -d)
 app=""
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  # Ended before the test is: nothing of it outlives the test.
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
