@@ -107,8 +107,10 @@ def wait_for(what, done, proc=None):
     return True
 
 
-def has_process(tmp, program):
-    return lambda: any(cmd.split(" ")[0].endswith(program) for _pid, cmd in processes_of(tmp))
+def running(program):
+    """Whether a process of the test whose temporary folder is tmp runs
+    program."""
+    return lambda tmp: any(os.path.basename(cmd.split(" ")[0]) == program for _pid, cmd in processes_of(tmp))
 
 
 def case(what, args, env_extra, end, ready=None, status=0):
@@ -177,29 +179,23 @@ if not shutil.which("cupsd", path="/usr/sbin:/usr/bin:/sbin:/bin") or not shutil
     print("SKIP: no cupsd, Xvfb or openbox")
     sys.exit(77)
 
-def scheduler(tmp):
-    return has_process(tmp, "cupsd")()
-
-
-def desktop(tmp):
-    return has_process(tmp, "openbox")()
-
-
-# A print suite's scheduler, started on first use for the whole program.
+# A print suite's scheduler, started on first use for the whole program; the
+# cases that end the test midway run the whole suite.
 printing = [print_tests, "--gtest_filter=SandboxTest.QueuesBecomePrintersWithTheDefaultOneCurrent:"
             "SandboxTest.ThreePagesArriveAsOnePdfWithTheirTextAndSize:SandboxTest.RawBytesArriveUnchanged",
             "--gtest_brief=1"]
+whole_suite = [print_tests, "--gtest_filter=SandboxTest.*", "--gtest_brief=1"]
 # The designer as the program opens it lists the scheduler's printers.
 designer = ["bash", desktop_run, designer_desktop_tests,
             "--gtest_filter=ProgramDesigner.TheReportSettingsListThePrintersWithTheirPlacesAndTheOneClickedIsKept"]
-# A desktop of its own, whose program waits on.
+# A desktop whose program waits for ever.
 session = ["bash", desktop_run, "sleep", "infinity"]
 
 case("a print suite that ends", printing, PRINT_ENV, "itself")
 case("the designer on a desktop listing the printers", designer, DESKTOP_ENV, "itself")
 case("a desktop whose program fails", ["bash", desktop_run, "sh", "-c", "exit 1"], DESKTOP_ENV, "itself",
      status=1)
-case("a print suite that dies while its scheduler runs", printing, PRINT_ENV, "abort", scheduler)
-case("a print suite killed by CTest while its scheduler runs", printing, PRINT_ENV, "ctest", scheduler)
-case("a desktop killed by CTest", session, DESKTOP_ENV, "ctest", desktop)
+case("a print suite that dies while its scheduler runs", whole_suite, PRINT_ENV, "abort", running("cupsd"))
+case("a print suite killed by CTest while its scheduler runs", whole_suite, PRINT_ENV, "ctest", running("cupsd"))
+case("a desktop killed by CTest", session, DESKTOP_ENV, "ctest", running("openbox"))
 sys.exit(1 if failures else 0)

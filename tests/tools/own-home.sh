@@ -83,8 +83,8 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
   TMPDIR="$tmp"
 SORVAMET_TEST_RUN=$runtime "$@" {guard}>&- &
 child=$!
-# CTest ends a test that runs past its time with SIGKILL, and the user with
-# Ctrl+C; a SIGTERM is passed on to the test.
+# A SIGTERM, SIGINT (the user's Ctrl+C) or SIGHUP is passed on to the test;
+# CTest's kill at a timeout is a SIGKILL, which the guard answers.
 trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
 status=0
 wait "$child" || status=$?
