@@ -28,7 +28,7 @@ pidA=$!
 "$SORVAMET" >"$work/b.log" 2>&1 &
 pidB=$!
 # The session's own cleanup ends one program ($app); this ends the other.
-trap 'kill $pidA $pidB 2>/dev/null; cleanup' EXIT
+trap 'end_child $pidA; end_child $pidB; cleanup' EXIT
 # On a failure: the windows each program shows, which has the keyboard, and
 # what the programs printed.
 on_fail() {

@@ -53,8 +53,8 @@ rect() { awk -v n="$1" '$1 == n { print $2, $3, $4, $5; found = 1; exit } END { 
 shown() { rect "$1" >/dev/null; }
 gone() { ! rect "$1" >/dev/null; }
 wait_until "the designer window" shown Workspace
-sized() { [ "$(rect "$1" | awk '{ print $3 "x" $4 }')" = "$2" ]; }
-wait_until "the designer window at 1200x900" sized zdDesignerForm 1200x900
+. "$(dirname "$0")/../tools/zddesign/placed.sh"
+wait_placed 1200x900
 # The window's picture, cut from the screen at its rectangle once it has
 # painted.
 shot() {

@@ -27,9 +27,8 @@ saved() { xmllint --xpath "string(//TzdButtonControl[@Name='Button1']/@$1)" "$fi
 editing() { shown Focus.Edit1 && [ "$(rect Edit1 | cut -d' ' -f2)" = "$(rect "Inspector.$1" | cut -d' ' -f2)" ]; }
 
 wait_rect Workspace
-sized() { [ "$(rect "$1" | awk '{ print $3 "x" $4 }')" = "$2" ]; }
 # Placed at its size (the workspace then stays where it is).
-wait_until "the designer window at 1200x900" sized zdDesignerForm 1200x900
+wait_placed 1200x900
 wait_until "the designer to have the keyboard" app_active
 rect MessageBox >/dev/null 2>&1 && fail "a message: $(cat "$work/out.txt")"
 # The dialog page is the template's first page; Button1 lies at (10, 100),

@@ -55,6 +55,7 @@ xdotool key Return
 
 wait_rect Workspace
 wait_until "the designer to have the keyboard" app_active
+wait_placed 1200x900
 # A template that failed to load would have left an empty report, and said
 # so in a message.
 rect MessageBox >/dev/null 2>&1 && fail "a message after the password: $(cat "$work/out.txt")"

@@ -21,6 +21,7 @@ app=$!
 
 wait_rect Workspace
 wait_until "the designer to have the keyboard" app_active
+wait_placed 1200x900
 # A load that failed would have left an empty report (and said so).
 rect MessageBox >/dev/null 2>&1 && fail "a message: $(cat "$work/out.txt")"
 change_and_save "$work/label.zd3"

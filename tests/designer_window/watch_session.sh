@@ -15,6 +15,13 @@ XVFB_SCREEN=1280x1000x24
 
 cp "$TEMPLATE" "$work/label.zd3"
 . "$(dirname "$0")/zddesign_rects.sh"
+# On a failure: where the designer had its controls, and what it said.
+on_fail() {
+    echo "the geometry file had:"
+    grep -E '^(zdDesignerForm|PageTabs|zdWatchForm|CodeDockSite|CodeWindow|Focus\.[^ ]*) ' "$work/geom.txt" |
+        sed 's/^/  /'
+    echo "zddesign said: $(cat "$work/out.txt")"
+}
 
 start() {
     rm -f "$work/geom.txt"
@@ -23,6 +30,7 @@ start() {
     wait_rect Workspace
     wait_until "the designer to have the keyboard" app_active
     rect MessageBox >/dev/null 2>&1 && fail "a message: $(cat "$work/out.txt")"
+    wait_placed 1200x900
     # The code page's tab is the first one.
     local x y h
     read -r x y _ h < <(rect PageTabs)

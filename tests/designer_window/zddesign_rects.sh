@@ -1,6 +1,7 @@
 # Sourced by the scripts that click zddesign's named controls through the
 # rectangles its --dump-geometry keeps in $work/geom.txt; $app is zddesign,
 # its output in $work/out.txt.
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/zddesign/placed.sh"
 
 # The rectangle of a named control: "x y w h".
 rect() { awk -v n="$1" '$1 == n { print $2, $3, $4, $5; found = 1; exit } END { exit !found }' "$work/geom.txt" 2>/dev/null; }

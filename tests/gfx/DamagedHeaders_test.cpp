@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -247,9 +248,17 @@ TEST(DamagedHeaders, EveryReaderRefusesOrDrawsWithinTheCostOfTheFilesBytes)
         FILE* out = fdopen(pipeEnds[1], "w");
         // A gigabyte beyond what the process holds now: far above any of
         // these small files, far below what a damaged size would claim.
+        // Read once (reading it allocates, so a second read differs), and
+        // only the soft limit set: one above the hard limit is refused.
         constexpr rlim_t kHeadroom = rlim_t(1) << 30;
-        const rlimit bound{addressSpace() + kHeadroom, addressSpace() + kHeadroom};
-        if (bound.rlim_cur == kHeadroom || setrlimit(RLIMIT_AS, &bound) != 0) {
+        const rlim_t held = addressSpace();
+        rlimit bound{};
+        bool bounded = held != 0 && getrlimit(RLIMIT_AS, &bound) == 0;
+        if (bounded) {
+            bound.rlim_cur = std::min(held + kHeadroom, bound.rlim_max);
+            bounded = setrlimit(RLIMIT_AS, &bound) == 0;
+        }
+        if (!bounded) {
             std::fprintf(out, "FAIL no bound on the address space\n");
             std::fflush(out);
             _exit(2);

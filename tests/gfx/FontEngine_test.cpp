@@ -2,13 +2,13 @@
 #include "FontEngine.h"
 #include "GfxTestUtil.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace plat;
 
@@ -32,16 +32,17 @@ std::vector<int> fontToolsMetrics(const QString& file, const QString& text, int 
         "os2 = f['OS/2']\n"
         "print(r(os2.usWinAscent), r(os2.usWinDescent))\n"
         "print(' '.join(str(r(hm[cmap.get(ord(c), '.notdef')][0])) for c in sys.argv[3]))\n");
-    QFile tmp(QStringLiteral("/tmp/gfx_fonttools_%1.py").arg(getpid()));
-    if (!tmp.open(QIODevice::WriteOnly))
+    // In the test's temporary folder, which goes with the test also when
+    // the test does not get to remove it.
+    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/gfx_fonttools_XXXXXX.py"));
+    if (!tmp.open())
         return {};
     tmp.write(script.toUtf8());
-    tmp.close();
+    tmp.flush();
     const std::string cmd = std::string(kPython) + " " + tmp.fileName().toStdString() + " '" + file.toStdString()
                             + "' " + std::to_string(em) + " '" + text.toStdString() + "'";
     int status = 0;
     const QString out = QString::fromStdString(gfxtest::run(cmd, &status)).trimmed();
-    tmp.remove();
     const QStringList lines = out.split('\n');
     if (status != 0 || lines.size() != 2)
         return {};

@@ -21,7 +21,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 build, own_home, ui_tests, desktop_run, desktop_tests = sys.argv[1:6]
 homes = os.path.join(build, "test-homes")
@@ -99,8 +98,9 @@ with tempfile.TemporaryDirectory() as user_home:
 
     def left_in_temporary_folder(args, env_extra, what):
         """Runs a test program as CTest does with a temporary folder of its
-        own, which is empty again once the program and what it started in
-        the background (the print tests' scheduler stops so) have ended."""
+        own, which is empty again once the program has ended: own-home.sh
+        found nothing of it there to remove (it names what it found), and
+        nothing came after."""
         with tempfile.TemporaryDirectory() as tmp:
             r = run(args, dict(env_extra, TMPDIR=tmp), user_home)
             if r.returncode == 77 and os.environ.get("CI") != "true":
@@ -108,9 +108,9 @@ with tempfile.TemporaryDirectory() as user_home:
                 return
             if r.returncode != 0:
                 fail(f"{what} failed in its own home:\n{r.stdout[-2000:]}{r.stderr[-2000:]}")
-            deadline = time.monotonic() + 60
-            while os.listdir(tmp) and time.monotonic() < deadline:
-                time.sleep(0.2)
+            named = [line for line in r.stderr.splitlines() if line.startswith("own-home.sh: the test left")]
+            if named:
+                fail(f"{what}: " + "; ".join(named))
             left = sorted(tree(tmp))
             if left:
                 fail(f"{what} left in the temporary folder: {left[:10]}")

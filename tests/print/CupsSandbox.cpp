@@ -14,23 +14,51 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace printtest {
 
-namespace {
-
 // What a scheduler's clients are told: its folder, its socket, and the
-// environment that keeps every other printer setting out.
+// environment that keeps every other printer setting out; and its keeper
+// (cups-sandbox.sh serve), which stops the scheduler and removes its folder
+// once its input ends: when this program closes it, or ends by whatever
+// road (a crash included), so that no scheduler outlives its test.
 struct Scheduler {
     QString folder, socket;
     QList<std::pair<QByteArray, QByteArray>> exported;
     QList<QByteArray> unset;
+    pid_t keeper = -1;
+    int keeperInput = -1;
 };
 
-Scheduler g_shared;
+namespace {
+
+// Ends the keeper's input and waits until it has stopped the scheduler.
+void stopScheduler(Scheduler& s)
+{
+    if (s.keeperInput >= 0)
+        ::close(s.keeperInput);
+    if (s.keeper > 0)
+        while (::waitpid(s.keeper, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    s = {};
+}
+
+// The shared scheduler stops at the latest when the program ends normally,
+// also one whose main does not stop it.
+struct SharedScheduler : Scheduler {
+    ~SharedScheduler() { stopScheduler(*this); }
+};
+
+SharedScheduler g_shared;
 
 QString script() { return QStringLiteral(SORVAMET_SOURCE_DIR "/tests/tools/cups-sandbox.sh"); }
 
@@ -40,18 +68,60 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
-// Runs cups-sandbox.sh start: the new scheduler and its environment.
-bool startScheduler(Scheduler& started, QString& error)
+// Starts cups-sandbox.sh serve with a pipe on its input that only this
+// process holds (close-on-exec: the programs a test starts do not keep it
+// open), and reads what it printed until it closed its output.
+bool spawnKeeper(Scheduler& s, QByteArray& printed, QString& error)
 {
-    QProcess p;
-    p.start(QStringLiteral("/bin/bash"), {script(), QStringLiteral("start")});
-    p.waitForFinished(-1);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        error = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    int input[2], output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) {
+        error = QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        error = QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(input[0]);
+        ::close(input[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    const QByteArray path = script().toLocal8Bit();
+    char bash[] = "/bin/bash", serve[] = "serve";
+    char* argv[] = {bash, const_cast<char*>(path.constData()), serve, nullptr};
+    const int spawned = ::posix_spawn(&s.keeper, bash, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    if (spawned != 0) {
+        error = QStringLiteral("cannot start cups-sandbox.sh: %1").arg(QString::fromLocal8Bit(std::strerror(spawned)));
+        s.keeper = -1;
+        ::close(input[1]);
+        ::close(output[0]);
+        return false;
+    }
+    s.keeperInput = input[1];
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            printed.append(buffer, qsizetype(n));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(output[0]);
+    return true;
+}
+
+// Runs cups-sandbox.sh serve: the new scheduler and its environment.
+bool startScheduler(Scheduler& started, QString& error)
+{
     Scheduler s;
+    QByteArray printed;
+    if (!spawnKeeper(s, printed, error))
+        return false;
+    const QString out = QString::fromUtf8(printed);
     // export NAME='value' and unset NAME... lines
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String("unset "))) {
@@ -72,7 +142,13 @@ bool startScheduler(Scheduler& started, QString& error)
             s.folder = value;
     }
     if (s.folder.isEmpty() || s.socket.isEmpty()) {
-        error = QStringLiteral("cups-sandbox.sh gave no sandbox: ") + out;
+        int status = 0;
+        ::close(s.keeperInput);
+        while (::waitpid(s.keeper, &status, 0) < 0 && errno == EINTR) {
+        }
+        error = WIFEXITED(status) && WEXITSTATUS(status) == 3
+                    ? QStringLiteral("cupsd is not installed")
+                    : QStringLiteral("cups-sandbox.sh serve started no scheduler (its messages are above): ") + out;
         return false;
     }
     started = std::move(s);
@@ -102,10 +178,8 @@ bool StartSandbox(QString& error)
 {
     if (!g_shared.folder.isEmpty())
         return true;
-    if (!startScheduler(g_shared, error)) {
-        g_shared = {};
+    if (!startScheduler(g_shared, error))
         return false;
-    }
     useServer(g_shared);
     return true;
 }
@@ -123,13 +197,12 @@ bool PauseScheduler(bool paused)
     return true;
 }
 
-OwnSandbox::OwnSandbox()
+OwnSandbox::OwnSandbox() : m_own(std::make_unique<Scheduler>())
 {
-    Scheduler own;
-    if (startScheduler(own, m_error)) {
-        m_folder = own.folder;
-        m_socket = own.socket;
-        useServer(own);
+    if (startScheduler(*m_own, m_error)) {
+        m_folder = m_own->folder;
+        m_socket = m_own->socket;
+        useServer(*m_own);
     }
 }
 
@@ -138,7 +211,7 @@ OwnSandbox::~OwnSandbox()
     if (m_folder.isEmpty())
         return;
     useServer(g_shared);
-    QProcess::startDetached(QStringLiteral("/bin/bash"), {script(), QStringLiteral("stop"), m_folder});
+    stopScheduler(*m_own);
 }
 
 void OwnSandbox::KillScheduler()
@@ -151,11 +224,7 @@ void OwnSandbox::KillScheduler()
 
 void StopSandbox()
 {
-    if (g_shared.folder.isEmpty())
-        return;
-    // The scheduler takes a moment to shut down; the test program need not wait for it.
-    QProcess::startDetached(QStringLiteral("/bin/bash"), {script(), QStringLiteral("stop"), g_shared.folder});
-    g_shared = {};
+    stopScheduler(g_shared);
 }
 
 QString SandboxFolder() { return g_shared.folder; }

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace printtest {
+
+struct Scheduler;
 
 // Starts the sandbox when it is not running yet and points libcups at it,
 // with a home and a server root of its own: the user's own printer
@@ -16,6 +20,9 @@ namespace printtest {
 // False when there is no cupsd; the test should then skip (or fail on CI,
 // which the fixture below decides).
 bool StartSandbox(QString& error);
+// Stops the scheduler and removes its folder, before it returns. The
+// scheduler also stops when the program ends without this (normally or by a
+// crash), and ends with the test's processes when CTest kills them.
 void StopSandbox();
 QString SandboxFolder();
 QString SocketPath();
@@ -26,6 +33,7 @@ bool PauseScheduler(bool paused);
 
 // A scheduler of its own besides the shared one, for a test that ends it;
 // libcups talks to it while the object lives, then to the shared one again.
+// Like the shared one it stops with the object, or with the program.
 class OwnSandbox {
 public:
     OwnSandbox();
@@ -36,6 +44,7 @@ public:
     void KillScheduler();
 
 private:
+    std::unique_ptr<Scheduler> m_own;
     QString m_folder, m_socket, m_error;
 };
 

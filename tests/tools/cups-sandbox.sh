@@ -3,18 +3,31 @@
 # temporary folder, with a capture backend and two queues from hand-written
 # PPDs (ZdA4, the default, and ZdLetter, whose location is "Sklad 2").
 #
-#   cups-sandbox.sh start          start one; prints the lines to eval:
-#                                  CUPS_SERVER (the socket), CUPS_SANDBOX
-#                                  (the folder), and HOME and CUPS_SERVERROOT
-#                                  of its own with LPDEST and PRINTER unset,
-#                                  so that the user's own printer settings
-#                                  (~/.cups/lpoptions, /etc/cups/lpoptions,
-#                                  a default named in the environment) stay
-#                                  out
+#   cups-sandbox.sh serve          start one for the program whose standard
+#                                  input this is: prints the lines below and
+#                                  closes its standard output once the
+#                                  scheduler answers; when that input ends
+#                                  (the program closed it, or ended by
+#                                  whatever road), or this script is told
+#                                  to end, it stops the scheduler and
+#                                  removes its folder
+#   cups-sandbox.sh run -- CMD...  start one, run CMD with its environment,
+#                                  stop it; exits with CMD's status (the
+#                                  scheduler also goes when this script is
+#                                  told to end)
+#   cups-sandbox.sh start          by hand: start one that stays until
+#                                  "stop"; prints the lines to eval
 #   cups-sandbox.sh stop [FOLDER]  stop it (FOLDER or $CUPS_SANDBOX) and
 #                                  remove the folder
-#   cups-sandbox.sh run -- CMD...  start, run CMD with that environment, stop;
-#                                  exits with CMD's status
+#
+# The lines: CUPS_SERVER (the socket), CUPS_SANDBOX (the folder), and HOME
+# and CUPS_SERVERROOT of its own with LPDEST and PRINTER unset, so that the
+# user's own printer settings (~/.cups/lpoptions, /etc/cups/lpoptions, a
+# default named in the environment) stay out.
+#
+# The scheduler is a child of this script while it runs (not a daemon of
+# its own), so that it is among the processes of the test that started it
+# and ends with them.
 #
 # Each job of queue Q lands in $CUPS_SANDBOX/capture/Q/job-N.{data,copies,
 # options,type,title}, with job-N.done written last.
@@ -32,12 +45,23 @@ find_tool() {
   command -v "$name" 2>/dev/null || return 1
 }
 
-start() {
+# Waiting is for a state, bounded by a guard against a hang (a busy machine
+# may take many seconds to start a scheduler).
+STATE_TIMEOUT=${STATE_TIMEOUT:-60}
+
+# launch: makes the folder ($dir) and starts the scheduler as a child of this
+# shell ($cupsd_pid), with its queues. Whatever way this script ends from
+# here on, the scheduler stops and the folder goes, unless the caller clears
+# the EXIT trap.
+launch() {
   local cupsd lpadmin
   cupsd=$(find_tool cupsd) || { echo "cups-sandbox: cupsd is not installed" >&2; exit 3; }
   lpadmin=$(find_tool lpadmin) || { echo "cups-sandbox: lpadmin is not installed" >&2; exit 3; }
-  local dir
   dir=$(mktemp -d "${TMPDIR:-/tmp}/cups-sandbox.XXXXXX")
+  trap 'stop_folder "$dir"' EXIT
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  trap 'exit 129' HUP
   chmod 0755 "$dir"
   mkdir -p "$dir"/{conf/ppd,bin/backend,bin/filter,spool,cache,state,tmp,log,capture/ZdA4,capture/ZdLetter,home/.cups}
   ln -s /usr/lib/cups/daemon "$dir/bin/daemon"
@@ -75,21 +99,19 @@ PreserveJobFiles No
   </Limit>
 </Policy>
 CONF
-  (
-    cd /
-    setsid "$cupsd" -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" \
-      >"$dir/log/cupsd.out" 2>&1 </dev/null &
-    echo $! > "$dir/cupsd.pid"
-  )
+  # In a session of its own (a Ctrl+C meant for the tests does not cut it
+  # off in the middle of a job), but a child of this shell.
+  (cd / && exec setsid "$cupsd" -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" \
+    >"$dir/log/cupsd.out" 2>&1 </dev/null) &
+  cupsd_pid=$!
+  echo "$cupsd_pid" > "$dir/cupsd.pid"
   export CUPS_SERVER=$dir/cups.sock
   client_env "$dir"
-  local i
-  for i in $(seq 1 100); do
-    [ -S "$CUPS_SERVER" ] && lpstat -r >/dev/null 2>&1 && break
-    if ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
+  local end=$((SECONDS + STATE_TIMEOUT))
+  until [ -S "$CUPS_SERVER" ] && lpstat -r >/dev/null 2>&1; do
+    if ! kill -0 "$cupsd_pid" 2>/dev/null || [ $SECONDS -ge $end ]; then
       echo "cups-sandbox: cupsd did not start:" >&2
       cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
-      rm -rf "$dir"
       exit 1
     fi
     sleep 0.05
@@ -101,6 +123,9 @@ CONF
   # ZdLetter stands somewhere (the printer list names the place), ZdA4 nowhere.
   "$lpadmin" -p ZdLetter -L "Sklad 2" >/dev/null 2>>"$dir/log/lpadmin.out"
   "$lpadmin" -d ZdA4 >/dev/null
+}
+
+env_lines() {
   echo "export CUPS_SERVER='$dir/cups.sock'"
   echo "export CUPS_SANDBOX='$dir'"
   echo "export HOME='$dir/home'"
@@ -116,35 +141,62 @@ client_env() {
   unset LPDEST PRINTER
 }
 
-stop() {
-  local dir=${1:-${CUPS_SANDBOX:-}}
-  [ -n "$dir" ] && [ -f "$dir/cupsd.pid" ] || { echo "cups-sandbox: no sandbox to stop" >&2; exit 1; }
-  local pid i
-  pid=$(cat "$dir/cupsd.pid")
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    for i in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
+# Stops the scheduler of FOLDER (also one a test left stopped) and removes
+# the folder.
+stop_folder() {
+  local dir=$1 pid end
+  [ -n "$dir" ] || return 0
+  pid=$(cat "$dir/cupsd.pid" 2>/dev/null) || pid=
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null || true
+    kill -CONT "$pid" 2>/dev/null || true
+    end=$((SECONDS + 10))
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do
       sleep 0.05
     done
-    kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
+    kill -KILL "$pid" 2>/dev/null || true
   fi
   rm -rf "$dir"
 }
 
 case ${1:-} in
-  start) start ;;
-  stop) shift; stop "${1:-}" ;;
+  serve)
+    launch
+    # A program that ended before it read the lines: stop all the same.
+    trap '' PIPE
+    env_lines
+    # The lines are complete once standard output closes.
+    exec >/dev/null
+    # Until the program's end closes our input; the EXIT trap then stops it.
+    while read -r _; do :; done
+    exit 0
+    ;;
   run)
     shift
     [ "${1:-}" = "--" ] && shift
     [ $# -gt 0 ] || { echo "usage: cups-sandbox.sh run -- CMD..." >&2; exit 2; }
-    env_lines=$(start)
-    eval "$env_lines"
+    launch
+    eval "$(env_lines)"
+    "$@" <&0 &
+    cmd=$!
+    # Told to end: so is the command, and then the scheduler.
+    trap 'kill -TERM "$cmd" 2>/dev/null; exit 143' TERM
+    trap 'kill -HUP "$cmd" 2>/dev/null; exit 129' HUP
     status=0
-    "$@" || status=$?
-    stop "$CUPS_SANDBOX"
+    wait "$cmd" || status=$?
     exit $status
     ;;
-  *) echo "usage: cups-sandbox.sh start | stop [FOLDER] | run -- CMD..." >&2; exit 2 ;;
+  start)
+    launch
+    env_lines
+    # Left running for "stop".
+    trap - EXIT
+    ;;
+  stop)
+    shift
+    dir=${1:-${CUPS_SANDBOX:-}}
+    [ -n "$dir" ] && [ -f "$dir/cupsd.pid" ] || { echo "cups-sandbox: no sandbox to stop" >&2; exit 1; }
+    stop_folder "$dir"
+    ;;
+  *) echo "usage: cups-sandbox.sh serve | run -- CMD... | start | stop [FOLDER]" >&2; exit 2 ;;
 esac

@@ -4,8 +4,11 @@
 # when CI=true) and the desktop: an X server on a display it picks itself
 # with a window manager (openbox) that stacks, decorates and focuses
 # windows as a user's desktop does, with DISPLAY, XDG_CONFIG_HOME and
-# QT_QPA_PLATFORM set for the program. The cleanup kills $app, the program
-# the script starts.
+# QT_QPA_PLATFORM set for the program. The cleanup ends $app, the program
+# the script starts, the window manager and the X server, and waits until
+# they have ended. A failure says what the screen held: the windows with
+# their places and sizes, the one with the keyboard, and a screenshot kept
+# beside the test's log.
 # Usage: . xvfb_session.sh TOOL...   (the tools needed besides Xvfb and
 # openbox; XVFB_SCREEN, if set, is the screen as Xvfb takes it:
 # 1280x1024x24; NO_WINDOW_MANAGER=1 leaves the server bare). The window
@@ -15,17 +18,58 @@ work=$(mktemp -d)
 app=
 xvfb=
 wm=
+# end_child PID: ends a process this shell started (SIGTERM, and SIGCONT for
+# one a test left stopped; SIGKILL once ten seconds have not done it) and
+# waits until it has ended, so that nothing of the test outlives it.
+end_child() {
+    local pid=$1 end=$((SECONDS + 10))
+    kill -TERM "$pid" 2>/dev/null || return 0
+    kill -CONT "$pid" 2>/dev/null
+    # Ended once it is gone or a zombie.
+    while [ "$(sed -n 's/^.*) \(.\).*/\1/p' "/proc/$pid/stat" 2>/dev/null)" ] &&
+        [ "$(sed -n 's/^.*) \(.\).*/\1/p' "/proc/$pid/stat" 2>/dev/null)" != Z ]; do
+        if [ $SECONDS -ge $end ]; then
+            kill -KILL "$pid" 2>/dev/null
+            break
+        fi
+        sleep 0.05
+    done
+    wait "$pid" 2>/dev/null
+}
 cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    # Also one a test left stopped.
-    [ -n "$wm" ] && kill "$wm" 2>/dev/null && kill -CONT "$wm" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    [ -n "$app" ] && end_child "$app"
+    [ -n "$wm" ] && end_child "$wm"
+    [ -n "$xvfb" ] && end_child "$xvfb"
     [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
+# What the screen holds: each window the window manager manages (every
+# visible one on a bare server) with its program, title, place and size, the
+# window with the keyboard, and a screenshot beside the test's log (CTest's
+# Testing/Temporary in the build folder).
+screen_state() {
+    [ -n "${DISPLAY:-}" ] || return 0
+    local ids id build shot
+    ids=$(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed -n 's/.*# //p' | tr -d ',')
+    [ -n "$ids" ] || ids=$(xdotool search --onlyvisible --name . 2>/dev/null)
+    echo "the screen held:"
+    for id in $ids; do
+        echo "  window $((id)) of $(xdotool getwindowpid "$id" 2>/dev/null) \"$(xdotool getwindowname "$id" 2>/dev/null)\"" \
+            "$(xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+                /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print "inside at " x "," y " size " w "x" h }')"
+    done
+    id=$(xdotool getactivewindow 2>/dev/null)
+    echo "  active: ${id:-none}${id:+ \"$(xdotool getwindowname "$id" 2>/dev/null)\"}"
+    build=$PWD
+    while [ "$build" != / ] && [ ! -f "$build/CMakeCache.txt" ]; do build=$(dirname "$build"); done
+    [ -f "$build/CMakeCache.txt" ] && build=$build/Testing/Temporary || build=$PWD
+    shot=$build/$(basename "$0" .sh)-$$.png
+    mkdir -p "$build" && import -window root "$shot" 2>/dev/null && echo "  screenshot: $shot"
+}
 # A script may define on_fail to tell more of the state it failed in.
 fail() {
     echo "FAIL: $*"
+    screen_state
     declare -F on_fail >/dev/null && on_fail
     exit 1
 }

@@ -23,15 +23,21 @@ done
 if [ -z "${PASTEFORM_XVFB_INNER:-}" ]; then
   fb=$(mktemp -d)
   trap 'rm -rf "$fb"' EXIT
+  status=0
   PASTEFORM_XVFB_INNER=1 PASTEFORM_FBDIR=$fb LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1280x1024x24 -fbdir $fb" "$0" "$tool"
-  exit $?
+    xvfb-run -a -s "-screen 0 1280x1024x24 -fbdir $fb" "$0" "$tool" || status=$?
+  # xvfb-run ends its X server without waiting for it: nothing of the test
+  # outlives it.
+  until=$((SECONDS + 10))
+  while pgrep -f -- "-fbdir $fb" >/dev/null && [ $SECONDS -lt $until ]; do sleep 0.1; done
+  exit $status
 fi
 
 work=$(mktemp -d)
 app=""
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  # Ended before the test is: nothing of it outlives the test.
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

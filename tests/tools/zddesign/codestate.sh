@@ -1,7 +1,8 @@
 # Sourced by the scripts that drive zddesign --gui --dump-code
 # "$work/state.txt" --dump-geometry "$work/geom.txt": waiting on the state
 # file (codestate.h lists its lines) and opening the code page. Needs $work,
-# $app (zddesign) and fail.
+# $app (zddesign), fail and wait_until (xvfb_session.sh).
+. "$(dirname "${BASH_SOURCE[0]}")/placed.sh"
 
 # Waits for a line of the state file matching an extended regex (for
 # STATE_TIMEOUT seconds at most, a guard against a hang).
@@ -17,12 +18,12 @@ wait_state() {
 }
 field() { awk -v k="$1" -v n="$2" '$1 == k { print $n; exit }' "$work/state.txt"; }
 
-# Gives the window the keyboard (a click on its status bar) and shows the
-# code page (Ctrl+E). Sets cx and cy (the editor's text area on the screen),
-# cellw, cellh and gutter.
+# Gives the window the keyboard (a click on its status bar, once the window
+# is placed) and shows the code page (Ctrl+E). Sets cx and cy (the editor's
+# text area on the screen), cellw, cellh and gutter.
 open_code_page() {
     wait_state '^tab [0-9]+$'
-    wait_until "the window's geometry" test -s "$work/geom.txt"
+    wait_placed
     local sx sy sw sh
     read -r sx sy sw sh < <(awk '$1 == "StatusBar" { print $2, $3, $4, $5 }' "$work/geom.txt")
     [ -n "${sx:-}" ] || fail "no status bar in the geometry"
