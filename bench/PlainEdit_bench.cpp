@@ -37,7 +37,7 @@ public:
 // The clipboard in memory, without the scripted double's record of calls.
 class MemoryClipboard : public plat::ScriptedServices {
 public:
-    QString ClipboardText() override { return m_text; }
+    QString HeldClipboardText() override { return m_text; }
     void SetClipboardText(const QString& text) override
     {
         m_text = text;

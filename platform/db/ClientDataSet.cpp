@@ -37,9 +37,14 @@ void TField::SetAsString(const QString& value)
     if (ReadOnly() || DataType() == ftAutoInc)
         databaseError(QStringLiteral("Field '%1' cannot be modified").arg(FieldName()));
     QString v = PacketTextOf(DataType(), value);
-    // The size counts characters, a pair of UTF-16 units as one.
-    if ((DataType() == ftString || DataType() == ftWideString) && Size() > 0 && v.size() > Size())
-        v = LeftCharacters(v, Size());
+    if (DataType() == ftString || DataType() == ftWideString) {
+        // A text field ends at its first NUL, as the platform's do: a NUL
+        // from the clipboard or an edit never reaches the table or its file.
+        v = TextBeforeNul(v);
+        // The size counts characters, a pair of UTF-16 units as one.
+        if (Size() > 0 && v.size() > Size())
+            v = LeftCharacters(v, Size());
+    }
     ds.m_buffer[m_index] = v;
 }
 

@@ -93,9 +93,10 @@ public:
     bool IsNull() const { return AsString().isEmpty(); }
     QString AsString() const;
     // Raises EDatabaseError unless the table is being edited and the field
-    // may be changed; a text is cut to the field's size. A typed field takes
-    // its value in the data packet's form or the locale's and stores it in
-    // the packet's form; EConvertError for anything else.
+    // may be changed; a text ends at its first NUL and is cut to the field's
+    // size. A typed field takes its value in the data packet's form or the
+    // locale's and stores it in the packet's form; EConvertError for
+    // anything else.
     void SetAsString(const QString& value);
     int AsInteger() const;
     // Null for an absent value, else a value of the field's type: integers,

@@ -424,6 +424,12 @@ QString LeftCharacters(QStringView text, qsizetype n)
     return text.left(units).toString();
 }
 
+QString TextBeforeNul(QStringView text)
+{
+    const qsizetype nul = text.indexOf(QChar(0));
+    return (nul < 0 ? text : text.left(nul)).toString();
+}
+
 QByteArray unicodeToUtf8(QStringView text)
 {
     // Qt's encoder writes '?' for a lone surrogate.

@@ -51,6 +51,10 @@ qsizetype CharacterCount(QStringView text);
 // The first n characters of text, never half of a pair; the whole text when
 // it has no more than n.
 QString LeftCharacters(QStringView text, qsizetype n);
+// The text up to its first NUL, the whole text when it holds none: where the
+// platform's strings end (its clipboard's text, its edits, the text fields of
+// its tables).
+QString TextBeforeNul(QStringView text);
 
 // The text editor keeps a file in the encoding it came in, to write it back
 // the same way: UTF-8 with the mark, UTF-8 when the bytes are valid UTF-8

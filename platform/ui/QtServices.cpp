@@ -457,7 +457,7 @@ QString QtServices::MimeTypeOf(const QString& format)
     return format.contains(QLatin1Char('/')) ? format : QStringLiteral("application/x-sorvamet-") + format;
 }
 
-QString QtServices::ClipboardText() { return QGuiApplication::clipboard()->text(); }
+QString QtServices::HeldClipboardText() { return QGuiApplication::clipboard()->text(); }
 
 void QtServices::SetClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 

@@ -28,7 +28,6 @@ public:
     bool PrintDialog(PrintDialogRequest& request) override;
     bool PrinterSetupDialog() override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
-    QString ClipboardText() override;
     void SetClipboardText(const QString& text) override;
     bool ClipboardHasFormat(const QString& format) override;
     QByteArray ClipboardData(const QString& format) override;
@@ -49,6 +48,9 @@ public:
     // Returns the translator (owned by the application), or null when the
     // translation is not installed.
     static QTranslator* InstallQtTranslation();
+
+protected:
+    QString HeldClipboardText() override;
 };
 
 } // namespace plat

@@ -375,7 +375,7 @@ bool ScriptedServices::InputQuery(const QString& caption, const QString& prompt,
     return accepted;
 }
 
-QString ScriptedServices::ClipboardText()
+QString ScriptedServices::HeldClipboardText()
 {
     record({QStringLiteral("ClipboardText"), {}, m_clipText, 0, {}, {}, 0, m_clipText});
     return m_clipText;

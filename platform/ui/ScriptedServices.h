@@ -78,7 +78,6 @@ public:
     bool PrintDialog(PrintDialogRequest& request) override;
     bool PrinterSetupDialog() override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
-    QString ClipboardText() override;
     void SetClipboardText(const QString& text) override;
     bool ClipboardHasFormat(const QString& format) override;
     QByteArray ClipboardData(const QString& format) override;
@@ -87,6 +86,9 @@ public:
     void Beep() override;
     void SetBusyCursor(bool busy) override;
     bool BusyCursor() const { return m_busy; }
+
+protected:
+    QString HeldClipboardText() override;
 
 private:
     struct Answer {

@@ -1,6 +1,7 @@
 #include "Services.h"
 
 #include "Application.h"
+#include "CodePage.h"
 #include "Exceptions.h"
 
 namespace plat {
@@ -29,6 +30,8 @@ PLAT_DEFINE_ENUM(TPrintDialogOption, "poPrintToFile", "poPageNums", "poSelection
 PLAT_DEFINE_SET(TPrintDialogOptions, TPrintDialogOption)
 
 UiServices::~UiServices() = default;
+
+QString UiServices::ClipboardText() { return TextBeforeNul(HeldClipboardText()); }
 
 TModalResult ModalResultOf(TMsgDlgBtn button)
 {

@@ -187,7 +187,9 @@ public:
     // Value is changed only when accepted.
     virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
 
-    virtual QString ClipboardText() = 0;
+    // The clipboard's plain text: it ends at its first NUL, as the
+    // platform's clipboard text does, whatever another program put after it.
+    QString ClipboardText();
     virtual void SetClipboardText(const QString& text) = 0;
     // Private formats by name (bytes as given); setting one also keeps the
     // text when text is not null.
@@ -208,6 +210,10 @@ public:
     // opener (Modal.h), so that a dialog opened from a window that stays on
     // top is seen above it, at any depth.
     QWidget* DialogParent() const;
+
+protected:
+    // The plain text the clipboard holds, as it holds it.
+    virtual QString HeldClipboardText() = 0;
 
 private:
     QPointer<QWidget> m_mainWindow;

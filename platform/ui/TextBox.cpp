@@ -92,10 +92,10 @@ void LineEntryRules::restore(void (QLineEdit::*Step)())
 
 void LineEntryRules::paste()
 {
-    const QString clip = QGuiApplication::clipboard()->text();
+    const QString held = QGuiApplication::clipboard()->text();
     const qsizetype kept = CharacterCount(m_edit->text()) - CharacterCount(m_edit->selectedText());
-    const QString part = taken(clip, kept);
-    if (part == clip)
+    const QString part = taken(TextBeforeNul(held), kept);
+    if (part == held)
         m_edit->paste();
     else
         m_edit->insert(part);
@@ -192,6 +192,19 @@ bool OffersAnyFormat(const QMimeData* Source)
     return Source && !Source->formats().isEmpty();
 }
 
+namespace {
+
+// Data a paste takes: the clipboard's, or the selection's that the middle
+// button pastes (a drop brings data of its own).
+bool fromClipboard(const QMimeData* Source)
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return Source == clipboard->mimeData(QClipboard::Clipboard) ||
+           (clipboard->supportsSelection() && Source == clipboard->mimeData(QClipboard::Selection));
+}
+
+} // namespace
+
 PlainTextBox::PlainTextBox(QWidget* Parent) : QPlainTextEdit(Parent) {}
 
 void PlainTextBox::SetMaxLength(int Value) { m_maxLength = std::max(0, Value); }
@@ -215,11 +228,12 @@ void PlainTextBox::insertFromMimeData(const QMimeData* Source)
 {
     if (!OffersAnyFormat(Source))
         return;
-    if (m_maxLength > 0 && Source->hasText()) {
-        QString text = Source->text();
-        const qsizetype room = Room();
-        if (CharacterCount(text) > room) {
-            text = LeftCharacters(text, room);
+    if (Source->hasText()) {
+        const QString held = Source->text();
+        QString text = fromClipboard(Source) ? TextBeforeNul(held) : held;
+        if (m_maxLength > 0 && CharacterCount(text) > Room())
+            text = LeftCharacters(text, Room());
+        if (text.size() != held.size()) { // both cuts keep the start
             QMimeData fitting;
             fitting.setText(text);
             QPlainTextEdit::insertFromMimeData(&fitting);

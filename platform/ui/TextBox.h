@@ -24,8 +24,10 @@ bool OffersAnyFormat(const QMimeData* Source);
 // never inside a pair, and a lone half of a pair never goes in. Typing and
 // pasting are sorted before they reach the box, so that its undo keeps every
 // step (the box forgets its undo steps when a change is corrected after the
-// fact). Text the program shows (ShowText) is shown as it is, and undo and
-// redo, by keys or the context menu, give back what the box held.
+// fact). A paste takes the clipboard's text up to its first NUL, as the
+// platform's clipboard gives it. Text the program shows (ShowText) is shown
+// as it is, and undo and redo, by keys or the context menu, give back what
+// the box held.
 class LineEntryRules : public QValidator {
 public:
     // Installs itself on the edit, whose own limit (in UTF-16 units) it lifts.
@@ -72,7 +74,8 @@ void SetLineMaxLength(QLineEdit& Edit, int MaxLength);
 // for no limit): a paste or drop then takes only the part of the text that
 // fits, and a key typed into a full box is refused, so that megabytes on
 // the clipboard never reach the box's layout. Characters are counted as
-// CharacterCount counts them.
+// CharacterCount counts them. A paste takes the clipboard's text up to its
+// first NUL, as the platform's clipboard gives it.
 class PlainTextBox : public QPlainTextEdit {
 public:
     explicit PlainTextBox(QWidget* Parent = nullptr);

@@ -97,6 +97,37 @@ TEST_F(RecordTable, TextsAreCutToFiftyCharactersAndNamesIgnoreCase)
     EXPECT_EQ(table.FieldByName(QStringLiteral("id")).DisplayWidth(), 10);
 }
 
+// A text field's value ends at its first NUL; what is left is then cut to
+// the field's size, and a value that starts with a NUL is empty, so a code
+// that does fails its post.
+TEST_F(RecordTable, ATextFieldEndsAtItsFirstNul)
+{
+    const QChar nul(0);
+    struct Case {
+        QString set, stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("12") + nul + QStringLiteral("3"), QStringLiteral("12")},
+        {QStringLiteral("ab") + nul, QStringLiteral("ab")},
+        {QString(60, u'x') + nul + QStringLiteral("y"), QString(50, u'x')},
+        {QStringLiteral("a") + nul + nul + QString(60, u'z'), QStringLiteral("a")},
+        {QString(nul) + QStringLiteral("abc"), QString()},
+    };
+    for (const Case& c : cases) {
+        table.Append();
+        table.FieldByName(QStringLiteral("kod")).SetAsString(QStringLiteral("k"));
+        table.FieldByName(QStringLiteral("pole4")).SetAsString(c.set);
+        table.Post();
+        EXPECT_EQ(table.FieldByName(QStringLiteral("pole4")).AsString(), c.stored) << c.set.size();
+    }
+    table.Append();
+    table.FieldByName(QStringLiteral("kod")).SetAsString(QString(nul) + QStringLiteral("123"));
+    EXPECT_THROW(table.Post(), EDatabaseError);
+    table.Cancel();
+    const QByteArray bytes = table.SaveToBytes();
+    EXPECT_FALSE(bytes.mid(bytes.indexOf("<ROWDATA>")).contains('?')) << bytes.toStdString();
+}
+
 TEST_F(RecordTable, IdIsReadOnlyAndFieldsNeedEditMode)
 {
     add(QStringLiteral("a"));

@@ -431,6 +431,16 @@ TEST_F(Model, HostileClipboardTextPastesNothingHarmful)
     EXPECT_NE(report.FindObject(QStringLiteral("Fine")), nullptr);
 }
 
+// The clipboard's text ends at its first NUL: objects after it are not part of it.
+TEST_F(Model, PastedObjectsEndAtTheFirstNulOfTheClipboardsText)
+{
+    ui.SetClipboardText(QStringLiteral("#ZD3 clipboard#\n\r<TzdMemoView Name=\"Before\"/>") + QChar(0) +
+                        QStringLiteral("<TzdMemoView Name=\"After\"/>"));
+    d->Paste();
+    EXPECT_NE(report.FindObject(QStringLiteral("Before")), nullptr);
+    EXPECT_EQ(report.FindObject(QStringLiteral("After")), nullptr);
+}
+
 TEST_F(Model, TheHeaderCountsOnlyAtTheStart)
 {
     ui.SetClipboardText(QStringLiteral(" #ZD3 clipboard#\n\r<TzdMemoView Name=\"X\"/>"));

@@ -3,6 +3,7 @@
 #include "QtServices.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -298,6 +299,15 @@ TEST(QtServices, ClipboardRoundTrip)
     EXPECT_TRUE(services.ClipboardHasFormat(QStringLiteral("PlainEditBlock")));
     EXPECT_EQ(services.ClipboardData(QStringLiteral("PlainEditBlock")), QByteArray("\x01\x00z", 3));
     EXPECT_EQ(services.ClipboardText(), QStringLiteral("z"));
+}
+
+// Text another program put on the clipboard ends at its first NUL.
+TEST(QtServices, ClipboardTextEndsAtItsFirstNul)
+{
+    QtServices services;
+    QGuiApplication::clipboard()->setText(QStringLiteral("12") + QChar(0) + QStringLiteral("3"));
+    EXPECT_EQ(services.ClipboardText(), QStringLiteral("12"));
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST(QtServices, NameFiltersAppendThePatternsOnlyWhereTheDescriptionLacksThem)

@@ -213,6 +213,30 @@ TEST_F(ServicesTest, ClipboardKeepsTextAndPrivateFormats)
     EXPECT_EQ(Services().ClipboardText(), QStringLiteral("rows"));
 }
 
+// The clipboard's text ends at its first NUL, whatever another program put
+// after it; a private format keeps its bytes.
+TEST_F(ServicesTest, ClipboardTextEndsAtItsFirstNul)
+{
+    const QChar nul(0);
+    struct Case {
+        QString held, text;
+    };
+    const Case cases[] = {
+        {QStringLiteral("12") + nul + QStringLiteral("3"), QStringLiteral("12")},
+        {QStringLiteral("a\tb\r\nc") + nul, QStringLiteral("a\tb\r\nc")},
+        {QString(nul) + QStringLiteral("abc"), QString()},
+        {QStringLiteral("abc"), QStringLiteral("abc")},
+    };
+    for (const Case& c : cases) {
+        Services().SetClipboardText(c.held);
+        EXPECT_EQ(Services().ClipboardText(), c.text) << c.text.toStdString();
+    }
+    Services().SetClipboardData(QStringLiteral("PlainEditBlock"), QByteArray("\x02r\0s", 4),
+                                QStringLiteral("r") + nul + QStringLiteral("s"));
+    EXPECT_EQ(Services().ClipboardData(QStringLiteral("PlainEditBlock")), QByteArray("\x02r\0s", 4));
+    EXPECT_EQ(Services().ClipboardText(), QStringLiteral("r"));
+}
+
 TEST(Services, WithoutServicesInstalledCallsRaise)
 {
     UiServices* previous = SetServices(nullptr);

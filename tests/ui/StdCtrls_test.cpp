@@ -7,10 +7,12 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -239,6 +241,59 @@ TEST_F(StdControls, AMemoTakesWhatFitsItsMaxLength)
     QTest::keyClick(memo->Widget(), Qt::Key_Backspace);
     QTest::keyClicks(memo->Widget(), QStringLiteral("yz"));
     EXPECT_EQ(memo->Text(), QStringLiteral("abxxxxxxxy\r\n"));
+    QApplication::clipboard()->clear();
+}
+
+// Text another program put on the clipboard ends at its first NUL, as the
+// platform's clipboard text does: an edit with a MaxLength and a memo, with
+// and without one, paste only what comes before it, by Ctrl+V and by the
+// context menu's "Paste".
+TEST_F(StdControls, APasteEndsAtTheFirstNulOfTheClipboardsText)
+{
+    auto* edit = make<TEdit>();
+    edit->SetMaxLength(50);
+    auto* memo = make<TMemo>(10, 40);
+    auto* limited = make<TMemo>(10, 70);
+    limited->SetMaxLength(50);
+    const auto boxText = [](TCustomEdit* box) {
+        if (auto* line = qobject_cast<QLineEdit*>(box->Widget()))
+            return line->text();
+        return static_cast<QPlainTextEdit*>(box->Widget())->toPlainText();
+    };
+    // The Menu key: the window system asks for the menu as the key goes
+    // down, and the control shows it once the key is let go.
+    const auto menuPaste = [](QWidget* w) {
+        QTest::keyPress(w, Qt::Key_Menu);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w, &event);
+        QTest::keyRelease(w, Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no context menu";
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QLatin1String("&Paste")))
+                paste = a;
+        ASSERT_NE(paste, nullptr) << "no Paste in the context menu";
+        paste->trigger();
+        menu->close();
+    };
+    const QChar nul(0);
+    for (TCustomEdit* box : {static_cast<TCustomEdit*>(edit), static_cast<TCustomEdit*>(memo),
+                             static_cast<TCustomEdit*>(limited)}) {
+        for (bool byMenu : {false, true}) {
+            SCOPED_TRACE(box == edit ? "edit" : box == memo ? "memo" : "memo with MaxLength");
+            SCOPED_TRACE(byMenu ? "context menu" : "Ctrl+V");
+            box->SetText(QStringLiteral("ab"));
+            box->SetFocus();
+            QTest::keyClick(box->Widget(), Qt::Key_End, Qt::ControlModifier);
+            QApplication::clipboard()->setText(QStringLiteral("12") + nul + QStringLiteral("3") + nul);
+            if (byMenu)
+                menuPaste(box->Widget());
+            else
+                QTest::keyClick(box->Widget(), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(boxText(box), QStringLiteral("ab12"));
+        }
+    }
     QApplication::clipboard()->clear();
 }
 
