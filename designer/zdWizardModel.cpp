@@ -695,6 +695,7 @@ bool newReportFromTemplate(DesignerModel& Designer, const QString& Template, boo
     const QString keptName = report->FileName;
     const bool keptModified = Designer.Modified;
     QString error;
+    bool refused = false;
     Designer.LockDesigner();
     {
         ReloadOnExit reload{Designer};
@@ -709,20 +710,24 @@ bool newReportFromTemplate(DesignerModel& Designer, const QString& Template, boo
                 report->OnLoadTemplate(report, Template);
             } else if (!report->LoadFromFile(Template)) {
                 error = resText("dsCantLoad");
+            } else if (report->LastLoad() == zd::TemplateLoad::Refused) {
+                // A damaged template is no new report; the reader has shown
+                // its errors already, so nothing more is said. One read in
+                // part (a dataset this program lacks) opens, as Open does.
+                refused = true;
             }
-            // A template the reader could not take whole is no new report.
-            if (error.isEmpty() && !report->ErrorList().isEmpty())
-                error = resText("dsCantLoad");
         } catch (const std::exception& e) {
             error = resText("dsCantLoad") + u'\n' + QString::fromUtf8(e.what());
         }
         report->FileName.clear();
     }
-    if (!error.isEmpty()) {
+    if (!error.isEmpty() || refused) {
         // A template that cannot be read costs the user nothing.
         restoreReport(Designer, *kept, keptName, keptModified);
-        Designer.Messages << error;
-        plat::Services().MessageBox(error, resText("mbError"), plat::MB_OK | plat::MB_ICONERROR);
+        if (!error.isEmpty()) {
+            Designer.Messages << error;
+            plat::Services().MessageBox(error, resText("mbError"), plat::MB_OK | plat::MB_ICONERROR);
+        }
         return false;
     }
     return true;

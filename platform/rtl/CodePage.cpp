@@ -381,9 +381,26 @@ Utf16Order unmarkedUtf16Order(QByteArrayView bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\0')
             (i % 2 == 0 ? nulLow : nulHigh) = true;
-    if (nulLow == nulHigh) // none, or in both bytes of the units
+    if (nulLow && nulHigh) // in both bytes of the units
         return Utf16Order::None;
-    const bool bigEndian = nulLow;
+    bool bigEndian = nulLow;
+    if (!nulLow && !nulHigh) {
+        // Text without a Latin letter, digit or blank (a word in Cyrillic,
+        // Greek, Hebrew, Arabic, Thai) has no NUL: its high bytes are then
+        // all control bytes of 8-bit text, at one offset of the pairs.
+        const auto controls = [&bytes](qsizetype from) {
+            for (qsizetype i = from; i < bytes.size(); i += 2) {
+                const auto b = static_cast<unsigned char>(bytes[i]);
+                if (b >= 0x20 || b == '\r' || b == '\n')
+                    return false;
+            }
+            return true;
+        };
+        const bool low = controls(0), high = controls(1);
+        if (low == high)
+            return Utf16Order::None;
+        bigEndian = low;
+    }
     // A line break of 8-bit text (CR LF, or LF at either offset) puts a CR
     // or LF byte where UTF-16 text has the high byte of a unit, which holds
     // them only in rare scripts.

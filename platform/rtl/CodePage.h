@@ -37,8 +37,10 @@ QString decodeTextFileBytes(QByteArrayView bytes);
 // The order of UTF-16 text without its mark, when the bytes show it: an even
 // number of bytes, NUL bytes among them and every one of them in the high
 // byte of a unit (the second of each pair little-endian, the first
-// big-endian), no CR or LF byte there (8-bit line breaks put one there), and
-// the units well-formed UTF-16. None for anything else, marks included.
+// big-endian) or, with no NUL at all, every high byte a control byte of
+// 8-bit text (text in a script of U+0100 to U+1FFF alone), no CR or LF byte
+// there (8-bit line breaks put one there), and the units well-formed UTF-16.
+// None for anything else, marks included.
 enum class Utf16Order { None, LittleEndian, BigEndian };
 Utf16Order unmarkedUtf16Order(QByteArrayView bytes);
 

@@ -226,12 +226,14 @@ void zdParsePageNumbers(const QString& text, plat::TStrings& list, int pageCount
             list.Add(QString::number(plat::StrToInt(piece)));
             continue;
         }
-        const int first = plat::StrToInt(piece.left(dash));
+        int first = plat::StrToInt(piece.left(dash));
         int last = plat::StrToInt(piece.mid(dash + 1));
-        // A typing slip such as 1-999999999 must not fill memory: a huge
-        // range ends at the last page.
-        if (qint64(last) - first > kMaxPagesPerRange)
+        // A typing slip such as 1-999999999 or -999999999-3 must not fill
+        // memory: a huge range ends at the last page and starts at the first.
+        if (qint64(last) - first > kMaxPagesPerRange) {
             last = std::max(first, std::min(last, pageCount));
+            first = std::max(first, std::min(1, last));
+        }
         for (qint64 n = first; n <= last; ++n)
             list.Add(QString::number(n));
     }

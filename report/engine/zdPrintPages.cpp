@@ -553,8 +553,9 @@ int PageList::IndexAt(int Position, int PageCount) const
         return -1;
     if (All)
         return Position;
-    const int index = Numbers[size_t(Position)] - 1;
-    return index >= 0 && index < PageCount ? index : -1;
+    // Any number the text held, the smallest integer too.
+    const int number = Numbers[size_t(Position)];
+    return number >= 1 && number <= PageCount ? number - 1 : -1;
 }
 
 int PageList::Positions(int PageCount) const

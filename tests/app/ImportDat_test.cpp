@@ -389,6 +389,28 @@ TEST_F(Import, AUtf16FileWithoutTheMarkIsReadAsUtf16)
         << saved.constData();
 }
 
+// A word with no Latin letter, digit or blank has no NUL byte in UTF-16:
+// "Import databáze" of "Код" alone, as iconv writes it in either order
+// without the mark, is the record "Код", not its bytes.
+TEST_F(Import, AUtf16WordWithoutALatinLetterIsReadAsUtf16)
+{
+    for (const char* order : {"UTF-16LE", "UTF-16BE"}) {
+        SCOPED_TRACE(order);
+        window->Akce_ZavritExecute();
+        QFile::remove(path("data.xml"));
+        newFile();
+        const QByteArray bytes = iconvFromUtf8(u8("Код"), order);
+        ASSERT_EQ(bytes.size(), 6) << "iconv wrote " << bytes.toHex().constData();
+        ASSERT_FALSE(bytes.contains('\0'));
+        const QString file = path("kod.csv");
+        ASSERT_TRUE(writeAll(file, bytes));
+        ui.AnswerFile({file}, 1);
+        window->Akce_ImportDat->trigger();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(column("kod"), QStringList{u8("Код")});
+    }
+}
+
 // The class: both text imports ("*.csv" and "*.txt") of one text in UTF-16
 // LE and BE, with and without the mark, as iconv writes them: the table
 // holds the text, and the data file saved is the same whichever way it came.

@@ -118,7 +118,9 @@ TEST(zdSplit, StringsValuesAndPageNumbers)
     }
     for (const SplitCase& c : {SplitCase{"1,3,5-7", {"1", "3", "5", "6", "7"}}, SplitCase{"3-", {"3", "4", "5"}},
                                SplitCase{"5-3", {}}, SplitCase{" 2 , 4 ", {"2", "4"}},
-                               SplitCase{"4-999999999", {"4", "5"}}}) {
+                               SplitCase{"4-999999999", {"4", "5"}}, SplitCase{"-999999999-2", {"1", "2"}},
+                               SplitCase{"-2147483648-2147483647", {"1", "2", "3", "4", "5"}},
+                               SplitCase{"-2147483648", {"-2147483648"}}}) {
         zdParsePageNumbers(c.text, list, 5);
         EXPECT_EQ(linesOf(list), c.pieces) << c.text.toStdString();
     }

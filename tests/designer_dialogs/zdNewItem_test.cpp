@@ -107,6 +107,58 @@ TEST_F(NewItem, ADamagedTemplateGivesThePreviousReportBack)
     EXPECT_NE(report.FindObject(QStringLiteral("Current")), nullptr);
 }
 
+// A template goes as Open takes a file: one that names a dataset of the
+// program's (which the designer on its own lacks) opens after the reader's
+// warning; a damaged one gives the previous report back with the reader's
+// one message, not a second one after it.
+TEST_F(NewItem, ATemplateOpensOrIsRefusedAsOpenTakesItWithOneMessage)
+{
+    QFile source(templatePath);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray xml = source.readAll();
+    source.close();
+    QByteArray hostDataset = xml;
+    hostDataset.replace("<TzdReportPage ",
+                        "<Datasets><item DataSet=\"zdDBDataset1\" DataSetName=\"zdDBDataset1\"/></Datasets>"
+                        "<TzdReportPage ");
+    ASSERT_NE(hostDataset, xml);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool opens;
+    } cases[] = {
+        {"cut short", xml.left(xml.size() / 2), false},
+        {"not a template", QByteArray("garbage"), false},
+        // Last: it replaces the report the cases before start from.
+        {"a dataset of the program's", hostDataset, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("sablona.zd3"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        ui.Reset();
+        const QByteArray before = snapshot();
+        const QString fileName = report.FileName;
+        ui.AnswerMessage(plat::IDOK);
+        EXPECT_EQ(zd::newReportFromTemplate(*designer, file, false), c.opens);
+        const auto messages = ui.CallsOf(QStringLiteral("MessageBox"));
+        ASSERT_EQ(messages.size(), 1u);
+        if (c.opens) {
+            EXPECT_TRUE(messages[0].text.contains(QStringLiteral("zdDBDataset1"))) << qPrintable(messages[0].text);
+            EXPECT_NE(report.FindObject(QStringLiteral("FromTemplate")), nullptr);
+            EXPECT_EQ(report.FindObject(QStringLiteral("Current")), nullptr);
+            EXPECT_TRUE(report.FileName.isEmpty());
+        } else {
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(report.FileName, fileName);
+            EXPECT_NE(report.FindObject(QStringLiteral("Current")), nullptr);
+        }
+    }
+}
+
 TEST_F(NewItem, ACancelledWizardLeavesThePreviousReport)
 {
     TestWizard::Target = &report;

@@ -22,8 +22,9 @@ constexpr int kRecords = 5;
 
 // Ranges that select no page of five: backwards, page 0, beyond the end,
 // commas alone, and junk that still reads as a number ("x7" is page 7 in
-// hexadecimal). Where the field takes it, a piece that is no number at all.
-const char* const kNoPages[] = {"3-1", "0", "99", ",", "x7"};
+// hexadecimal), the smallest integer. Where the field takes it, a piece that
+// is no number at all.
+const char* const kNoPages[] = {"3-1", "0", "99", ",", "x7", "-2147483648"};
 const char kNoNumber[] = "1,y";
 const QString kNoNumberText = QStringLiteral("'y' is not a valid integer value");
 

@@ -65,7 +65,7 @@ TEST(ExportLoop, AListOfNoPagesStartsNoExportAndSaysSo)
 {
     ScriptedServices ui;
     ScopedServices use(ui);
-    for (const char* range : {"3-1", "0", "99", ",", "-"}) {
+    for (const char* range : {"3-1", "0", "99", ",", "-", "-2147483648"}) {
         SCOPED_TRACE(range);
         SyntheticPages store(5);
         RecordingFilter filter;
@@ -74,7 +74,7 @@ TEST(ExportLoop, AListOfNoPagesStartsNoExportAndSaysSo)
         EXPECT_TRUE(filter.Log.isEmpty()) << filter.Log.join(u' ').toStdString();
     }
     const std::vector<ServiceCall> boxes = ui.CallsOf(QStringLiteral("MessageBox"));
-    ASSERT_EQ(boxes.size(), 5u);
+    ASSERT_EQ(boxes.size(), 6u);
     for (const ServiceCall& box : boxes)
         EXPECT_TRUE(box.text.contains(QString::fromUtf8("Žádná stránka k exportu"))) << box.text.toStdString();
 

@@ -120,7 +120,7 @@ TEST_F(PrintLoop, APageBeyondTheReportPrintsNothingAndSendsNoJob)
 // and sends the queue no job; no list at all is every page.
 TEST_F(PrintLoop, AListOfNoPagesPrintsNothingInEveryModeWithAnyCopies)
 {
-    for (const char* range : {"3-1", "0", "99", ",", "5-3,0"})
+    for (const char* range : {"3-1", "0", "99", ",", "5-3,0", "-2147483648"})
         for (const TzdPrintMode mode : {pmDefault, pmSplit, pmJoin, pmScale})
             for (const bool collate : {true, false}) {
                 SCOPED_TRACE(std::string(range) + " mode " + std::to_string(int(mode)) + (collate ? " collated" : ""));

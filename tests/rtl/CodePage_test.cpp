@@ -334,6 +334,12 @@ TEST(CodePage, Utf16WithoutItsMarkIsReadWhenItsBytesShowIt)
     ASSERT_TRUE(runIconv({"-f", "UTF-8", "-t", "UTF-16BE"}, text.toUtf8(), be));
     QByteArray oneLine;
     ASSERT_TRUE(runIconv({"-f", "UTF-8", "-t", "UTF-16LE"}, QByteArray("kod"), oneLine));
+    // Words with no Latin letter, digit or blank hold no NUL.
+    const QString cyrillic = QString::fromUtf8("Код"), hebrewLines = QString::fromUtf8("שָׁלוֹם\r\nעוֹלָם");
+    QByteArray cyrillicLe, cyrillicBe, hebrewLe;
+    ASSERT_TRUE(runIconv({"-f", "UTF-8", "-t", "UTF-16LE"}, cyrillic.toUtf8(), cyrillicLe));
+    ASSERT_TRUE(runIconv({"-f", "UTF-8", "-t", "UTF-16BE"}, cyrillic.toUtf8(), cyrillicBe));
+    ASSERT_TRUE(runIconv({"-f", "UTF-8", "-t", "UTF-16LE"}, hebrewLines.toUtf8(), hebrewLe));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -345,7 +351,15 @@ TEST(CodePage, Utf16WithoutItsMarkIsReadWhenItsBytesShowIt)
         {"little-endian", le, Utf16Order::LittleEndian, text},
         {"big-endian", be, Utf16Order::BigEndian, text},
         {"one line without a line end", oneLine, Utf16Order::LittleEndian, QStringLiteral("kod")},
+        {"Cyrillic alone, little-endian", cyrillicLe, Utf16Order::LittleEndian, cyrillic},
+        {"Cyrillic alone, big-endian", cyrillicBe, Utf16Order::BigEndian, cyrillic},
+        {"Hebrew lines with CR LF", hebrewLe, Utf16Order::LittleEndian, hebrewLines},
         {"code page 1250", cp1250, Utf16Order::None, cp1250ToUnicode(cp1250)},
+        // An old DOS file's end-of-file byte is no UTF-16.
+        {"a line ending in Ctrl+Z", QByteArray("abc\x1A"), Utf16Order::None, cp1250ToUnicode("abc\x1A")},
+        {"control bytes at both offsets", QByteArray("\x01\x02\x03\x04"), Utf16Order::None,
+         cp1250ToUnicode("\x01\x02\x03\x04")},
+        {"every other byte a line end", QByteArray("a\nb\n"), Utf16Order::None, cp1250ToUnicode("a\nb\n")},
         {"with the little-endian mark", "\xFF\xFE" + le, Utf16Order::None, text},
         {"with the big-endian mark", "\xFE\xFF" + be, Utf16Order::None, text},
         {"an odd last byte", le + "x", Utf16Order::None, cp1250ToUnicode(le + "x")},
