@@ -7,6 +7,7 @@
 
 #include "CupsSandbox.h"
 #include "Dialogs_fixture.h"
+#include "../InkPicture.h"
 #include "LabelTemplate_fixture.h"
 #include "Canvas.h"
 #include "Metafile.h"
@@ -865,30 +866,6 @@ TEST_F(ReportListDesigner, TheBarcodeEditorsSampleOfAShortEan13CodeReads)
 
 namespace {
 
-const QColor kPictureInk(255, 0, 0);
-
-QByteArray inkPicture(QSize Size)
-{
-    QImage image(Size, QImage::Format_RGB32);
-    image.fill(kPictureInk);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// Where a widget, as the screen shows it, is drawn in the picture's ink.
-QRect inkBox(QWidget* W)
-{
-    const QImage shot = W->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QRect box;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (QColor(shot.pixel(x, y)) == kPictureInk)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 QPoint middleOf(TzdDesignerForm& Form, TzdComponent* Obj)
 {
