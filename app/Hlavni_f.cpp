@@ -18,6 +18,7 @@
 #include "NovyEdit_f.h"
 #include "Obrazky.h"
 #include "Services.h"
+#include "TextBox.h"
 #include "SysUtils.h"
 #include "VlozeniDatExcel_f.h"
 
@@ -180,6 +181,7 @@ bool rozsahId(const QString& text, qint64& from, qint64& to)
 THlavni::THlavni(const QString& programFolder, QWidget* parent) : QMainWindow(parent)
 {
     Hlavni = this;
+    plat::EndLineTextsAtNul();
     setObjectName(QStringLiteral("Hlavni"));
     setWindowTitle(QStringLiteral("Sorvamet Pro"));
 

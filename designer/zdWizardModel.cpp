@@ -706,6 +706,9 @@ bool newReportFromTemplate(DesignerModel& Designer, const QString& Template, boo
                 error = resText("dsCantLoad");
             } else if (Inherit) {
                 report->SetParentReport(QDir(TzdReport::ApplicationFolder()).relativeFilePath(Template));
+                // The reader keeps a parent template's errors to itself.
+                if (report->LastLoad() == zd::TemplateLoad::Refused)
+                    error = resText("dsCantLoad");
             } else if (report->OnLoadTemplate) {
                 report->OnLoadTemplate(report, Template);
             } else if (!report->LoadFromFile(Template)) {

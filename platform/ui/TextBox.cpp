@@ -3,6 +3,7 @@
 #include "CodePage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 
 #include <algorithm>
 #include <functional>
@@ -74,7 +76,9 @@ void LineEntryRules::ShowText(const QString& Text)
 
 QString LineEntryRules::taken(const QString& Entered, qsizetype Kept) const
 {
-    QString taken = Allowed(withoutLoneHalves(Entered));
+    // The platform's boxes hold text up to a NUL: what comes after one
+    // (pasted, dropped, pasted with the middle button) does not go in.
+    QString taken = Allowed(withoutLoneHalves(TextBeforeNul(Entered)));
     if (m_maxLength > 0)
         taken = LeftCharacters(taken, std::max<qsizetype>(0, m_maxLength - Kept));
     return taken;
@@ -185,6 +189,49 @@ void SetLineMaxLength(QLineEdit& Edit, int MaxLength)
         rules->SetMaxLength(MaxLength);
     else
         new LineEntryRules(&Edit, MaxLength);
+}
+
+namespace {
+
+// Watches every one-line box of the application as it is first shown.
+class LineTextEndsAtNul : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Polish)
+            if (auto* edit = qobject_cast<QLineEdit*>(Watched); edit && !edit->property(kWatched).toBool()) {
+                edit->setProperty(kWatched, true);
+                QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& Text) {
+                    // What the user put in ends where the cursor stands; a NUL
+                    // in it ends it, and the rest of the box stays.
+                    const qsizetype nul = Text.indexOf(QChar(0));
+                    const int end = edit->cursorPosition();
+                    if (nul < 0 || nul >= end)
+                        return;
+                    edit->setText(Text.left(nul) + Text.mid(end));
+                    edit->setCursorPosition(int(nul));
+                });
+            }
+        return false;
+    }
+
+private:
+    static constexpr const char* kWatched = "plat_lineTextEndsAtNul";
+};
+
+QPointer<LineTextEndsAtNul> lineTextEndsAtNul;
+
+} // namespace
+
+void EndLineTextsAtNul()
+{
+    if (lineTextEndsAtNul || !qApp)
+        return;
+    lineTextEndsAtNul = new LineTextEndsAtNul(qApp);
+    qApp->installEventFilter(lineTextEndsAtNul);
 }
 
 bool OffersAnyFormat(const QMimeData* Source)

@@ -65,6 +65,12 @@ private:
 // rules above; a box that has them already takes the new limit.
 void SetLineMaxLength(QLineEdit& Edit, int MaxLength);
 
+// Every one-line box of the application, once shown, takes what the user
+// pastes, drops or pastes with the middle button only up to its first NUL,
+// as the platform's boxes hold text up to a NUL; what the box held stays.
+// Installed once, by the program's main window.
+void EndLineTextsAtNul();
+
 // A QPlainTextEdit that passes over data offering nothing: Qt 6.4 pastes by
 // reading the first format of the data without looking whether there is
 // one, and so crashes on an empty clipboard (Ctrl+V, Shift+Insert, the

@@ -281,7 +281,7 @@ TzdReport::~TzdReport()
     // The objects ask their report for things while they go.
     for (TzdComponent* c : std::vector<TzdComponent*>(Children()))
         delete c;
-    m_parentTemplate.reset();
+    dropParentTemplate();
     SetDataSet(nullptr);
     // The store holds prepared copies that may ask the engine while they go.
     m_activePreviewPages = nullptr;
@@ -808,10 +808,25 @@ QString TzdReport::resolveParentName(const QString& Name) const
     return path;
 }
 
+// The report's script hangs below the template's script once compiled, and
+// its compiled expressions and its Value and Self may be the template's: none
+// of them may outlive the template, which every load of the report renews.
+void TzdReport::dropParentTemplate()
+{
+    if (!m_parentTemplate)
+        return;
+    if (m_script->Parent == m_parentTemplate->m_script.get())
+        m_script->Parent = m_savedParentScript;
+    m_exprCache->Clear();
+    m_valueVariable = nullptr;
+    m_selfVariable = nullptr;
+    m_parentTemplate.reset();
+}
+
 void TzdReport::SetParentReport(const QString& Name)
 {
     m_parentReport = Name;
-    m_parentTemplate.reset();
+    dropParentTemplate();
     if (m_plainCopy)
         return;
     if (Name.isEmpty()) {

@@ -363,10 +363,13 @@ private:
     void scriptBusy();
     void endScriptProgress();
     void dropPendingPreparation();
+    void dropParentTemplate();
     bool engineHandlerMayRun(bool Force) const;
 
     std::unique_ptr<TzsScript> m_script;
     std::unique_ptr<TzdExpressionCache> m_exprCache;
+    // The script the host put above this report's; while the report
+    // inherits, its script's Parent is the parent template's instead.
     TzsScript* m_savedParentScript = nullptr;
     TzsCustomVariable* m_valueVariable = nullptr;
     TzsCustomVariable* m_selfVariable = nullptr;

@@ -351,10 +351,12 @@ bool TzdReport::CompileScript(TzdReport* ActiveReport)
 {
     const bool inherits = m_parentTemplate != nullptr;
     TzsScript* parentScript = inherits ? m_parentTemplate->m_script.get() : nullptr;
-    if (!m_savedParentScript && (!inherits || m_script->Parent != parentScript))
+    // Above this report's script is either the template's script, put there
+    // by the last compile, or the host's, which the template's script gets.
+    if (!inherits || m_script->Parent != parentScript)
         m_savedParentScript = m_script->Parent;
-    if (m_savedParentScript && inherits)
-        m_parentTemplate->m_savedParentScript = m_savedParentScript;
+    if (inherits)
+        m_parentTemplate->m_script->Parent = m_savedParentScript;
     if (!ActiveReport)
         ActiveReport = this;
 

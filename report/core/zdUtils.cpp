@@ -20,7 +20,9 @@
 namespace {
 
 constexpr long double kUtilsGeometryTolerance = 0.0001L;
-constexpr int kMaxPagesPerRange = 100000;
+// Page numbers one page-range text may list before its ranges are cut to
+// the pages the report has.
+constexpr int kMaxPageNumbers = 100000;
 
 } // namespace
 
@@ -228,9 +230,12 @@ void zdParsePageNumbers(const QString& text, plat::TStrings& list, int pageCount
         }
         int first = plat::StrToInt(piece.left(dash));
         int last = plat::StrToInt(piece.mid(dash + 1));
-        // A typing slip such as 1-999999999 or -999999999-3 must not fill
-        // memory: a huge range ends at the last page and starts at the first.
-        if (qint64(last) - first > kMaxPagesPerRange) {
+        // A typing slip such as 1-999999999, -999999999-3 or many ranges of
+        // thousands must not fill memory: once the list would grow huge, a
+        // range ends at the last page and starts at the first (numbers
+        // outside the pages select nothing); one that names no page keeps
+        // its first number.
+        if (first <= last && qint64(last) - first + list.Count() > kMaxPageNumbers) {
             last = std::max(first, std::min(last, pageCount));
             first = std::max(first, std::min(1, last));
         }

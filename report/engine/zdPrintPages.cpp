@@ -588,6 +588,11 @@ QString NoPageToExportText()
     return QString::fromUtf8("Žádná stránka k exportu: rozsah stránek nevybírá žádnou stránku reportu");
 }
 
+QString NoPageToPrintText()
+{
+    return QString::fromUtf8("Žádná stránka k tisku: rozsah stránek nevybírá žádnou stránku reportu");
+}
+
 bool RunPrintJob(PrintSource& Source, const PrintSettings& Options, TzdCustomPrinter& Printer)
 {
     return PrintRun(Source, Options, Printer).run();
@@ -621,6 +626,16 @@ bool PrintPreparedPages(PrintSource& Source, PrintSettings& Options)
     bool ok = false;
     TzdCustomPrinter* printer = printers->CurrentPrinter();
     try {
+        // Pages asked for that the report does not have: no job is begun,
+        // and the user is told why nothing was printed; the print itself
+        // went as asked.
+        const int pages = std::max(0, Source.PageCount());
+        if (const PageList list = ParsePageList(Options.PageNumbers, pages); !list.All && !list.TakesAny(pages)) {
+            zdErrorMessage(NoPageToPrintText());
+            Source.PrintCopyNo = 0;
+            Options.AssignFrom(kept);
+            return true;
+        }
         if (printer && !Options.FileName.isEmpty())
             printer->SetFileName(Options.FileName);
         Source.BeforePrintReport();

@@ -153,5 +153,7 @@ PageList ParsePageList(const QString& PageNumbers, int PageCount);
 
 // Said when an export is asked for pages of which the report has none.
 QString NoPageToExportText();
+// The message of a print whose page numbers name no page of the report.
+QString NoPageToPrintText();
 
 } // namespace zd

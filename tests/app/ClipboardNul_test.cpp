@@ -4,6 +4,8 @@
 // the table nor the saved data file ever holds a NUL, nor the '?' that the
 // file would write in its place.
 
+#include "Generator_f.h"
+#include "Konfig_f.h"
 #include "NovyEdit_f.h"
 #include "PlainEdit.h"
 #include "VlozeniDatExcel_f.h"
@@ -193,6 +195,65 @@ TEST_F(ClipboardNul, NoRoadStoresANulInTheTableOrTheDataFile)
         EXPECT_EQ(file.mid(at).toStdString(), ("<ROWDATA>" + road.rows + "</ROWDATA></DATAPACKET>").toStdString());
         EXPECT_FALSE(file.contains('\0'));
     }
+}
+
+// Every other one-line box of the program takes a paste up to the NUL too:
+// the generator's prefix by Ctrl+V (the series is made of "12", not cut
+// short in the table to codes that are all alike), a caption of
+// "Konfigurace" by Ctrl+V and by its context menu (the settings file holds
+// no NUL), and the record dialog's field by what a middle-button paste or
+// a drop puts in; what the box held around the cursor stays.
+TEST_F(ClipboardNul, EveryOneLineBoxTakesAPasteUpToTheNul)
+{
+    newFile("boxes.xml");
+    QGuiApplication::clipboard()->setText(kHeld);
+    QString prefix;
+    onModal([&](QDialog& d) {
+        auto& g = static_cast<TGenerator&>(d);
+        g.Ed_Prefix->clear();
+        g.Ed_VychoziHodnota->setText(QStringLiteral("1"));
+        g.ChB_DoplnovatNuly->setChecked(false);
+        g.Ed_PocetCyklu->setText(QStringLiteral("3"));
+        ctrlV(g.Ed_Prefix);
+        prefix = g.Ed_Prefix->text();
+        QTest::mouseClick(g.Tl_Spustit, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    window->Akce_Generator->trigger();
+    EXPECT_EQ(prefix, QStringLiteral("12"));
+    EXPECT_EQ(column("kod"), (QStringList{"121", "122", "123"}));
+
+    QStringList captions;
+    onModal([&](QDialog& d) {
+        auto& k = static_cast<TKonfig&>(d);
+        k.Ed_pole1->setText(QStringLiteral("Pole 1"));
+        k.Ed_pole1->setCursorPosition(4);
+        ctrlV(k.Ed_pole1);
+        k.Ed_pole2->setText(QStringLiteral("Pole 2"));
+        k.Ed_pole2->setCursorPosition(6);
+        menuPaste(k.Ed_pole2);
+        captions << k.Ed_pole1->text() << k.Ed_pole2->text();
+        QTest::mouseClick(k.Tl_Ok, Qt::LeftButton);
+        return k.result();
+    });
+    window->Akce_Konfig->trigger();
+    EXPECT_EQ(captions, (QStringList{"Pole12 1", "Pole 212"}));
+    EXPECT_EQ(window->Popiska_pole1, QStringLiteral("Pole12 1"));
+    const QByteArray settings = readAll(ini());
+    EXPECT_TRUE(settings.contains("Popiska_pole1=Pole12 1")) << settings.constData();
+    EXPECT_FALSE(settings.contains('\0'));
+
+    QString field;
+    newRecord([&](TNovyEdit& d) {
+        d.Ed_kod->setText(QStringLiteral("77"));
+        d.Ed_pole1->setText(QStringLiteral("ab"));
+        d.Ed_pole1->setCursorPosition(1);
+        // What a middle-button paste and a drop do: put the text in at the cursor.
+        d.Ed_pole1->insert(QStringLiteral("45") + QChar(0) + QStringLiteral("6"));
+        field = d.Ed_pole1->text();
+    });
+    EXPECT_EQ(field, QStringLiteral("a45b"));
+    EXPECT_TRUE(column("pole1").contains(QStringLiteral("a45b"))) << column("pole1").join(u' ').toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "CupsSandbox.h"
 #include "Dialogs_fixture.h"
+#include "../InkPicture.h"
 #include "LabelTemplate_fixture.h"
 #include "Canvas.h"
 #include "Metafile.h"
@@ -26,6 +27,7 @@
 #include "zdEditors.h"
 #include "zdEngine.h"
 #include "zdInspector.h"
+#include "zdPreviewForm.h"
 #include "zdReportWindows.h"
 #include "zdRes.h"
 #include "zdSyntaxMemo.h"
@@ -864,30 +866,6 @@ TEST_F(ReportListDesigner, TheBarcodeEditorsSampleOfAShortEan13CodeReads)
 
 namespace {
 
-const QColor kPictureInk(255, 0, 0);
-
-QByteArray inkPicture(QSize Size)
-{
-    QImage image(Size, QImage::Format_RGB32);
-    image.fill(kPictureInk);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// Where a widget, as the screen shows it, is drawn in the picture's ink.
-QRect inkBox(QWidget* W)
-{
-    const QImage shot = W->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QRect box;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (QColor(shot.pixel(x, y)) == kPictureInk)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 QPoint middleOf(TzdDesignerForm& Form, TzdComponent* Obj)
 {
@@ -1025,6 +1003,114 @@ TEST_F(ReportListDesigner, TheTemplateTabListsTheProgramsTemplatesAndADoubleClic
     EXPECT_EQ(result, int(QDialog::Accepted));
     EXPECT_TRUE(fileName.isEmpty()) << fileName.toStdString();
     EXPECT_EQ(title, QStringLiteral("ZazaDuzudi - Untitled.zd3"));
+}
+
+// "Soubor" › "Nový...", tab "Šablony", a template of the program's folder
+// with "Inherit the report" ticked, the designer closed: the list's report
+// now inherits that template, and each "Náhled" (and the designer's own
+// preview, each time) runs the template's script again.
+TEST_F(ReportListDesigner, AReportThatInheritsATemplatePreviewsEachTime)
+{
+    const QString name = QStringLiteral("vzor_%1.zd3").arg(QCoreApplication::applicationPid());
+    const QString beside = TzdReport::ApplicationFolder() + name;
+    {
+        TzdReport vzor;
+        vzor.ReportOptions()->Name = QString::fromUtf8("Vzor šablony");
+        auto* page = new TzdReportPage(&vzor);
+        page->SetParent(&vzor);
+        page->SetName(QStringLiteral("Page1"));
+        auto* title = new TzdReportTitle(page);
+        title->SetParent(page);
+        title->SetName(QStringLiteral("ReportTitle1"));
+        title->SetBounds(0, 20, 200, 30);
+        auto* memo = new TzdMemoView(title);
+        memo->SetParent(title);
+        memo->SetName(QStringLiteral("Vzor"));
+        memo->SetBounds(0, 0, 200, 30);
+        memo->SetText(QStringLiteral("[Pozdrav]"));
+        vzor.ScriptText()->SetText(
+            QStringLiteral("function Pozdrav: String;\nbegin\n  Result := 'Ahoj';\nend;\nbegin\nend."));
+        vzor.SaveToFile(beside);
+    }
+    const std::unique_ptr<void, std::function<void(void*)>> removed(reinterpret_cast<void*>(1),
+                                                                     [beside](void*) { QFile::remove(beside); });
+    writeTemplate(QStringLiteral("puvodni.zd3"), QStringLiteral("Puvodni"));
+    TSestavyZazaDuzudi list(window->ClientDataSet1, window->AdresarProgramu);
+    list.show();
+    const auto& found = list.Predlohy();
+    const auto it = std::find_if(found.begin(), found.end(),
+                                 [](const TVlastnostPredlohy& p) { return p.Soubor == u"puvodni.zd3"; });
+    ASSERT_NE(it, found.end());
+    list.SeznamSestav->setCurrentItem(list.SeznamSestav->topLevelItem(0)->child(it->Cislo - 1));
+
+    // What a preview shows: its title and the template's memo.
+    QStringList seen;
+    auto previewStep = [&](TzdReport& Report) {
+        return [&seen, &Report](QDialog& d) {
+            if (TzdPreviewForm* form = d.findChild<TzdPreviewForm*>()) {
+                EXPECT_TRUE(test::eventsUntil([&] {
+                    return form->Button(QStringLiteral("PrintB"))->isEnabled() && !Report.EngineRunning();
+                }));
+                QStringList texts;
+                TzdCustomPreviewPages* pages = Report.ActivePreviewPages();
+                for (int p = 0; pages && p < pages->GetPageCount(); ++p)
+                    for (TzdComponent* c : pages->GetPage(p)->AllObjects())
+                        if (auto* m = dynamic_cast<TzdCustomMemoView*>(c); m && m->Name() == u"Vzor")
+                            texts << m->Text().trimmed();
+                seen << d.windowTitle() + QStringLiteral(": ") + texts.join(u'|');
+            } else {
+                ADD_FAILURE() << "no preview in " << d.objectName().toStdString();
+            }
+            return int(QDialog::Rejected);
+        };
+    };
+    bool inherited = false;
+    onModal([&](QDialog& d) {
+        auto* form = d.findChild<TzdDesignerForm*>();
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        onModal([&](QDialog& n) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&n));
+            clickTab(n.findChild<QTabWidget*>(), "TemplateTab");
+            auto* templates = n.findChild<QListWidget*>(QStringLiteral("TemplateLV"));
+            const auto items = templates ? templates->findItems(name, Qt::MatchExactly) : QList<QListWidgetItem*>();
+            EXPECT_FALSE(items.isEmpty()) << name.toStdString();
+            if (!items.isEmpty())
+                QTest::mouseClick(templates->viewport(), Qt::LeftButton, {},
+                                  templates->visualItemRect(items.front()).center());
+            auto* inherit = n.findChild<QCheckBox*>(QStringLiteral("InheritCB"));
+            EXPECT_NE(inherit, nullptr);
+            if (inherit)
+                QTest::mouseClick(inherit, Qt::LeftButton, {}, QPoint(5, inherit->height() / 2));
+            EXPECT_TRUE(inherit && inherit->isChecked());
+            if (auto* ok = n.findChild<QPushButton*>(QStringLiteral("OkB")))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            if (n.isVisible())
+                n.reject();
+            return n.result();
+        });
+        menuCommand(*form, "FileMenu", "NewItemCmd");
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("ZazaDuzudi - Untitled.zd3"));
+        inherited = !form->Model().report()->ParentReport().isEmpty();
+        // The designer's own preview, twice.
+        for (int i = 0; i < 2; ++i) {
+            onModal(previewStep(*form->Model().report()));
+            menuCommand(*form, "FileMenu", "PreviewCmd");
+        }
+        ui.AnswerMessage(plat::IDNO);
+        d.reject();
+        return int(d.result());
+    });
+    QTest::mouseClick(list.Tl_Editace, Qt::LeftButton);
+    ASSERT_TRUE(inherited);
+    for (int i = 0; i < 2; ++i) {
+        onModal(previewStep(*list.zdReport1));
+        QTest::mouseClick(list.Tl_Nahled, Qt::LeftButton);
+    }
+    const QString shown = QString::fromUtf8("Vzor šablony: Ahoj");
+    EXPECT_EQ(seen, (QStringList{shown, shown, shown, shown}));
 }
 
 // The shipped Code 128 template from "Editace": its data band, bound to the

@@ -124,6 +124,11 @@ TEST(zdSplit, StringsValuesAndPageNumbers)
         zdParsePageNumbers(c.text, list, 5);
         EXPECT_EQ(linesOf(list), c.pieces) << c.text.toStdString();
     }
+    // Many long ranges: once the list is long, each takes only the pages
+    // the report has.
+    zdParsePageNumbers(QStringLiteral("1-60000,").repeated(200), list, 5);
+    EXPECT_EQ(list.Count(), 60000 + 199 * 5);
+    EXPECT_EQ(list.Strings(list.Count() - 1), QStringLiteral("5"));
     EXPECT_THROW(zdParsePageNumbers(QStringLiteral("1,x"), list, 5), plat::EConvertError);
 }
 

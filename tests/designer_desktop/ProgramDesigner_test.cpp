@@ -30,6 +30,7 @@
 //   report's preview is shown; a docked toolbar is never touched.
 
 #include "../DialogPageTemplate.h"
+#include "../InkPicture.h"
 #include "../HeldWindowManager.h"
 #include "../designer_code/CodeTestUtil.h"
 #include "CupsSandbox.h"
@@ -1889,19 +1890,6 @@ namespace {
 
 class DesignerDialogs : public ProgramDesigner {};
 
-const QColor kPictureInk(255, 0, 0);
-
-// Where a widget, as the screen shows it, is drawn in the picture's ink.
-QRect inkBox(QWidget* W)
-{
-    const QImage shot = W->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QRect box;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (QColor(shot.pixel(x, y)) == kPictureInk)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 } // namespace
 

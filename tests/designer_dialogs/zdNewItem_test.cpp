@@ -110,7 +110,7 @@ TEST_F(NewItem, ADamagedTemplateGivesThePreviousReportBack)
 // A template goes as Open takes a file: one that names a dataset of the
 // program's (which the designer on its own lacks) opens after the reader's
 // warning; a damaged one gives the previous report back with the reader's
-// one message, not a second one after it.
+// one message, not a second one after it, also when it is to be inherited.
 TEST_F(NewItem, ATemplateOpensOrIsRefusedAsOpenTakesItWithOneMessage)
 {
     QFile source(templatePath);
@@ -126,9 +126,11 @@ TEST_F(NewItem, ATemplateOpensOrIsRefusedAsOpenTakesItWithOneMessage)
         const char* what;
         QByteArray bytes;
         bool opens;
+        bool inherit = false;
     } cases[] = {
         {"cut short", xml.left(xml.size() / 2), false},
         {"not a template", QByteArray("garbage"), false},
+        {"not a template, inherited", QByteArray("garbage"), false, true},
         // Last: it replaces the report the cases before start from.
         {"a dataset of the program's", hostDataset, true},
     };
@@ -143,7 +145,7 @@ TEST_F(NewItem, ATemplateOpensOrIsRefusedAsOpenTakesItWithOneMessage)
         const QByteArray before = snapshot();
         const QString fileName = report.FileName;
         ui.AnswerMessage(plat::IDOK);
-        EXPECT_EQ(zd::newReportFromTemplate(*designer, file, false), c.opens);
+        EXPECT_EQ(zd::newReportFromTemplate(*designer, file, c.inherit), c.opens);
         const auto messages = ui.CallsOf(QStringLiteral("MessageBox"));
         ASSERT_EQ(messages.size(), 1u);
         if (c.opens) {

@@ -7,6 +7,7 @@
 // folder when none is set), and a double click on one opens it.
 
 #include "WindowFixture.h"
+#include "../InkPicture.h"
 
 #include "zdClass_options.h"
 #include "zdClass_picture.h"
@@ -25,32 +26,6 @@
 
 namespace {
 
-// A picture of one colour that nothing else in a dialog is drawn in.
-const QColor kInk(255, 0, 0);
-
-QByteArray inkPicture(QSize Size)
-{
-    QImage image(Size, QImage::Format_RGB32);
-    image.fill(kInk);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// Where a widget, as the screen shows it, is drawn in the picture's ink:
-// the bounding box, empty when nowhere.
-QRect inkBox(QWidget* W)
-{
-    const QImage shot = W->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QRect box;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (QColor(shot.pixel(x, y)) == kInk)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 QString rectText(const QRect& R)
 {

@@ -29,6 +29,7 @@ const char kNoNumber[] = "1,y";
 const QString kNoNumberText = QStringLiteral("'y' is not a valid integer value");
 
 const QString kNoPageText = QString::fromUtf8("Žádná stránka k exportu");
+const QString kNoPrintText = QString::fromUtf8("Žádná stránka k tisku: rozsah stránek nevybírá žádnou stránku reportu");
 
 // One record to a page: its code at the top left.
 QString fivePages(bool dotMatrix)
@@ -164,8 +165,9 @@ protected:
 
 TEST_F(RangeOfNoPages, PrintedFromTheListPrintsNothing)
 {
+    ok();
     printFromList(QStringLiteral("Pet.zd3"), printPages(QStringLiteral("3-1")));
-    EXPECT_TRUE(newMessages().isEmpty());
+    EXPECT_EQ(newMessages(), QStringList{kNoPrintText});
     printFromList(QStringLiteral("Pet.zd3"), printPages(QStringLiteral("2")));
     EXPECT_TRUE(newMessages().isEmpty());
     expectOnlyTheLaterJob(false);
@@ -180,8 +182,9 @@ TEST_F(RangeOfNoPages, EveryRangeOfNoPagesWithAnyCopiesPrintsNothing)
     for (const char* range : kNoPages)
         for (const Copies copies : {Copies{1, true}, Copies{3, true}, Copies{3, false}}) {
             SCOPED_TRACE(std::string(range) + " × " + std::to_string(copies.count) + (copies.collate ? " collated" : ""));
+            ok();
             printFromList(QStringLiteral("Pet.zd3"), printPages(QString::fromLatin1(range), copies.count, copies.collate));
-            EXPECT_TRUE(newMessages().isEmpty());
+            EXPECT_EQ(newMessages(), QStringList{kNoPrintText});
         }
     // A piece that is no number is said, and nothing printed.
     ok();
@@ -234,6 +237,7 @@ TEST_F(RangeOfNoPages, ThePreviewsPrintButtonPrintsNothing)
     onModal(pickAndPress(QStringLiteral("Pet.zd3"), "Tl_Nahled"));
     onModal([&](QDialog& d) -> int {
         waitForPreparedPreview(d);
+        ok();
         for (const char* range : {"3-1", "2"}) {
             onModal(printPages(QString::fromLatin1(range), 1, true, false));
             QTest::mouseClick(child<QToolButton>(d, "PrintB"), Qt::LeftButton);
@@ -243,7 +247,7 @@ TEST_F(RangeOfNoPages, ThePreviewsPrintButtonPrintsNothing)
     });
     pressPrint();
     EXPECT_TRUE(steps.empty());
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(messages(), QStringList{kNoPrintText});
     expectOnlyTheLaterJob(false);
 }
 

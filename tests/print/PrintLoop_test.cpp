@@ -104,8 +104,12 @@ TEST_F(PrintLoop, APageBeyondTheReportPrintsNothingAndSendsNoJob)
     SyntheticPages store(5);
     store.Options.ShowDialog = false;
     store.Options.PageNumbers = QStringLiteral("7");
+    ui.AnswerMessage(IDOK);
     EXPECT_TRUE(store.Print());
     EXPECT_TRUE(store.Drawn.empty());
+    const std::vector<ServiceCall> boxes = ui.CallsOf(QStringLiteral("MessageBox"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, zd::NoPageToPrintText());
     // A later job is the only one the queue sees.
     SyntheticPages later(1);
     later.TitleText = QStringLiteral("later");
@@ -117,13 +121,15 @@ TEST_F(PrintLoop, APageBeyondTheReportPrintsNothingAndSendsNoJob)
 }
 
 // A list that names no page prints nothing in any mode, with any copies,
-// and sends the queue no job; no list at all is every page.
+// sends the queue no job and says why; no list at all is every page.
 TEST_F(PrintLoop, AListOfNoPagesPrintsNothingInEveryModeWithAnyCopies)
 {
     for (const char* range : {"3-1", "0", "99", ",", "5-3,0", "-2147483648"})
         for (const TzdPrintMode mode : {pmDefault, pmSplit, pmJoin, pmScale})
             for (const bool collate : {true, false}) {
                 SCOPED_TRACE(std::string(range) + " mode " + std::to_string(int(mode)) + (collate ? " collated" : ""));
+                const size_t said = ui.CallsOf(QStringLiteral("MessageBox")).size();
+                ui.AnswerMessage(IDOK);
                 SyntheticPages store(5);
                 store.Options.ShowDialog = false;
                 store.Options.PageNumbers = QString::fromLatin1(range);
@@ -133,6 +139,9 @@ TEST_F(PrintLoop, AListOfNoPagesPrintsNothingInEveryModeWithAnyCopies)
                 store.Options.PrintPages = collate ? ppAll : ppOdd;
                 store.Print();
                 EXPECT_TRUE(store.Drawn.empty());
+                const auto boxes = ui.CallsOf(QStringLiteral("MessageBox"));
+                ASSERT_EQ(boxes.size(), said + 1);
+                EXPECT_EQ(boxes.back().text, zd::NoPageToPrintText());
             }
     SyntheticPages later(5);
     later.TitleText = QStringLiteral("later");
@@ -574,6 +583,7 @@ TEST_F(PrintLoop, ToAFileThenTheNextJobGoesToThePrinter)
     // Nothing to print: the file name must not linger for the next job.
     store.Options.PageNumbers = QStringLiteral("9");
     store.Options.FileName = file;
+    ui.AnswerMessage(IDOK);
     EXPECT_TRUE(store.Print());
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(zdPrinters()->CurrentPrinter()->FileName().isEmpty());
