@@ -3129,7 +3129,7 @@ int TCustomForm::ShowModal()
         ~Reset() { f->m_modal = false; }
     } reset{this};
     setVisibleFlag(true);
-    guarded([this] { OnShow(this); });
+    showHandled(true);
     const int answer = ExecModal(*Dialog());
     if (m_modalResult == 0)
         m_modalResult = answer;
@@ -3137,6 +3137,16 @@ int TCustomForm::ShowModal()
     setVisibleFlag(false);
     guarded([this] { OnHide(this); });
     return m_modalResult;
+}
+
+void TCustomForm::showHandled(bool Place)
+{
+    const QSize before = OuterGeometry(Widget()).size();
+    guarded([this] { OnShow(this); });
+    // Sized by its handler before it is on the screen: placed again by the
+    // size it shows with.
+    if (Place && Widget()->isWindow() && !Widget()->parentWidget() && OuterGeometry(Widget()).size() != before)
+        applyPosition();
 }
 
 void TCustomForm::applyPosition()
@@ -3149,9 +3159,7 @@ void TCustomForm::applyPosition()
         return;
     // The screen's work area, or that of all screens together.
     const QRect area = m_position == poDesktopCenter ? screen->availableVirtualGeometry() : screen->availableGeometry();
-    const QRect outer = OuterGeometry(Widget());
-    SetOuterPosition(Widget(), QPoint(area.x() + (area.width() - outer.width()) / 2,
-                                      area.y() + (area.height() - outer.height()) / 2));
+    CentreWindow(Widget(), area);
 }
 
 void TCustomForm::applyWindowState()
@@ -3286,8 +3294,10 @@ bool TCustomForm::widgetEvent(QEvent* event)
         // Visible follows the window however it is shown or hidden (Show,
         // ShowModal, Close, the close box); minimizing leaves it set.
         setVisibleFlag(true);
+        // (Shown again by the window manager, as from minimized: it stays
+        // where it stands.)
         if (!m_modal)
-            guarded([this] { OnShow(this); });
+            showHandled(!event->spontaneous());
         break;
     case QEvent::Hide:
         if (!event->spontaneous())
@@ -3299,7 +3309,7 @@ bool TCustomForm::widgetEvent(QEvent* event)
         guarded([this] { OnPaint(this); });
         break;
     case QEvent::WindowStateChange:
-        HoldFixedSize(Widget());
+        WindowStateChanged(Widget());
         break;
     case QEvent::Resize:
         if (event->spontaneous() && Widget()->isWindow() && Widget()->isVisible())

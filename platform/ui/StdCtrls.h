@@ -913,6 +913,9 @@ protected:
     void fireOnDestroy();
     // Puts the form where Position says, before it is shown.
     void applyPosition();
+    // Runs OnShow as the form is shown; a form it sizes is placed again
+    // when Place says so.
+    void showHandled(bool Place);
     // Gives the window its WindowState as it is shown.
     void applyWindowState();
     // The window system has resized the window (the user, through the

@@ -352,10 +352,10 @@ void TzdDialogControl::SetName(const QString& NewName)
 
 bool zd::DialogPageForm::widgetEvent(QEvent* event)
 {
-    const bool handled = TForm::widgetEvent(event);
+    // The page has the window's bounds before its OnResize handler reads them.
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && OnBoundsChanged)
         OnBoundsChanged();
-    return handled;
+    return TForm::widgetEvent(event);
 }
 
 plat::TForm* TzdDialogPage::Form() { return m_form; }
@@ -389,7 +389,7 @@ int TzdDialogPage::ShowModal()
         f->Hide();
     f->SetCaption(m_caption);
     f->SetColor(m_color);
-    f->SetBorderStyle(BorderStyle);
+    f->SetBorderStyle(BorderStyle());
     f->SetFormStyle(plat::fsNormal);
     f->SetPosition(Position);
     f->Font()->AssignFont(*Font());
