@@ -224,9 +224,13 @@ QMargins frameOf(const QWidget* window)
     if (!hasFrame(window))
         return {};
     if (const std::optional<QMargins> live = liveFrame(window)) {
-        if (frameOfItsKind(window, *live))
+        if (frameOfItsKind(window, *live)) {
             remember(window, *live);
-        return *live;
+            return *live;
+        }
+        // Still framed as a window of another kind (back from maximized,
+        // held to a fixed size again): the manager frames it as its kind.
+        return framesOfKinds().at(frameKind(window));
     }
     if (const std::optional<QMargins> kind = frameOfKind(window))
         return *kind;
@@ -319,18 +323,15 @@ void place(QWidget* w, const Placement& p, const QMargins& m)
         w->setGeometry(target);
 }
 
-// Still shown in the frame of its old kind at its size (its size hints
-// changed as the window manager gave it back its normal state): the manager
-// frames a window anew by its hints as it changes the window's size, not
-// for a move or the same size again. A pixel less and back.
+// Still shown in the frame of its old kind (its size hints changed as the
+// window manager gave it back its normal state): openbox frames a window
+// anew by its hints as it moves it, not for a size its hints hold anyway. A
+// pixel aside and back.
 void reframe(QWidget* w)
 {
     const QRect now = w->geometry();
-    for (const QRect& r : {now.adjusted(0, 0, 0, now.height() > 1 ? -1 : 1), now}) {
-        if (fixedSize(w))
-            holdSize(w, r.size());
-        w->setGeometry(r);
-    }
+    w->setGeometry(now.translated(1, 0));
+    w->setGeometry(now);
 }
 
 // Where the program asked the window to be, kept until the window stands
@@ -414,11 +415,17 @@ private:
             settle(*frame);
             return;
         }
-        // Framed by its old kind still: placed by that frame meanwhile (the
-        // manager frames it anew as its size changes).
+        // Framed by its old kind still: placed by the frame of its kind,
+        // which the manager gives it once it moves it.
         const std::optional<QMargins> shown = shownFrame(m_window);
-        if (shown && !placedByState(m_window) && m_window->geometry() != targetOf(m_placement, *shown))
-            place(m_window, m_placement, *shown);
+        if (shown && !placedByState(m_window)) {
+            if (m_window->geometry() != targetOf(m_placement, frameOf(m_window)))
+                place(m_window, m_placement, frameOf(m_window));
+            if (!m_reframed) {
+                m_reframed = true;
+                reframe(m_window);
+            }
+        }
         // The wait counts from the moment the window is on the screen,
         // not from the request to show it.
         if (!onScreen(m_window)) {
@@ -428,10 +435,6 @@ private:
         } else if (m_unframed.hasExpired(kFrameWaitMs)) {
             if (!shown) {
                 Finish(); // a desktop without frames
-            } else if (!m_reframed && !placedByState(m_window)) {
-                m_reframed = true;
-                m_unframed.start();
-                reframe(m_window);
             } else {
                 settle(*shown); // the manager frames it so
             }

@@ -218,3 +218,50 @@ TEST_F(DialogPageBounds, EveryCentredPageStandsInTheMiddle)
         }
     }
 }
+
+// Pages of 420 x 220 at 100, 80 opened maximized, of every border style
+// with a frame and every Position the pages use, restored with the title
+// bar's button: each takes the bounds its Left, Top, Width, Height and
+// Position give.
+TEST_F(DialogPageBounds, AMaximizedPageRestoredTakesItsBounds)
+{
+    const plat::TPosition positions[] = {plat::poDesigned, plat::poScreenCenter, plat::poDesktopCenter,
+                                         plat::poDefaultPosOnly};
+    std::vector<PageSpec> pages;
+    for (const plat::TFormBorderStyle style : kFramedStyles)
+        for (const plat::TPosition position : positions) {
+            PageSpec p;
+            p.bounds = QRect(100, 80, 420, 220);
+            p.style = style;
+            p.position = position;
+            p.state = plat::wsMaximized;
+            pages.push_back(p);
+        }
+    writePages(path("Ses/kody.zd3"), pages);
+    const QRect area = workArea();
+    std::vector<Shown> restored;
+    std::vector<std::optional<QRect>> maximized(pages.size());
+    inTheList([&](TSestavyZazaDuzudi& list) {
+        for (int page = 1; page <= int(pages.size()); ++page) {
+            const PageSpec& p = pages[page - 1];
+            const QRect wanted = p.position == plat::poScreenCenter || p.position == plat::poDesktopCenter
+                                     ? centred(area, p.bounds.size())
+                                     : p.bounds;
+            onModal(measure(page, restored,
+                            {.expected = wanted, .before = [&, page](QDialog& window) {
+                                 maximized[page - 1] = restoreWithTitleButton(window);
+                             }}));
+        }
+        print(list);
+    });
+    ASSERT_EQ(restored.size(), pages.size());
+    for (const Shown& s : restored) {
+        const PageSpec& p = pages[s.page - 1];
+        SCOPED_TRACE(testing::Message() << s.name << " " << styleName(p.style) << " " << positionName(p.position));
+        EXPECT_EQ(rectText(maximized[s.page - 1]), rectText(area));
+        const QRect wanted = p.position == plat::poScreenCenter || p.position == plat::poDesktopCenter
+                                 ? centred(area, p.bounds.size())
+                                 : p.bounds;
+        EXPECT_EQ(rectText(s.outer), rectText(wanted)) << s.held;
+    }
+}

@@ -85,7 +85,8 @@ inline QString rectText(const std::optional<QRect>& R)
 inline std::string screenHeld(const XWindow& Window, const QString& Name)
 {
     const QString extents =
-        run(QStringLiteral("xprop"), Window + QStringList{QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("_NET_WM_STATE")})
+        run(QStringLiteral("xprop"), Window + QStringList{QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("_NET_WM_STATE"),
+                                                  QStringLiteral("WM_NORMAL_HINTS")})
             .simplified();
     const QString active =
         run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}).trimmed();
