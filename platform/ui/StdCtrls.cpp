@@ -803,13 +803,23 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         m_parent->Realign();
 }
 
-int TControl::ClientWidth() const { return m_widget->contentsRect().width(); }
-int TControl::ClientHeight() const { return m_widget->contentsRect().height(); }
+// A window's client area is the inside of its bounds (those asked for, while
+// the window manager has yet to give them) less its contents margins.
+QRect TControl::clientArea() const
+{
+    if (!framedWindow(this))
+        return m_widget->contentsRect();
+    const QRect inside = bounds().marginsRemoved(WindowFrameMargins(m_widget));
+    return QRect(QPoint(), inside.size()).marginsRemoved(m_widget->contentsMargins());
+}
+int TControl::ClientWidth() const { return clientArea().width(); }
+int TControl::ClientHeight() const { return clientArea().height(); }
 void TControl::SetClientWidth(int Value)
 {
     // A window's inside keeps the size asked for, whatever its frame turns out to be.
     if (framedWindow(this))
-        SetInsideSize(m_widget, QSize(Value + m_widget->width() - ClientWidth(), 0), Qt::Horizontal);
+        SetInsideSize(m_widget, QSize(Value + m_widget->width() - m_widget->contentsRect().width(), 0),
+                      Qt::Horizontal);
     else
         SetWidth(Value + Width() - ClientWidth());
 }
@@ -817,7 +827,8 @@ void TControl::SetClientWidth(int Value)
 void TControl::SetClientHeight(int Value)
 {
     if (framedWindow(this))
-        SetInsideSize(m_widget, QSize(0, Value + m_widget->height() - ClientHeight()), Qt::Vertical);
+        SetInsideSize(m_widget, QSize(0, Value + m_widget->height() - m_widget->contentsRect().height()),
+                      Qt::Vertical);
     else
         SetHeight(Value + Height() - ClientHeight());
 }

@@ -226,6 +226,8 @@ private:
     friend class ControlEventFilter;
     // Left, Top, Width and Height in one.
     QRect bounds() const;
+    // The client area, at the client's origin.
+    QRect clientArea() const;
     QWidget* m_widget;
     TWinControl* m_parent = nullptr;
     std::unique_ptr<TFont> m_font;

@@ -120,7 +120,9 @@ quint64 frameKind(const QWidget* w)
     constexpr Qt::WindowFlags decides = Qt::WindowType_Mask | Qt::FramelessWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
-    const bool held = w->minimumSize() == w->maximumSize();
+    // A window of fixed size is one in its normal state also while the
+    // manager gives it the whole screen (its limits let go meanwhile).
+    const bool held = fixedSize(w) || w->minimumSize() == w->maximumSize();
     return (quint64((w->windowFlags() & decides).toInt()) << 1) | (held ? 1 : 0);
 }
 
@@ -153,8 +155,12 @@ std::optional<QMargins> askManager(const QWidget* w)
         return std::nullopt;
     QWidget probe(nullptr, w->windowFlags());
     probe.resize(w->size());
-    probe.setMinimumSize(w->minimumSize());
-    probe.setMaximumSize(w->maximumSize());
+    if (fixedSize(w)) {
+        probe.setFixedSize(w->size());
+    } else {
+        probe.setMinimumSize(w->minimumSize());
+        probe.setMaximumSize(w->maximumSize());
+    }
     const auto id = xcb_window_t(probe.winId());
     const xcb_window_t root = x11::rootOf(c, id);
     const xcb_atom_t question = x11::atom(c, "_NET_REQUEST_FRAME_EXTENTS");

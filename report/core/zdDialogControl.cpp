@@ -417,7 +417,15 @@ int TzdDialogPage::ShowModal()
     f->OnClick = notify(OnClick);
     f->OnDeactivate = notify(OnDeactivate);
     f->OnHide = notify(OnHide);
-    f->OnShow = notify(OnShow);
+    // The page has the bounds its window is shown with before its handler
+    // reads them (Position has placed a hidden window, unmoved as yet).
+    f->OnShow = plat::TNotifyEvent(
+        [this, r, handler = OnShow](plat::TObject*) {
+            StoreFormBounds();
+            if (r)
+                r->RunScriptEvent(this, handler, true);
+        },
+        this, nullptr);
     f->OnResize = notify(OnResize);
     // The mouse over the bare window: a control's hint shown in the status
     // is gone.

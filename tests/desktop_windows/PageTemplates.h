@@ -273,7 +273,8 @@ protected:
         ++m_runs;
         ASSERT_TRUE(clickOn(List.Tl_Tisk));
         ASSERT_TRUE(test::eventsUntil([&] { return cancelled; }))
-            << "the print dialog did not come" << screenHeld(List, QStringLiteral("print"));
+            << "the print dialog did not come" << screenHeld(List, QStringLiteral("print")) << "\n  messages: "
+            << ui.Unexpected().join(u'\n').toStdString();
     }
 
     // The text of a page's edit.
