@@ -2,6 +2,7 @@
 
 #include "Services.h"
 #include "WindowActivation.h"
+#include "WindowFrame.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -149,6 +150,7 @@ void SetStaysOnTop(QWidget& window, bool onTop)
         native->setFlags(flags);
     } else {
         window.setWindowFlags(flags);
+        WindowFlagsChanged(&window);
     }
 }
 

@@ -811,13 +811,23 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         m_parent->Realign();
 }
 
-int TControl::ClientWidth() const { return m_widget->contentsRect().width(); }
-int TControl::ClientHeight() const { return m_widget->contentsRect().height(); }
+// A window's client area is the inside of its bounds (those asked for, while
+// the window manager has yet to give them) less its contents margins.
+QRect TControl::clientArea() const
+{
+    if (!framedWindow(this))
+        return m_widget->contentsRect();
+    const QRect inside = bounds().marginsRemoved(WindowFrameMargins(m_widget));
+    return QRect(QPoint(), inside.size()).marginsRemoved(m_widget->contentsMargins());
+}
+int TControl::ClientWidth() const { return clientArea().width(); }
+int TControl::ClientHeight() const { return clientArea().height(); }
 void TControl::SetClientWidth(int Value)
 {
     // A window's inside keeps the size asked for, whatever its frame turns out to be.
     if (framedWindow(this))
-        SetInsideSize(m_widget, QSize(Value + m_widget->width() - ClientWidth(), 0), Qt::Horizontal);
+        SetInsideSize(m_widget, QSize(Value + m_widget->width() - m_widget->contentsRect().width(), 0),
+                      Qt::Horizontal);
     else
         SetWidth(Value + Width() - ClientWidth());
 }
@@ -825,7 +835,8 @@ void TControl::SetClientWidth(int Value)
 void TControl::SetClientHeight(int Value)
 {
     if (framedWindow(this))
-        SetInsideSize(m_widget, QSize(0, Value + m_widget->height() - ClientHeight()), Qt::Vertical);
+        SetInsideSize(m_widget, QSize(0, Value + m_widget->height() - m_widget->contentsRect().height()),
+                      Qt::Vertical);
     else
         SetHeight(Value + Height() - ClientHeight());
 }
@@ -3140,7 +3151,7 @@ int TCustomForm::ShowModal()
         ~Reset() { f->m_modal = false; }
     } reset{this};
     setVisibleFlag(true);
-    guarded([this] { OnShow(this); });
+    showHandled(true);
     const int answer = ExecModal(*Dialog());
     if (m_modalResult == 0)
         m_modalResult = answer;
@@ -3148,6 +3159,16 @@ int TCustomForm::ShowModal()
     setVisibleFlag(false);
     guarded([this] { OnHide(this); });
     return m_modalResult;
+}
+
+void TCustomForm::showHandled(bool Place)
+{
+    const QSize before = OuterGeometry(Widget()).size();
+    guarded([this] { OnShow(this); });
+    // Sized by its handler before it is on the screen: placed again by the
+    // size it shows with.
+    if (Place && Widget()->isWindow() && !Widget()->parentWidget() && OuterGeometry(Widget()).size() != before)
+        applyPosition();
 }
 
 void TCustomForm::applyPosition()
@@ -3160,9 +3181,7 @@ void TCustomForm::applyPosition()
         return;
     // The screen's work area, or that of all screens together.
     const QRect area = m_position == poDesktopCenter ? screen->availableVirtualGeometry() : screen->availableGeometry();
-    const QRect outer = OuterGeometry(Widget());
-    SetOuterPosition(Widget(), QPoint(area.x() + (area.width() - outer.width()) / 2,
-                                      area.y() + (area.height() - outer.height()) / 2));
+    CentreWindow(Widget(), area);
 }
 
 void TCustomForm::applyWindowState()
@@ -3297,8 +3316,10 @@ bool TCustomForm::widgetEvent(QEvent* event)
         // Visible follows the window however it is shown or hidden (Show,
         // ShowModal, Close, the close box); minimizing leaves it set.
         setVisibleFlag(true);
+        // (Shown again by the window manager, as from minimized: it stays
+        // where it stands.)
         if (!m_modal)
-            guarded([this] { OnShow(this); });
+            showHandled(!event->spontaneous());
         break;
     case QEvent::Hide:
         if (!event->spontaneous())
@@ -3310,7 +3331,7 @@ bool TCustomForm::widgetEvent(QEvent* event)
         guarded([this] { OnPaint(this); });
         break;
     case QEvent::WindowStateChange:
-        HoldFixedSize(Widget());
+        WindowStateChanged(Widget());
         break;
     case QEvent::Resize:
         if (event->spontaneous() && Widget()->isWindow() && Widget()->isVisible())

@@ -229,6 +229,8 @@ private:
     friend class ControlEventFilter;
     // Left, Top, Width and Height in one.
     QRect bounds() const;
+    // The client area, at the client's origin.
+    QRect clientArea() const;
     QWidget* m_widget;
     TWinControl* m_parent = nullptr;
     std::unique_ptr<TFont> m_font;
@@ -916,6 +918,9 @@ protected:
     void fireOnDestroy();
     // Puts the form where Position says, before it is shown.
     void applyPosition();
+    // Runs OnShow as the form is shown; a form it sizes is placed again
+    // when Place says so.
+    void showHandled(bool Place);
     // Gives the window its WindowState as it is shown.
     void applyWindowState();
     // The window system has resized the window (the user, through the

@@ -3,9 +3,10 @@
 // title bar included. That is what a form's Left, Top, Width and Height are
 // and what the settings keep; Qt's geometry is the inside of the window.
 //
-// The window manager frames a window only once it is on the screen. Until
-// then the frame is taken to be the one last seen on a framed window, and a
-// window placed by its outer rectangle is put right once its frame is known.
+// The window manager frames a window only once it is on the screen. Before
+// then the frame is the one the manager says it will give the window (on
+// X11, asked of it), else the one last seen on a framed window; a window is
+// put where it was asked to be once its own frame is known.
 
 #include <QMargins>
 #include <QRect>
@@ -16,8 +17,9 @@ class QWidget;
 namespace plat {
 
 // The frame around the inside of a window: the window manager's once it
-// has framed the window, else the best guess. None for a widget that is no
-// window and for a window without a frame (frameless, popups, tooltips).
+// has framed the window, before that the one it will give it. None for a
+// widget that is no window and for a window without a frame (frameless,
+// popups, tooltips).
 QMargins WindowFrameMargins(const QWidget* window);
 
 // The window's outer rectangle; a widget that is no window: its geometry.
@@ -31,6 +33,9 @@ QRect OuterGeometry(const QWidget* window);
 void SetOuterGeometry(QWidget* window, const QRect& outer);
 // Moves the window's outer top-left corner there, its size kept.
 void SetOuterPosition(QWidget* window, const QPoint& topLeft);
+// Puts the window in the middle of that area, frame included, its size
+// kept; while its frame is not known yet, it is centred again by it.
+void CentreWindow(QWidget* window, const QRect& area);
 // Gives the window that inside width, height or both, its outer top-left
 // corner kept; the inside keeps that size once the frame is known.
 void SetInsideSize(QWidget* window, const QSize& size, Qt::Orientations which = Qt::Horizontal | Qt::Vertical);
@@ -46,8 +51,14 @@ void SetOuterSize(QWidget* window, const QSize& size, Qt::Orientations which);
 // largest sizes. Maximized or full screen, the window manager sizes it.
 void SetUserResizable(QWidget* window, bool resizable);
 bool UserResizable(const QWidget* window);
+// The window's flags were set anew, which has Qt place a hidden window by
+// its frame's corner: a window still to take the place asked for takes it
+// by its inside again.
+void WindowFlagsChanged(QWidget* window);
 // The window's state changed: a window of fixed size is held at its inside
-// size of the normal state again, or let go while maximized.
-void HoldFixedSize(QWidget* window);
+// size of the normal state again, or let go while maximized; back in its
+// normal state, a window shown maximized or minimized takes the place it
+// was asked to take.
+void WindowStateChanged(QWidget* window);
 
 } // namespace plat

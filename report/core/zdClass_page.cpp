@@ -95,7 +95,7 @@ PLAT_DEFINE_CLASS(TzdReportPage, c)
 PLAT_DEFINE_CLASS(TzdDialogPage, c)
 {
     using P = TzdDialogPage;
-    c.property("BorderStyle", &P::BorderStyle).defaultValue(plat::fbsSizeable);
+    c.property("BorderStyle", &P::BorderStyle, &P::SetBorderStyle).defaultValue(plat::fbsSizeable);
     c.property("Caption", &P::Caption, &P::SetCaption);
     c.property<plat::ti::TColor>("Color", &P::Color, &P::SetColor).defaultValue(plat::clBtnFace);
     c.property("Height", &TzdComponent::Height, &TzdComponent::SetHeight);
@@ -402,6 +402,7 @@ TzdDialogPage::TzdDialogPage(plat::TComponent* AOwner) : TzdPage(AOwner)
     // The page's size is its window's from the start: its client size is
     // read there, in the designer and in a script alike.
     m_form = zd::newDialogPageForm();
+    m_form->SetBorderStyle(m_borderStyle);
     m_form->SetKeyPreview(true);
     m_form->SetShowHint(true);
     m_form->SetClientWidth(0);
@@ -461,6 +462,13 @@ void TzdDialogPage::FontChanged()
 {
     TzdPage::FontChanged();
     m_form->Font()->AssignFont(*Font());
+}
+
+void TzdDialogPage::SetBorderStyle(plat::TFormBorderStyle Value)
+{
+    m_borderStyle = Value;
+    if (!m_form->Visible())
+        m_form->SetBorderStyle(Value);
 }
 
 void TzdDialogPage::SetCaption(const QString& Value)

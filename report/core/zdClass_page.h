@@ -186,7 +186,10 @@ public:
     void CancelModal();
     int ModalResult = 0;
 
-    plat::TFormBorderStyle BorderStyle = plat::fbsSizeable;
+    // Its window takes it as it is shown; a hidden one at once, as its frame
+    // goes with it and so does the client size of the page's size.
+    plat::TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(plat::TFormBorderStyle Value);
     QString Caption() const { return m_caption; }
     void SetCaption(const QString& Value);
     plat::TColor Color() const { return m_color; }
@@ -202,6 +205,7 @@ protected:
 private:
     // The page's Left, Top, Width and Height := the form's, past the setters.
     void StoreFormBounds();
+    plat::TFormBorderStyle m_borderStyle = plat::fbsSizeable;
     QString m_caption;
     plat::TColor m_color = plat::clBtnFace;
     // The client size last written (0: none), which a load lets win over

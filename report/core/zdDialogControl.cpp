@@ -352,10 +352,10 @@ void TzdDialogControl::SetName(const QString& NewName)
 
 bool zd::DialogPageForm::widgetEvent(QEvent* event)
 {
-    const bool handled = TForm::widgetEvent(event);
+    // The page has the window's bounds before its OnResize handler reads them.
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && OnBoundsChanged)
         OnBoundsChanged();
-    return handled;
+    return TForm::widgetEvent(event);
 }
 
 plat::TForm* TzdDialogPage::Form() { return m_form; }
@@ -389,7 +389,7 @@ int TzdDialogPage::ShowModal()
         f->Hide();
     f->SetCaption(m_caption);
     f->SetColor(m_color);
-    f->SetBorderStyle(BorderStyle);
+    f->SetBorderStyle(BorderStyle());
     f->SetFormStyle(plat::fsNormal);
     f->SetPosition(Position);
     f->Font()->AssignFont(*Font());
@@ -417,7 +417,15 @@ int TzdDialogPage::ShowModal()
     f->OnClick = notify(OnClick);
     f->OnDeactivate = notify(OnDeactivate);
     f->OnHide = notify(OnHide);
-    f->OnShow = notify(OnShow);
+    // The page has the bounds its window is shown with before its handler
+    // reads them (Position has placed a hidden window, unmoved as yet).
+    f->OnShow = plat::TNotifyEvent(
+        [this, r, handler = OnShow](plat::TObject*) {
+            StoreFormBounds();
+            if (r)
+                r->RunScriptEvent(this, handler, true);
+        },
+        this, nullptr);
     f->OnResize = notify(OnResize);
     // The mouse over the bare window: a control's hint shown in the status
     // is gone.

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,15 @@ inline int field(const QString& Text, const char* Label)
 // A window for the X tools: {"-id", ID} or, for another program's window,
 // {"-name", TITLE}.
 using XWindow = QStringList;
-inline XWindow xWindow(const QWidget& Window) { return {QStringLiteral("-id"), QString::number(Window.winId())}; }
+// The X window the widget's window has now. (Qt's xcb platform makes a new
+// one as it shows a window whose stays-on-top flag changed; the widget's
+// own winId() still names the old one.)
+inline QString xId(const QWidget& Window)
+{
+    const QWindow* native = Window.window()->windowHandle();
+    return QString::number(native ? native->winId() : Window.winId());
+}
+inline XWindow xWindow(const QWidget& Window) { return {QStringLiteral("-id"), xId(Window)}; }
 
 // The inside of the window as the X server has it.
 inline std::optional<QRect> clientOnDesktop(const XWindow& Window)

@@ -154,7 +154,7 @@ TEST_F(DialogPageFrames, OnlySizeableBorderStylesLetTheUserResizeThePage)
          {plat::fbsSingle, plat::fbsDialog, plat::fbsToolWindow, plat::fbsSizeable, plat::fbsSizeToolWin, plat::fbsNone}) {
         SCOPED_TRACE(styleName(style));
         OnePage one;
-        one.page->BorderStyle = style;
+        one.page->SetBorderStyle(style);
         std::optional<QRect> opened, byCorner, moved;
         QString limits;
         QSize pageAfter;

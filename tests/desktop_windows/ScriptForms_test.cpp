@@ -94,6 +94,160 @@ TEST(ScriptForms, PositionCentresTheFormsAScriptShowsAndAltF4EndsTheModalOne)
 
 namespace {
 
+// A form shown and one shown modally, each 400 x 200 by SetBounds, whose
+// OnShow prints what the form reads of its size: Width, Height,
+// ClientWidth, ClientHeight. The first is the first window of the run.
+const char kInsideScript[] = R"(var a, b: TForm;
+
+function Sizes(F: TForm): String;
+begin
+  Result := IntToStr(F.Width) + ',' + IntToStr(F.Height) + ',' + IntToStr(F.ClientWidth) + ',' +
+    IntToStr(F.ClientHeight);
+end;
+
+procedure ShowA(Sender: TObject);
+begin
+  Print('a ' + Sizes(a));
+end;
+
+procedure ShowB(Sender: TObject);
+begin
+  Print('b ' + Sizes(b));
+end;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+begin
+  a := TForm.Create(nil);
+  a.Caption := 'Inside shown';
+  a.SetBounds(100, 80, 400, 200);
+  a.OnShow := 'ShowA';
+  a.Show;
+  b := TForm.Create(nil);
+  b.Caption := 'Inside modal';
+  b.SetBounds(0, 0, 400, 200);
+  b.Position := poScreenCenter;
+  b.OnShow := 'ShowB';
+  b.OnActivate := 'Activated';
+  Print(b.ShowModal);
+  b.Free;
+  a.Free;
+end.
+)";
+
+} // namespace
+
+// The OnShow handlers of a script's forms read the inside the window has
+// on the desktop, for the first window of the run as for a modal one, and
+// the outer size the script gave them.
+TEST(ScriptForms, OnShowReadsTheInsideOfTheFormsWindow)
+{
+    ScriptRun script(kInsideScript);
+    ASSERT_TRUE(script.zsrun.waitForStarted());
+    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("active"))))
+        << script.out.toStdString() << script.zsrun.readAllStandardError().toStdString();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* title;
+        const char* printed;
+        QRect outer;
+    } forms[] = {{"Inside shown", "a", QRect(100, 80, 400, 200)}, {"Inside modal", "b", centred(screen, QSize(400, 200))}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.title);
+        const XWindow window{QStringLiteral("-name"), QString::fromLatin1(form.title)};
+        const std::optional<QRect> outer = settledOuter(window, form.outer);
+        const std::optional<QRect> inside = clientOnDesktop(window);
+        ASSERT_TRUE(outer && inside);
+        EXPECT_EQ(*outer, form.outer) << outer->x() << "," << outer->y() << " " << outer->width() << "x"
+                                      << outer->height();
+        const QString line = QStringLiteral("%1 %2,%3,%4,%5\n")
+                                 .arg(QLatin1String(form.printed))
+                                 .arg(form.outer.width())
+                                 .arg(form.outer.height())
+                                 .arg(inside->width())
+                                 .arg(inside->height());
+        EXPECT_TRUE(script.out.contains(line)) << "wanted " << line.toStdString() << "printed " << script.out.toStdString();
+    }
+    const QString id = ScriptRun::windowId(QStringLiteral("Inside modal"));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(script.closeWithAltF4(id));
+    EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
+}
+
+namespace {
+
+// Two forms of 400 x 200 centred on the screen whose OnShow handlers give
+// them an inside of 600 x 300: one shown, the other shown modally.
+const char kGrowingScript[] = R"(var a, b: TForm;
+
+procedure GrowA(Sender: TObject);
+begin
+  a.ClientWidth := 600;
+  a.ClientHeight := 300;
+end;
+
+procedure GrowB(Sender: TObject);
+begin
+  b.ClientWidth := 600;
+  b.ClientHeight := 300;
+end;
+
+procedure Activated(Sender: TObject);
+begin
+  Print('active');
+end;
+
+begin
+  a := TForm.Create(nil);
+  a.Caption := 'Grown shown';
+  a.SetBounds(0, 0, 400, 200);
+  a.Position := poScreenCenter;
+  a.OnShow := 'GrowA';
+  a.Show;
+  b := TForm.Create(nil);
+  b.Caption := 'Grown modal';
+  b.SetBounds(0, 0, 400, 200);
+  b.Position := poScreenCenter;
+  b.OnShow := 'GrowB';
+  b.OnActivate := 'Activated';
+  Print(b.ShowModal);
+  b.Free;
+  a.Free;
+end.
+)";
+
+} // namespace
+
+// A form centred on the screen that its OnShow handler sizes stands in the
+// middle at the size it shows with, shown or shown modally.
+TEST(ScriptForms, AFormSizedAsItShowsStandsCentred)
+{
+    ScriptRun script(kGrowingScript);
+    ASSERT_TRUE(script.zsrun.waitForStarted());
+    ASSERT_TRUE(script.waitFor(QRegularExpression(QStringLiteral("active"))))
+        << script.out.toStdString() << script.zsrun.readAllStandardError().toStdString();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const char* title : {"Grown shown", "Grown modal"}) {
+        SCOPED_TRACE(title);
+        const XWindow window{QStringLiteral("-name"), QString::fromLatin1(title)};
+        const std::optional<QRect> placed = settledOuter(window);
+        const std::optional<QRect> inside = clientOnDesktop(window);
+        ASSERT_TRUE(placed && inside);
+        EXPECT_EQ(inside->size(), QSize(600, 300));
+        EXPECT_EQ(*placed, centred(screen, placed->size()))
+            << placed->x() << "," << placed->y() << " " << placed->width() << "x" << placed->height();
+    }
+    const QString id = ScriptRun::windowId(QStringLiteral("Grown modal"));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(script.closeWithAltF4(id));
+    EXPECT_EQ(script.zsrun.exitCode(), 0) << script.zsrun.readAllStandardError().toStdString();
+}
+
+namespace {
+
 const char kCappedScript[] = R"(var f: TForm;
 
 procedure CanResize(Sender: TObject; var NewWidth, NewHeight: Integer; var Resize: Boolean);

@@ -8,6 +8,7 @@
 
 #include "DesktopFixture.h"
 #include "DesktopTestUtil.h"
+#include "UserOnDesktop.h"
 #include "../HeldWindowManager.h"
 #include "IniFiles.h"
 #include "StdCtrls.h"
@@ -31,6 +32,10 @@ namespace {
 
 class WindowPlaces : public ProgramOnDesktop {
 protected:
+    // A dialog page's handler moves it to 60, 70, widens it to 520 and
+    // retitles it; its window follows.
+    void movedResizedAndRetitled();
+
     // The bounds a section of the report library's settings file keeps.
     static QRect stored(const QString& Ini, const char* Section)
     {
@@ -509,13 +514,35 @@ void writeSettingTemplate(const QString& Path)
 // A handler of a dialog page that "Tisk" runs moves, widens and retitles
 // the page while its window is up: the window on the desktop follows at
 // once, frame included.
-TEST_F(WindowPlaces, ADialogPageHandlerMovesResizesAndRetitlesItsWindow)
+TEST_F(WindowPlaces, ADialogPageHandlerMovesResizesAndRetitlesItsWindow) { movedResizedAndRetitled(); }
+
+// The same after a page shown maximized, whose frame (the title bar alone)
+// the window manager drew last: the template written then holds the client
+// size that goes with the page's own frame, and the page keeps its height.
+TEST_F(WindowPlaces, ADialogPageHandlerResizesItsWindowAfterAMaximizedPage)
+{
+    writeStateTemplate(path("Ses/kody.zd3"), plat::wsMaximized);
+    {
+        auto d = list();
+        onModal([&](QDialog& page) {
+            (void)QTest::qWaitFor([&] { return xState(page).contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")); },
+                                  test::kStateTimeoutMs);
+            (void)settledOuter(page, QGuiApplication::primaryScreen()->availableGeometry());
+            return 2; // mrCancel: nothing prints
+        });
+        d->Akce_TiskExecute();
+    }
+    movedResizedAndRetitled();
+}
+
+void WindowPlaces::movedResizedAndRetitled()
 {
     writeSettingTemplate(path("Ses/kody.zd3"));
     auto d = list();
     const QRect wanted(60, 70, 520, 200);
     std::optional<QRect> opened, after;
     QString titleBefore, titleAfter;
+    std::string held;
     onModal([&](QDialog& page) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
         opened = settledOuter(page);
@@ -528,6 +555,8 @@ TEST_F(WindowPlaces, ADialogPageHandlerMovesResizesAndRetitlesItsWindow)
             return 2;
         QTest::mouseClick(button->Control()->Widget(), Qt::LeftButton);
         after = settledOuter(page, wanted);
+        if (after != wanted)
+            held = screenHeld(page, QStringLiteral("WindowPlaces-moved"));
         (void)QTest::qWaitFor([&] {
             titleAfter = title();
             return titleAfter.contains(QString::fromUtf8("Nový titulek"));
@@ -539,6 +568,6 @@ TEST_F(WindowPlaces, ADialogPageHandlerMovesResizesAndRetitlesItsWindow)
     EXPECT_NE(*opened, wanted);
     EXPECT_TRUE(titleBefore.contains(QString::fromUtf8("Zadání"))) << titleBefore.toStdString();
     ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(boundsText(*after).toStdString(), boundsText(wanted).toStdString());
+    EXPECT_EQ(boundsText(*after).toStdString(), boundsText(wanted).toStdString()) << held;
     EXPECT_TRUE(titleAfter.contains(QString::fromUtf8("Nový titulek"))) << titleAfter.toStdString();
 }
