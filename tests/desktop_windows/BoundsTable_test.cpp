@@ -273,7 +273,7 @@ TEST_F(DialogPageTable, EveryPageShowsAtItsBoundsRunAfterRunAndAfterADesignerSav
             saved = test::eventsUntil([&] { return !form->Model().Modified; });
             return int(QDialog::Rejected);
         });
-        clickOn(list.Tl_Editace);
+        ASSERT_TRUE(clickInTheList(list, list.Tl_Editace));
         EXPECT_TRUE(test::eventsUntil([&] { return steps.empty(); }));
     });
     ASSERT_TRUE(saved);
