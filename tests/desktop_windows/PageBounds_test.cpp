@@ -122,7 +122,7 @@ TEST_F(DialogPageBounds, ASaveFromTheDesignerChangesOnlyWhatTheUserChanged)
             saved = test::eventsUntil([&] { return !form->Model().Modified; });
             return int(QDialog::Rejected);
         });
-        clickOn(list.Tl_Editace);
+        ASSERT_TRUE(clickInTheList(list, list.Tl_Editace));
         EXPECT_TRUE(test::eventsUntil([&] { return steps.empty(); }));
         for (int page = 1; page <= 2; ++page)
             onModal(measure(page, shown, {.expected = wanted[page - 1]}));

@@ -254,6 +254,25 @@ protected:
         ASSERT_TRUE(test::eventsUntil([&] { return done; })) << "the report list did not open and close";
     }
 
+    // The user clicks a button of the list once the list is on the screen,
+    // the active window and the button enabled: a click before that is not
+    // taken. Else the steps queued are dropped (they would be taken by the
+    // wrong windows, and write into their callers' variables after those
+    // returned) and the test fails.
+    bool clickInTheList(TSestavyZazaDuzudi& List, QWidget* Button)
+    {
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), xId(List)});
+        const bool ready = test::eventsUntil([&] {
+            return List.isVisible() && QApplication::activeWindow() == &List && Button->isEnabled();
+        });
+        if (ready && clickOn(Button))
+            return true;
+        steps.clear();
+        ADD_FAILURE() << "the report list is not ready for \"" << Button->objectName().toStdString() << "\""
+                      << screenHeld(List, QStringLiteral("list-ready"));
+        return false;
+    }
+
     // The user's "Tisk": the pages run the steps queued for them, and the
     // user cancels the print dialog with its "Storno".
     void print(TSestavyZazaDuzudi& List)
@@ -271,10 +290,23 @@ protected:
             return int(QDialog::Rejected);
         });
         ++m_runs;
-        ASSERT_TRUE(clickOn(List.Tl_Tisk));
-        ASSERT_TRUE(test::eventsUntil([&] { return cancelled; }))
-            << "the print dialog did not come" << screenHeld(List, QStringLiteral("print")) << "\n  messages: "
-            << ui.Unexpected().join(u'\n').toStdString();
+        const size_t queued = steps.size();
+        if (!clickInTheList(List, List.Tl_Tisk))
+            return;
+        // Each window of the run is a state of its own: the guard against a
+        // hang starts anew with each step taken.
+        bool came = true;
+        while (came && !cancelled) {
+            const size_t before = steps.size();
+            came = test::eventsUntil([&] { return cancelled || steps.size() != before; });
+        }
+        const size_t left = steps.size();
+        if (!cancelled)
+            steps.clear();
+        ASSERT_TRUE(cancelled) << (left == queued ? "\"Tisk\" started nothing" : "the print dialog did not come")
+                               << " (" << left << " of " << queued << " windows not shown)"
+                               << screenHeld(List, QStringLiteral("print")) << "\n  messages: "
+                               << ui.Unexpected().join(u'\n').toStdString();
     }
 
     // The text of a page's edit.
